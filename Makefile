@@ -24,7 +24,7 @@ play: deps
 	@bash scripts/play.sh $(PROJECT)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_FUZZ=ON -DKVPLAY_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_FUZZ=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=OFF
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@bash scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 

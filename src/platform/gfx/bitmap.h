@@ -1,11 +1,17 @@
 #pragma once
 // A 32-bit bitmap: pixels stored top row first, one uint32_t per pixel in the
 // form 0x00RRGGBB (alpha byte unused). Colours of the system (0x00BBGGRR) are
-// converted by the canvas, never stored in that order here.
+// converted by the canvas (gfx::resolveColour), never stored in that order here.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace kv::gfx {
+
+// Largest bitmap the layer makes: decoders refuse pictures beyond these
+// limits instead of allocating them.
+inline constexpr int kMaxBitmapSide = 16384;
+inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 25;  // 32 Mi pixels, 128 MiB
 
 class Bitmap {
 public:
@@ -16,12 +22,25 @@ public:
     int height() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
 
-    // Resizes to width x height (negative sizes count as 0) and fills every pixel.
-    void resize(int width, int height, uint32_t fill = 0x00FFFFFF) {
-        width_ = width > 0 ? width : 0;
-        height_ = height > 0 ? height : 0;
-        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+    // Whether a bitmap of that size may be made (sides 0..kMaxBitmapSide,
+    // at most kMaxBitmapPixels).
+    static bool sizeAllowed(int64_t width, int64_t height) {
+        return width >= 0 && height >= 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+               width * height <= kMaxBitmapPixels;
     }
+
+    // Resizes to width x height (negative sizes count as 0) and fills every
+    // pixel. A size beyond the limits leaves the bitmap empty and answers false.
+    bool resize(int width, int height, uint32_t fill = 0x00FFFFFF) {
+        width = width > 0 ? width : 0;
+        height = height > 0 ? height : 0;
+        const bool allowed = sizeAllowed(width, height);
+        width_ = allowed ? width : 0;
+        height_ = allowed ? height : 0;
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+        return allowed;
+    }
+    void fill(uint32_t rgb) { pixels_.assign(pixels_.size(), rgb); }
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     uint32_t pixel(int x, int y) const { return contains(x, y) ? pixels_[index(x, y)] : 0; }
@@ -33,6 +52,10 @@ public:
     const uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
     uint32_t* data() { return pixels_.data(); }
     const uint32_t* data() const { return pixels_.data(); }
+
+    friend bool operator==(const Bitmap& a, const Bitmap& b) {
+        return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
+    }
 
 private:
     size_t index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }

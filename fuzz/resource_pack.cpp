@@ -1,0 +1,35 @@
+// Fuzzes the resource-pack reader and extraction from a loaded pack: every
+// count, offset and length in the input is outside input.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/resource.h"
+#include "store/resource_pack.h"
+#include "store/stream.h"
+#include "store/utils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kv::TUtils utils;
+  const std::span<const std::uint8_t> bytes(data, size);
+  const kv::ResourcePack pack(bytes);
+  (void)pack.Errors();
+
+  kv::TxResource resources(kv::ResourceContext{});
+  resources.LoadPackBytes(std::vector<std::uint8_t>(data, data + size));
+  for (const kv::PackTableEntry& row : pack.Table()) {
+    kv::MemoryStream target;
+    const std::string name = std::to_string(row.entry.key) + ".bmp";
+    if (resources.ExtractFromPack(name, target) && row.error.empty() &&
+        target.Size() > resources.LoadedPack().Size())
+      __builtin_trap();
+  }
+  // The first bytes also serve as a file name for the key parser.
+  const std::string name(reinterpret_cast<const char*>(data), size < 16 ? size : 16);
+  (void)kv::PackKeyOf(name);
+  kv::MemoryStream target;
+  (void)resources.ExtractFromPack(name, target);
+  return 0;
+}

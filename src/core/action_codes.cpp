@@ -1,0 +1,161 @@
+#include "core/action_codes.h"
+
+#include <array>
+
+namespace kv {
+namespace {
+
+using T = ActionTarget;
+using I = ActionIdUse;
+using D = ActionDetailUse;
+using M = ActionModifierUse;
+using H = ActionHandler;
+using A = ActionAnswer;
+
+constexpr KindCode kMultimedia = 4;
+constexpr KindCode kInputBox = 6;
+constexpr KindCode kMultiple = 8;
+constexpr KindCode kConditional = 9;
+constexpr KindCode kMoveKind = 13;
+constexpr KindCode kVariable = 15;
+constexpr KindCode kAssignment = 16;
+constexpr KindCode kDragSet = 19;
+constexpr KindCode kTex = 21;
+constexpr KindCode kScrollBox = 23;
+constexpr KindCode kAnimation = 26;
+constexpr KindCode kPanorama = 27;
+constexpr KindCode kRepeated = 28;
+
+// Row builders for the shapes that recur in the table.
+constexpr ActionCodeInfo Plain(std::uint8_t code, std::string_view name, T target,
+                               A answer = A::kTrue) {
+  return {code, name, target, 0, I::kUnused, D::kUnused, M::kUnused, H::kDispatcher, 0, answer};
+}
+constexpr ActionCodeInfo OnRow(std::uint8_t code, std::string_view name, KindCode kind,
+                               I id = I::kRow) {
+  return {code, name, T::kKind, kind, id, D::kUnused, M::kUnused, H::kDispatcher, 0, A::kTrue};
+}
+constexpr ActionCodeInfo Sequence(std::uint8_t code, std::string_view name) {
+  return {code,        name, T::kPageSequence, 0, I::kSequenceOrShown, D::kUnused, M::kUnused,
+          H::kDispatcher, 0, A::kTrue};
+}
+constexpr ActionCodeInfo OnObject(std::uint8_t code, std::string_view name) {
+  return {code,           name, T::kVisibleObject, 0, I::kRow, D::kUnused, M::kObjectKind,
+          H::kDispatcher, 0,    A::kTrue};
+}
+constexpr ActionCodeInfo Runner(std::uint8_t code, std::string_view name, KindCode kind) {
+  return {code, name, T::kKind, kind, I::kRow, D::kUnused, M::kUnused, H::kRunner, 0, A::kRun};
+}
+constexpr ActionCodeInfo Loader(std::uint8_t code, std::string_view name, KindCode kind,
+                                D detail = D::kUnused, M modifier = M::kUnused) {
+  return {code, name, T::kKind, kind, I::kRow, detail, modifier, H::kKindLoader, kind, A::kTrue};
+}
+constexpr ActionCodeInfo Assign(std::uint8_t code, std::string_view name) {
+  return {code,           name, T::kKind, kAssignment, I::kAssignmentRule, D::kAssignmentRule,
+          M::kUnused,     H::kDispatcher, 0, A::kTrue};
+}
+
+constexpr std::array<ActionCodeInfo, kLastActionCode + 1> kCodes{{
+    Plain(0, "(do nothing)", T::kNothing),
+    Plain(1, "Close project", T::kProject),
+    OnRow(2, "Open or select window", kKindWindow),
+    OnRow(3, "Open or select window [Modal]", kKindWindow),
+    OnRow(4, "Close window", kKindWindow, I::kWindowOrCurrent),
+    OnRow(5, "Go to page", kKindPage, I::kPageOrHistory),
+    Sequence(6, "First page in sequence"),
+    Sequence(7, "Previous page in sequence"),
+    Sequence(8, "Current page in sequence"),
+    Sequence(9, "Next page in sequence"),
+    Sequence(10, "Last page in sequence"),
+    OnObject(11, "Show object"),
+    OnObject(12, "Hide object"),
+    OnObject(13, "Enable object"),
+    OnObject(14, "Disable object"),
+    {15, "Set focus on object", T::kKind, kInputBox, I::kRow, D::kUnused, M::kObjectKind,
+     H::kDispatcher, 0, A::kTrue},
+    Loader(16, "Play multimedia", kMultimedia),
+    Loader(17, "Pause multimedia", kMultimedia),
+    Loader(18, "Stop multimedia", kMultimedia),
+    Loader(19, "Rewind multimedia", kMultimedia),
+    Runner(20, "Multiple action", kMultiple),
+    Runner(21, "Conditional action", kConditional),
+    OnRow(22, "Move", kMoveKind),
+    OnRow(23, "Enable drag", kDragSet),
+    OnRow(24, "Disable drag", kDragSet),
+    Plain(25, "Undo drag", T::kNothing, A::kFalse),
+    OnObject(26, "Highlight object"),
+    OnObject(27, "Remove highlight from object"),
+    Assign(28, "Set boolean variable"),
+    Assign(29, "Set integer variable"),
+    Assign(30, "Set string variable"),
+    Assign(31, "Set caption text"),
+    OnRow(32, "Set window's default page", kKindPage),
+    Loader(33, "Skip multimedia", kMultimedia),
+    Plain(34, "Reset current page", T::kShownPage, A::kFalse),
+    Loader(35, "Play animation", kAnimation),
+    Loader(36, "Reset animation", kAnimation),
+    Plain(37, "Display setup form", T::kSetupDialog),
+    Plain(38, "Clear page history", T::kVisitedPages),
+    Plain(39, "Execute", T::kWebAddress),
+    Loader(40, "Position panorama", kPanorama, D::kPanoramaPosition, M::kPanoramaCorner),
+    Loader(41, "Move panorama", kPanorama, D::kPanoramaMove),
+    Loader(42, "Reset panorama", kPanorama),
+    Loader(43, "Pause animation", kAnimation),
+    Loader(44, "Skip animation", kAnimation),
+    Loader(45, "Reverse animation", kAnimation),
+    Loader(46, "Position animation", kAnimation, D::kAnimationPosition),
+    Loader(47, "Play animation to", kAnimation, D::kAnimationPosition),
+    Loader(48, "Step animation", kAnimation, D::kUnused, M::kFrameCount),
+    Assign(49, "Set rational variable"),
+    Assign(50, "Set array index"),
+    OnRow(51, "Set return value as", kVariable),
+    Loader(52, "Clear TeX highlights", kTex),
+    Loader(53, "Set scrollbox to top", kScrollBox),
+    Loader(54, "Set TeX highlight", kTex, D::kUnused, M::kLinkNumber),
+    {55, "System command", T::kResource, 0, I::kRow, D::kUnused, M::kUnused, H::kDispatcher, 0,
+     A::kTrue},
+    OnRow(56, "Reset input box", kInputBox),
+    Assign(57, "Set TeX object text"),
+    Assign(58, "Set real variable"),
+    Runner(59, "Repeated action", kRepeated),
+    {60, "Set string buffer", T::kOperand, 0, I::kOperandID, D::kUnused, M::kOperandType,
+     H::kDispatcher, 0, A::kTrue},
+}};
+
+// The table is indexed by code: each row must sit at its own code.
+constexpr bool RowsInCodeOrder() {
+  for (std::size_t i = 0; i < kCodes.size(); ++i) {
+    if (kCodes[i].code != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInCodeOrder(), "action code rows out of order");
+
+}  // namespace
+
+const ActionCodeInfo* TxActUtils::Find(int code) {
+  if (code < 0 || code > kLastActionCode) return nullptr;
+  return &kCodes[static_cast<std::size_t>(code)];
+}
+
+std::string_view TxActUtils::NameOf(int code) {
+  const ActionCodeInfo* info = Find(code);
+  return info ? info->name : std::string_view{};
+}
+
+void TxActUtils::ActionName(int code, std::string& text) {
+  text.assign(NameOf(code));
+}
+
+bool TxActUtils::IsAssignment(int code) {
+  const ActionCodeInfo* info = Find(code);
+  return info && info->id == ActionIdUse::kAssignmentRule;
+}
+
+bool TxActUtils::IsObjectAction(int code) {
+  const ActionCodeInfo* info = Find(code);
+  return info && info->handler == ActionHandler::kDispatcher &&
+         info->modifier == ActionModifierUse::kObjectKind;
+}
+
+}  // namespace kv

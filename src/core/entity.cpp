@@ -1,0 +1,257 @@
+#include "core/entity.h"
+
+#include <set>
+#include <utility>
+
+#include "core/helper.h"
+#include "core/row_query.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+const LxFieldRecord& EmptyFields() {
+  static const LxFieldRecord empty;
+  return empty;
+}
+
+std::unique_ptr<RxItemData> NewItemData(Variant value) {
+  auto data = std::make_unique<RxItemData>();
+  data->Value = std::move(value);
+  data->IsInherited = false;
+  return data;
+}
+
+// One row of the selected packed table, in the column order of fields, Null
+// mapped to each column's default. The caller has selected the table and record.
+void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, LxItemData& values) {
+  for (const std::unique_ptr<RxFieldRecord>& field : fields) {
+    const RxFieldRecord& f = *field;
+    Variant v = db != nullptr ? db->ReadPackedField(f.Name) : Variant();
+    if (v.IsNull()) v = f.Default;
+    values.Add(NewItemData(std::move(v)));
+  }
+}
+
+// Longest parent chain a table-store load follows; stored chains are a few
+// levels deep.
+constexpr std::size_t kMaxParentChain = 256;
+
+void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
+  for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
+    RxItemData& d = values.Get(i);
+    if (d.Value.IsNull()) d.Value = fields.Get(i).Default;
+  }
+}
+
+}  // namespace
+
+void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int32_t id,
+                        const StoredFieldReader& read, const std::string& table,
+                        LxItemData& values) {
+  values.ClearAll();
+  for (int i = 0; i < fields.Count(); ++i) values.Add(RxItemData{});
+  std::set<std::int32_t> seen;
+  std::int32_t current = id;
+  bool first = true;
+  while (true) {
+    seen.insert(current);
+    std::int32_t next = 0;
+    for (int i = 0; i < fields.Count(); ++i) {
+      Variant field = read(current, fields.Get(i).Name);
+      if (i == parent_index) next = field.AsInt();  // Null counts as 0
+      RxItemData& d = values.Get(i);
+      if (first) {
+        d.IsInherited = field.IsNull();
+        d.Value = std::move(field);
+        d.InheritedValue = Variant();
+      } else {
+        if (d.Value.IsNull()) d.Value = field;
+        if (d.InheritedValue.IsNull()) d.InheritedValue = std::move(field);
+      }
+    }
+    first = false;
+    if (parent_index < 0 || next == 0) return;
+    if (seen.count(next) != 0 || seen.size() >= kMaxParentChain) {
+      LogError("Parent loop in " + table + " at ID = " + std::to_string(next));
+      return;
+    }
+    current = next;
+  }
+}
+
+TxEntity::TxEntity(std::int32_t id) : id_(id) {}
+
+TxEntity::~TxEntity() { values_.ClearAll(); }
+
+std::int32_t TxEntity::GetID() const { return GetValue(IDField()).AsInt(); }
+
+std::string TxEntity::GetName() const { return GetValue(NameField()).AsString(); }
+
+void TxEntity::SetName(const std::string& name) { SetValue(NameField(), Variant(name)); }
+
+// Rows are created, written and deleted only in the table store, which a
+// packed project never opens; the table store fills these in.
+void TxEntity::CreateRecord(const std::string&, const LxFieldRecord&) {}
+void TxEntity::CreateRecordWithParent(const std::string&, std::int32_t, const LxFieldRecord&) {}
+void TxEntity::Save() { SaveRecord(LoaderFields()); }
+void TxEntity::SaveRecord(const LxFieldRecord&) {}
+void TxEntity::Delete() {}
+
+void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
+  if (!StoreIsPacked()) {
+    // The table store holds derived rows with empty inheritable columns.
+    TxDb* db = Db();
+    LoadThroughParents(
+        fields, parent_index, id_,
+        [&](std::int32_t row, const std::string& column) {
+          return db->ReadField(table_tag_, row, column);
+        },
+        table_tag_, values_);
+    ApplyDefaults(fields, values_);
+    return;
+  }
+  values_.ClearAll();
+  // The packed file holds every row complete (inherited columns resolved when
+  // it was compiled), so ParentID is never followed here. Without a store
+  // every column takes its default.
+  TxDb* db = Db();
+  if (db != nullptr) {
+    db->SelectTable(table_tag_);
+    db->SelectRecord(id_);
+  }
+  ReadSelectedRow(db, fields, values_);
+}
+
+void TxEntity::Reload() { LoadRecord(LoaderFields(), ParentColumnIndex()); }
+
+void TxEntity::AttachOwner(TxEntityOwner*) {}
+
+void TxEntity::SetKind(KindCode code, std::string table_tag) {
+  kind_ = code;
+  table_tag_ = std::move(table_tag);
+}
+
+const LxFieldRecord& TxEntity::LoaderFields() const {
+  const TxHelper* helper = TxHelper::HelperOfKind(kind_);
+  return helper != nullptr ? helper->Fields() : EmptyFields();
+}
+
+Variant TxEntity::GetValue(int index) const { return GetRowValue(values_, index); }
+
+void TxEntity::SetValue(int index, Variant value) { SetRowValue(values_, index, std::move(value)); }
+
+Variant TxEntity::GetInheritedValue(int index) const {
+  if (index < 0 || index >= values_.Count()) return Variant();
+  return values_.Get(index).InheritedValue;
+}
+
+bool TxEntity::IsInherited(int index) const {
+  if (index < 0 || index >= values_.Count()) return false;
+  return values_.Get(index).IsInherited;
+}
+
+void TxEntity::SetInherited(int index, bool flag) {
+  if (index < 0 || index >= values_.Count()) return;
+  RxItemData& d = values_.Get(index);
+  d.IsInherited = flag;
+  if (flag) d.Value = d.InheritedValue;
+}
+
+Variant TxEntity::GetRowValue(const LxItemData& row, int index) {
+  if (index < 0 || index >= row.Count()) return Variant();
+  return row.Get(index).Value;
+}
+
+void TxEntity::SetRowValue(LxItemData& row, int index, Variant value) {
+  if (index < 0 || index >= row.Count()) return;
+  row.Get(index).Value = std::move(value);
+}
+
+void TxEntity::AddRowValue(LxItemData& row, Variant value) { row.Add(NewItemData(std::move(value))); }
+
+void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows,
+                             std::int32_t owner_id, const std::string& table) {
+  TUtils::FreeListOfLists(rows);
+  TxDb* db = Db();
+  if (db == nullptr) return;
+  LxList ids;
+  db->ListWhere1(table, "OwnerID", owner_id, ids);
+  for (const std::unique_ptr<RxRecord>& listed : ids) {
+    auto row = std::make_unique<RxListRecord>();
+    db->SelectTable(table);
+    db->SelectRecord(listed->ID);
+    ReadSelectedRow(db, fields, row->Values);
+    rows.Add(std::move(row));
+  }
+}
+
+void TxEntity::SaveChildRows(const LxFieldRecord&, LxListRecord&, LxList*, const std::string&) {
+  // Table store only; a packed project is never written.
+}
+
+void TxEntity::CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields) {
+  for (int i = 0; i < fields.Count(); ++i) {
+    const RxFieldRecord& f = fields.Get(i);
+    db.WriteValue(entity.GetValue(i), f.FieldType, f.Size);
+  }
+}
+
+const KindClass* TxEntity::ClassOfKind(KindCode code) {
+  return KindRegistry::Instance().ClassOf(code);
+}
+
+std::string TxEntity::KindName(KindCode code) { return std::string(kind::Name(code)); }
+
+std::string TxEntity::TableTagOfKind(KindCode code) {
+  return std::string(kind::EntityTableTag(code));
+}
+
+std::unique_ptr<TxEntity> TxEntity::CreateByKind(TxEntityOwner* owner, KindCode code,
+                                                 std::int32_t id) {
+  const KindClass* cls = ClassOfKind(code);
+  if (cls == nullptr) return nullptr;
+  return cls->create_by_id(owner, id);
+}
+
+bool TxEntity::Exists(KindCode code, std::int32_t id) {
+  const std::string tag = TableTagOfKind(code);
+  if (tag.empty()) return false;
+  return !ReadStoredField(tag, id, "ID").IsNull();
+}
+
+std::string TxEntity::FindName(KindCode code, std::int32_t id) {
+  const std::string tag = TableTagOfKind(code);
+  if (tag.empty()) return std::string();
+  const Variant v = ReadStoredField(tag, id, "Name");
+  return v.IsNull() ? std::string() : v.AsString();
+}
+
+void TxEntity::FillAll(KindCode code, LxList& result, NameList* names) {
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListAll(tag, result, names);
+}
+
+void TxEntity::FillWhere(KindCode code, const std::string& column, std::int32_t value,
+                         LxList& result, NameList* names) {
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListWhere1(tag, column, value, result, names);
+}
+
+void TxEntity::FillWhere2(KindCode code, const std::string& column1, std::int32_t value1,
+                          const std::string& column2, std::int32_t value2, LxList& result,
+                          NameList* names) {
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListWhere2(tag, column1, value1, column2, value2, result, names);
+}
+
+void TxEntity::FillWhere3(KindCode code, const std::string& column1, std::int32_t value1,
+                          const std::string& column2, std::int32_t value2,
+                          const std::string& column3, std::int32_t value3, LxList& result,
+                          NameList* names) {
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty())
+    db->ListWhere3(tag, column1, value1, column2, value2, column3, value3, result, names);
+}
+
+}  // namespace kv

@@ -1,0 +1,177 @@
+// The root of the data-class tree. One TxEntity holds one row of a kind's
+// table as a list of column values, in the order of the kind loader's column
+// definitions.
+//
+// Construction runs in phases, because a base constructor cannot dispatch to
+// the kind: the constructor takes the ID (and builds nothing else); the
+// kind's set-up (SetUpKind) sets the kind code, the table tag and the kind's
+// buffers; the owner is attached; then Reload loads the row with the kind
+// loader's own column list. CreateEntityByID below runs the phases in that
+// order, and every kind's constructor for an existing row goes through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/field_def.h"
+#include "core/kind_registry.h"
+
+namespace kv {
+
+class ObjectHost;
+class TxActive;
+class TxDb;
+
+// Whatever holds the entities it builds: the live page container of a window,
+// the project object with its registries. Only the live page container counts
+// as the owner of a page object.
+class TxEntityOwner {
+ public:
+  virtual ~TxEntityOwner() = default;
+  virtual TxActive* AsLivePageContainer() { return nullptr; }
+  // What the objects it owns ask of it (borrowing, repaints, the form);
+  // the live page container answers itself.
+  virtual ObjectHost* AsObjectHost() { return nullptr; }
+};
+
+class TxEntity {
+ public:
+  explicit TxEntity(std::int32_t id);
+  virtual ~TxEntity();
+  TxEntity(const TxEntity&) = delete;
+  TxEntity& operator=(const TxEntity&) = delete;
+
+  // The ID the object was built for (set to the store's ID when a row is created).
+  std::int32_t ID() const { return id_; }
+  KindCode Kind() const { return kind_; }
+  const LxItemData& Values() const { return values_; }
+
+  // Virtual operations, in the entity's order.
+  // The value of column ID: 0 for a row that the store does not hold.
+  virtual std::int32_t GetID() const;
+  virtual std::string GetName() const;
+  virtual void SetName(const std::string& name);
+  // Table store only: appends a new row named name, every other column at its default.
+  virtual void CreateRecord(const std::string& name, const LxFieldRecord& fields);
+  // Table store only: items give values to Name and ParentID (TxItem).
+  virtual void CreateRecordWithParent(const std::string& name, std::int32_t parent_id,
+                                      const LxFieldRecord& fields);
+  virtual std::string TableTag() const { return table_tag_; }
+  // Writes the row back with the kind loader's columns. Nothing while packed.
+  virtual void Save();
+  virtual void SaveRecord(const LxFieldRecord& fields);
+  // Table store only: deletes the row (kinds that own rows delete those first).
+  virtual void Delete();
+  virtual void LoadRecord(const LxFieldRecord& fields, int parent_index);
+  // Loads the row again with the kind loader's columns; kinds with child rows
+  // reload those too.
+  virtual void Reload();
+  // Where a built object is handed its owner (after the set-up, before the load).
+  virtual void AttachOwner(TxEntityOwner* owner);
+  // The parent column index for loading: ParentID for items, -1 otherwise.
+  virtual int ParentColumnIndex() const { return -1; }
+
+  // Column values by index (the column's position in the loader's list). An
+  // index outside the list reads as Null and writes nothing.
+  Variant GetValue(int index) const;
+  void SetValue(int index, Variant value);
+  Variant GetInheritedValue(int index) const;
+  bool IsInherited(int index) const;
+  void SetInherited(int index, bool flag);
+  static constexpr int IDField() { return 0; }
+  static constexpr int NameField() { return 1; }
+
+  // Child rows: one value list per row, in the sub-table's own column order.
+  static Variant GetRowValue(const LxItemData& row, int index);
+  static void SetRowValue(LxItemData& row, int index, Variant value);
+  static void AddRowValue(LxItemData& row, Variant value);
+  // Replaces rows by the rows of table whose OwnerID is owner_id, in table order.
+  static void LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner_id,
+                            const std::string& table);
+  // Table store only: writes the rows back, marking edits by the sign of ID
+  // (0 insert, negative delete, positive update). Nothing while packed.
+  static void SaveChildRows(const LxFieldRecord& fields, LxListRecord& rows, LxList* new_ids,
+                            const std::string& table);
+
+  // Writes the entity's values, in column order with each column's type and
+  // size, into the packed file that db is building.
+  static void CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields);
+
+  // Kind registry: class operations by code.
+  static const KindClass* ClassOfKind(KindCode code);
+  static std::string KindName(KindCode code);
+  static std::string TableTagOfKind(KindCode code);
+  static std::unique_ptr<TxEntity> CreateByKind(TxEntityOwner* owner, KindCode code,
+                                                std::int32_t id);
+  static bool IsBasicVisualKind(KindCode code) { return kind::IsBasicVisual(code); }
+  static bool IsLayeredKind(KindCode code) { return kind::IsLayered(code); }
+  static bool IsVisibleKind(KindCode code) { return kind::IsVisible(code); }
+  static bool IsPageKind(KindCode code) { return kind::IsPage(code); }
+  static bool IsFamilyMemberKind(KindCode code) { return kind::IsFamilyMember(code); }
+  static bool IsStateKind(KindCode code) { return kind::IsState(code); }
+  static bool IsItemKind(KindCode code) { return kind::IsItem(code); }
+
+  // Row queries by kind, on the table of the kind's data class.
+  static bool Exists(KindCode code, std::int32_t id);
+  static std::string FindName(KindCode code, std::int32_t id);
+  static void FillAll(KindCode code, LxList& result, NameList* names);
+  static void FillWhere(KindCode code, const std::string& column, std::int32_t value,
+                        LxList& result, NameList* names);
+  static void FillWhere2(KindCode code, const std::string& column1, std::int32_t value1,
+                         const std::string& column2, std::int32_t value2, LxList& result,
+                         NameList* names);
+  static void FillWhere3(KindCode code, const std::string& column1, std::int32_t value1,
+                         const std::string& column2, std::int32_t value2,
+                         const std::string& column3, std::int32_t value3, LxList& result,
+                         NameList* names);
+
+ protected:
+  // The kind's set-up: kind code, table tag and the kind's buffers. Runs
+  // after the constructor and before the load.
+  virtual void SetUpKind() {}
+  void SetKind(KindCode code, std::string table_tag);
+  // The column list of the kind's registered loader; empty when none is registered.
+  const LxFieldRecord& LoaderFields() const;
+  LxItemData& MutableValues() { return values_; }
+  void SetID(std::int32_t id) { id_ = id; }
+
+ private:
+  template <class T>
+  friend std::unique_ptr<TxEntity> CreateEntityByID(TxEntityOwner* owner, std::int32_t id);
+
+  std::int32_t id_;
+  std::string table_tag_;
+  LxItemData values_;
+  KindCode kind_ = 0;
+};
+
+// One stored field of a row of one table: Null when the row or the column is
+// missing, or the field is empty.
+using StoredFieldReader = std::function<Variant(std::int32_t id, const std::string& column)>;
+
+// The table store's load of a row: a column's value comes from the row
+// itself, else from the nearest ancestor through the parent column that has
+// one (IsInherited set); InheritedValue is the nearest ancestor's value even
+// when the row has its own. A parent_index below 0 reads the row alone. The
+// walk ends at a parent of 0, and on a loop or an over-long chain with an
+// error line naming table. Columns still Null are left for the caller's
+// defaults.
+void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int32_t id,
+                        const StoredFieldReader& read, const std::string& table,
+                        LxItemData& values);
+
+// The phased constructor for an existing row: construct with the ID, the
+// kind's set-up, the owner, then the load with the kind loader's columns.
+template <class T>
+std::unique_ptr<TxEntity> CreateEntityByID(TxEntityOwner* owner, std::int32_t id) {
+  std::unique_ptr<TxEntity> entity(new T(id));
+  entity->SetUpKind();
+  entity->AttachOwner(owner);
+  entity->Reload();
+  return entity;
+}
+
+}  // namespace kv

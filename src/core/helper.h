@@ -1,0 +1,105 @@
+// The root of the loader tree. Each kind has one loader singleton for the
+// whole run: it declares the kind's columns in order (the schema of the
+// kind's table, the order of every loaded row's values and of every compiled
+// record) and creates, lists and compiles the kind's rows. A loader adds its
+// columns after its base loader's, so a base column has the same index in
+// every kind built on that base.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/action_ref.h"
+#include "core/field_def.h"
+#include "core/kind_registry.h"
+
+namespace kv {
+
+class TxEntity;
+class TxEntityOwner;
+
+// The progress display of a compile: a list of lines and a counter label.
+class CompileProgress {
+ public:
+  virtual ~CompileProgress() = default;
+  virtual int AddLine(const std::string& text) = 0;
+  virtual void SetLine(int index, const std::string& text) = 0;
+  virtual void SetCounter(const std::string& text) = 0;
+};
+
+// What a loader answers when the dispatcher hands it an action code.
+enum class ActionOutcome { kNotHandled, kTrue, kFalse };
+
+class TxHelper {
+ public:
+  static constexpr int kIDField = 0;
+  static constexpr int kNameField = 1;
+
+  // The generic singleton: no tag, no kind and no columns; it serves only for
+  // the non-virtual operations.
+  TxHelper();
+  virtual ~TxHelper();
+  TxHelper(const TxHelper&) = delete;
+  TxHelper& operator=(const TxHelper&) = delete;
+
+  KindCode Kind() const { return kind_; }
+  const LxFieldRecord& Fields() const { return fields_; }
+  // The index of the column with this name, -1 when the list has none.
+  int FieldIndex(const std::string& name) const;
+
+  // Appends a definition (the list takes it) and answers its index.
+  int AddField(RxFieldRecord definition);
+
+  static RxFieldRecord IDFieldDef();
+  static RxFieldRecord NameFieldDef();
+
+  // Virtual operations, in the loader's order.
+  // Table store only: makes or upgrades the kind's table. Nothing while packed.
+  virtual void EnsureTable();
+  virtual std::string TableTag() const { return table_tag_; }
+  // Appends the display name of each of the kind's tables and, at the index
+  // the control returned, a record whose Name is the table tag.
+  // The generic singletons list nothing.
+  virtual void ListTables(NameList& control, LxList& pairs);
+  // Table store only: writes the kind's tables into the packed file being
+  // built. Nothing while packed.
+  virtual void Compile(CompileProgress& progress);
+  // Makes a new row of the loader's kind on a page (the kind's CreateNew).
+  // The owner is passed on only when it is a live page container. None for
+  // the kinds that are not created on a page.
+  virtual std::unique_ptr<TxEntity> CreateObject(TxEntityOwner* owner, const std::string& name,
+                                                 std::int32_t parent_id, std::int32_t page_id);
+  // Builds an entity of kind 35 to 43 through its class's named constructor;
+  // none for every other kind.
+  virtual std::unique_ptr<TxEntity> CreateGraphicItem(const std::string& name);
+  // The dispatcher hands the action codes it does not run itself to the
+  // loader of the target's kind; a loader that does not run the code answers
+  // kNotHandled.
+  virtual ActionOutcome RunAction(const RxActionRef& action);
+
+  // Table store only: writes every row of the kind, loaded through its data
+  // class, as one table of the packed file being built, with progress lines
+  // ("Compiling <word> data") and a counter; answers the table header's
+  // offset. Nothing (0) while packed.
+  std::int32_t CompileTableData(CompileProgress& progress, const std::string& word);
+
+  static TxHelper* HelperOfKind(KindCode code);
+  static std::string TableTagOfKind(KindCode code);
+
+ protected:
+  // A kind's loader: kind code and tag set, empty column list. The most
+  // derived loader's constructor then declares its columns (its AddFields,
+  // which first calls its base's).
+  TxHelper(KindCode kind, std::string table_tag);
+
+  void AddFields();
+
+ private:
+  std::string table_tag_;
+  LxFieldRecord fields_;
+  KindCode kind_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,249 @@
+#include "core/layered_object.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/item.h"
+#include "core/row_query.h"
+#include "platform/gfx/canvas.h"
+#include "platform/ui/control.h"
+#include "platform/ui/form.h"
+#include "platform/ui/timer.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+using H = TxLayeredObjectHelper;
+
+// The largest transition picture made; a window is never near this size,
+// and stored window sizes are not trusted beyond it.
+constexpr int kMaxPictureSide = 8192;
+
+std::uint8_t KindByte(const Variant& v) { return static_cast<std::uint8_t>(v.AsInt()); }
+
+// The instance of (code, id) on a page, for the prototype's neighbours.
+std::int32_t InstanceOnPage(KindCode code, std::int32_t id, std::int32_t page_id) {
+  static const TxItemHelper items;
+  return items.ResolveOnPage(code, id, page_id);
+}
+
+// Paints with the state shown for the painting only.
+void PaintShown(TxLayeredObject& object, gfx::Canvas& canvas) {
+  RxObjectState& state = object.GetState();
+  const bool visible = state.Visible;
+  const bool container_visible = state.ContainerVisible;
+  state.Visible = true;
+  state.ContainerVisible = true;
+  object.Paint(canvas);
+  state.Visible = visible;
+  state.ContainerVisible = container_visible;
+}
+
+gfx::Rect Union(const gfx::Rect& a, const gfx::Rect& b) {
+  return gfx::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+TxLayeredObject::TxLayeredObject(std::int32_t id) : TxVisibleObject(id) {
+  inherited_links_.NextLayerID = kLinksFromPrototype;
+}
+
+// The timer goes before the picture that its ticks paint from.
+TxLayeredObject::~TxLayeredObject() { transition_timer_.reset(); }
+
+void TxLayeredObject::ReadLinkColumns() {
+  links_.NextLayerType = KindByte(GetValue(H::kNextLayerTypeField));
+  links_.NextLayerID = GetValue(H::kNextLayerIDField).AsInt();
+  links_.LastLayerType = KindByte(GetValue(H::kLastLayerTypeField));
+  links_.LastLayerID = GetValue(H::kLastLayerIDField).AsInt();
+}
+
+const RxLayerLinks& TxLayeredObject::GetLayers() { return LayersAtDepth(0); }
+
+const RxLayerLinks& TxLayeredObject::LayersAtDepth(int depth) {
+  ReadLinkColumns();
+  if (links_.NextLayerID != kLinksFromPrototype) return links_;
+  if (inherited_links_.NextLayerID != kLinksFromPrototype) return inherited_links_;
+  if (depth >= TxItemHelper::kMaxChainDepth) {
+    LogError("Layer links loop at type " + std::to_string(Kind()) + ", ID = " +
+             std::to_string(ID()));
+    return links_;
+  }
+  RxLayerLinks inherited;
+  {
+    BorrowedItem prototype = Borrow(Kind(), GetParentID());
+    auto* layered = dynamic_cast<TxLayeredObject*>(prototype.get());
+    if (layered == nullptr) return links_;  // a kind without a class
+    inherited = layered->LayersAtDepth(depth + 1);
+  }
+  if (inherited.NextLayerID == kLinksFromPrototype) return links_;  // the walk gave up
+  const std::int32_t page = GetPageID();
+  if (inherited.NextLayerID > 0)
+    inherited.NextLayerID = InstanceOnPage(inherited.NextLayerType, inherited.NextLayerID, page);
+  if (inherited.LastLayerID > 0)
+    inherited.LastLayerID = InstanceOnPage(inherited.LastLayerType, inherited.LastLayerID, page);
+  inherited_links_ = inherited;
+  return inherited_links_;
+}
+
+void TxLayeredObject::SetLayers(const RxLayerLinks& links) {
+  SetValue(H::kNextLayerTypeField, Variant(std::int32_t{links.NextLayerType}));
+  SetValue(H::kNextLayerIDField, Variant(links.NextLayerID));
+  SetValue(H::kLastLayerTypeField, Variant(std::int32_t{links.LastLayerType}));
+  SetValue(H::kLastLayerIDField, Variant(links.LastLayerID));
+  links_ = links;
+  inherited_links_ = RxLayerLinks{};
+  inherited_links_.NextLayerID = kLinksFromPrototype;
+}
+
+std::int32_t TxLayeredObject::GetGroupID() const { return GetValue(H::kGroupIDField).AsInt(); }
+
+void TxLayeredObject::SetGroupID(std::int32_t group_id) {
+  const std::int32_t old = GetGroupID();
+  SetValue(H::kGroupIDField, Variant(group_id));
+  if (group_id == old || StoreIsPacked()) return;
+  // Moving the object's instances on derived pages in and out of the
+  // groups derived from the old and new group edits rows: the table store's.
+}
+
+const RxTransitions& TxLayeredObject::GetTransitions() {
+  transitions_.InType = KindByte(GetValue(H::kInTypeField));
+  transitions_.InDuration = GetValue(H::kInDurationField).AsInt();
+  transitions_.OutType = KindByte(GetValue(H::kOutTypeField));
+  transitions_.OutDuration = GetValue(H::kOutDurationField).AsInt();
+  return transitions_;
+}
+
+void TxLayeredObject::SetTransitionsInherited(bool flag) {
+  for (int f = H::kInTypeField; f <= H::kOutDurationField; ++f) SetInherited(f, flag);
+}
+
+void TxLayeredObject::OwnAllValues() {
+  TxVisibleObject::OwnAllValues();
+  SetTransitionsInherited(false);
+}
+
+void TxLayeredObject::DestroyControl() {
+  transition_timer_.reset();
+  in_transition_ = false;
+  TxVisibleObject::DestroyControl();
+}
+
+void TxLayeredObject::AllocBuffers() {
+  links_ = RxLayerLinks{};
+  transitions_ = RxTransitions{};
+  inherited_links_ = RxLayerLinks{};
+  inherited_links_.NextLayerID = kLinksFromPrototype;
+  transition_picture_ = gfx::Bitmap();
+  TxVisibleObject::AllocBuffers();
+}
+
+gfx::Rect TxLayeredObject::PaintRect() const {
+  gfx::Rect r = GetRect();
+  ++r.right;
+  ++r.bottom;
+  return r;
+}
+
+void TxLayeredObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                                std::int32_t height) {
+  const gfx::Rect old = PaintRect();
+  TxVisibleObject::SetBounds(left, top, width, height);
+  if (Host() == nullptr) return;
+  Host()->Invalidate(PaintRect());
+  Host()->Invalidate(old);
+}
+
+void TxLayeredObject::MoveTo(std::int32_t x, std::int32_t y) {
+  if (Control() == nullptr) return;
+  SetBounds(x, y, GetState().Width, GetState().Height);
+}
+
+void TxLayeredObject::MoveToOnCanvas(std::int32_t x, std::int32_t y, const LayeredList& objects,
+                                     gfx::Canvas& canvas) {
+  if (Control() == nullptr) return;
+  const gfx::Rect old = PaintRect();
+  TxVisibleObject::SetBounds(x, y, GetState().Width, GetState().Height);
+  if (Host() != nullptr) Host()->RepaintOnCanvas(Union(old, PaintRect()), objects, canvas);
+}
+
+void TxLayeredObject::SetContainerVisible(const RxObjectState& container) {
+  RxObjectState& state = GetState();
+  state.ContainerVisible = container.Visible && container.ContainerVisible;
+  if (Control() != nullptr) Control()->setVisible(state.Shown());
+}
+
+void TxLayeredObject::Show(bool immediate) {
+  const RxTransitions& t = GetTransitions();
+  // Without a window there is no form to run a transition: show at once.
+  if (t.InType == kTransitionNone || t.InDuration <= 0 || immediate || Host() == nullptr) {
+    TxVisibleObject::Show();
+    if (Control() != nullptr) Control()->setVisible(GetState().ContainerVisible);
+    return;
+  }
+  if (!in_transition_) StartTransition(true);
+}
+
+void TxLayeredObject::Hide(bool immediate) {
+  const RxTransitions& t = GetTransitions();
+  if (t.OutType == kTransitionNone || t.OutDuration <= 0 || immediate || !GetState().Shown() ||
+      Host() == nullptr) {
+    TxVisibleObject::Hide();
+    return;
+  }
+  if (!in_transition_) StartTransition(false);
+}
+
+void TxLayeredObject::StartTransition(bool in) {
+  ObjectHost* host = Host();
+  if (host == nullptr) return;
+  ui::Form* form = host->CurrentForm();
+  transition_timer_ = std::make_unique<ui::Timer>(form, "Lot" + std::to_string(ID()),
+                                                  kEffectStepMs);
+  transition_timer_->setEnabled(false);
+  in_transition_ = true;
+  const RxTransitions& t = GetTransitions();
+  const int type = in ? t.InType : t.OutType;
+  const std::int32_t duration = in ? t.InDuration : t.OutDuration;
+  if (!in && Control() != nullptr) Control()->setVisible(GetState().ContainerVisible);
+  transition_picture_.resize(std::clamp(host->WindowWidth(), 0, kMaxPictureSide),
+                             std::clamp(host->WindowHeight(), 0, kMaxPictureSide));
+  host->QueueTransition(*this, duration, type, in, *transition_timer_);
+  gfx::Canvas canvas(transition_picture_);
+  PaintShown(*this, canvas);
+}
+
+void TxLayeredObject::Snapshot(gfx::Canvas& canvas) {
+  const gfx::Rect r = GetRect();
+  gfx::Canvas picture(transition_picture_);
+  picture.copyRect(r, canvas, r);
+  PaintShown(*this, picture);
+}
+
+void TxLayeredObject::TransitionStep(std::int32_t steps, std::int32_t step, gfx::Canvas& canvas,
+                                     const LayeredList& objects, bool in, const gfx::Bitmap*) {
+  const RxTransitions& t = GetTransitions();
+  const int type = in ? t.InType : t.OutType;
+  if (!in && Control() != nullptr) {
+    Control()->setVisible(false);
+    GetState().Visible = false;
+  }
+  const gfx::Rect part = TransitionRect(type, in, steps, step, GetRect());
+  if (!part.empty()) canvas.copyRect(part, transition_picture_, part);
+  if (Host() != nullptr) Host()->RepaintOnCanvas(PaintRect(), objects, canvas);
+}
+
+void TxLayeredObject::EndTransition(bool in) {
+  if (in) {
+    // A show ends with the object shown, with a control or without one.
+    TxVisibleObject::Show();
+    if (Control() != nullptr) Control()->setVisible(GetState().ContainerVisible);
+  }
+  transition_timer_.reset();
+  in_transition_ = false;
+}
+
+}  // namespace kv

@@ -1,0 +1,113 @@
+// Layered objects: visible objects that the window paints onto one back
+// buffer in layer order (their controls only catch the mouse). Each is a
+// link in the doubly linked chain of its container (the page, a group or an
+// array family), stored in its own row; a NextLayerID of -1 means the object
+// takes its place from its prototype on the parent page. Shows and hides can
+// run as timed wipes from one of four edges.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/transition.h"
+#include "core/visible_object.h"
+#include "platform/gfx/bitmap.h"
+
+namespace kv {
+
+namespace gfx {
+class Canvas;
+}
+namespace ui {
+class Timer;
+}
+
+// The layer links of one object, or the head of a container's member chain.
+// Seen from the object: (0, any) nothing there (bottom or top of its page);
+// (25, 0) and (12, 0) the bottom or top of its group or array family;
+// (25, -1) no neighbour to update; (k, n) with n above 0 the object (k, n).
+struct RxLayerLinks {
+  std::uint8_t NextLayerType = 0;  // the object below
+  std::int32_t NextLayerID = 0;
+  std::uint8_t LastLayerType = 0;  // the object above
+  std::int32_t LastLayerID = 0;
+  friend bool operator==(const RxLayerLinks&, const RxLayerLinks&) = default;
+};
+
+// How the object appears and disappears (TransitionType, milliseconds).
+struct RxTransitions {
+  std::uint8_t InType = 0;
+  std::int32_t InDuration = 0;
+  std::uint8_t OutType = 0;
+  std::int32_t OutDuration = 0;
+};
+
+class TxLayeredObject : public TxVisibleObject {
+ public:
+  // NextLayerID of a row that takes its place from its prototype.
+  static constexpr std::int32_t kLinksFromPrototype = -1;
+
+  explicit TxLayeredObject(std::int32_t id);
+  ~TxLayeredObject() override;
+
+  // Virtual operations that layered objects add, in order.
+  // The links from the columns; with NextLayerID -1 the prototype's links
+  // with its neighbours replaced by their instances on this object's page.
+  virtual const RxLayerLinks& GetLayers();
+  virtual void SetLayers(const RxLayerLinks& links);
+  // Takes the object's rectangle of canvas (the background and the objects
+  // below) into the transition picture and paints the object over it.
+  virtual void Snapshot(gfx::Canvas& canvas);
+  // Draws step `step` of `steps` onto canvas: the uncovered part of the
+  // transition picture, then the object's rectangle again from objects (the
+  // object and those above it) so that what lies above stays on top.
+  virtual void TransitionStep(std::int32_t steps, std::int32_t step, gfx::Canvas& canvas,
+                              const LayeredList& objects, bool in, const gfx::Bitmap* background);
+  // After the last step: a show leaves the object visible; the timer goes.
+  virtual void EndTransition(bool in);
+  // The group or family holding the object was shown or hidden.
+  virtual void SetContainerVisible(const RxObjectState& container);
+  // Paints the part of the object inside rect; nothing when not shown.
+  virtual void PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) = 0;
+  // Paints the whole object at its state's bounds.
+  virtual void Paint(gfx::Canvas& canvas) = 0;
+
+  void OwnAllValues() override;
+  void DestroyControl() override;
+  void AllocBuffers() override;
+  void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                 std::int32_t height) override;
+  void Show(bool immediate = false) override;
+  void Hide(bool immediate = false) override;
+  void MoveTo(std::int32_t x, std::int32_t y) override;
+  void MoveToOnCanvas(std::int32_t x, std::int32_t y, const LayeredList& objects,
+                      gfx::Canvas& canvas) override;
+
+  std::int32_t GetGroupID() const;
+  // Sets the object's group; keeping its instances on derived pages in step
+  // is table-store work and does nothing while packed.
+  void SetGroupID(std::int32_t group_id);
+  const RxTransitions& GetTransitions();
+  void SetTransitionsInherited(bool flag);
+
+  void StartTransition(bool in);
+  bool InTransition() const { return in_transition_; }
+  ui::Timer* TransitionTimer() const { return transition_timer_.get(); }
+  const gfx::Bitmap& TransitionPicture() const { return transition_picture_; }
+  // The rectangle the object's repaints cover: its bounds and one pixel
+  // beyond the right and bottom edges.
+  gfx::Rect PaintRect() const;
+
+ private:
+  const RxLayerLinks& LayersAtDepth(int depth);
+  void ReadLinkColumns();
+
+  bool in_transition_ = false;
+  RxLayerLinks links_;
+  RxLayerLinks inherited_links_;  // valid while its NextLayerID is not -1
+  RxTransitions transitions_;
+  gfx::Bitmap transition_picture_;
+  std::unique_ptr<ui::Timer> transition_timer_;
+};
+
+}  // namespace kv

@@ -1,0 +1,191 @@
+#include "core/visible_object.h"
+
+#include <string>
+
+#include "platform/ui/control.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+using H = TxVisibleObjectHelper;
+
+}  // namespace
+
+TxVisibleObject::TxVisibleObject(std::int32_t id) : TxObject(id) {}
+
+// The control goes first: it is the one part that other objects (the form)
+// can still see.
+TxVisibleObject::~TxVisibleObject() { control_.reset(); }
+
+const RxActionRef& TxVisibleObject::GetClick() {
+  click_.Action = GetValue(H::kClickActionField).AsInt();
+  click_.ID = GetValue(H::kClickIDField).AsInt();
+  click_.Detail = GetValue(H::kClickDetailField).AsInt();
+  click_.Modifier = GetValue(H::kClickModifierField).AsInt();
+  return click_;
+}
+
+void TxVisibleObject::AllocBuffers() {
+  size_ = RxSize{};
+  position_ = RxPosition{};
+  click_ = RxActionRef{};
+  state_ = RxObjectState{};
+}
+
+gfx::Point TxVisibleObject::GridOffset() const {
+  if (GetArrayElementID() < 1 || Host() == nullptr) return {};
+  return Host()->ElementGridOffset(GetArrayElementID());
+}
+
+void TxVisibleObject::ApplyToControl() {
+  const gfx::Point d = GridOffset();
+  const std::int32_t width = GetValue(H::kWidthField).AsInt();
+  const std::int32_t height = GetValue(H::kHeightField).AsInt();
+  const bool stored_visible = GetValue(H::kVisibleField).AsBool();
+  if (!position_managed_) {
+    state_.Top = GetValue(H::kTopField).AsInt() + d.y;
+    state_.Left = GetValue(H::kLeftField).AsInt() + d.x;
+  }
+  state_.Width = width;
+  state_.Height = height;
+  if (!visibility_set_) state_.Visible = stored_visible;
+  state_.Enabled = true;
+  state_.Highlighted = false;
+  state_.DropSiteID = 0;
+  state_.PositionID = 0;
+  if (control_ != nullptr) {
+    control_->setBounds(ui::Rect{state_.Left, state_.Top, width, height});
+    if (!visibility_set_) control_->setVisible(stored_visible);
+  }
+}
+
+void TxVisibleObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                                std::int32_t height) {
+  state_.Left = left;
+  state_.Top = top;
+  state_.Width = width;
+  state_.Height = height;
+  if (control_ != nullptr) control_->setBounds(ui::Rect{left, top, width, height});
+}
+
+// Keeping a dragged or sized control's bounds writes the row: a packed
+// project is never written, so there is nothing to keep.
+void TxVisibleObject::StoreFromControl() {}
+
+void TxVisibleObject::ResetBounds() {
+  const gfx::Point d = GridOffset();
+  SetBounds(GetValue(H::kLeftField).AsInt() + d.x, GetValue(H::kTopField).AsInt() + d.y,
+            GetValue(H::kWidthField).AsInt(), GetValue(H::kHeightField).AsInt());
+}
+
+void TxVisibleObject::Show(bool) {
+  state_.Visible = true;
+  if (control_ != nullptr) control_->setVisible(true);
+  visibility_set_ = true;
+}
+
+void TxVisibleObject::Hide(bool) {
+  state_.Visible = false;
+  if (control_ != nullptr) control_->setVisible(false);
+  visibility_set_ = true;
+}
+
+void TxVisibleObject::MoveTo(std::int32_t x, std::int32_t y) {
+  state_.Left = x;
+  state_.Top = y;
+  if (control_ != nullptr) control_->setPosition(x, y);
+}
+
+void TxVisibleObject::OwnAllValues() {
+  TxObject::OwnAllValues();
+  for (int f = H::kWidthField; f <= H::kClickModifierField; ++f) SetInherited(f, false);
+}
+
+void TxVisibleObject::DestroyControl() {
+  control_.reset();
+  TxObject::DestroyControl();
+}
+
+void TxVisibleObject::SetControl(std::unique_ptr<ui::Control> control) {
+  control_ = std::move(control);
+}
+
+const RxSize& TxVisibleObject::GetSize() {
+  size_.Width = GetValue(H::kWidthField).AsInt();
+  size_.Height = GetValue(H::kHeightField).AsInt();
+  return size_;
+}
+
+void TxVisibleObject::SetSize(const RxSize& size) {
+  SetValue(H::kWidthField, Variant(size.Width));
+  SetValue(H::kHeightField, Variant(size.Height));
+  size_ = size;
+}
+
+const RxPosition& TxVisibleObject::GetPosition() {
+  position_.Left = GetValue(H::kLeftField).AsInt();
+  position_.Top = GetValue(H::kTopField).AsInt();
+  return position_;
+}
+
+void TxVisibleObject::SetPosition(const RxPosition& position) {
+  SetValue(H::kLeftField, Variant(position.Left));
+  SetValue(H::kTopField, Variant(position.Top));
+  position_ = position;
+}
+
+bool TxVisibleObject::GetVisible() const { return GetValue(H::kVisibleField).AsBool(); }
+
+void TxVisibleObject::SetSizeInherited(bool flag) {
+  SetInherited(H::kWidthField, flag);
+  SetInherited(H::kHeightField, flag);
+}
+
+void TxVisibleObject::SetPositionInherited(bool flag) {
+  SetInherited(H::kTopField, flag);
+  SetInherited(H::kLeftField, flag);
+}
+
+void TxVisibleObject::SetVisibleInherited(bool flag) { SetInherited(H::kVisibleField, flag); }
+
+void TxVisibleObject::SetClickInherited(bool flag) {
+  for (int f = H::kClickActionField; f <= H::kClickModifierField; ++f) SetInherited(f, flag);
+}
+
+gfx::Rect TxVisibleObject::GetRect() const {
+  return gfx::Rect::ofSize(state_.Left, state_.Top, state_.Width, state_.Height);
+}
+
+bool TxVisibleObject::ClipToRect(gfx::Rect& rect) const {
+  const gfx::Rect common = rect.intersect(GetRect());
+  if (common.empty()) return false;
+  rect = common;
+  return true;
+}
+
+TxVisibleObject* VisibleTarget(TxEntity* target, std::string_view action) {
+  if (target == nullptr) return nullptr;
+  auto* visible = kind::IsVisible(target->Kind()) ? dynamic_cast<TxVisibleObject*>(target)
+                                                  : nullptr;
+  if (visible == nullptr)
+    LogError(std::string(action) + " skipped for type " + std::to_string(target->Kind()) +
+             ", ID = " + std::to_string(target->ID()) + ": not a visible object");
+  return visible;
+}
+
+TxVisibleObject* TxVisibleObjectHelper::AddStatusRecord(TxEntity* object, LxMultimediaStatus* list,
+                                                        std::int32_t time) const {
+  auto* visible = dynamic_cast<TxVisibleObject*>(object);
+  if (visible == nullptr || list == nullptr) return visible;
+  auto status = std::make_unique<RxMultimediaStatus>();
+  status->Time = time;
+  status->Kind = visible->Kind();
+  status->ID = visible->GetID();
+  status->ObjectState = visible->GetState();
+  visible->RecordKindStatus(*status);
+  list->Add(std::move(status));
+  return visible;
+}
+
+}  // namespace kv

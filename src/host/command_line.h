@@ -1,0 +1,48 @@
+// `kvplay [options] FILE`: the options of the player program. The control's
+// properties are options; a headless run adds its script, snapshot folder
+// and trace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TKvlDnld;
+
+struct CommandLine {
+  std::string file{};           // the project file (the control's KvqFileName)
+  std::string href{};           // --href: LocationHref
+  std::string starting_page{};  // --starting-page: StartingPage
+  std::int32_t starting_value = 0;  // --starting-value: StartingValue
+  std::int32_t kvq_version = 0;     // --kvq-version: KvqVersion
+  bool headless = false;      // --headless: no window, a virtual clock
+  std::string script{};         // --script: the commands that drive a headless run
+  std::string snapshots{};      // --snapshots: the folder that snapshots are written to
+  bool trace = false;         // --trace: one line per event on standard output
+  bool help = false;          // --help: print the usage and stop
+
+  bool operator==(const CommandLine&) const = default;
+};
+
+struct CommandLineParse {
+  bool ok = false;
+  CommandLine options;
+  std::string error;  // why the arguments were refused, when not ok
+};
+
+// Parses the arguments after the program name. Options take their value as
+// the next argument or after "=" ("--href=URL"); "--" ends the options.
+// A repeated option, an unknown option, a missing or malformed value, an
+// option of a headless run without --headless, and anything but exactly one
+// FILE are errors. With --help nothing else is checked.
+CommandLineParse ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text that --help prints.
+std::string UsageText();
+
+// Gives the control the project file and the options that are its properties.
+void ConfigureControl(const CommandLine& options, TKvlDnld& control);
+
+}  // namespace kv

@@ -1,0 +1,77 @@
+#include "platform/os/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/os/native_path.h"
+
+namespace kv::os {
+namespace fs = std::filesystem;
+
+bool FileExists(std::string_view path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(NativePath(path)), ec);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::uint64_t max_bytes) {
+  const std::string native = NativePath(path);
+  std::error_code ec;
+  if (!fs::is_regular_file(native, ec)) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(native, ec);
+  if (ec || size > max_bytes) return std::nullopt;
+  std::ifstream in(native, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    return std::nullopt;
+  return bytes;
+}
+
+bool MakeFolders(std::string_view folder) {
+  const std::string native = NativePath(folder);
+  if (native.empty()) return true;
+  std::error_code ec;
+  fs::create_directories(native, ec);
+  return fs::is_directory(native, ec);
+}
+
+bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool make_folder) {
+  const fs::path target(NativePath(path));
+  if (target.filename().empty()) return false;
+  const fs::path folder = target.parent_path();
+  if (make_folder && !folder.empty() && !MakeFolders(folder.string())) return false;
+
+  std::string temp = (folder / (target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  // mkstemp makes the file private; give it the usual permissions.
+  if (ok) ok = chmod(temp.c_str(), 0644) == 0;
+  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool CopyFileReplacing(std::string_view from, std::string_view to) {
+  const auto bytes = ReadWholeFile(from);
+  if (!bytes) return false;
+  return ReplaceFile(to, bytes->data(), bytes->size(), true);
+}
+
+}  // namespace kv::os

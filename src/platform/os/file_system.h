@@ -1,0 +1,34 @@
+// File operations on stored-form paths (see native_path.h): each converts
+// its path with NativePath first. None throws; failures answer false or
+// nullopt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::os {
+
+// True when a regular file exists at the path.
+bool FileExists(std::string_view path);
+
+// The whole file, or nullopt when it cannot be opened or read, or is
+// larger than max_bytes.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,
+                                                       std::uint64_t max_bytes = 1ull << 31);
+
+// Creates the folder and its parents when missing; true when it exists
+// afterwards.
+bool MakeFolders(std::string_view folder);
+
+// Writes bytes to a temporary file beside path and renames it over path, so
+// the old file stays whole when any step fails. Creates the folder of path
+// when make_folder is set.
+bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool make_folder = false);
+
+// Copies the file at from to to (through ReplaceFile, creating the folder).
+bool CopyFileReplacing(std::string_view from, std::string_view to);
+
+}  // namespace kv::os

@@ -1,0 +1,44 @@
+#pragma once
+// The fonts of the process: each face name, size and style is matched once
+// and kept, with its glyph cache, for the rest of the run.
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "platform/text/font.h"
+#include "platform/text/font_matcher.h"
+
+namespace kv::text {
+
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // The one library of the process (everything runs on one thread).
+    static FontLibrary& shared();
+
+    // The font for a face name, size and style (underline and strikeout do
+    // not change glyphs and are left to the drawing). A positive size is in
+    // points, a negative one the cell height (ascent plus descent) in points,
+    // 0 the default size. The reference stays valid as long as the library.
+    Font& font(const FontSpec& spec);
+    // The same at a size in pixels per em.
+    Font& fontAtPixels(const std::string& face, int pixelSize, bool bold, bool italic);
+    // Pixels per em for a height in pixels: a positive height is the whole
+    // cell, a negative one the character height (the em), 0 the default size.
+    int pixelSizeForHeight(const std::string& face, int height, bool bold, bool italic);
+
+    static constexpr int kDefaultPoints = 12;
+
+private:
+    using Key = std::tuple<std::string, int, bool, bool>;
+    FreeTypeContextPtr freeType_;
+    FontMatcher matcher_;
+    std::map<Key, std::unique_ptr<Font>> fonts_;
+};
+
+}  // namespace kv::text

@@ -1,0 +1,17 @@
+#pragma once
+// Small drawing helpers for the controls' own pictures (clipped to the
+// bitmap).
+#include <cstdint>
+
+#include <cstddef>  // bitmap.h uses size_t
+#include "platform/gfx/bitmap.h"
+#include "platform/ui/geometry.h"
+
+namespace kv::ui {
+
+void fillRect(gfx::Bitmap& target, Rect r, uint32_t rgb);
+// A one-pixel frame: light on the top and left, dark on the bottom and
+// right (raised), or the other way round (sunken).
+void bevelRect(gfx::Bitmap& target, Rect r, uint32_t light, uint32_t dark);
+
+}  // namespace kv::ui

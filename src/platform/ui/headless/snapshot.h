@@ -1,0 +1,19 @@
+#pragma once
+// Snapshots of a form: the presented picture (surface and native
+// controls) written as a PNG file.
+#include <string>
+
+#include "platform/ui/form.h"
+
+namespace kv::ui {
+
+// Paints the form first when it is waiting for a paint. False when the
+// file cannot be written.
+bool saveSnapshot(Form& form, const std::string& path);
+
+// A snapshot name from a script made safe as a file name: letters, digits,
+// '.', '-' and '_' are kept, everything else becomes '_', a leading '.'
+// too, and ".png" is added unless present.
+std::string snapshotFileName(const std::string& name);
+
+}  // namespace kv::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The headless trace: one line per event on an output stream (standard
+// output for `kvplay --headless`), so that runs can be compared. The
+// platform writes the box and snapshot lines; the system code writes the
+// window, page, action, error and return lines through the same sink.
+// Quoted texts escape line feed, carriage return, double quote and
+// backslash. A trace without an output writes nothing.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace kv::ui {
+
+class Trace {
+public:
+    void setOutput(std::ostream* out) { out_ = out; }
+    bool enabled() const { return out_ != nullptr; }
+
+    void windowOpen(int32_t windowId);
+    void windowClose(int32_t windowId);
+    void page(int32_t windowId, int32_t pageId);
+    void action(int code, std::string_view name, int32_t targetId);
+    void box(std::string_view caption, std::string_view text);
+    void error(std::string_view line);
+    void returnValue(int64_t value);
+    void snapshot(std::string_view file);
+
+    // A text in double quotes with its special characters escaped.
+    static std::string quote(std::string_view text);
+
+private:
+    void write(const std::string& line);
+    std::ostream* out_ = nullptr;
+};
+
+}  // namespace kv::ui

@@ -1,0 +1,392 @@
+// TxDb: loading, selecting and reading the packed project file.
+#include "store/packed_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/utils.h"
+
+namespace kv {
+
+namespace {
+
+TxDb* g_current = nullptr;
+
+constexpr std::int64_t kTableListOffsetAt = 31;
+constexpr std::int64_t kFieldEntrySize = 10;
+constexpr std::int64_t kFieldEntriesAt = 14;
+
+// The 32-bit integer at offset, read in place when it lies inside the file
+// (the hot path of record searches and scans); outside, the checked reader
+// gives its neutral value and error line.
+inline std::int32_t Int32At(MemoryStream& file, std::int64_t offset) {
+  if (offset < 0 || offset > file.Size() - 4) return TUtils::ReadInt32(file, offset);
+  const std::uint8_t* p = file.Data() + offset;
+  return TUtils::DecodeInt32((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                             (std::uint32_t{p[2]} << 8) | p[3]);
+}
+
+// Whether the name record that the reference at ref points to reads as name
+// (a NUL ends the stored text early). The same answer as comparing
+// TUtils::ReadVarStringView with name, without its calls on the hot path of
+// table and column look-ups; anything out of bounds takes the checked reader
+// for its error line.
+bool NameEquals(MemoryStream& file, std::int64_t ref, std::string_view name) {
+  const std::int64_t size = file.Size();
+  if (ref >= 0 && ref <= size - 4) {
+    const std::int64_t q = Int32At(file, ref);
+    if (q >= 0 && q <= size - 2) {
+      const std::uint8_t* p = file.Data() + q;
+      const std::int64_t n = TUtils::DecodeInt16(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+      if (n >= 0 && q + 2 + n <= size) {
+        const auto len = static_cast<std::int64_t>(name.size());
+        const char* text = reinterpret_cast<const char*>(p + 2);
+        if (n < len || std::memcmp(text, name.data(), name.size()) != 0) return false;
+        if (n > len && text[len] != '\0') return false;
+        return name.find('\0') == std::string_view::npos;
+      }
+    }
+  }
+  return TUtils::ReadVarStringView(file, ref) == name;
+}
+
+const char* const kFileError = "File error";
+const char* const kNoTableList = "Corrupt .kvq file - can't find table list";
+const char* const kNoTableHeader = "Corrupt .kvq file - can't find table header";
+
+}  // namespace
+
+TxDb::TxDb() : previous_(g_current) { g_current = this; }
+
+TxDb::~TxDb() {
+  if (g_current == this) {
+    g_current = previous_;
+  } else {
+    for (TxDb* d = g_current; d != nullptr; d = d->previous_) {
+      if (d->previous_ == this) {
+        d->previous_ = previous_;
+        break;
+      }
+    }
+  }
+}
+
+TxDb* TxDb::Current() { return g_current; }
+
+// ---- Loading ----
+
+bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path) {
+  if (LoadPackedFile(preferred_path).empty()) return true;
+  const std::string failure = LoadPackedFile(path);
+  if (failure.empty()) return true;
+  ShowErrorBox(kFileError, failure);
+  return false;
+}
+
+std::string TxDb::LoadPackedFile(const std::string& path) {
+  ClosePacked();
+  MemoryStream stream;
+  if (!stream.LoadFromFile(path)) return "Unable to load file\n\r" + path;
+  return LoadPackedBytes(stream.TakeBytes(), path);
+}
+
+std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
+  ClosePacked();
+  MemoryStream stream(std::move(bytes));
+  if (TUtils::ReadFixedStringView(stream, 0, 7) != kSignature) return path + "\n\ris not a valid .kvq file";
+  const std::int32_t stored_size = TUtils::ReadInt32(stream, 7);
+  if (stored_size != stream.Size())
+    return path + "\n\rincorrect size, should be " + std::to_string(stored_size) + " bytes";
+  file_ = std::move(stream);
+  loaded_ = true;
+  return std::string();
+}
+
+void TxDb::ClosePacked() {
+  file_ = MemoryStream();
+  loaded_ = false;
+  selected_table_ = 0;
+  selected_record_ = 0;
+  record_selected_ = false;
+  list_state_ = ListState::kUnchecked;
+  list_at_ = list_count_ = 0;
+  checked_headers_.clear();
+}
+
+// ---- Table list and table headers ----
+
+bool TxDb::TableList(std::int64_t& at, std::int64_t& count) {
+  if (!loaded_) return false;
+  if (list_state_ == ListState::kUnchecked) {
+    const std::int64_t l = TUtils::ReadInt32(file_, kTableListOffsetAt);
+    bool ok = TUtils::ReadFixedStringView(file_, l, 2) == "TL";
+    const std::int64_t n = ok ? TUtils::ReadInt16(file_, l + 2) : 0;
+    ok = ok && n >= 0 && l + 4 + 8 * n <= file_.Size();
+    list_state_ = ok ? ListState::kValid : ListState::kCorrupt;
+    list_at_ = l;
+    list_count_ = n;
+    // A broken table list stays broken for the whole file: one box, not one
+    // per table selection.
+    if (!ok) ShowErrorBox(kFileError, kNoTableList);
+  }
+  at = list_at_;
+  count = list_count_;
+  return list_state_ == ListState::kValid;
+}
+
+bool TxDb::HeaderFits(TableHeader& h) {
+  if (!loaded_ || selected_table_ == 0) return false;
+  auto it = checked_headers_.find(selected_table_);
+  if (it == checked_headers_.end()) {
+    CheckedHeader c;
+    c.fits = CheckHeader(c.header);
+    it = checked_headers_.emplace(selected_table_, c).first;
+  }
+  h = it->second.header;
+  return it->second.fits;
+}
+
+bool TxDb::CheckHeader(TableHeader& h) {
+  h = TableHeader();
+  h.at = selected_table_;
+  if (h.at < 0 || h.at > file_.Size() - kFieldEntriesAt) return false;
+  if (TUtils::ReadFixedStringView(file_, h.at, 2) != "TH") return false;
+  h.records = TUtils::ReadInt32(file_, h.at + 2);
+  h.count = TUtils::ReadInt32(file_, h.at + 6);
+  h.record_size = TUtils::ReadInt16(file_, h.at + 10);
+  h.field_count = TUtils::ReadInt16(file_, h.at + 12);
+  const std::int64_t size = file_.Size();
+  if (h.field_count < 0 || h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count > size) return false;
+  if (h.count < 0 || h.records < 0 || h.record_size < 0) return false;
+  // Every record holds at least its ID, and all of them lie inside the file.
+  if (h.count > 0 && (h.record_size < 4 || h.records + h.count * h.record_size > size)) return false;
+  return true;
+}
+
+bool TxDb::ReadTableHeader(TableHeader& h) {
+  if (HeaderFits(h)) return true;
+  ShowErrorBox(kFileError, kNoTableHeader);
+  return false;
+}
+
+std::string_view TxDb::FieldName(const TableHeader& h, std::int64_t j) {
+  return TUtils::ReadVarStringView(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6);
+}
+
+PackedColumn TxDb::FieldAt(const TableHeader& h, std::int64_t j) {
+  const std::int64_t e = h.at + kFieldEntriesAt + kFieldEntrySize * j;
+  PackedColumn c;
+  c.type = static_cast<std::uint8_t>(TUtils::ReadInt16(file_, e) & 0xFF);
+  c.size = TUtils::ReadInt16(file_, e + 2);
+  c.offset = TUtils::ReadInt16(file_, e + 4);
+  return c;
+}
+
+// ---- Selection ----
+
+void TxDb::SelectTable(std::string_view name) {
+  selected_table_ = 0;
+  selected_record_ = 0;
+  record_selected_ = false;
+  std::int64_t l = 0, n = 0;
+  if (!TableList(l, n)) return;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (NameEquals(file_, l + 8 + 8 * i, name)) {
+      selected_table_ = TUtils::ReadInt32(file_, l + 4 + 8 * i);
+      return;
+    }
+  }
+}
+
+bool TxDb::SelectRecord(std::int32_t id) {
+  selected_record_ = 0;
+  record_selected_ = false;
+  if (selected_table_ == 0) return true;
+  TableHeader h;
+  if (!ReadTableHeader(h)) return true;
+  if (h.count == 0) return true;
+  const auto id_at = [&](std::int64_t k) { return Int32At(file_, h.records + k * h.record_size); };
+  if (id_at(0) > id || id_at(h.count - 1) < id) return true;
+  // Both possible next probes are prefetched while this one is compared:
+  // the search is bound by memory latency, not by the comparisons.
+  const auto prefetch = [&](std::int64_t k) { __builtin_prefetch(file_.Data() + h.records + k * h.record_size); };
+  std::int64_t lo = 0, hi = h.count - 1;
+  while (lo <= hi) {
+    const std::int64_t mid = (lo + hi) / 2;
+    prefetch((lo + mid) / 2);
+    prefetch((mid + hi) / 2);
+    const std::int32_t v = id_at(mid);
+    if (v < id) {
+      lo = mid == lo ? lo + 1 : mid;
+    } else if (v > id) {
+      if (mid == hi) return true;
+      hi = mid;
+    } else {
+      selected_record_ = h.records + mid * h.record_size;
+      record_selected_ = true;
+      return false;
+    }
+  }
+  // The search ended without a match.
+  return true;
+}
+
+bool TxDb::SelectRecordAt(std::int32_t index) {
+  selected_record_ = 0;
+  record_selected_ = false;
+  TableHeader h;
+  if (!ReadTableHeader(h) || index < 0 || index >= h.count) return false;
+  selected_record_ = h.records + index * h.record_size;
+  record_selected_ = true;
+  return true;
+}
+
+bool TxDb::FindColumn(std::string_view name, PackedColumn& column) {
+  TableHeader h;
+  if (!name.empty() && HeaderFits(h)) {
+    for (std::int64_t j = 0; j < h.field_count; ++j) {
+      if (NameEquals(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6, name)) {
+        column = FieldAt(h, j);
+        return true;
+      }
+    }
+  }
+  column.offset = 0;
+  return false;
+}
+
+// ---- Reading ----
+
+std::int32_t TxDb::ReadPackedInt(std::int64_t offset, std::uint8_t type) {
+  switch (type) {
+    case kFieldSmallInt: return TUtils::ReadInt16(file_, offset);
+    case kFieldInteger:
+    case kFieldAutoInc: return Int32At(file_, offset);
+    case kFieldBoolean: return TUtils::ReadBool(file_, offset) ? 1 : 0;
+    default: return 0;
+  }
+}
+
+Variant TxDb::ReadPackedField(std::string_view column) {
+  if (selected_table_ == 0 || !record_selected_) return Variant();
+  PackedColumn c;
+  if (!FindColumn(column, c)) return Variant();
+  const std::int64_t at = selected_record_ + c.offset;
+  switch (c.type) {
+    case kFieldString: return Variant(TUtils::ReadFixedString(file_, at, c.size));
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldAutoInc: return Variant(ReadPackedInt(at, c.type));
+    case kFieldBoolean: return Variant(TUtils::ReadBool(file_, at));
+    case kFieldMemo: return Variant(TUtils::ReadVarString(file_, at));
+    default: return Variant();
+  }
+}
+
+bool TxDb::MatchRecord(std::int64_t record, const PackedCondition (&conditions)[3]) {
+  for (const PackedCondition& c : conditions) {
+    if (c.type != 0 && ReadPackedInt(record + c.offset, c.type) != c.value) return false;
+  }
+  return true;
+}
+
+void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int32_t value1,
+                      std::string_view column2, std::int32_t value2, std::string_view column3,
+                      std::int32_t value3, LxList& result, NameList* names) {
+  SelectTable(table);
+  if (selected_table_ == 0) return;
+  TableHeader h;
+  if (!ReadTableHeader(h)) return;
+  PackedCondition conditions[3];
+  const std::string_view columns[3] = {column1, column2, column3};
+  const std::int32_t values[3] = {value1, value2, value3};
+  for (int i = 0; i < 3; ++i) {
+    PackedColumn c;
+    FindColumn(columns[i], c);
+    conditions[i] = PackedCondition{c.offset, c.type, values[i]};
+  }
+  PackedColumn name_column;
+  FindColumn("Name", name_column);
+  for (std::int64_t k = 0; k < h.count; ++k) {
+    const std::int64_t record = h.records + k * h.record_size;
+    if (!MatchRecord(record, conditions)) continue;
+    auto r = std::make_unique<RxRecord>();
+    r->ID = TUtils::ReadInt32(file_, record);
+    if (name_column.type == kFieldString)
+      r->Name = TUtils::ReadFixedString(file_, record + name_column.offset, name_column.size);
+    else if (name_column.type == kFieldMemo)
+      r->Name = TUtils::ReadVarString(file_, record + name_column.offset);
+    if (names == nullptr) {
+      result.Add(std::move(r));
+    } else {
+      // A name list that was not in step with the result list (filled
+      // before) cannot push the insertion past the end.
+      const int at = std::min(names->Add(r->Name), result.Count());
+      result.Insert(at, std::move(r));
+    }
+  }
+}
+
+// ---- Inspection ----
+
+std::vector<std::string> TxDb::TableNames() {
+  std::vector<std::string> out;
+  std::int64_t l = 0, n = 0;
+  if (!TableList(l, n)) return out;
+  for (std::int64_t i = 0; i < n; ++i) out.emplace_back(TUtils::ReadVarStringView(file_, l + 8 + 8 * i));
+  return out;
+}
+
+bool TxDb::DescribeSelectedTable(PackedTableInfo& info) {
+  info = PackedTableInfo();
+  TableHeader h;
+  if (!ReadTableHeader(h)) return false;
+  info.record_count = static_cast<std::int32_t>(h.count);
+  info.record_size = static_cast<std::int32_t>(h.record_size);
+  for (std::int64_t j = 0; j < h.field_count; ++j) {
+    info.column_names.emplace_back(FieldName(h, j));
+    info.columns.push_back(FieldAt(h, j));
+  }
+  return true;
+}
+
+// ---- Mode-neutral operations ----
+// The table store of unpacked projects is not built yet: while not packed
+// every listing is empty and every read is Null, as for a missing table.
+
+void TxDb::ListAll(std::string_view table, LxList& result, NameList* names) {
+  ListWhere3(table, "", 0, "", 0, "", 0, result, names);
+}
+
+void TxDb::ListWhere1(std::string_view table, std::string_view column, std::int32_t value, LxList& result,
+                      NameList* names) {
+  ListWhere3(table, column, value, "", 0, "", 0, result, names);
+}
+
+void TxDb::ListWhere2(std::string_view table, std::string_view column1, std::int32_t value1,
+                      std::string_view column2, std::int32_t value2, LxList& result, NameList* names) {
+  ListWhere3(table, column1, value1, column2, value2, "", 0, result, names);
+}
+
+void TxDb::ListWhere3(std::string_view table, std::string_view column1, std::int32_t value1,
+                      std::string_view column2, std::int32_t value2, std::string_view column3,
+                      std::int32_t value3, LxList& result, NameList* names) {
+  if (!packed_) return;
+  ScanPacked(table, column1, value1, column2, value2, column3, value3, result, names);
+}
+
+Variant TxDb::ReadField(std::string_view table, std::int32_t id, std::string_view column) {
+  if (!packed_) return Variant();
+  SelectTable(table);
+  if (SelectRecord(id)) return Variant();
+  return ReadPackedField(column);
+}
+
+Variant TxDb::FindIDWhere2(std::string_view table, std::string_view column1, std::int32_t value1,
+                           std::string_view column2, std::int32_t value2) {
+  LxList found;
+  ListWhere2(table, column1, value1, column2, value2, found, nullptr);
+  return Variant(found.Empty() ? 0 : found.Get(0).ID);
+}
+
+}  // namespace kv

@@ -1,0 +1,223 @@
+// TxDb, the table store object: the packed project file reader (and, in
+// packed_writer.cpp, the writer pieces). The whole file is loaded into
+// memory and read in place.
+//
+// Reaching it: like TUtils, constructing a TxDb makes it the current
+// instance until it is destroyed (the previous one comes back); other floors
+// use kv::Db(), null when none exists. Boxes and error lines go to the
+// current TUtils.
+//
+// Selection: SelectTable, SelectRecord, then ReadPackedField per column. The
+// selection is shared by every reader: select immediately before reading.
+// Everything in the file is outside input. A table whose header, records or
+// fields do not fit in the file is treated as a table without a header
+// (the "can't find table header" box), never read past the end.
+//
+// Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
+// ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
+// player always sets it, from the settings object's packed flag); the table
+// store side for unpacked projects is not built yet and answers as a missing
+// table does (empty listings, Null).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/field_record.h"
+#include "store/record_list.h"
+#include "store/stream.h"
+#include "store/variant.h"
+
+namespace kv {
+
+// A column of the selected table as its table header describes it.
+struct PackedColumn {
+  std::uint8_t type = 0;  // low byte of the stored type; 0 when the column is absent
+  std::int32_t size = 0;  // declared size
+  std::int32_t offset = 0;  // offset inside a record
+};
+
+// What a table header says about its table (for inspection tools).
+struct PackedTableInfo {
+  std::int32_t record_count = 0;
+  std::int32_t record_size = 0;
+  std::vector<std::string> column_names;
+  std::vector<PackedColumn> columns;
+};
+
+// One equality condition of a scan; a condition of type 0 is ignored.
+struct PackedCondition {
+  std::int32_t offset = 0;
+  std::uint8_t type = 0;
+  std::int32_t value = 0;
+};
+
+class TxDb {
+ public:
+  static constexpr const char* kSignature = "Korvane";
+  static constexpr std::int64_t kHeaderSize = 35;
+
+  TxDb();
+  ~TxDb();
+  TxDb(const TxDb&) = delete;
+  TxDb& operator=(const TxDb&) = delete;
+
+  static TxDb* Current();
+
+  // Mode switch: true reads the packed file.
+  void SetPacked(bool packed) { packed_ = packed; }
+  bool Packed() const { return packed_; }
+
+  // ---- Packed side ----
+  // Loads preferred_path, else path; when both fail shows "File error" with
+  // the failure text of the second attempt and answers false.
+  bool OpenPacked(const std::string& path, const std::string& preferred_path);
+  // Loads the file; answers the failure text, empty on success. After a
+  // failure no file is loaded.
+  std::string LoadPackedFile(const std::string& path);
+  // The same checks on bytes already in memory (path is used in the texts).
+  std::string LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path);
+  bool Loaded() const { return loaded_; }
+  void ClosePacked();
+  // The loaded file (for readers of other blocks of it). TxDb's own
+  // look-ups read it in place and do not rely on its position.
+  MemoryStream& File() { return file_; }
+
+  void SelectTable(std::string_view name);
+  // Answers true (not found) when the selected table has no record with the
+  // ID; otherwise the record is selected.
+  bool SelectRecord(std::int32_t id);
+  // The column of the selected record: string, integer or Boolean per its
+  // type; Null without a selected table or record, or without the column.
+  Variant ReadPackedField(std::string_view column);
+  // Looks the column up in the selected table. Answers whether it was
+  // found; when not (or the name is empty) column.offset := 0 and
+  // column.type is left unchanged.
+  bool FindColumn(std::string_view name, PackedColumn& column);
+  // The 16-bit integer for type 2, the 32-bit integer for 3 and 14, the
+  // Boolean as 0/1 for 5, 0 for every other type.
+  std::int32_t ReadPackedInt(std::int64_t offset, std::uint8_t type);
+  // True when every condition with a nonzero type holds, in order.
+  bool MatchRecord(std::int64_t record, const PackedCondition (&conditions)[3]);
+  // Appends (Name, ID) of every record of the table that meets the
+  // conditions (an empty or absent column is no condition). With a name
+  // list each Name is added to it and its record inserted at the index the
+  // name list answers.
+  void ScanPacked(std::string_view table, std::string_view column1, std::int32_t value1,
+                  std::string_view column2, std::int32_t value2, std::string_view column3,
+                  std::int32_t value3, LxList& result, NameList* names);
+
+  // Inspection (tools, fuzzing): the table names in table-list order; the
+  // columns of the selected table (false, with the box, when it has no valid
+  // header); selecting the record at a position in file order.
+  std::vector<std::string> TableNames();
+  bool DescribeSelectedTable(PackedTableInfo& info);
+  bool SelectRecordAt(std::int32_t index);
+
+  // Selection state: offsets of the selected table header and record, 0 when none.
+  std::int64_t SelectedTable() const { return selected_table_; }
+  std::int64_t SelectedRecord() const { return selected_record_; }
+
+  // ---- Mode-neutral operations ----
+  void ListAll(std::string_view table, LxList& result, NameList* names = nullptr);
+  void ListWhere1(std::string_view table, std::string_view column, std::int32_t value,
+                  LxList& result, NameList* names = nullptr);
+  void ListWhere2(std::string_view table, std::string_view column1, std::int32_t value1,
+                  std::string_view column2, std::int32_t value2, LxList& result,
+                  NameList* names = nullptr);
+  void ListWhere3(std::string_view table, std::string_view column1, std::int32_t value1,
+                  std::string_view column2, std::int32_t value2, std::string_view column3,
+                  std::int32_t value3, LxList& result, NameList* names = nullptr);
+  // Select table, select record: Null when not found, else the field read.
+  Variant ReadField(std::string_view table, std::int32_t id, std::string_view column);
+  // The ID of the first record that ListWhere2 lists, 0 when none.
+  Variant FindIDWhere2(std::string_view table, std::string_view column1, std::int32_t value1,
+                       std::string_view column2, std::int32_t value2);
+
+  // ---- Writer pieces (packed_writer.cpp) ----
+  // A value that its field cannot hold (a small integer outside -32767 ..
+  // 32767, a memo longer than 32767 characters, a record longer than 32767
+  // bytes, a string width above 65535) is refused: an error-list line, and
+  // the output is marked failed so that SavePackedFile writes no file.
+  static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size);
+  void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
+  // Writes the row's values in definition order; a missing or Null value
+  // takes the empty value of its type.
+  void WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions);
+  void ReserveRecords(std::int64_t bytes);
+  std::int64_t StreamPosition() const { return output_.Position(); }
+  // Writes the pending memo texts, the header and the field names; answers
+  // the header offset.
+  std::int32_t WriteTableHeader(std::int32_t records_offset, std::int32_t record_count,
+                                const LxFieldRecord& definitions, std::int32_t field_count);
+
+  // The file around the tables (our own pieces): BeginPackedFile starts a
+  // new output with a header placeholder; WriteTable writes one whole table
+  // and appends {tag, header offset} to tables; FinishPackedFile writes the
+  // table list and fills in the header; SavePackedFile writes the output to
+  // disk unless a value was refused (then false and no file).
+  void BeginPackedFile();
+  std::int32_t WriteTable(const std::string& tag, const LxFieldRecord& definitions,
+                          const std::vector<std::vector<Variant>>& rows, LxList& tables);
+  void FinishPackedFile(const LxList& tables, std::int32_t content_version);
+  bool OutputFailed() const { return output_failed_; }
+  const MemoryStream& Output() const { return output_; }
+  // Hands the output over (empty when a value was refused).
+  std::vector<std::uint8_t> TakeOutput();
+  bool SavePackedFile(const std::string& path);
+
+ private:
+  struct TableHeader {
+    std::int64_t at = 0;
+    std::int64_t records = 0;
+    std::int64_t count = 0;
+    std::int64_t record_size = 0;
+    std::int64_t field_count = 0;
+  };
+  enum class ListState { kUnchecked, kValid, kCorrupt };
+
+  // Reads the selected table header and checks that it, its field entries
+  // and its records lie inside the file. HeaderFits is silent;
+  // ReadTableHeader shows the corrupt-header box when it fails.
+  bool HeaderFits(TableHeader& header);
+  bool CheckHeader(TableHeader& header);
+  bool ReadTableHeader(TableHeader& header);
+  // Checks the table list once per loaded file (the box at most once).
+  bool TableList(std::int64_t& at, std::int64_t& count);
+  std::string_view FieldName(const TableHeader& header, std::int64_t index);
+  PackedColumn FieldAt(const TableHeader& header, std::int64_t index);
+  void Refuse(const std::string& text);
+
+  // Writer state.
+  std::int32_t memo_cursor_ = 0;
+  LxList pending_memos_;
+  MemoryStream output_;
+  bool output_failed_ = false;
+
+  // Reader state.
+  MemoryStream file_;
+  bool loaded_ = false;
+  std::int64_t selected_table_ = 0;
+  std::int64_t selected_record_ = 0;
+  bool record_selected_ = false;
+  ListState list_state_ = ListState::kUnchecked;
+  // The loaded file never changes, so a table header is checked once per
+  // file (at most one entry per table-list entry).
+  struct CheckedHeader {
+    bool fits = false;
+    TableHeader header;
+  };
+  std::unordered_map<std::int64_t, CheckedHeader> checked_headers_;
+  std::int64_t list_at_ = 0;
+  std::int64_t list_count_ = 0;
+  bool packed_ = true;
+  TxDb* previous_ = nullptr;
+};
+
+// The current table store object, or null when none exists.
+inline TxDb* Db() { return TxDb::Current(); }
+
+}  // namespace kv

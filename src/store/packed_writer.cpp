@@ -1,0 +1,204 @@
+// TxDb: the packed file writer. A table is written as its records, then the
+// memo texts its records point to, then its table header and field names;
+// BeginPackedFile and FinishPackedFile put the file header and the table
+// list around the tables.
+#include <limits>
+
+#include "store/packed_file.h"
+#include "store/utils.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::int64_t kMax16 = 32767;
+constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
+
+std::uint8_t BaseType(std::uint8_t field_type) { return field_type & 0x7F; }
+
+}  // namespace
+
+void TxDb::Refuse(const std::string& text) {
+  LogError(text);
+  output_failed_ = true;
+}
+
+std::int32_t TxDb::FieldWidth(std::uint8_t field_type, std::int32_t size) {
+  switch (BaseType(field_type)) {
+    case kFieldString: return size;
+    case kFieldSmallInt: return 2;
+    case kFieldInteger:
+    case kFieldAutoInc:
+    case kFieldMemo: return 4;
+    case kFieldBoolean: return 1;
+    default: return 0;
+  }
+}
+
+void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
+  switch (BaseType(field_type)) {
+    case kFieldString:
+      TUtils::WriteFixedString(output_, value.AsString(), width);
+      break;
+    case kFieldSmallInt: {
+      std::int32_t v = value.AsInt();
+      if (v < -kMax16 || v > kMax16) {
+        Refuse("Packed file writer: the value " + std::to_string(v) + " does not fit a small integer field");
+        v = 0;
+      }
+      TUtils::WriteInt16(output_, v);
+      break;
+    }
+    case kFieldInteger:
+    case kFieldAutoInc:
+      TUtils::WriteInt32(output_, value.AsInt());
+      break;
+    case kFieldBoolean:
+      TUtils::WriteBool(output_, value.AsBool());
+      break;
+    case kFieldMemo: {
+      std::string text = value.AsString();
+      if (static_cast<std::int64_t>(text.size()) > kMax16) {
+        Refuse("Packed file writer: a memo text of " + std::to_string(text.size()) +
+               " characters is longer than 32767");
+        text.clear();
+      }
+      TUtils::WriteVarStringRef(output_, text, memo_cursor_, pending_memos_);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TxDb::WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions) {
+  for (int j = 0; j < definitions.Count(); ++j) {
+    const RxFieldRecord& d = definitions.Get(j);
+    const Variant value = static_cast<std::size_t>(j) < row.size() ? row[static_cast<std::size_t>(j)] : Variant();
+    WriteValue(value, d.FieldType, FieldWidth(d.FieldType, d.Size));
+  }
+}
+
+void TxDb::ReserveRecords(std::int64_t bytes) {
+  const std::int64_t cursor = output_.Position() + bytes;
+  if (cursor > kMaxOffset) {
+    Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+    memo_cursor_ = 0;
+    return;
+  }
+  memo_cursor_ = static_cast<std::int32_t>(cursor);
+}
+
+std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t record_count,
+                                    const LxFieldRecord& definitions, std::int32_t field_count) {
+  for (const auto& memo : pending_memos_) {
+    TUtils::WriteInt16(output_, memo->ID);
+    output_.Write(memo->Name.data(), memo->Name.size());
+  }
+  pending_memos_.ClearAll();
+
+  if (field_count < 0 || field_count > definitions.Count()) field_count = definitions.Count();
+  if (field_count > kMax16) Refuse("Packed file writer: a table of " + std::to_string(field_count) + " fields");
+  const std::int64_t header = output_.Position();
+  TUtils::WriteFixedString(output_, "TH", 2);
+  TUtils::WriteInt32(output_, records_offset);
+  TUtils::WriteInt32(output_, record_count);
+  TUtils::WriteInt16(output_, 0);  // record size, filled in below
+  TUtils::WriteInt16(output_, field_count);
+
+  std::int64_t offset = 0;
+  std::int64_t name_offset = output_.Position() + 10LL * field_count;
+  for (int j = 0; j < field_count; ++j) {
+    const RxFieldRecord& d = definitions.Get(j);
+    if (d.Size < 0 || d.Size > kMax16 || d.Name.size() > static_cast<std::size_t>(kMax16))
+      Refuse("Packed file writer: the column " + d.Name + " does not fit a table header");
+    TUtils::WriteInt16(output_, d.FieldType);
+    TUtils::WriteInt16(output_, d.Size);
+    TUtils::WriteInt16(output_, static_cast<std::int32_t>(offset));
+    TUtils::WriteInt32(output_, static_cast<std::int32_t>(name_offset));
+    offset += FieldWidth(d.FieldType, d.Size);
+    name_offset += static_cast<std::int64_t>(d.Name.size()) + 2;
+  }
+  if (offset > kMax16)
+    Refuse("Packed file writer: a record of " + std::to_string(offset) + " bytes is longer than 32767");
+
+  const std::int64_t end = output_.Position();
+  output_.Seek(header + 10);
+  TUtils::WriteInt16(output_, static_cast<std::int32_t>(offset));
+  output_.Seek(end);
+
+  for (int j = 0; j < field_count; ++j) {
+    const std::string& name = definitions.Get(j).Name;
+    TUtils::WriteInt16(output_, static_cast<std::int32_t>(name.size()));
+    output_.Write(name.data(), name.size());
+  }
+  if (output_.Position() > kMaxOffset) Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+  return static_cast<std::int32_t>(header);
+}
+
+void TxDb::BeginPackedFile() {
+  output_ = MemoryStream();
+  pending_memos_.ClearAll();
+  memo_cursor_ = 0;
+  output_failed_ = false;
+  const std::uint8_t zeros[kHeaderSize] = {};
+  output_.Write(zeros, sizeof zeros);
+}
+
+std::int32_t TxDb::WriteTable(const std::string& tag, const LxFieldRecord& definitions,
+                              const std::vector<std::vector<Variant>>& rows, LxList& tables) {
+  std::int64_t record_size = 0;
+  for (const auto& d : definitions) record_size += FieldWidth(d->FieldType, d->Size);
+  const auto count = static_cast<std::int64_t>(rows.size());
+  if (count > kMaxOffset) Refuse("Packed file writer: too many rows in table " + tag);
+  ReserveRecords(record_size * count);
+  const std::int64_t records_offset = output_.Position();
+  for (const auto& row : rows) WriteRecord(row, definitions);
+  const std::int32_t header = WriteTableHeader(static_cast<std::int32_t>(records_offset),
+                                               static_cast<std::int32_t>(count), definitions,
+                                               definitions.Count());
+  tables.Add(RxRecord{tag, header});
+  return header;
+}
+
+void TxDb::FinishPackedFile(const LxList& tables, std::int32_t content_version) {
+  const std::int64_t list_at = output_.Position();
+  const std::int32_t n = tables.Count();
+  if (n > kMax16) Refuse("Packed file writer: a table list of " + std::to_string(n) + " tables");
+  TUtils::WriteFixedString(output_, "TL", 2);
+  TUtils::WriteInt16(output_, n);
+  std::int64_t name_offset = list_at + 4 + 8LL * n;
+  for (const auto& t : tables) {
+    TUtils::WriteInt32(output_, t->ID);
+    TUtils::WriteInt32(output_, static_cast<std::int32_t>(name_offset));
+    name_offset += static_cast<std::int64_t>(t->Name.size()) + 2;
+  }
+  for (const auto& t : tables) {
+    if (t->Name.size() > static_cast<std::size_t>(kMax16)) Refuse("Packed file writer: a table name is too long");
+    TUtils::WriteInt16(output_, static_cast<std::int32_t>(t->Name.size()));
+    output_.Write(t->Name.data(), t->Name.size());
+  }
+  const std::int64_t size = output_.Position();
+  if (size > kMaxOffset) Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+  output_.Seek(0);
+  TUtils::WriteFixedString(output_, kSignature, 7);
+  TUtils::WriteInt32(output_, static_cast<std::int32_t>(size));
+  const std::uint8_t unused[16] = {};
+  output_.Write(unused, sizeof unused);
+  TUtils::WriteInt32(output_, content_version);
+  TUtils::WriteInt32(output_, static_cast<std::int32_t>(list_at));
+  output_.Seek(size);
+}
+
+std::vector<std::uint8_t> TxDb::TakeOutput() {
+  std::vector<std::uint8_t> bytes = output_.TakeBytes();
+  if (output_failed_) bytes.clear();
+  return bytes;
+}
+
+bool TxDb::SavePackedFile(const std::string& path) {
+  if (output_failed_) return false;
+  return output_.SaveToFile(path);
+}
+
+}  // namespace kv

@@ -1,0 +1,257 @@
+#include "store/resource.h"
+
+#include <algorithm>
+
+#include "platform/gfx/bmp_decoder.h"
+#include "platform/gfx/picture.h"
+#include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
+#include "platform/ui/cursor.h"
+#include "store/packed_file.h"
+#include "store/paths.h"
+#include "store/resource_fetch.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+void NoticeBox(const std::string& caption, const std::string& text) {
+  if (TUtils* u = Utils())
+    u->NoticeBox(caption, text);
+  else
+    ShowErrorBox(caption, text);
+}
+
+}  // namespace
+
+// ---- TxResourceHelper ----
+
+TxResourceHelper::TxResourceHelper() { BuildFieldList(fields_); }
+
+void TxResourceHelper::BuildFieldList(LxFieldRecord& fields) {
+  fields.ClearAll();
+  fields.Add(RxFieldRecord{"ID", kFieldAutoInc, 0, true, true, Variant(), false});
+  fields.Add(RxFieldRecord{"Name", kFieldString, 50, true, true, Variant(), false});
+  fields.Add(RxFieldRecord{"FileType", kFieldSmallInt, 0, false, true, Variant(), false});
+  fields.Add(RxFieldRecord{"Path", kFieldString, 255, false, true, Variant(), false});
+  fields.Add(RxFieldRecord{"InUse", kFieldBoolean, 0, false, true, Variant(), false});
+}
+
+std::string TxResourceHelper::ExtensionOf(std::int32_t file_type) {
+  static constexpr const char* kExtensions[] = {"bmp", "wmf", "wav", "avi", "txt",
+                                                "rtf", "htm", "cur", "kfb", "kvv"};
+  if (file_type < 1 || file_type > 10) return {};
+  return kExtensions[file_type - 1];
+}
+
+Variant TxResourceHelper::ReadField(std::int32_t id, std::string_view column) {
+  TxDb* db = Db();
+  return db == nullptr ? Variant() : db->ReadField(kTable, id, column);
+}
+
+// ---- TxResource: paths ----
+
+TxResource::TxResource(ResourceContext context) : context_(std::move(context)) {}
+TxResource::~TxResource() = default;
+
+std::string TxResource::ResolvePath(std::int32_t id, bool for_writing) {
+  return context_.packed ? PackedPath(id, for_writing) : ResolvePathFromTable(id, for_writing);
+}
+
+std::string TxResource::PackedPath(std::int32_t id, bool for_writing) {
+  const Variant type = TxResourceHelper::ReadField(id, "FileType");
+  if (type.IsNull()) return {};
+  const std::string extension = TxResourceHelper::ExtensionOf(type.AsInt());
+  return MakeAbsolute(extension + "\\" + std::to_string(id) + "." + extension, for_writing);
+}
+
+std::string TxResource::MakeAbsolute(std::string_view path, bool for_writing) {
+  if (!IsRelativePath(path)) {
+    LogError("Resource path is not inside the project folder: " + std::string(path));
+    return {};
+  }
+  const auto saved = os::JoinConfined(context_.project_path_hd, path);
+  const auto own = os::JoinConfined(context_.project_path, path);
+  if (!saved || !own) {
+    LogError("Resource path climbs out of the project folder: " + std::string(path));
+    return {};
+  }
+  return (for_writing || os::FileExists(*saved)) ? *saved : *own;
+}
+
+std::string TxResource::ResolvePathFromTable(std::int32_t id, bool for_writing) {
+  return IsMissing(id) ? std::string() : LookupPath(id, for_writing);
+}
+
+std::string TxResource::LookupPath(std::int32_t id, bool for_writing) {
+  const Variant stored = TxResourceHelper::ReadField(id, "Path");
+  if (stored.IsNull()) return {};
+  // Fixed-width string columns come back padded with blanks.
+  const std::string path = MakeAbsolute(TrimBlanks(stored.AsString()), for_writing);
+  if (path.empty()) {
+    // Refused (the error line says why): report it once, like a missing file.
+    missing_list_.Add(RxRecord{"", id});
+    return {};
+  }
+  if (for_writing || os::FileExists(path)) return path;
+  NoticeBox("Missing File", "Can't find file " + path);
+  missing_list_.Add(RxRecord{"", id});
+  return {};
+}
+
+bool TxResource::IsMissing(std::int32_t id) const { return TUtils::IndexOfID(missing_list_, id) >= 0; }
+
+// ---- TxResource: packs ----
+
+bool TxResource::CachedPackOk(std::string_view path) const {
+  // Only the index is needed; a pack is read whole anyway when it is used.
+  const auto bytes = os::ReadWholeFile(path);
+  if (!bytes) return false;
+  const ResourcePack pack(*bytes);
+  return pack.IndexComplete() && pack.Version() == context_.version;
+}
+
+bool TxResource::LoadPagePack(std::int32_t page_number) {
+  const std::string name = std::to_string(page_number) + ".kvp";
+  const std::string local = context_.local_folder + name;
+  const bool remote = IsRemoteFolder(context_.source_folder);
+  bool ok = CachedPackOk(local);
+  if (!ok) ok = remote ? Download(name, 0) : os::FileExists(local);
+  if (!ok) return false;
+
+  auto bytes = os::ReadWholeFile(local);
+  if (!bytes) return false;
+  MemoryStream fresh(std::move(*bytes));
+  ResourcePack index(std::span<const std::uint8_t>(fresh.Data(), static_cast<std::size_t>(fresh.Size())));
+  for (const std::string& line : index.Errors()) LogError("Pack " + name + ": " + line);
+  if (remote && !FetchMedia(index)) return false;
+
+  pack_bytes_ = std::move(fresh);
+  pack_index_ = std::move(index);
+  return true;
+}
+
+bool TxResource::FetchMedia(const ResourcePack& pack) {
+  for (const PackMediaEntry& media : pack.Media()) {
+    const int type = media.type & 0xFF;
+    if (type != 3 && type != 4) continue;
+    const std::string file = std::to_string(media.id) + MediaExtensionOf(type);
+    const std::string subfolder = type == 3 ? "wav\\" : "avi\\";
+    if (os::FileExists(context_.local_folder + subfolder + file)) continue;
+    if (!Download(file, type)) return false;
+  }
+  return true;
+}
+
+void TxResource::LoadPackBytes(std::vector<std::uint8_t> bytes) {
+  MemoryStream fresh(std::move(bytes));
+  pack_index_ = ResourcePack(std::span<const std::uint8_t>(fresh.Data(), static_cast<std::size_t>(fresh.Size())));
+  pack_bytes_ = std::move(fresh);
+}
+
+void TxResource::ReadMediaList(LxList& result) const {
+  for (const PackMediaEntry& media : pack_index_.Media())
+    result.Add(RxRecord{MediaExtensionOf(media.type), media.id});
+}
+
+bool TxResource::Download(std::string_view file_name, int file_type) {
+  if (fetcher_ == nullptr) return false;
+  FetchRequest request;
+  const std::string kind = file_type == 3 ? "audio" : file_type == 4 ? "video" : "";
+  request.subfolder = file_type == 3 ? "wav/" : file_type == 4 ? "avi/" : "";
+  request.caption = "Downloading " + kind + " ...";
+  request.source_folder = context_.source_folder;
+  request.file_name = std::string(file_name);
+  request.local_folder = context_.local_folder;
+  request.file_type = file_type;
+  return fetcher_->Fetch(request);
+}
+
+bool TxResource::FindInPack(std::string_view file_name, std::span<const std::uint8_t>& bytes) const {
+  bytes = {};
+  const auto key = PackKeyOf(file_name);
+  if (!key) return false;
+  const PackFileEntry* entry = pack_index_.Find(*key);
+  if (entry == nullptr) return false;
+  // The index was read from these bytes, so the entry lies inside them.
+  bytes = std::span<const std::uint8_t>(pack_bytes_.Data() + entry->offset, static_cast<std::size_t>(entry->length));
+  return true;
+}
+
+bool TxResource::ExtractFromPack(std::string_view file_name, MemoryStream& target) const {
+  std::span<const std::uint8_t> bytes;
+  if (!FindInPack(file_name, bytes)) return false;
+  target.Write(bytes.data(), bytes.size());
+  return true;
+}
+
+// ---- TxResource: loading ----
+
+bool TxResource::LoadBytes(std::string_view file_name, std::vector<std::uint8_t>& bytes) const {
+  if (context_.run_by_shell) {
+    std::span<const std::uint8_t> entry;
+    if (!FindInPack(file_name, entry)) return false;
+    bytes.assign(entry.begin(), entry.end());
+    return true;
+  }
+  auto file = os::ReadWholeFile(TrimBlanks(file_name));
+  if (!file) return false;
+  bytes = std::move(*file);
+  return true;
+}
+
+bool TxResource::LoadStream(std::string_view file_name, MemoryStream& stream) const {
+  std::vector<std::uint8_t> bytes;
+  if (!LoadBytes(file_name, bytes)) return false;
+  stream = MemoryStream(std::move(bytes));
+  return true;
+}
+
+bool TxResource::LoadStrings(std::vector<std::string>& list, std::string_view file_name) const {
+  std::vector<std::uint8_t> bytes;
+  if (!LoadBytes(file_name, bytes)) return false;
+  list.clear();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    list.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++at;
+  }
+  return true;
+}
+
+bool TxResource::LoadBitmap(gfx::Picture& picture, std::string_view file_name) const {
+  picture.clear();
+  std::vector<std::uint8_t> bytes;
+  if (!LoadBytes(file_name, bytes)) return false;
+  gfx::Bitmap bitmap;
+  std::string why;
+  if (!gfx::decodeBmp(bytes, bitmap, why)) return false;
+  picture.assign(std::move(bitmap));
+  return true;
+}
+
+void TxResource::LoadCursors(ui::CursorTable& table) {
+  cursor_list_.ClearAll();
+  if (TxDb* db = Db()) db->ListWhere1(TxResourceHelper::kTable, "FileType", TxResourceHelper::kCursorFileType, cursor_list_);
+  for (int i = 0; i < cursor_list_.Count(); ++i) {
+    const int number = ui::kFirstProjectCursor + i;
+    table.remove(number);
+    const std::string path = ResolvePath(cursor_list_.Get(i).ID, false);
+    if (path.empty()) continue;
+    const auto bytes = os::ReadWholeFile(path, 1 << 20);
+    std::string why;
+    if (!bytes || !table.load(number, *bytes, &why))
+      LogError("Cursor " + std::to_string(cursor_list_.Get(i).ID) + " not loaded: " + (bytes ? why : path));
+  }
+}
+
+}  // namespace kv

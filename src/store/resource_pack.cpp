@@ -1,0 +1,124 @@
+#include "store/resource_pack.h"
+
+#include <algorithm>
+
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+// The stored 32-bit integer at offset; the caller has checked the bounds.
+std::int32_t IntAt(std::span<const std::uint8_t> bytes, std::int64_t offset) {
+  const auto* p = bytes.data() + offset;
+  const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                             (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+  return TUtils::DecodeInt32(word);
+}
+
+std::string Text(std::int64_t value) { return std::to_string(value); }
+
+}  // namespace
+
+ResourcePack::ResourcePack(std::span<const std::uint8_t> bytes) {
+  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+  const auto fits = [size](std::int64_t offset, std::int64_t count) {
+    return offset >= 0 && count >= 0 && offset <= size && count <= size - offset;
+  };
+  if (!fits(kVersionOffset, 4)) {
+    index_errors_.push_back("pack of " + Text(size) + " bytes has no version");
+    return;
+  }
+  version_ = IntAt(bytes, kVersionOffset);
+  if (!fits(kMediaCountOffset, 4)) {
+    index_errors_.push_back("pack of " + Text(size) + " bytes has no media count");
+    return;
+  }
+
+  stored_media_count_ = IntAt(bytes, kMediaCountOffset);
+  const std::int64_t m = stored_media_count_;
+  const std::int64_t media_room = (size - 24) / 8;
+  if (m < 0 || m > media_room) {
+    index_errors_.push_back("media count " + Text(m) + " does not fit in a pack of " + Text(size) + " bytes");
+    // The file table's place depends on m: nothing more can be read.
+    return;
+  }
+  media_.reserve(static_cast<std::size_t>(m));
+  for (std::int64_t i = 0; i < m; ++i) media_.push_back({IntAt(bytes, 24 + 8 * i), IntAt(bytes, 28 + 8 * i)});
+
+  const std::int64_t count_at = 24 + 8 * m;
+  if (!fits(count_at, 4)) {
+    index_errors_.push_back("pack of " + Text(size) + " bytes has no file count at " + Text(count_at));
+    return;
+  }
+  stored_file_count_ = IntAt(bytes, count_at);
+  const std::int64_t k = stored_file_count_;
+  const std::int64_t table_at = count_at + 4;
+  const std::int64_t file_room = (size - table_at) / 12;
+  index_complete_ = k >= 0 && k <= file_room;
+  if (!index_complete_)
+    index_errors_.push_back("file count " + Text(k) + " does not fit in a pack of " + Text(size) + " bytes");
+
+  const std::int64_t readable = std::clamp<std::int64_t>(k, 0, file_room);
+  files_.reserve(static_cast<std::size_t>(readable));
+  table_.reserve(static_cast<std::size_t>(readable));
+  for (std::int64_t j = 0; j < readable; ++j) {
+    const std::int64_t at = table_at + 12 * j;
+    const PackFileEntry entry{IntAt(bytes, at), IntAt(bytes, at + 4), IntAt(bytes, at + 8)};
+    if (!fits(entry.offset, entry.length)) {
+      table_.push_back({entry, "entry " + Text(entry.key) + " offset=" + Text(entry.offset) + " length=" +
+                                   Text(entry.length) + " lies outside the pack of " + Text(size) + " bytes"});
+      continue;
+    }
+    table_.push_back({entry, {}});
+    files_.push_back(entry);
+  }
+}
+
+std::vector<std::string> ResourcePack::Errors() const {
+  std::vector<std::string> all = index_errors_;
+  for (const PackTableEntry& row : table_)
+    if (!row.error.empty()) all.push_back(row.error);
+  return all;
+}
+
+const PackFileEntry* ResourcePack::Find(std::int32_t key) const {
+  for (const PackFileEntry& entry : files_)
+    if (entry.key == key) return &entry;
+  return nullptr;
+}
+
+std::optional<std::int32_t> PackKeyOf(std::string_view file_name) {
+  const std::size_t dot = file_name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view digits = file_name.substr(0, dot);
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  const std::size_t last_dot = file_name.rfind('.');
+  // Negating INT32_MIN has no 32-bit result: such a name finds nothing.
+  if (file_name.substr(last_dot) == ".kfm") {
+    if (value == INT32_MIN) return std::nullopt;
+    value = -value;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::string MediaExtensionOf(std::int32_t type) {
+  switch (type & 0xFF) {
+    case 3: return ".wav";
+    case 4: return ".avi";
+    default: return {};
+  }
+}
+
+}  // namespace kv

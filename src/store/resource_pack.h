@@ -1,0 +1,92 @@
+// The index of a resource pack (".kvp"): 16 bytes the player does not read,
+// the pack version at 16, the media count m at 20 and m media entries
+// {resource ID, file type} from 24, the file count k at 24 + 8m and k file
+// entries {key, offset, length} from 28 + 8m, then the files' bytes. Every
+// integer is 32-bit big-endian in the stored encoding of negative values.
+//
+// The pack is outside input: every count, offset and length is checked in
+// 64-bit arithmetic against the pack's size. A count that does not fit is
+// cut to the entries that fit, and an entry whose bytes do not lie inside
+// the pack is left out; each such fault is one line in errors().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct PackMediaEntry {
+  std::int32_t id = 0;
+  std::int32_t type = 0;  // the low byte decides: 3 sound, 4 video
+};
+
+struct PackFileEntry {
+  std::int32_t key = 0;
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+};
+
+// One file entry as the table holds it; error says why it was left out.
+struct PackTableEntry {
+  PackFileEntry entry;
+  std::string error;
+};
+
+class ResourcePack {
+ public:
+  static constexpr std::int64_t kVersionOffset = 16;
+  static constexpr std::int64_t kMediaCountOffset = 20;
+
+  ResourcePack() = default;
+  // Reads the index of the pack in bytes (which the pack does not keep).
+  explicit ResourcePack(std::span<const std::uint8_t> bytes);
+
+  // The version at 16; 0 when the pack is shorter than 20 bytes.
+  std::int32_t Version() const { return version_; }
+  // True when the pack holds its whole index: the version, both counts and
+  // every media and file entry they announce. A pack without it is never
+  // taken for a cached copy.
+  bool IndexComplete() const { return index_complete_; }
+  // The counts as stored (before any cut), for inspection.
+  std::int32_t StoredMediaCount() const { return stored_media_count_; }
+  std::int32_t StoredFileCount() const { return stored_file_count_; }
+
+  const std::vector<PackMediaEntry>& Media() const { return media_; }
+  // The file entries that lie inside the pack, in file order.
+  const std::vector<PackFileEntry>& Files() const { return files_; }
+  // Every file entry read from the table, the rejected ones included.
+  const std::vector<PackTableEntry>& Table() const { return table_; }
+  // Faults of the version and the counts.
+  const std::vector<std::string>& IndexErrors() const { return index_errors_; }
+  // Every fault: those of the index, then those of the entries.
+  std::vector<std::string> Errors() const;
+
+  // The first good entry with the key, or null.
+  const PackFileEntry* Find(std::int32_t key) const;
+
+ private:
+  std::int32_t version_ = 0;
+  bool index_complete_ = false;
+  std::int32_t stored_media_count_ = 0;
+  std::int32_t stored_file_count_ = 0;
+  std::vector<PackMediaEntry> media_;
+  std::vector<PackFileEntry> files_;
+  std::vector<PackTableEntry> table_;
+  std::vector<std::string> index_errors_;
+};
+
+// The key that a file name has in a pack: the decimal number before the
+// first "." (an optional sign, then digits, within 32 bits), negated when
+// the name ends in ".kfm" (font metrics). nullopt when there is no "." or
+// the part before it is not such a number.
+std::optional<std::int32_t> PackKeyOf(std::string_view file_name);
+
+// The extension of the media entries' file types: ".wav" for 3, ".avi" for
+// 4 (the low byte decides), empty otherwise.
+std::string MediaExtensionOf(std::int32_t type);
+
+}  // namespace kv

@@ -1,0 +1,203 @@
+// MemoryStream and the big-endian readers and writers of TUtils.
+#include "store/stream.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <fstream>
+
+#include "store/utils.h"
+
+namespace kv {
+
+// ---- MemoryStream ----
+
+std::vector<std::uint8_t> MemoryStream::TakeBytes() {
+  std::vector<std::uint8_t> out = std::move(bytes_);
+  bytes_.clear();
+  position_ = 0;
+  return out;
+}
+
+void MemoryStream::Write(const void* data, std::size_t count) {
+  const std::size_t at = static_cast<std::size_t>(position_);
+  if (bytes_.size() < at + count) bytes_.resize(at + count);
+  if (count > 0) std::memcpy(bytes_.data() + at, data, count);
+  position_ = static_cast<std::int64_t>(at + count);
+}
+
+bool MemoryStream::LoadFromFile(const std::string& path) {
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  position_ = 0;
+  // Only a regular file: a folder or a device has no size to trust.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bool ok = true;
+  try {
+    bytes_.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  ok = ok && (size == 0 || std::fread(bytes_.data(), 1, bytes_.size(), f) == bytes_.size());
+  std::fclose(f);
+  if (!ok) {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+  }
+  return ok;
+}
+
+bool MemoryStream::SaveToFile(const std::string& path) const {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = bytes_.empty() || std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+// ---- Encodings ----
+
+std::uint32_t TUtils::EncodeInt32(std::int32_t value) {
+  if (value >= 0) return static_cast<std::uint32_t>(value);
+  // 0x7FFFFFFF - n modulo 2^32: the top bit set, the low bits holding -n - 1.
+  return static_cast<std::uint32_t>(0x7FFFFFFFLL - static_cast<std::int64_t>(value));
+}
+
+std::uint16_t TUtils::EncodeInt16(std::int32_t value) {
+  const std::int64_t mapped = value >= 0 ? value : 0x7FFFLL - value;
+  return static_cast<std::uint16_t>(mapped & 0xFFFF);
+}
+
+// ---- Readers ----
+
+namespace {
+
+bool InBounds(const MemoryStream& s, std::int64_t offset, std::int64_t width) {
+  return offset >= 0 && width >= 0 && offset <= s.Size() - width;
+}
+
+std::uint32_t Load32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::uint16_t Load16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+}  // namespace
+
+void TUtils::StreamError(std::int64_t position, std::int64_t size, const std::string& what) {
+  LogError("Stream error: length " + std::to_string(size) + " bytes, " + what +
+           " requested at position " + std::to_string(position));
+}
+
+std::int32_t TUtils::ReadInt32(MemoryStream& stream, std::int64_t offset) {
+  if (!InBounds(stream, offset, 4)) {
+    StreamError(offset, stream.Size(), "integer");
+    return 0;
+  }
+  stream.Seek(offset + 4);
+  return DecodeInt32(Load32(stream.Data() + offset));
+}
+
+std::int32_t TUtils::ReadInt16(MemoryStream& stream, std::int64_t offset) {
+  if (!InBounds(stream, offset, 2)) {
+    StreamError(offset, stream.Size(), "16-bit integer");
+    return 0;
+  }
+  stream.Seek(offset + 2);
+  return DecodeInt16(Load16(stream.Data() + offset));
+}
+
+bool TUtils::ReadBool(MemoryStream& stream, std::int64_t offset) {
+  if (!InBounds(stream, offset, 1)) {
+    StreamError(offset, stream.Size(), "boolean value");
+    return false;
+  }
+  stream.Seek(offset + 1);
+  return stream.Data()[offset] != 0;
+}
+
+std::string_view TUtils::ReadFixedStringView(MemoryStream& stream, std::int64_t offset, std::int64_t width) {
+  if (width < 0 || width > 65535 || !InBounds(stream, offset, width)) {
+    StreamError(offset, stream.Size(), std::to_string(width) + "-character string");
+    return std::string_view();
+  }
+  stream.Seek(offset + width);
+  if (width == 0) return std::string_view();
+  const char* p = reinterpret_cast<const char*>(stream.Data() + offset);
+  const void* nul = std::memchr(p, 0, static_cast<std::size_t>(width));
+  const std::size_t length =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : static_cast<std::size_t>(width);
+  return std::string_view(p, length);
+}
+
+std::string TUtils::ReadFixedString(MemoryStream& stream, std::int64_t offset, std::int64_t width) {
+  return std::string(ReadFixedStringView(stream, offset, width));
+}
+
+std::string_view TUtils::ReadVarStringView(MemoryStream& stream, std::int64_t offset) {
+  const std::int64_t size = stream.Size();
+  if (!InBounds(stream, offset, 4)) {
+    StreamError(offset, size, "variable-length string pointer");
+    return std::string_view();
+  }
+  const std::int64_t q = DecodeInt32(Load32(stream.Data() + offset));
+  if (!InBounds(stream, q, 2)) {
+    StreamError(offset, size, "variable-length string length");
+    return std::string_view();
+  }
+  const std::int64_t n = DecodeInt16(Load16(stream.Data() + q));
+  if (n < 0 || q + 2 + n > size) {
+    StreamError(offset, size, "variable-length string data");
+    return std::string_view();
+  }
+  return ReadFixedStringView(stream, q + 2, n);
+}
+
+std::string TUtils::ReadVarString(MemoryStream& stream, std::int64_t offset) {
+  return std::string(ReadVarStringView(stream, offset));
+}
+
+// ---- Writers ----
+
+void TUtils::WriteInt32(MemoryStream& stream, std::int32_t value) {
+  const std::uint32_t w = EncodeInt32(value);
+  const std::uint8_t b[4] = {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
+                             static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
+  stream.Write(b, 4);
+}
+
+void TUtils::WriteInt16(MemoryStream& stream, std::int32_t value) {
+  const std::uint16_t w = EncodeInt16(value);
+  const std::uint8_t b[2] = {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
+  stream.Write(b, 2);
+}
+
+void TUtils::WriteBool(MemoryStream& stream, bool flag) {
+  const std::uint8_t b = flag ? 1 : 0;
+  stream.Write(&b, 1);
+}
+
+void TUtils::WriteFixedString(MemoryStream& stream, const std::string& text, std::int32_t width) {
+  if (width <= 0) return;
+  std::string field = text.substr(0, static_cast<std::size_t>(width));
+  field.resize(static_cast<std::size_t>(width), ' ');
+  stream.Write(field.data(), field.size());
+}
+
+void TUtils::WriteVarStringRef(MemoryStream& stream, const std::string& text, std::int32_t& memo_cursor,
+                               LxList& pending) {
+  WriteInt32(stream, memo_cursor);
+  const auto length = static_cast<std::int64_t>(text.size());
+  pending.Add(RxRecord{text, static_cast<std::int32_t>(length)});
+  memo_cursor = static_cast<std::int32_t>(memo_cursor + length + 2);
+}
+
+}  // namespace kv

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "core/entity.h"
+#include "store/utils.h"
+#include "support/loader_fixture.h"
+
+namespace kv {
+namespace {
+
+// Rows of a table-store table by ID: absent columns are empty (Null).
+using Rows = std::map<std::int32_t, std::map<std::string, Variant>>;
+
+class InheritedLoad : public ::testing::Test {
+ protected:
+  void Load(std::int32_t id, int parent_index = 2) {
+    LoadThroughParents(
+        loader.Fields(), parent_index, id,
+        [&](std::int32_t row, const std::string& column) {
+          auto r = rows.find(row);
+          if (r == rows.end()) return Variant();
+          auto c = r->second.find(column);
+          return c == r->second.end() ? Variant() : c->second;
+        },
+        "data10", values);
+  }
+  const RxItemData& Width() const { return values.Get(TxVisibleObjectHelper::kWidthField); }
+
+  TUtils utils;
+  test::StubLayeredHelper loader{1, "data10"};
+  LxItemData values;
+  // 1 <- 2 <- 3 (1 has its own Width 120), 4 with nothing anywhere,
+  // 5 <-> 6 a stored loop.
+  Rows rows = {
+      {1, {{"ID", 1}, {"ParentID", 2}, {"Width", 120}}},
+      {2, {{"ID", 2}, {"ParentID", 3}, {"Width", 250}}},
+      {3, {{"ID", 3}, {"Width", 300}, {"Height", 60}}},
+      {4, {{"ID", 4}, {"ParentID", 0}}},
+      {5, {{"ID", 5}, {"ParentID", 6}}},
+      {6, {{"ID", 6}, {"ParentID", 5}, {"Width", 77}}},
+      {7, {{"ID", 7}, {"ParentID", 2}}},
+  };
+};
+
+TEST_F(InheritedLoad, EmptyColumnTakesTheNearestAncestorsValue) {
+  Load(7);
+  EXPECT_EQ(Width().Value, Variant(250));
+  EXPECT_TRUE(Width().IsInherited);
+  EXPECT_EQ(Width().InheritedValue, Variant(250));
+  const RxItemData& height = values.Get(TxVisibleObjectHelper::kHeightField);
+  EXPECT_EQ(height.Value, Variant(60));  // from the grandparent
+  EXPECT_TRUE(height.IsInherited);
+}
+
+TEST_F(InheritedLoad, OwnValueWinsButTheAncestorsValueIsKept) {
+  Load(1);
+  EXPECT_EQ(Width().Value, Variant(120));
+  EXPECT_FALSE(Width().IsInherited);
+  EXPECT_EQ(Width().InheritedValue, Variant(250));
+}
+
+TEST_F(InheritedLoad, ParentIndexBelowZeroReadsTheRowAlone) {
+  Load(7, -1);
+  EXPECT_TRUE(Width().Value.IsNull());  // left for the defaults
+  EXPECT_TRUE(Width().InheritedValue.IsNull());
+  EXPECT_EQ(values.Get(TxItemHelper::kParentIDField).Value, Variant(2));
+}
+
+TEST_F(InheritedLoad, NoValueAnywhereStaysNullForTheDefault) {
+  Load(4);
+  EXPECT_TRUE(Width().Value.IsNull());
+  EXPECT_TRUE(Width().IsInherited);
+  EXPECT_EQ(utils.ErrorList().Count(), 0);
+}
+
+TEST_F(InheritedLoad, StoredParentLoopEndsWithAnErrorLine) {
+  Load(5);
+  EXPECT_EQ(Width().Value, Variant(77));
+  ASSERT_EQ(utils.ErrorList().Count(), 1);
+  EXPECT_EQ(utils.ErrorList().Get(0).Name, "Parent loop in data10 at ID = 5");
+}
+
+TEST_F(InheritedLoad, MissingRowLeavesEveryColumnEmpty) {
+  Load(99);
+  ASSERT_EQ(values.Count(), loader.Fields().Count());
+  for (const auto& d : values) EXPECT_TRUE(d->Value.IsNull());
+}
+
+}  // namespace
+}  // namespace kv

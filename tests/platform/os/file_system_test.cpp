@@ -1,0 +1,65 @@
+#include "platform/os/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/pack_builder.h"
+
+namespace kv::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int EntriesIn(const std::string& folder) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(FileSystem, ReplaceFileWritesThroughStoredPathsAndCreatesTheFolder) {
+  test::ScratchFolder dir;
+  const std::string stored = dir.Path() + "sub\\deeper\\a.txt";
+  ASSERT_TRUE(ReplaceFile(stored, "hello", 5, true));
+  EXPECT_EQ(Read(dir.Path() + "sub/deeper/a.txt"), "hello");
+  EXPECT_TRUE(FileExists(stored));
+  ASSERT_TRUE(ReplaceFile(stored, "hi", 2));
+  EXPECT_EQ(Read(dir.Path() + "sub/deeper/a.txt"), "hi");
+  EXPECT_EQ(EntriesIn(dir.Path() + "sub/deeper"), 1);  // no temporary file left
+
+  auto bytes = ReadWholeFile(stored);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), 2u);
+  EXPECT_FALSE(ReadWholeFile(stored, 1).has_value());  // over the size limit
+  EXPECT_FALSE(ReadWholeFile(dir.Path() + "none").has_value());
+}
+
+TEST(FileSystem, FailedReplaceLeavesNothingBehind) {
+  test::ScratchFolder dir;
+  // Without make_folder a missing folder is a failure, not a creation.
+  EXPECT_FALSE(ReplaceFile(dir.Path() + "missing/a.txt", "x", 1));
+  EXPECT_FALSE(fs::exists(dir.Path() + "missing"));
+  // A folder in the way cannot be replaced; the temporary file goes again.
+  fs::create_directories(dir.Path() + "busy/inner");
+  EXPECT_FALSE(ReplaceFile(dir.Path() + "busy", "x", 1));
+  EXPECT_TRUE(fs::is_directory(dir.Path() + "busy/inner"));
+  EXPECT_EQ(EntriesIn(dir.Path()), 1);
+}
+
+TEST(FileSystem, CopyFileReplacing) {
+  test::ScratchFolder dir;
+  ASSERT_TRUE(ReplaceFile(dir.Path() + "from.bin", "abc", 3));
+  EXPECT_TRUE(CopyFileReplacing(dir.Path() + "from.bin", dir.Path() + "to\\copy.bin"));
+  EXPECT_EQ(Read(dir.Path() + "to/copy.bin"), "abc");
+  EXPECT_FALSE(CopyFileReplacing(dir.Path() + "absent.bin", dir.Path() + "to\\other.bin"));
+  EXPECT_FALSE(FileExists(dir.Path() + "to/other.bin"));
+}
+
+}  // namespace
+}  // namespace kv::os

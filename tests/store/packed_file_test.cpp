@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/packed_file.h"
+#include "store/utils.h"
+#include "support/box_recorder.h"
+#include "support/project_builder.h"
+
+namespace kv {
+namespace {
+
+using test::Column;
+using test::ProjectBuilder;
+using test::Row;
+
+const char* const kNoTableList = "Corrupt .kvq file - can't find table list";
+const char* const kNoTableHeader = "Corrupt .kvq file - can't find table header";
+
+// A small project: "data10" with every column type, rows with IDs 2, 4, 7.
+ProjectBuilder SmallProject() {
+  ProjectBuilder b;
+  b.AddTable("data10",
+             {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50), Column("PageID", kFieldInteger),
+              Column("Layer", kFieldSmallInt), Column("Visible", kFieldBoolean), Column("Text", kFieldMemo)},
+             {Row{2, "Start", 5, -3, true, "Hello\nworld"}, Row{4, "Other", 6, 32767, false, ""},
+              Row{7, "Last", 5, -32767, true, std::string(300, 'x')}});
+  b.AddTable("empty", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 10)}, {});
+  b.AddTable("Data10", {Column("ID", kFieldAutoInc)}, {Row{99}});
+  return b;
+}
+
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t at,
+                                  std::initializer_list<std::uint8_t> values) {
+  for (std::uint8_t v : values) bytes.at(at++) = v;
+  return bytes;
+}
+
+std::vector<std::string> Names(const LxList& list) {
+  std::vector<std::string> out;
+  for (const auto& r : list) out.push_back(r->Name);
+  return out;
+}
+
+std::vector<std::int32_t> IDs(const LxList& list) {
+  std::vector<std::int32_t> out;
+  for (const auto& r : list) out.push_back(r->ID);
+  return out;
+}
+
+std::int64_t Int32At(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
+  MemoryStream s(bytes);
+  return TUtils::ReadInt32(s, at);
+}
+
+class PackedFile : public testing::Test {
+ protected:
+  void Load(std::vector<std::uint8_t> bytes) { ASSERT_EQ(db.LoadPackedBytes(std::move(bytes), "p.kvq"), ""); }
+
+  TUtils utils;
+  test::BoxRecorder boxes{utils};
+  TxDb db;
+};
+
+TEST_F(PackedFile, RoundTripReadsBackEveryValueOfEveryType) {
+  Load(SmallProject().Build());
+  const struct {
+    std::int32_t id;
+    const char* column;
+    Variant value;
+  } cases[] = {
+      {2, "ID", 2},           {2, "Name", std::string("Start") + std::string(45, ' ')},
+      {2, "PageID", 5},       {2, "Layer", -3},
+      {2, "Visible", true},   {2, "Text", "Hello\nworld"},
+      {4, "Layer", 32767},    {4, "Visible", false},
+      {4, "Text", ""},        {7, "Layer", -32767},
+      {7, "Text", std::string(300, 'x')},
+      {7, "Missing", Variant()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db.ReadField("data10", c.id, c.column), c.value) << c.id << " " << c.column;
+  EXPECT_TRUE(utils.ErrorList().Empty());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(PackedFile, IntegerExtremesAndNegativesSurviveTheRoundTrip) {
+  ProjectBuilder b;
+  b.AddTable("t", {Column("ID", kFieldAutoInc), Column("V", kFieldInteger)},
+             {Row{-2147483647 - 1, -1}, Row{-1, -2147483647 - 1}, Row{0, 0}, Row{2147483647, 2147483647}});
+  Load(b.Build());
+  for (std::int32_t id : {-2147483647 - 1, -1, 0, 2147483647}) EXPECT_EQ(db.ReadField("t", id, "ID"), Variant(id));
+  EXPECT_EQ(db.ReadField("t", -1, "V"), Variant(-2147483647 - 1));
+}
+
+TEST_F(PackedFile, SelectionFindsOnlyStoredIDsWithoutASearchOutsideTheRange) {
+  ProjectBuilder b;
+  std::vector<Row> rows;
+  for (std::int32_t id = 10; id <= 200; id += 10) rows.push_back(Row{id});
+  b.AddTable("t", {Column("ID", kFieldAutoInc)}, rows);
+  Load(b.Build());
+  db.SelectTable("t");
+  for (std::int32_t id = 0; id <= 210; ++id) {
+    const bool stored = id >= 10 && id <= 200 && id % 10 == 0;
+    EXPECT_EQ(db.SelectRecord(id), !stored) << id;
+    EXPECT_EQ(db.ReadPackedField("ID"), stored ? Variant(id) : Variant()) << id;
+  }
+}
+
+TEST_F(PackedFile, SelectRecordReportsNotFoundWhenTheSearchEndsWithoutAMatch) {
+  ProjectBuilder b;
+  b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}, Row{3}, Row{5}, Row{8}});
+  Load(b.Build());
+  db.SelectTable("t");
+  for (std::int32_t gap : {2, 4, 6, 7}) {
+    EXPECT_TRUE(db.SelectRecord(gap)) << gap;
+    EXPECT_EQ(db.SelectedRecord(), 0) << gap;
+  }
+}
+
+TEST_F(PackedFile, TableNamesCompareExactlyAndAMissingTableReadsNullAndListsNothing) {
+  Load(SmallProject().Build());
+  EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99));
+  EXPECT_EQ(db.ReadField("data10", 99, "ID"), Variant());
+  EXPECT_EQ(db.ReadField("DATA10", 2, "ID"), Variant());
+  LxList found;
+  db.ListAll("nosuch", found);
+  db.ListAll("empty", found);
+  EXPECT_TRUE(found.Empty());
+  db.SelectTable("empty");
+  EXPECT_TRUE(db.SelectRecord(1));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(PackedFile, ListingsFilterOnIntegerColumnsAndIgnoreAbsentColumns) {
+  Load(SmallProject().Build());
+  const struct {
+    const char *c1, *c2, *c3;
+    std::int32_t v1, v2, v3;
+    std::vector<std::int32_t> ids;
+  } cases[] = {
+      {"", "", "", 0, 0, 0, {2, 4, 7}},
+      {"PageID", "", "", 5, 0, 0, {2, 7}},
+      {"PageID", "Visible", "", 5, 1, 0, {2, 7}},
+      {"PageID", "Visible", "Layer", 5, 1, -3, {2}},
+      {"NoColumn", "", "", 5, 0, 0, {2, 4, 7}},  // an absent condition column lists every row
+      {"Name", "", "", 0, 0, 0, {2, 4, 7}},      // a string column compares as 0
+      {"Name", "", "", 1, 0, 0, {}},
+      {"Text", "", "", 0, 0, 0, {2, 4, 7}},
+      {"Visible", "", "", 0, 0, 0, {4}},
+      {"pageid", "", "", 5, 0, 0, {2, 4, 7}},  // column names are case-sensitive
+  };
+  for (const auto& c : cases) {
+    LxList found;
+    db.ListWhere3("data10", c.c1, c.v1, c.c2, c.v2, c.c3, c.v3, found);
+    EXPECT_EQ(IDs(found), c.ids) << c.c1 << "=" << c.v1 << " " << c.c2 << " " << c.c3;
+  }
+  LxList one;
+  db.ListWhere1("data10", "PageID", 6, one);
+  EXPECT_EQ(IDs(one), (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 5, "Visible", 1), Variant(2));
+  EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 9, "Visible", 1), Variant(0));
+  EXPECT_EQ(db.FindIDWhere2("nosuch", "PageID", 9, "Visible", 1), Variant(0));
+}
+
+TEST_F(PackedFile, ListingNamesKeepTheirBlanksAndASortedNameListOrdersTheResults) {
+  Load(SmallProject().Build());
+  LxList found;
+  NameList names(true);
+  db.ListAll("data10", found, &names);
+  EXPECT_EQ(IDs(found), (std::vector<std::int32_t>{7, 4, 2}));  // Last, Other, Start
+  EXPECT_EQ(found.Get(2).Name, std::string("Start") + std::string(45, ' '));
+  EXPECT_EQ(names.Names(), Names(found));
+
+  NameList prefilled(true);
+  prefilled.Add("A");
+  prefilled.Add("B");
+  LxList out_of_step;
+  db.ListAll("data10", out_of_step, &prefilled);  // indexes beyond the result list append
+  EXPECT_EQ(out_of_step.Count(), 3);
+
+  ProjectBuilder memo_names;
+  memo_names.AddTable("t", {Column("ID", kFieldAutoInc), Column("Name", kFieldMemo)}, {Row{1, "memo name"}});
+  memo_names.AddTable("u", {Column("ID", kFieldAutoInc), Column("Name", kFieldInteger)}, {Row{1, 5}});
+  Load(memo_names.Build());
+  LxList memo, number;
+  db.ListAll("t", memo);
+  db.ListAll("u", number);
+  EXPECT_EQ(Names(memo), (std::vector<std::string>{"memo name"}));
+  EXPECT_EQ(Names(number), (std::vector<std::string>{""}));
+}
+
+TEST_F(PackedFile, FindColumnTellsTheIDColumnAtOffsetZeroFromAnAbsentColumn) {
+  Load(SmallProject().Build());
+  db.SelectTable("data10");
+  PackedColumn c;
+  c.type = 77;
+  EXPECT_TRUE(db.FindColumn("ID", c));
+  EXPECT_EQ(c.type, kFieldAutoInc);
+  EXPECT_EQ(c.offset, 0);
+  c.type = 77;
+  c.offset = 12;
+  EXPECT_FALSE(db.FindColumn("Absent", c));
+  EXPECT_EQ(c.type, 77);  // left unchanged
+  EXPECT_EQ(c.offset, 0);
+  EXPECT_FALSE(db.FindColumn("", c));
+  EXPECT_TRUE(db.FindColumn("Layer", c));
+  EXPECT_EQ(c.type, kFieldSmallInt);
+  EXPECT_EQ(c.offset, 4 + 50 + 4);
+}
+
+TEST_F(PackedFile, LoadFailuresGiveTheirTextsAndLeaveNoFileLoaded) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back(0);
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+  } cases[] = {
+      {Patched(good, 0, {'k'}), "p.kvq\n\ris not a valid .kvq file"},
+      {std::vector<std::uint8_t>(good.begin(), good.begin() + 6), "p.kvq\n\ris not a valid .kvq file"},
+      {longer, "p.kvq\n\rincorrect size, should be " + std::to_string(good.size()) + " bytes"},
+      {std::vector<std::uint8_t>(good.begin(), good.begin() + 9), "p.kvq\n\rincorrect size, should be 0 bytes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db.LoadPackedBytes(c.bytes, "p.kvq"), c.failure);
+    EXPECT_FALSE(db.Loaded());
+    EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant());
+  }
+  EXPECT_EQ(db.LoadPackedFile("/nonexistent/x.kvq"), "Unable to load file\n\r/nonexistent/x.kvq");
+  const std::string folder = test::TestFolder();
+  EXPECT_EQ(db.LoadPackedFile(folder), "Unable to load file\n\r" + folder);
+  EXPECT_TRUE(boxes.boxes.empty());  // loading itself shows nothing
+}
+
+TEST_F(PackedFile, OpenPackedPrefersTheSavedCopyAndFallsBackToThePath) {
+  const std::string path = SmallProject().WriteFile("open_fallback.kvq");
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(db.OpenPacked(path, "/nonexistent/preferred.kvq"));
+  EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6));
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  EXPECT_FALSE(db.OpenPacked("/nonexistent/a.kvq", "/nonexistent/b.kvq"));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0], (std::pair<std::string, std::string>{"File error", "Unable to load file\n\r/nonexistent/a.kvq"}));
+  EXPECT_FALSE(db.Loaded());
+}
+
+TEST_F(PackedFile, BrokenTableListShowsItsBoxOncePerOpenedFile) {
+  std::vector<std::uint8_t> bytes = Patched(SmallProject().Build(), 31, {0, 0, 0, 40});
+  Load(bytes);
+  for (int i = 0; i < 50; ++i) {
+    LxList found;
+    db.ListAll("data10", found);
+    EXPECT_TRUE(found.Empty());
+    EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant());
+  }
+  EXPECT_EQ(boxes.boxes, (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
+  Load(bytes);  // a newly opened file reports again
+  db.SelectTable("data10");
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+TEST_F(PackedFile, TableListWhoseEntriesRunPastTheEndIsCorrupt) {
+  std::vector<std::uint8_t> bytes = SmallProject().Build();
+  const std::int64_t list_at = Int32At(bytes, 31);
+  Load(Patched(bytes, static_cast<std::size_t>(list_at + 2), {0x7F, 0xFF}));  // 32767 tables
+  db.SelectTable("data10");
+  EXPECT_EQ(db.SelectedTable(), 0);
+  EXPECT_EQ(boxes.boxes, (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
+}
+
+// Offsets inside the header of table "data10" (the first table in the list).
+std::int64_t FirstTableHeader(const std::vector<std::uint8_t>& bytes) { return Int32At(bytes, Int32At(bytes, 31) + 4); }
+
+TEST_F(PackedFile, HeadersThatDoNotFitTheFileAreCorruptAndNeverRead) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const auto h = static_cast<std::size_t>(FirstTableHeader(good));
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"no TH", Patched(good, h, {'X'})},
+      {"record count beyond the file", Patched(good, h + 6, {0x00, 0x10, 0x00, 0x00})},
+      {"records offset beyond the file", Patched(good, h + 2, {0x7F, 0x00, 0x00, 0x00})},
+      {"negative records offset", Patched(good, h + 2, {0x80, 0x00, 0x00, 0x05})},
+      {"record size beyond the file", Patched(good, h + 10, {0x7F, 0xFF})},
+      {"record smaller than an ID", Patched(good, h + 10, {0x00, 0x02})},
+      {"field entries beyond the file", Patched(good, h + 12, {0x7F, 0xFF})},
+      {"negative field count", Patched(good, h + 12, {0x80, 0x05})},
+  };
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    Load(c.bytes);
+    EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant()) << c.what;
+    LxList found;
+    db.ListAll("data10", found);
+    EXPECT_TRUE(found.Empty()) << c.what;
+    EXPECT_EQ(boxes.boxes.size(), 2u) << c.what;  // the record selection and the scan
+    if (!boxes.boxes.empty()) {
+      EXPECT_EQ(boxes.boxes[0].second, kNoTableHeader) << c.what;
+    }
+  }
+}
+
+TEST_F(PackedFile, FieldsPointingOutsideTheFileReadNeutralValuesWithErrorLines) {
+  std::vector<std::uint8_t> bytes = SmallProject().Build();
+  const auto h = static_cast<std::size_t>(FirstTableHeader(bytes));
+  // Field 5 ("Text", a memo): its offset inside the record moved far away.
+  bytes = Patched(bytes, h + 14 + 10 * 5 + 4, {0x7F, 0x00});
+  Load(bytes);
+  EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(""));
+  EXPECT_EQ(utils.ErrorList().Count(), 1);
+  EXPECT_EQ(db.ReadField("data10", 7, "PageID"), Variant(5));
+}
+
+TEST_F(PackedFile, SelectRecordAtWalksRecordsInFileOrder) {
+  Load(SmallProject().Build());
+  db.SelectTable("data10");
+  PackedTableInfo info;
+  ASSERT_TRUE(db.DescribeSelectedTable(info));
+  EXPECT_EQ(info.record_count, 3);
+  EXPECT_EQ(info.record_size, 4 + 50 + 4 + 2 + 1 + 4);
+  EXPECT_EQ(info.column_names, (std::vector<std::string>{"ID", "Name", "PageID", "Layer", "Visible", "Text"}));
+  std::vector<Variant> ids;
+  for (std::int32_t k = 0; db.SelectRecordAt(k); ++k) ids.push_back(db.ReadPackedField("ID"));
+  EXPECT_EQ(ids, (std::vector<Variant>{2, 4, 7}));
+  EXPECT_FALSE(db.SelectRecordAt(-1));
+  EXPECT_EQ(db.TableNames(), (std::vector<std::string>{"data10", "empty", "Data10"}));
+}
+
+TEST_F(PackedFile, WithoutThePackedModeListingsAreEmptyAndReadsNull) {
+  Load(SmallProject().Build());
+  db.SetPacked(false);
+  LxList found;
+  db.ListAll("data10", found);
+  EXPECT_TRUE(found.Empty());
+  EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant());
+  EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 5, "", 0), Variant(0));
+}
+
+TEST_F(PackedFile, NewestTableStoreIsCurrent) {
+  EXPECT_EQ(Db(), &db);
+  {
+    TxDb other;
+    EXPECT_EQ(Db(), &other);
+  }
+  EXPECT_EQ(Db(), &db);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,63 @@
+#include "packed_dump.h"
+
+#include "platform/ui/trace.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
+
+namespace kv::tools {
+
+namespace {
+
+// Boxes go to the trace instead of a window.
+class TraceBoxes : public BoxPresenter {
+ public:
+  explicit TraceBoxes(ui::Trace& trace) : trace_(trace) {}
+  void Show(const std::string& caption, const std::string& text) override { trace_.box(caption, text); }
+
+ private:
+  ui::Trace& trace_;
+};
+
+std::string ValueText(const Variant& v) {
+  if (v.IsString()) return ui::Trace::quote(v.AsString());
+  if (v.IsNull()) return "null";
+  return std::to_string(v.AsInt());
+}
+
+void DumpTable(TxDb& db, const std::string& name, std::ostream& out) {
+  db.SelectTable(name);
+  if (db.SelectedTable() == 0) return;
+  PackedTableInfo info;
+  if (!db.DescribeSelectedTable(info)) return;
+  out << "table " << name << " records=" << info.record_count << " recordsize=" << info.record_size << '\n';
+  for (std::size_t j = 0; j < info.columns.size(); ++j) {
+    const PackedColumn& c = info.columns[j];
+    out << "column " << info.column_names[j] << " type=" << int(c.type) << " size=" << c.size
+        << " offset=" << c.offset << '\n';
+  }
+  for (std::int32_t k = 0; k < info.record_count; ++k) {
+    db.SelectTable(name);
+    if (!db.SelectRecordAt(k)) break;
+    std::string line = "row " + std::to_string(db.ReadPackedInt(db.SelectedRecord(), kFieldInteger));
+    for (const std::string& column : info.column_names) line += " " + column + "=" + ValueText(db.ReadPackedField(column));
+    out << line << '\n';
+  }
+}
+
+}  // namespace
+
+int DumpPackedFile(const std::string& path, std::ostream& out) {
+  ui::Trace trace;
+  trace.setOutput(&out);
+  TUtils utils;
+  TraceBoxes boxes(trace);
+  utils.SetBoxPresenter(&boxes);
+  utils.SetErrorObserver([&](const std::string& line) { trace.error(line); });
+  TxDb db;
+  if (!db.OpenPacked(path, path)) return 1;
+  for (const std::string& name : db.TableNames()) DumpTable(db, name, out);
+  out.flush();
+  return 0;
+}
+
+}  // namespace kv::tools
