@@ -5,7 +5,7 @@
 namespace kv {
 namespace {
 
-using T = ActionTarget;
+using T = ActionTargetKind;
 using I = ActionIdUse;
 using D = ActionDetailUse;
 using M = ActionModifierUse;

@@ -86,7 +86,7 @@ enum class ActionCode : std::uint8_t {
 inline constexpr int kLastActionCode = 60;
 
 // What the row named by the reference's ID is.
-enum class ActionTarget : std::uint8_t {
+enum class ActionTargetKind : std::uint8_t {
   kNothing,        // no row (codes 0 and 25)
   kProject,        // the project itself
   kKind,           // a row of the kind in `target_kind`
@@ -148,7 +148,7 @@ enum class ActionModifierUse : std::uint8_t {
 struct ActionCodeInfo {
   std::uint8_t code;
   std::string_view name;
-  ActionTarget target;
+  ActionTargetKind target;
   KindCode target_kind;  // the kind of the row, for target kKind; 0 otherwise
   ActionIdUse id;
   ActionDetailUse detail;

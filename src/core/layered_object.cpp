@@ -148,8 +148,8 @@ gfx::Rect TxLayeredObject::PaintRect() const {
   return r;
 }
 
-void TxLayeredObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
-                                std::int32_t height) {
+void TxLayeredObject::Relocate(std::int32_t left, std::int32_t top, std::int32_t width,
+                               std::int32_t height) {
   const gfx::Rect old = PaintRect();
   TxVisibleObject::SetBounds(left, top, width, height);
   if (Host() == nullptr) return;
@@ -157,9 +157,14 @@ void TxLayeredObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_
   Host()->Invalidate(old);
 }
 
+void TxLayeredObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+                                std::int32_t height) {
+  Relocate(left, top, width, height);
+}
+
 void TxLayeredObject::MoveTo(std::int32_t x, std::int32_t y) {
   if (Control() == nullptr) return;
-  SetBounds(x, y, GetState().Width, GetState().Height);
+  Relocate(x, y, GetState().Width, GetState().Height);
 }
 
 void TxLayeredObject::MoveToOnCanvas(std::int32_t x, std::int32_t y, const LayeredList& objects,

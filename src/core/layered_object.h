@@ -71,6 +71,13 @@ class TxLayeredObject : public TxVisibleObject {
   virtual void PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) = 0;
   // Paints the whole object at its state's bounds.
   virtual void Paint(gfx::Canvas& canvas) = 0;
+  // What pointing at the object does, for the window's hover and tab
+  // highlight: the click-drag kinds (captions, shapes, images) answer;
+  // other layered kinds have no highlight and a passive style.
+  virtual void HighlightOn(bool /*immediate*/) {}
+  virtual void HighlightOff(bool /*immediate*/) {}
+  virtual bool IsHoverHighlight() const { return false; }
+  virtual std::int32_t GetStyle() const { return 0; }
 
   void OwnAllValues() override;
   void DestroyControl() override;
@@ -100,6 +107,9 @@ class TxLayeredObject : public TxVisibleObject {
 
  private:
   const RxLayerLinks& LayersAtDepth(int depth);
+  // New bounds for the state and the control; the new rectangle, then the
+  // old one, repainted.
+  void Relocate(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
   void ReadLinkColumns();
 
   bool in_transition_ = false;

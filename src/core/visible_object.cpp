@@ -164,14 +164,9 @@ bool TxVisibleObject::ClipToRect(gfx::Rect& rect) const {
   return true;
 }
 
-TxVisibleObject* VisibleTarget(TxEntity* target, std::string_view action) {
-  if (target == nullptr) return nullptr;
-  auto* visible = kind::IsVisible(target->Kind()) ? dynamic_cast<TxVisibleObject*>(target)
-                                                  : nullptr;
-  if (visible == nullptr)
-    LogError(std::string(action) + " skipped for type " + std::to_string(target->Kind()) +
-             ", ID = " + std::to_string(target->ID()) + ": not a visible object");
-  return visible;
+void LogActionSkipped(const TxEntity& target, std::string_view action) {
+  LogError(std::string(action) + " skipped for type " + std::to_string(target.Kind()) +
+           ", ID = " + std::to_string(target.ID()) + ": not of a kind that has it");
 }
 
 TxVisibleObject* TxVisibleObjectHelper::AddStatusRecord(TxEntity* object, LxMultimediaStatus* list,

@@ -148,9 +148,21 @@ class TxVisibleObject : public TxObject {
   std::unique_ptr<ui::Control> control_;
 };
 
-// The visible object behind an action's target, or none with an error-list
-// line naming the action when the target is of a kind that is not visible:
-// show, hide, enable, disable and highlight act only on kinds that have them.
-TxVisibleObject* VisibleTarget(TxEntity* target, std::string_view action);
+// Object actions act only on kinds that have them (show and hide on visible
+// objects, enable, disable and highlight on click-drag objects): the target
+// as T, or none with an error-list line naming the action and the target.
+void LogActionSkipped(const TxEntity& target, std::string_view action);
+
+template <class T>
+T* ActionTarget(TxEntity* target, std::string_view action) {
+  if (target == nullptr) return nullptr;
+  T* as = dynamic_cast<T*>(target);
+  if (as == nullptr) LogActionSkipped(*target, action);
+  return as;
+}
+
+inline TxVisibleObject* VisibleTarget(TxEntity* target, std::string_view action) {
+  return ActionTarget<TxVisibleObject>(target, action);
+}
 
 }  // namespace kv

@@ -60,7 +60,13 @@ bool ParseInt32(std::string_view text, std::int32_t& out) {
   return ec == std::errc{} && end == last;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  // Built by appending: GCC 12 warns falsely about prepending to a temporary at -O3.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
+}
 
 CommandLineParse Fail(std::string error) {
   CommandLineParse result;

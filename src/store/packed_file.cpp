@@ -111,6 +111,7 @@ void TxDb::ClosePacked() {
   list_state_ = ListState::kUnchecked;
   list_at_ = list_count_ = 0;
   checked_headers_.clear();
+  last_checked_ = nullptr;
 }
 
 // ---- Table list and table headers ----
@@ -136,14 +137,17 @@ bool TxDb::TableList(std::int64_t& at, std::int64_t& count) {
 
 bool TxDb::HeaderFits(TableHeader& h) {
   if (!loaded_ || selected_table_ == 0) return false;
-  auto it = checked_headers_.find(selected_table_);
-  if (it == checked_headers_.end()) {
-    CheckedHeader c;
-    c.fits = CheckHeader(c.header);
-    it = checked_headers_.emplace(selected_table_, c).first;
+  if (last_checked_ == nullptr || last_checked_->header.at != selected_table_) {
+    auto it = checked_headers_.find(selected_table_);
+    if (it == checked_headers_.end()) {
+      CheckedHeader c;
+      c.fits = CheckHeader(c.header);
+      it = checked_headers_.emplace(selected_table_, c).first;
+    }
+    last_checked_ = &it->second;
   }
-  h = it->second.header;
-  return it->second.fits;
+  h = last_checked_->header;
+  return last_checked_->fits;
 }
 
 bool TxDb::CheckHeader(TableHeader& h) {
@@ -244,11 +248,22 @@ bool TxDb::SelectRecordAt(std::int32_t index) {
 bool TxDb::FindColumn(std::string_view name, PackedColumn& column) {
   TableHeader h;
   if (!name.empty() && HeaderFits(h)) {
-    for (std::int64_t j = 0; j < h.field_count; ++j) {
-      if (NameEquals(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6, name)) {
-        column = FieldAt(h, j);
-        return true;
+    auto& known = last_checked_->columns;
+    auto it = known.find(name);
+    if (it == known.end()) {
+      FoundColumn f;
+      for (std::int64_t j = 0; j < h.field_count; ++j) {
+        if (NameEquals(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6, name)) {
+          f.found = true;
+          f.column = FieldAt(h, j);
+          break;
+        }
       }
+      it = known.emplace(std::string(name), f).first;
+    }
+    if (it->second.found) {
+      column = it->second.column;
+      return true;
     }
   }
   column.offset = 0;

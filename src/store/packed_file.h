@@ -138,10 +138,12 @@ class TxDb {
                        std::string_view column2, std::int32_t value2);
 
   // ---- Writer pieces (packed_writer.cpp) ----
-  // A value that its field cannot hold (a small integer outside -32767 ..
-  // 32767, a memo longer than 32767 characters, a record longer than 32767
-  // bytes, a string width above 65535) is refused: an error-list line, and
-  // the output is marked failed so that SavePackedFile writes no file.
+  // What the format cannot hold (a small integer outside -32767 .. 32767, a
+  // memo longer than 32767 characters, a record longer than 32767 bytes, a
+  // declared size, name or count beyond the 16-bit header fields, a file
+  // beyond 2 GiB) is refused: an error-list line, and the output is marked
+  // failed so that TakeOutput gives nothing and SavePackedFile writes no
+  // file. Texts longer than their string field are cut to it.
   static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size);
   void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
   // Writes the row's values in definition order; a missing or Null value
@@ -206,11 +208,23 @@ class TxDb {
   ListState list_state_ = ListState::kUnchecked;
   // The loaded file never changes, so a table header is checked once per
   // file (at most one entry per table-list entry).
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct FoundColumn {
+    bool found = false;
+    PackedColumn column;
+  };
   struct CheckedHeader {
     bool fits = false;
     TableHeader header;
+    // Column look-ups already answered for this table: loaders read every
+    // column of a row by name, so each name is searched once per file.
+    std::unordered_map<std::string, FoundColumn, NameHash, std::equal_to<>> columns;
   };
   std::unordered_map<std::int64_t, CheckedHeader> checked_headers_;
+  CheckedHeader* last_checked_ = nullptr;  // element of checked_headers_ (stable)
   std::int64_t list_at_ = 0;
   std::int64_t list_count_ = 0;
   bool packed_ = true;

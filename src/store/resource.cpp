@@ -1,6 +1,7 @@
 #include "store/resource.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gfx/bmp_decoder.h"
 #include "platform/gfx/picture.h"
@@ -68,6 +69,9 @@ std::string TxResource::PackedPath(std::int32_t id, bool for_writing) {
   const Variant type = TxResourceHelper::ReadField(id, "FileType");
   if (type.IsNull()) return {};
   const std::string extension = TxResourceHelper::ExtensionOf(type.AsInt());
+  // An unknown type would give "\<ID>.", a path at the root that names no
+  // resource: no path instead.
+  if (extension.empty()) return {};
   return MakeAbsolute(extension + "\\" + std::to_string(id) + "." + extension, for_writing);
 }
 
@@ -109,31 +113,51 @@ bool TxResource::IsMissing(std::int32_t id) const { return TUtils::IndexOfID(mis
 
 // ---- TxResource: packs ----
 
+namespace {
+
+// A pack read from disk together with its index.
+struct PackOnDisk {
+  MemoryStream bytes;
+  ResourcePack index;
+};
+
+std::optional<PackOnDisk> ReadPack(std::string_view path) {
+  auto bytes = os::ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  PackOnDisk pack{MemoryStream(std::move(*bytes)), {}};
+  pack.index = ResourcePack(
+      std::span<const std::uint8_t>(pack.bytes.Data(), static_cast<std::size_t>(pack.bytes.Size())));
+  return pack;
+}
+
+}  // namespace
+
 bool TxResource::CachedPackOk(std::string_view path) const {
-  // Only the index is needed; a pack is read whole anyway when it is used.
-  const auto bytes = os::ReadWholeFile(path);
-  if (!bytes) return false;
-  const ResourcePack pack(*bytes);
-  return pack.IndexComplete() && pack.Version() == context_.version;
+  const auto pack = ReadPack(path);
+  return pack && PackIsCurrent(pack->index);
+}
+
+bool TxResource::PackIsCurrent(const ResourcePack& index) const {
+  return index.IndexComplete() && index.Version() == context_.version;
 }
 
 bool TxResource::LoadPagePack(std::int32_t page_number) {
   const std::string name = std::to_string(page_number) + ".kvp";
   const std::string local = context_.local_folder + name;
   const bool remote = IsRemoteFolder(context_.source_folder);
-  bool ok = CachedPackOk(local);
-  if (!ok) ok = remote ? Download(name, 0) : os::FileExists(local);
-  if (!ok) return false;
+  // The local copy is read once: it serves both the cached-pack check and the load.
+  auto pack = ReadPack(local);
+  const bool cached = pack && PackIsCurrent(pack->index);
+  if (!cached && remote) {
+    if (!Download(name, 0)) return false;
+    pack = ReadPack(local);
+  }
+  if (!pack) return false;
+  for (const std::string& line : pack->index.Errors()) LogError("Pack " + name + ": " + line);
+  if (remote && !FetchMedia(pack->index)) return false;
 
-  auto bytes = os::ReadWholeFile(local);
-  if (!bytes) return false;
-  MemoryStream fresh(std::move(*bytes));
-  ResourcePack index(std::span<const std::uint8_t>(fresh.Data(), static_cast<std::size_t>(fresh.Size())));
-  for (const std::string& line : index.Errors()) LogError("Pack " + name + ": " + line);
-  if (remote && !FetchMedia(index)) return false;
-
-  pack_bytes_ = std::move(fresh);
-  pack_index_ = std::move(index);
+  pack_bytes_ = std::move(pack->bytes);
+  pack_index_ = std::move(pack->index);
   return true;
 }
 

@@ -127,6 +127,7 @@ class TxResource {
  private:
   bool LoadBytes(std::string_view file_name, std::vector<std::uint8_t>& bytes) const;
   bool FetchMedia(const ResourcePack& pack);
+  bool PackIsCurrent(const ResourcePack& index) const;
 
   ResourceContext context_;
   ResourceFetcher* fetcher_ = nullptr;

@@ -87,7 +87,10 @@ const PackFileEntry* ResourcePack::Find(std::int32_t key) const {
   return nullptr;
 }
 
-std::optional<std::int32_t> PackKeyOf(std::string_view file_name) {
+std::optional<std::int32_t> PackKeyOf(std::string_view path) {
+  // The key comes from the file-name part: callers pass resolved paths.
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = file_name.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
   std::string_view digits = file_name.substr(0, dot);

@@ -79,11 +79,11 @@ class ResourcePack {
   std::vector<std::string> index_errors_;
 };
 
-// The key that a file name has in a pack: the decimal number before the
-// first "." (an optional sign, then digits, within 32 bits), negated when
-// the name ends in ".kfm" (font metrics). nullopt when there is no "." or
-// the part before it is not such a number.
-std::optional<std::int32_t> PackKeyOf(std::string_view file_name);
+// The key that a file has in a pack: the decimal number before the first "."
+// of the path's file-name part (an optional sign, then digits, within 32
+// bits), negated when the name ends in ".kfm" (font metrics). nullopt when
+// there is no "." or the part before it is not such a number.
+std::optional<std::int32_t> PackKeyOf(std::string_view path);
 
 // The extension of the media entries' file types: ".wav" for 3, ".avi" for
 // 4 (the low byte decides), empty otherwise.

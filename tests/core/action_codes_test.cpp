@@ -122,7 +122,7 @@ TEST(ActionCodes, AssignmentAndObjectActionSets) {
 TEST(ActionCodes, RowTargetsNameRealKinds) {
   for (int c = 0; c <= kLastActionCode; ++c) {
     const ActionCodeInfo& info = *TxActUtils::Find(c);
-    if (info.target == ActionTarget::kKind) {
+    if (info.target == ActionTargetKind::kKind) {
       EXPECT_TRUE(kind::HasClass(info.target_kind)) << c;
     } else {
       EXPECT_EQ(info.target_kind, 0) << c;

@@ -58,6 +58,8 @@ TEST(ResourcePack, KeysOfFileNames) {
       {".bmp", std::nullopt},   {"-5.bmp", -5},         {"+5.bmp", 5},
       {"2147483647.bmp", 2147483647}, {"2147483648.bmp", std::nullopt},
       {"-2147483648.kfm", std::nullopt}, {"99999999999.bmp", std::nullopt}, {"1 .bmp", std::nullopt},
+      // Resolved paths: only the file-name part counts.
+      {"c:\\my.dir\\bmp\\12.bmp", 12}, {"/home/u/1.0/bmp/3.bmp", 3}, {"bmp\\x.bmp", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(PackKeyOf(c.name), c.key) << c.name;
 }

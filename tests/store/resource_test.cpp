@@ -70,7 +70,7 @@ class ResourceTest : public ::testing::Test {
                                       Row{9, "cur c", 8, "cur\\c.cur", true}, Row{12, "pic", 1, "pics\\12.bmp", true},
                                       Row{13, "text", 5, "..\\..\\etc\\passwd", true},
                                       Row{14, "abs", 5, "c:\\windows\\x.txt", true},
-                                      Row{15, "gone", 5, "gone.txt", true}})
+                                      Row{15, "gone", 5, "gone.txt", true}, Row{16, "odd", 0, "", false}})
                            .Build();
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(db_.LoadPackedBytes(bytes, "p.kvq"), "");
@@ -107,7 +107,9 @@ TEST_F(ResourceTest, PackedPathsPreferTheSavedStateFolder) {
   EXPECT_EQ(res.ResolvePath(12, false), saved_ + "bmp\\12.bmp");
   EXPECT_EQ(res.ResolvePath(13, false), project_ + "txt\\13.txt");
   EXPECT_EQ(res.ResolvePath(77, false), "");  // no row
+  EXPECT_EQ(res.ResolvePath(16, true), "");   // no file type
   EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(utils_.ErrorList().Count(), 0);
 }
 
 TEST_F(ResourceTest, StoredPathsReportAMissingFileOncePerID) {
@@ -159,6 +161,21 @@ TEST_F(ResourceTest, ExtractFromPackFindsEntriesByKey) {
     const std::string got(reinterpret_cast<const char*>(target.Data()), static_cast<std::size_t>(target.Size()));
     EXPECT_EQ(got, std::string("<") + c.bytes) << c.name;
   }
+}
+
+TEST_F(ResourceTest, ABadEntryIsAbsentAndReported) {
+  PackBuilder().Version(4).AddFile("1.txt", Text("ok")).AddFile("2.txt", Text("bad")).AddFile("2.bmp", Text("later"))
+      .EntryOverride(1, 0x7FFFFFF0, 16).WriteTo(project_, "5.kvp");
+  TxResource res(Context());
+  ASSERT_TRUE(res.LoadPagePack(5));
+  MemoryStream s;
+  EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
+  // The bad entry is skipped; a later good entry with its key is found instead.
+  MemoryStream later;
+  ASSERT_TRUE(res.ExtractFromPack("2.txt", later));
+  EXPECT_EQ(later.Size(), 5);
+  ASSERT_EQ(utils_.ErrorList().Count(), 1);
+  EXPECT_NE(utils_.ErrorList()[0].Name.find("Pack 5.kvp: entry 2 offset=2147483632"), std::string::npos);
 }
 
 TEST_F(ResourceTest, LoadsStreamsAndStringsFromThePackOrTheFile) {

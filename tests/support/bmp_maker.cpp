@@ -1,5 +1,6 @@
 #include "support/bmp_maker.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -96,6 +97,8 @@ std::vector<uint8_t> makeDib(const gfx::Bitmap& bmp, const BmpOptions& o) {
                 palette.push_back(p);
             }
         if (palette.empty()) palette.push_back(0);
+        // A core header has no colour count: its table is always full.
+        if (core) palette.resize(most, 0);
     }
     std::array<uint32_t, 3> masks = o.masks;
     if (masks == std::array<uint32_t, 3>{}) {
@@ -204,7 +207,7 @@ std::vector<uint8_t> makeBmp(const gfx::Bitmap& bmp, const BmpOptions& o) {
         std::map<uint32_t, int> seen;
         for (int y = 0; y < bmp.height(); ++y)
             for (int x = 0; x < bmp.width(); ++x) seen[bmp.pixel(x, y) & 0xFFFFFF] = 1;
-        tableEntries = std::max<size_t>(1, seen.size());
+        tableEntries = o.header == BmpHeader::Core ? size_t{1} << o.bits : std::max<size_t>(1, seen.size());
     }
     const uint32_t bitsAt = 14 + infoEnd + static_cast<uint32_t>(tableEntries * (o.header == BmpHeader::Core ? 3 : 4));
     std::vector<uint8_t> out{'B', 'M'};

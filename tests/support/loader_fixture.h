@@ -11,8 +11,11 @@
 
 #include "core/entity.h"
 #include "core/kind_registry.h"
+#include "core/layered_object.h"
 #include "core/page_object.h"
 #include "core/visible_helper.h"
+#include "core/windowed_object.h"
+#include "platform/gfx/canvas.h"
 #include "store/packed_file.h"
 #include "support/project_builder.h"
 
@@ -98,6 +101,60 @@ class StubObject : public TxObject {
     kind_at_load = Kind();
     fields_at_load = fields.Count();
     TxObject::LoadRecord(fields, parent_index);
+  }
+};
+
+// A layered data class of kind K loading with the registered loader (a
+// StubLayeredHelper): it paints its rectangle in its Colour column where
+// shown, and notes the rectangles it was asked to paint clipped.
+template <KindCode K>
+class StubLayered : public TxLayeredObject {
+ public:
+  explicit StubLayered(std::int32_t id) : TxLayeredObject(id) {}
+
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<StubLayered>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&StubLayered::CreateByID, nullptr}; }
+
+  gfx::Colour PaintColour() const {
+    return static_cast<gfx::Colour>(GetValue(StubLayeredHelper::kColourField).AsInt());
+  }
+  void Paint(gfx::Canvas& canvas) override {
+    if (GetState().Shown()) canvas.fillRect(GetRect(), PaintColour());
+  }
+  void PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) override {
+    clipped.push_back(rect);
+    if (GetState().Shown()) canvas.fillRect(GetRect().intersect(rect), PaintColour());
+  }
+  // Tests hand controls over with SetControl.
+  void SetupControl() override {}
+
+  std::vector<gfx::Rect> clipped;
+
+ protected:
+  void SetUpKind() override {
+    SetKind(K, TableTagOfKind(K));
+    AllocBuffers();
+  }
+};
+
+// A windowed data class of kind K (with a StubWindowedHelper).
+template <KindCode K>
+class StubWindowed : public TxWindowedObject {
+ public:
+  explicit StubWindowed(std::int32_t id) : TxWindowedObject(id) {}
+
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<StubWindowed>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&StubWindowed::CreateByID, nullptr}; }
+  void SetupControl() override {}
+
+ protected:
+  void SetUpKind() override {
+    SetKind(K, TableTagOfKind(K));
+    AllocBuffers();
   }
 };
 

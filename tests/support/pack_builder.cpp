@@ -1,15 +1,10 @@
 #include "support/pack_builder.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "store/resource_pack.h"
 #include "store/utils.h"
-#include "support/project_builder.h"
+#include "support/builder_failure.h"
 
 namespace kv::test {
 
@@ -31,7 +26,7 @@ PackBuilder& PackBuilder::AddMedia(std::int32_t id, std::int32_t type) {
 PackBuilder& PackBuilder::AddFile(const std::string& file_name, std::vector<std::uint8_t> bytes) {
   const auto key = PackKeyOf(file_name);
   if (!key) {
-    ADD_FAILURE() << "no pack key in file name " << file_name;
+    ReportBuilderFailure("no pack key in file name " + file_name);
     return *this;
   }
   return AddEntry(*key, std::move(bytes));
@@ -84,29 +79,10 @@ std::string PackBuilder::WriteTo(const std::string& folder, const std::string& n
   const auto path = os::JoinConfined(folder, name);
   const std::vector<std::uint8_t> bytes = Build();
   if (!path || !os::ReplaceFile(*path, bytes.data(), bytes.size(), true)) {
-    ADD_FAILURE() << "cannot write pack " << name << " into " << folder;
+    ReportBuilderFailure("cannot write pack " + name + " into " + folder);
     return {};
   }
   return os::NativePath(*path);
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string name = "scratch";
-  if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
-    name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  const std::filesystem::path dir =
-      std::filesystem::path(TestFolder()) / (name + "-" + std::to_string(getpid()));
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
-  path_ = dir.string() + "/";
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace kv::test

@@ -1,15 +1,20 @@
 // kvplay [options] FILE: plays a packed project.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/player_command.h"
+#include "host/player_shell.h"
+#include "platform/text/metafile_text.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const bool display = kv::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-  // No player shell exists in this build yet: every run that gets past the
-  // option checks says so and ends with status 1.
-  return kv::RunPlayerCommand(args, display, kv::ShellFactoryMaker{}, std::cout, std::cerr);
+  kv::text::installMetafileTextPainter();
+  auto state = std::make_shared<kv::PlayerRunState>();
+  const int status = kv::RunPlayerCommand(
+      args, display, kv::MakePlayerShells(state, std::cout, std::cerr), std::cout, std::cerr);
+  return kv::PlayerExitStatus(status, *state);
 }

@@ -13,6 +13,15 @@ constexpr int kMaxPenWidth = 4096;
 
 int penWidth(const Pen& pen) { return std::clamp(pen.width, 1, kMaxPenWidth); }
 
+// Coordinates far beyond any surface are pulled in to this range, so that
+// widths, centres and pen insets never overflow.
+constexpr int kCoordinateLimit = 1 << 29;
+
+Rect bounded(const Rect& r) {
+    auto c = [](int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); };
+    return Rect{c(r.left), c(r.top), c(r.right), c(r.bottom)};
+}
+
 // Row spans of the three outlines inside a box (right/bottom exclusive). A
 // span [x0, x1) is answered for a row inside the shape.
 bool rectSpan(const Rect& box, int, int, int y, int& x0, int& x1) {
@@ -70,6 +79,28 @@ uint32_t blendPixelValue(uint32_t old, uint32_t colour, int level, int maxLevel)
     const uint32_t g = blendChannel((old >> 8) & 0xFF, (colour >> 8) & 0xFF, level, maxLevel);
     const uint32_t b = blendChannel(old & 0xFF, colour & 0xFF, level, maxLevel);
     return (r << 16) | (g << 8) | b;
+}
+
+// The same rule for 64 levels without a division: red and blue are blended
+// together in one word (each product stays below 2^14, so the channels cannot
+// reach each other). Pixels without ink and fully inked ones, most of a
+// glyph's box, take no arithmetic.
+void blendRow64(uint32_t* pixels, const uint8_t* levels, int count, uint32_t colour) {
+    const uint32_t colourRedBlue = colour & 0x00FF00FFu;
+    const uint32_t colourGreen = colour & 0x0000FF00u;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t level = levels[i];
+        if (level == 0) continue;
+        if (level >= 64) {
+            pixels[i] = colour;
+            continue;
+        }
+        const uint32_t rest = 64 - level;
+        const uint32_t old = pixels[i];
+        const uint32_t redBlue = ((colourRedBlue * level + (old & 0x00FF00FFu) * rest) >> 6) & 0x00FF00FFu;
+        const uint32_t green = ((colourGreen * level + (old & 0x0000FF00u) * rest) >> 6) & 0x0000FF00u;
+        pixels[i] = redBlue | green;
+    }
 }
 
 }  // namespace
@@ -137,7 +168,8 @@ void Canvas::fillShape(const Rect& box, int ew, int eh, RowSpan span, uint32_t p
     }
 }
 
-void Canvas::drawShape(const Rect& r, int ew, int eh, RowSpan span) {
+void Canvas::drawShape(const Rect& shape, int ew, int eh, RowSpan span) {
+    const Rect r = bounded(shape);
     const bool fill = brush_.style == BrushStyle::Solid;
     const uint32_t brushPixel = resolveColour(brush_.colour);
     if (pen_.style == PenStyle::Clear) {
@@ -160,23 +192,32 @@ void Canvas::drawShape(const Rect& r, int ew, int eh, RowSpan span) {
         int a = 0;
         int b = 0;
         if (!span(outer, ew, eh, y, a, b)) continue;
-        int c = 0;
-        int d = 0;
-        if (inner.empty() || !span(inner, iew, ieh, y, c, d) || c >= d) {
+        // A one-pixel outline is the shape's boundary: the pixels with a
+        // neighbour outside it. A wider one is the shape less the shape of
+        // the inner box, and still reaches the neighbouring rows' ends, so
+        // that it stays connected where the curve is flat.
+        int c = a + 1;
+        int d = b - 1;
+        if (w > 1 && (inner.empty() || !span(inner, iew, ieh, y, c, d) || c >= d)) {
             fillSpan(y, a, b, penPixel);
             continue;
         }
-        // The outline must reach the neighbouring rows' ends, so that a thin
-        // outline stays connected where the curve is flat.
         int nearA = a;
         int nearB = b;
+        bool bothNeighbours = true;
         for (int ny : {y - 1, y + 1}) {
             int na = 0;
             int nb = 0;
             if (span(outer, ew, eh, ny, na, nb)) {
                 nearA = std::max(nearA, std::min(na, b));
                 nearB = std::min(nearB, std::max(nb, a));
+            } else {
+                bothNeighbours = false;
             }
+        }
+        if (w == 1 && !bothNeighbours) {
+            fillSpan(y, a, b, penPixel);
+            continue;
         }
         const int leftEnd = std::max({c, a + 1, nearA});
         const int rightStart = std::min({d, b - 1, nearB});
@@ -211,8 +252,9 @@ void Canvas::polygon(std::span<const Point> points) {
         const Rect rows = Rect{0, top, 1, bottom}.intersect(Rect{0, clipBox().top, 1, clipBox().bottom});
         std::vector<double> xs;
         for (int y = rows.top; y < rows.bottom; ++y) {
-            // Alternate rule, sampled at pixel centres.
-            const double yc = y + 0.5;
+            // Alternate rule, sampled at the pixels' top-left corners, the
+            // points the outline passes through, so fill and outline meet.
+            const double yc = y;
             xs.clear();
             for (size_t i = 0; i < points.size(); ++i) {
                 const Point& p = points[i];
@@ -222,8 +264,8 @@ void Canvas::polygon(std::span<const Point> points) {
             }
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-                const double x0 = std::clamp(std::ceil(xs[i] - 0.5), -1.0, static_cast<double>(width()) + 1);
-                const double x1 = std::clamp(std::ceil(xs[i + 1] - 0.5), -1.0, static_cast<double>(width()) + 1);
+                const double x0 = std::clamp(std::ceil(xs[i]), -1.0, static_cast<double>(width()) + 1);
+                const double x1 = std::clamp(std::ceil(xs[i + 1]), -1.0, static_cast<double>(width()) + 1);
                 fillSpan(y, static_cast<int>(x0), static_cast<int>(x1), pixel);
             }
         }
@@ -244,7 +286,8 @@ void Canvas::penDot(int x, int y, int w, uint32_t pixel) {
         return;
     }
     const int out = w / 2;
-    for (int yy = y - out; yy < y - out + w; ++yy) fillSpan(yy, x - out, x - out + w, pixel);
+    const Rect rows = Rect{x - out, y - out, x - out + w, y - out + w}.intersect(clipBox());
+    for (int yy = rows.top; yy < rows.bottom; ++yy) fillSpan(yy, rows.left, rows.right, pixel);
 }
 
 void Canvas::line(Point from, Point to, int w, uint32_t pixel) {
@@ -323,18 +366,37 @@ void Canvas::blendPixel(int x, int y, int alpha, Colour colour) {
 }
 
 void Canvas::blendMask(int x, int y, const uint8_t* levels, int maskWidth, int maskHeight, int stride,
-                       int maxLevel, Colour colour) {
+                       int maxLevel, Colour colour, const Rect* within) {
     if (!levels || maskWidth <= 0 || maskHeight <= 0 || stride < maskWidth || maxLevel <= 0) return;
+    // The mask's box, in 64 bits so that far-off positions cannot overflow,
+    // cut to `within` and the surface before the clip is applied.
+    int64_t x0 = std::max<int64_t>(x, 0);
+    int64_t y0 = std::max<int64_t>(y, 0);
+    int64_t x1 = std::min<int64_t>(int64_t{x} + maskWidth, width());
+    int64_t y1 = std::min<int64_t>(int64_t{y} + maskHeight, height());
+    if (within) {
+        x0 = std::max<int64_t>(x0, within->left);
+        y0 = std::max<int64_t>(y0, within->top);
+        x1 = std::min<int64_t>(x1, within->right);
+        y1 = std::min<int64_t>(y1, within->bottom);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    const Rect area{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
     const uint32_t pixel = resolveColour(colour);
-    forEachClip(Rect::ofSize(x, y, maskWidth, maskHeight), [&](const Rect& c) {
+    forEachClip(area, [&](const Rect& c) {
         for (int yy = c.top; yy < c.bottom; ++yy) {
-            const uint8_t* m = levels + static_cast<size_t>(yy - y) * static_cast<size_t>(stride);
-            uint32_t* row = target_->row(yy);
-            for (int xx = c.left; xx < c.right; ++xx) {
-                const int level = std::min<int>(m[xx - x], maxLevel);
-                if (level == 0) continue;
-                row[xx] = level == maxLevel ? pixel : blendPixelValue(row[xx], pixel, level, maxLevel);
-            }
+            const uint8_t* m = levels + static_cast<size_t>(yy - y) * static_cast<size_t>(stride) +
+                               static_cast<size_t>(c.left - x);
+            uint32_t* row = target_->row(yy) + c.left;
+            const int count = c.right - c.left;
+            if (maxLevel == 64)
+                blendRow64(row, m, count, pixel);
+            else
+                for (int i = 0; i < count; ++i) {
+                    const int level = std::min<int>(m[i], maxLevel);
+                    if (level == 0) continue;
+                    row[i] = level == maxLevel ? pixel : blendPixelValue(row[i], pixel, level, maxLevel);
+                }
         }
     });
 }
@@ -345,7 +407,9 @@ void Canvas::copyRect(const Rect& destRect, const Canvas& source, const Rect& sr
     copyRect(destRect, source.bitmap(), srcRect);
 }
 
-void Canvas::copyRect(const Rect& destRect, const Bitmap& source, const Rect& srcRect) {
+void Canvas::copyRect(const Rect& destArea, const Bitmap& source, const Rect& srcArea) {
+    const Rect destRect = bounded(destArea);
+    const Rect srcRect = bounded(srcArea);
     if (destRect.empty() || srcRect.empty() || source.empty()) return;
     if (&source == target_) {
         // Copying within one surface: take the source part aside first.

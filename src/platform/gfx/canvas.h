@@ -111,9 +111,10 @@ public:
     // Blends colour through a mask of coverage levels 0..maxLevel (rows top
     // first, stride bytes apart) with its top-left corner at (x, y):
     // channel = (new * level + old * (maxLevel - level)) div maxLevel.
-    // Glyph bitmaps use maxLevel 64.
+    // Glyph bitmaps use maxLevel 64 (the fast path: a shift per pixel).
+    // Only pixels inside `within` (when given), the clip and the surface change.
     void blendMask(int x, int y, const uint8_t* levels, int maskWidth, int maskHeight, int stride,
-                   int maxLevel, Colour colour);
+                   int maxLevel, Colour colour, const Rect* within = nullptr);
 
     // --- copies ---
     // Copies srcRect of source into destRect of this canvas, stretched

@@ -3,6 +3,8 @@
 // by its edges as the system stores them: left and top inclusive, right and
 // bottom exclusive.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace kv::gfx {
 
@@ -18,8 +20,13 @@ struct Rect {
     int right = 0;
     int bottom = 0;
 
+    // Saturates instead of overflowing for extreme values.
     static Rect ofSize(int left, int top, int width, int height) {
-        return Rect{left, top, left + width, top + height};
+        auto add = [](int a, int b) {
+            const int64_t v = int64_t{a} + b;
+            return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        };
+        return Rect{left, top, add(left, width), add(top, height)};
     }
     int width() const { return right - left; }
     int height() const { return bottom - top; }

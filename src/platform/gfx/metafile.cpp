@@ -70,6 +70,12 @@ uint32_t le32(std::span<const uint8_t> b, uint64_t at) { return le16(b, at) | (l
 
 bool Metafile::parse(std::span<const uint8_t> bytes, std::string& error) {
     *this = Metafile{};
+    if (parseRecords(bytes, error)) return true;
+    *this = Metafile{};
+    return false;
+}
+
+bool Metafile::parseRecords(std::span<const uint8_t> bytes, std::string& error) {
     uint64_t at = 0;
     if (bytes.size() >= 4 && le32(bytes, 0) == kPlaceableKey) {
         if (bytes.size() < kPlaceableSize) return fail(error, "truncated placeable header");
@@ -150,9 +156,6 @@ public:
     }
 
 private:
-    struct PenObject { Pen pen; };
-    struct BrushObject { Brush brush; };
-    struct FontObject { TextRequest font; };
     struct Object {
         enum class Kind { Empty, Pen, Brush, Font, Other } kind = Kind::Empty;
         Pen pen;
@@ -401,11 +404,24 @@ private:
                 const uint32_t options = u(p, 3);
                 size_t at = 4;
                 std::optional<Rect> box;
+                std::optional<Rect> cut;
                 if ((options & 0x6) && p.size() >= 8) {
-                    if (options & 0x2) box = devRect(s(p, 4), s(p, 5), s(p, 6), s(p, 7));
+                    const Rect r = devRect(s(p, 4), s(p, 5), s(p, 6), s(p, 7));
+                    if (options & 0x2) box = r;
+                    if (options & 0x4) cut = r;
                     at = 8;
                 }
+                if (!cut) {
+                    text(s(p, 1), s(p, 0), bytesOf(p, at, n), box);
+                    break;
+                }
+                // Clipped text: narrow the playback clip to the rectangle for this record.
+                const Region before = canvas_.clipRegion();
+                Region narrowed = before;
+                narrowed.intersect(*cut);
+                canvas_.setClipRegion(narrowed);
                 text(s(p, 1), s(p, 0), bytesOf(p, at, n), box);
+                canvas_.setClipRegion(before);
                 break;
             }
             case kStretchDib:

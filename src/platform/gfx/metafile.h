@@ -33,6 +33,8 @@ public:
     void play(Canvas& canvas, const Rect& dest) const;
 
 private:
+    bool parseRecords(std::span<const uint8_t> bytes, std::string& error);
+
     struct Record {
         uint16_t function = 0;
         std::vector<uint16_t> params;  // the record's parameter words

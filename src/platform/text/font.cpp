@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -38,14 +39,48 @@ int pixelsForPoints(int points) {
     return static_cast<int>(std::clamp<int64_t>(scaled, 1, kMaxPixelSize));
 }
 
-struct Font::Face {
+class FontFace {
+public:
     FT_Face face = nullptr;
     FT_CharMap unicode = nullptr;
     FT_CharMap symbol = nullptr;  // a charmap that holds the symbol encoding directly
     bool symbolIsMicrosoft = false;
-    ~Face() {
-        if (face) FT_Done_Face(face);
+};
+
+void FontFaceDeleter::operator()(FontFace* face) const {
+    if (!face) return;
+    if (face->face) FT_Done_Face(face->face);
+    delete face;
+}
+
+FontFacePtr openFontFace(FreeTypeContext* context, const std::string& file, int index) {
+    if (!context || !context->library || file.empty()) return nullptr;
+    FontFacePtr opened(new FontFace);
+    if (FT_New_Face(context->library, file.c_str(), index, &opened->face) != 0) {
+        opened->face = nullptr;
+        return nullptr;
     }
+    for (int i = 0; i < opened->face->num_charmaps; ++i) {
+        FT_CharMap map = opened->face->charmaps[i];
+        if (map->encoding == FT_ENCODING_UNICODE && !opened->unicode) opened->unicode = map;
+        if (map->encoding == FT_ENCODING_MS_SYMBOL) {
+            opened->symbol = map;
+            opened->symbolIsMicrosoft = true;
+        }
+        if (map->encoding == FT_ENCODING_ADOBE_CUSTOM && !opened->symbol) opened->symbol = map;
+    }
+    return opened;
+}
+
+// The font's own size object on the shared face.
+struct Font::Face {
+    FontFace* shared = nullptr;
+    FT_Size size = nullptr;
+    ~Face() {
+        if (size) FT_Done_Size(size);
+    }
+    // Makes this font's size the one the face renders at.
+    bool activate() const { return FT_Activate_Size(size) == 0; }
 };
 
 namespace {
@@ -131,27 +166,19 @@ void storeLevels(const FT_Bitmap& bitmap, int left, int top, GlyphBitmap& glyph)
 
 }  // namespace
 
-Font::Font(FreeTypeContext* context, FaceChoice choice, int pixelSize)
+Font::Font(FontFace* shared, FaceChoice choice, int pixelSize)
     : choice_(std::move(choice)), pixelSize_(std::clamp(pixelSize, 1, kMaxPixelSize)) {
-    if (!context || !context->library || choice_.file.empty()) return;
+    if (!shared || !shared->face) return;
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(context->library, choice_.file.c_str(), choice_.index, &face->face) != 0) {
-        face->face = nullptr;
+    face->shared = shared;
+    if (FT_New_Size(shared->face, &face->size) != 0) {
+        face->size = nullptr;
         return;
     }
-    if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelSize_)) != 0) return;
-    for (int i = 0; i < face->face->num_charmaps; ++i) {
-        FT_CharMap map = face->face->charmaps[i];
-        if (map->encoding == FT_ENCODING_UNICODE && !face->unicode) face->unicode = map;
-        if (map->encoding == FT_ENCODING_MS_SYMBOL) {
-            face->symbol = map;
-            face->symbolIsMicrosoft = true;
-        }
-        if (map->encoding == FT_ENCODING_ADOBE_CUSTOM && !face->symbol) face->symbol = map;
-    }
+    if (!face->activate() || FT_Set_Pixel_Sizes(shared->face, 0, static_cast<FT_UInt>(pixelSize_)) != 0) return;
     // A face that offers only the symbol encoding is read in it whatever its name.
-    if (!face->unicode && face->symbol) choice_.symbolEncoding = true;
-    metrics_ = readMetrics(face->face, pixelSize_);
+    if (!shared->unicode && shared->symbol) choice_.symbolEncoding = true;
+    metrics_ = readMetrics(shared->face, pixelSize_);
     face_ = std::move(face);
 }
 
@@ -160,16 +187,17 @@ Font::~Font() = default;
 bool Font::usable() const { return face_ != nullptr; }
 
 unsigned Font::glyphIndex(uint8_t code) const {
-    FT_Face face = face_->face;
-    if (choice_.symbolEncoding && face_->symbol) {
-        FT_Set_Charmap(face, face_->symbol);
+    const FontFace& shared = *face_->shared;
+    FT_Face face = shared.face;
+    if (choice_.symbolEncoding && shared.symbol) {
+        FT_Set_Charmap(face, shared.symbol);
         unsigned index = 0;
-        if (face_->symbolIsMicrosoft) index = FT_Get_Char_Index(face, 0xF000u + code);
+        if (shared.symbolIsMicrosoft) index = FT_Get_Char_Index(face, 0xF000u + code);
         if (index == 0) index = FT_Get_Char_Index(face, code);
         if (index != 0) return index;
     }
-    if (!face_->unicode) return 0;
-    FT_Set_Charmap(face, face_->unicode);
+    if (!shared.unicode) return 0;
+    FT_Set_Charmap(face, shared.unicode);
     if (!choice_.symbolEncoding) return FT_Get_Char_Index(face, decodeWestern(code));
     // A symbol face may list its glyphs under their Unicode characters or,
     // as some free symbol faces do, under the symbol codes themselves.
@@ -180,8 +208,8 @@ unsigned Font::glyphIndex(uint8_t code) const {
 
 const GlyphBitmap& Font::render(uint8_t code) {
     auto glyph = std::make_unique<GlyphBitmap>();
-    if (face_) {
-        FT_Face face = face_->face;
+    if (face_ && face_->activate()) {
+        FT_Face face = face_->shared->face;
         const unsigned index = glyphIndex(code);
         if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0 &&
             face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {

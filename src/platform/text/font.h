@@ -48,7 +48,7 @@ struct FaceChoice {
     bool syntheticItalic = false; // the face lacks italic: outlines are slanted
 };
 
-// The FreeType library instance that fonts are opened from (opaque here).
+// The FreeType library instance that faces are opened from (opaque here).
 class FreeTypeContext;
 struct FreeTypeContextDeleter {
     void operator()(FreeTypeContext* context) const;
@@ -56,11 +56,22 @@ struct FreeTypeContextDeleter {
 using FreeTypeContextPtr = std::unique_ptr<FreeTypeContext, FreeTypeContextDeleter>;
 FreeTypeContextPtr makeFreeTypeContext();
 
+// One opened face file (opaque here), shared by the fonts of every size made
+// from it; it must outlive them.
+class FontFace;
+struct FontFaceDeleter {
+    void operator()(FontFace* face) const;
+};
+using FontFacePtr = std::unique_ptr<FontFace, FontFaceDeleter>;
+// Null when the file cannot be opened as a face.
+FontFacePtr openFontFace(FreeTypeContext* context, const std::string& file, int index);
+
 class Font {
 public:
-    // Opens the chosen face at pixelSize pixels per em. A face that cannot be
-    // opened gives a font without glyphs (every glyph empty, metrics 0).
-    Font(FreeTypeContext* context, FaceChoice choice, int pixelSize);
+    // The face at pixelSize pixels per em. Without a face (null) the font has
+    // no glyphs: every glyph is empty and the metrics are 0. The face is
+    // borrowed.
+    Font(FontFace* face, FaceChoice choice, int pixelSize);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

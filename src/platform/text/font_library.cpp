@@ -22,6 +22,13 @@ Font& FontLibrary::font(const FontSpec& spec) {
     return fontAtPixels(spec.face, pixels, spec.bold, spec.italic);
 }
 
+FontFace* FontLibrary::face(const FaceChoice& choice) {
+    auto key = std::make_pair(choice.file, choice.index);
+    auto it = faces_.find(key);
+    if (it == faces_.end()) it = faces_.emplace(std::move(key), openFontFace(freeType_.get(), choice.file, choice.index)).first;
+    return it->second.get();
+}
+
 int FontLibrary::pixelSizeForHeight(const std::string& face, int height, bool bold, bool italic) {
     if (height == 0) return pixelsForPoints(kDefaultPoints);
     if (height < 0) return static_cast<int>(std::clamp<int64_t>(-int64_t{height}, 1, kMaxPixelSize));
@@ -38,7 +45,9 @@ Font& FontLibrary::fontAtPixels(const std::string& face, int pixelSize, bool bol
     Key key{face, pixelSize, bold, italic};
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-        auto font = std::make_unique<Font>(freeType_.get(), matcher_.match(face, bold, italic), pixelSize);
+        FaceChoice choice = matcher_.match(face, bold, italic);
+        FontFace* opened = this->face(choice);
+        auto font = std::make_unique<Font>(opened, std::move(choice), pixelSize);
         it = fonts_.emplace(std::move(key), std::move(font)).first;
     }
     return *it->second;

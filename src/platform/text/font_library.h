@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/text/font.h"
 #include "platform/text/font_matcher.h"
@@ -35,9 +36,14 @@ public:
     static constexpr int kDefaultPoints = 12;
 
 private:
+    FontFace* face(const FaceChoice& choice);
+
     using Key = std::tuple<std::string, int, bool, bool>;
+    // Declared in this order so that fonts go before the faces they borrow,
+    // and faces before the library they come from.
     FreeTypeContextPtr freeType_;
     FontMatcher matcher_;
+    std::map<std::pair<std::string, int>, FontFacePtr> faces_;  // null: the file could not be opened
     std::map<Key, std::unique_ptr<Font>> fonts_;
 };
 

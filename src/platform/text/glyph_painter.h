@@ -8,9 +8,8 @@ namespace kv::text {
 // Blends the glyph's levels in the colour (a stored colour) with the top-left
 // pixel of its black box at (left, top). A level of 64 gives the colour
 // itself, 0 leaves the pixel; between, each channel follows the canvas's
-// mask rule (see gfx::Canvas::blendMask), here without a division per
-// channel because text is drawn glyph by glyph. Only pixels inside `within`,
-// the canvas clip and the surface change.
+// mask rule (gfx::Canvas::blendMask). Only pixels inside `within`, the
+// canvas clip and the surface change.
 void blendGlyph(gfx::Canvas& canvas, const GlyphBitmap& glyph, int left, int top, gfx::Colour colour,
                 const gfx::Rect& within);
 

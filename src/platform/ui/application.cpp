@@ -45,9 +45,7 @@ Application* Application::instance() { return g_instance; }
 // ---- running
 
 void Application::run() {
-    depth_++;
     while (!quitting_) iterate(true);
-    depth_--;
 }
 
 int Application::runModal(Form& form) {
@@ -65,13 +63,11 @@ int Application::runModal(Form& form) {
     form.enterModal();
     modal_.push_back(&form);
     form.show();
-    depth_++;
     while (!quitting_) {
         Form* f = findForm(serial);
         if (!f || !f->visible()) break;
         iterate(true);
     }
-    depth_--;
     for (uint64_t s : disabled)
         if (Form* f = findForm(s)) f->disableForModal(false);
     int result = 0;
@@ -264,8 +260,8 @@ void Application::dispatch(const InputEvent& e) {
                 // A window behind a modal one: the modal one keeps the focus.
                 if (Form* m = modalForm()) activate(m);
                 beep();
-            } else {
-                activate(form);
+            } else if (form != active_) {
+                activate(form);  // the backend reports what we already know too
             }
             return;
         case InputEvent::Type::Deactivate:
@@ -307,9 +303,14 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
         if (!formRef.active()) activate(&formRef);
         Form* form = findForm(serial);
         if (!form || !acceptsInput(*form)) return;
-        Control* target = e.control.empty() ? form->controlAt(p) : named(*form);
-        if (!e.control.empty() && !target) return;  // nothing of that name to press
-        if (buttons_ == 0) {
+        Control* target = nullptr;
+        if (buttons_ != 0 && captureForm_ == form) {
+            // Another button while one is held: the press goes where the first went.
+            if (!captureIsForm_ && !capture_) return;
+            target = captureIsForm_ ? nullptr : capture_;
+        } else {
+            target = e.control.empty() ? form->controlAt(p) : named(*form);
+            if (!e.control.empty() && !target) return;  // nothing of that name to press
             capture_ = target;
             captureForm_ = form;
             captureIsForm_ = target == nullptr;
@@ -319,9 +320,9 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
         if (target) {
             Watched w(*this, target);
             if (target->canFocus()) target->setFocus();
-            if (w.ptr && w.ptr->onMouseDown) {
+            if (w.ptr) {
                 const Point o = w.ptr->originInForm();
-                w.ptr->onMouseDown(*w.ptr, e.button, shift, p.x - o.x, p.y - o.y);
+                fire(w.ptr->onMouseDown, *w.ptr, e.button, shift, p.x - o.x, p.y - o.y);
             }
         } else if (form->onMouseDown) {
             form->onMouseDown(*form, e.button, shift, p.x, p.y);
@@ -336,10 +337,9 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
             // it is now.
             if (captureIsForm_) {
                 if (formRef.onMouseMove) formRef.onMouseMove(formRef, shift, p.x, p.y);
-            } else if (capture_ && capture_->onMouseMove) {
-                Control* c = capture_;
+            } else if (Control* c = capture_) {
                 const Point o = c->originInForm();
-                c->onMouseMove(*c, shift, p.x - o.x, p.y - o.y);
+                fire(c->onMouseMove, *c, shift, p.x - o.x, p.y - o.y);
             }
             return;
         }
@@ -349,10 +349,8 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
         hoverForm_ = &formRef;
         updateCursor();
         if (target) {
-            if (target->onMouseMove) {
-                const Point o = target->originInForm();
-                target->onMouseMove(*target, shift, p.x - o.x, p.y - o.y);
-            }
+            const Point o = target->originInForm();
+            fire(target->onMouseMove, *target, shift, p.x - o.x, p.y - o.y);
         } else if (formRef.onMouseMove) {
             formRef.onMouseMove(formRef, shift, p.x, p.y);
         }
@@ -365,10 +363,8 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
         if (!acceptsInput(formRef)) return;
         Control* target = formRef.controlAt(p);
         if (target) {
-            if (target->onMouseUp) {
-                const Point o = target->originInForm();
-                target->onMouseUp(*target, e.button, e.shift, p.x - o.x, p.y - o.y);
-            }
+            const Point o = target->originInForm();
+            fire(target->onMouseUp, *target, e.button, e.shift, p.x - o.x, p.y - o.y);
         } else if (formRef.onMouseUp) {
             formRef.onMouseUp(formRef, e.button, e.shift, p.x, p.y);
         }
@@ -399,12 +395,12 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
         return;
     }
     if (click) {
-        if (target.ptr->onClick) target.ptr->onClick(*target.ptr);
-        if (target.ptr) target.ptr->clicked();
+        target.ptr->clicked();
+        if (target.ptr) fire(target.ptr->onClick, *target.ptr);
     }
-    if (target.ptr && target.ptr->onMouseUp) {
+    if (target.ptr) {
         const Point o = target.ptr->originInForm();
-        target.ptr->onMouseUp(*target.ptr, e.button, shift, p.x - o.x, p.y - o.y);
+        fire(target.ptr->onMouseUp, *target.ptr, e.button, shift, p.x - o.x, p.y - o.y);
     }
 }
 
@@ -434,8 +430,7 @@ void Application::dispatchKey(Form& form, const InputEvent& e) {
     int key = e.key;
     if (focus) {
         Watched w(*this, focus);
-        auto& handler = down ? focus->onKeyDown : focus->onKeyUp;
-        if (handler) handler(*focus, key, e.shift);
+        fire(down ? focus->onKeyDown : focus->onKeyUp, *focus, key, e.shift);
         if (!down || key == 0 || !w.ptr) return;
         if (!w.ptr->handleKey(key, e.shift) && key == key::kTab) {
             if (Form* f = findForm(serial)) f->focusNext((e.shift & kShift) != 0);

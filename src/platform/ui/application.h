@@ -55,6 +55,13 @@ public:
 
     // Thread-safe: runs work on the loop's thread soon.
     void post(std::function<void()> work);
+    // Frees an object at the next round of the loop, for objects whose own
+    // handler may still be on the stack (a form closing from its timer).
+    template <class T>
+    void disposeLater(std::unique_ptr<T> object) {
+        if (!object) return;
+        post([held = std::shared_ptr<T>(std::move(object))]() mutable { held.reset(); });
+    }
 
     // The application-wide key hook: sees every key-down before the
     // controls. Hooks form a stack, newest first; a hook that answers true
@@ -107,7 +114,6 @@ private:
     CursorTable cursors_;
     Trace trace_;
     bool quitting_ = false;
-    int depth_ = 0;
 
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;

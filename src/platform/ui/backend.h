@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include <cstddef>  // bitmap.h uses size_t
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/geometry.h"
 

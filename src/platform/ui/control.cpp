@@ -59,6 +59,25 @@ Control::~Control() {
     }
 }
 
+bool Control::setParent(Container& parent) {
+    if (&parent == parent_) return true;
+    for (Container* c = &parent; c;) {
+        if (c == this) return false;
+        Control* up = dynamic_cast<Control*>(c);
+        c = up ? up->parent_ : nullptr;
+    }
+    if (parent_) {
+        if (Form* f = form()) f->controlGone(*this);
+        if (!isMouseCatcher()) changed();
+        auto& list = parent_->children_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    parent_ = &parent;
+    parent.children_.push_back(this);
+    if (!isMouseCatcher()) changed();
+    return true;
+}
+
 void Control::setBounds(Rect r) {
     if (r == bounds_) return;
     bounds_ = r;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <cstddef>  // bitmap.h uses size_t
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/input.h"
@@ -18,6 +18,15 @@ namespace kv::ui {
 
 class Control;
 class Form;
+
+// Runs an event handler from a copy, so that the handler may destroy the
+// control (and with it the handler) while it runs.
+template <class Handler, class... Args>
+void fire(const Handler& handler, Args&&... args) {
+    if (!handler) return;
+    Handler copy(handler);
+    copy(std::forward<Args>(args)...);
+}
 
 // Something that holds controls: a form or a control.
 class Container {
@@ -73,6 +82,10 @@ public:
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     Container* parent() const { return parent_; }
+    // Moves the control (with its children) to another parent, on top of
+    // that parent's children. Refused (false) for itself or one of its own
+    // children. Ownership does not move.
+    bool setParent(Container& parent);
 
     Rect bounds() const { return bounds_; }
     int left() const { return bounds_.left; }
@@ -125,7 +138,7 @@ public:
     // characters typed while it has the focus. Return true when used.
     virtual bool handleKey(int key, ShiftState shift);
     virtual void handleText(const std::string& text);
-    // Called by the loop for a click (after onClick).
+    // The control's own part of a click, run just before onClick.
     virtual void clicked() {}
 
 protected:

@@ -76,8 +76,8 @@ void Button::setText(std::string text) {
 
 bool Button::handleKey(int k, ShiftState) {
     if (k != key::kEnter && k != key::kSpace) return false;
-    if (onClick) onClick(*this);
     clicked();
+    fire(onClick, *this);  // last: the handler may free this button
     return true;
 }
 
@@ -128,7 +128,7 @@ void EditBox::setText(std::string text) {
 
 void EditBox::edited() {
     changed();
-    if (onChange) onChange(*this);
+    fire(onChange, *this);
 }
 
 bool EditBox::handleKey(int k, ShiftState) {

@@ -51,8 +51,8 @@ private:
     uint32_t color_ = 0x00C0C0C0;
 };
 
-// A push button: a click (mouse, or Enter / Space while focused) runs
-// onClick; a non-zero modal result also ends its form's modal run.
+// A push button: a click (mouse, or Enter / Space while focused) sets a
+// non-zero modal result on its form, ending its modal run, and runs onClick.
 class Button : public Control {
 public:
     using Control::Control;

@@ -3,7 +3,6 @@
 // bitmap).
 #include <cstdint>
 
-#include <cstddef>  // bitmap.h uses size_t
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/geometry.h"
 

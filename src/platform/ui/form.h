@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include <cstddef>  // bitmap.h uses size_t
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/control.h"

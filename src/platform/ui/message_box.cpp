@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/gfx/canvas.h"
 #include "platform/text/text_draw.h"
 #include "platform/ui/application.h"
 
@@ -17,6 +18,25 @@ constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+
+// The error icon: a red disc with a white cross.
+class ErrorMark : public Control {
+public:
+    using Control::Control;
+    void paint(gfx::Bitmap& target, Rect r) override {
+        gfx::Canvas canvas(target);
+        canvas.brush().colour = 0x000000FF;  // red, stored order
+        canvas.pen().colour = 0x00000080;
+        canvas.ellipse(gfx::Rect::ofSize(r.left, r.top, r.width, r.height));
+        canvas.pen().colour = 0x00FFFFFF;
+        canvas.pen().width = 3;
+        const int a = r.width / 3, b = r.width - r.width / 3;
+        canvas.moveTo(r.left + a, r.top + a);
+        canvas.lineTo(r.left + b, r.top + b);
+        canvas.moveTo(r.left + b, r.top + a);
+        canvas.lineTo(r.left + a, r.top + b);
+    }
+};
 
 Size textExtent(const std::string& text) {
     const text::TextExtent measured = text::measureText(dialogFont(), text);
@@ -46,9 +66,8 @@ MessageDialog::MessageDialog(const std::string& caption, const std::string& text
     setClientSize(width, height);
 
     if (icon == BoxIcon::Error) {
-        auto mark = std::make_unique<Panel>(*this);
+        auto mark = std::make_unique<ErrorMark>(*this);
         mark->setName("Icon");
-        mark->setColor(0x00FF0000);
         mark->setBounds({kMargin, kMargin, kIconSize, kIconSize});
         own(std::move(mark));
     }
@@ -81,7 +100,17 @@ void showMessageBox(const std::string& caption, const std::string& text, BoxIcon
     Application* app = Application::instance();
     if (!app) return;
     app->trace().box(caption, text);
-    if (app->backend().takeMessageBox(caption, text, icon)) return;
+    if (app->backend().takeMessageBox(caption, text, icon)) {
+        // Acknowledged at once, but the active form still sees the box come
+        // and go, as it does when the dialog takes and gives back the
+        // activation.
+        if (Form* active = app->activeForm()) {
+            const uint64_t serial = active->serial();
+            app->activate(nullptr);
+            if (Form* back = app->findForm(serial); back && back->visible()) app->activate(back);
+        }
+        return;
+    }
     MessageDialog dialog(caption, text, icon);
     dialog.showModal();
 }

@@ -15,7 +15,7 @@ namespace kv::ui {
 void showMessageBox(const std::string& caption, const std::string& text, BoxIcon icon = BoxIcon::None);
 
 // The dialog that shows a box when the backend leaves it to the loop: a
-// label named "Text", a panel named "Icon" for the error icon, and a button
+// label named "Text", a control named "Icon" for the error icon, and a button
 // named "OK" (Enter, Space or Escape acknowledge it).
 class MessageDialog : public Form {
 public:

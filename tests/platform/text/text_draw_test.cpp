@@ -186,6 +186,24 @@ TEST_F(TextDrawTest, DrawsNothingForEmptyClippedOrFarAwayText) {
     }
 }
 
+TEST_F(TextDrawTest, EveryByteDrawsInsideTheBoxInEveryEncoding) {
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+    const gfx::Rect box{30, 20, 200, 140};
+    for (const FontSpec& face : {FontSpec{"Arial", 10}, FontSpec{"Symbol", 10}, FontSpec{"Courier New", 9, true, true}}) {
+        SCOPED_TRACE(face.face);
+        spec = face;
+        bitmap.resize(240, 160, kPaper);
+        draw(box, everyByte, kWrap | format::kCentre);
+        const InkBounds ink = inkOf(bitmap);
+        ASSERT_TRUE(ink.any());
+        EXPECT_GE(ink.left, box.left);
+        EXPECT_GE(ink.top, box.top);
+        EXPECT_LT(ink.right, box.right);
+        EXPECT_LT(ink.bottom, box.bottom);
+    }
+}
+
 TEST_F(TextDrawTest, SingleLineIgnoresLineEndsAndGivesItsWidth) {
     Font& font12 = FontLibrary::shared().font(spec);
     const int width = drawTextLine(canvas, font12, false, false, kInkColour, 5, 7, "a\nb");

@@ -93,10 +93,27 @@ TEST_F(BoxTest, HeldBoxIsModalWhileOtherTimersRunUntilItsOkIsClicked) {
     EXPECT_TRUE(main.active());
 }
 
+TEST_F(BoxTest, ActiveFormSeesTheBoxComeAndGoWhetherRecordedOrShown) {
+    Form main;
+    std::vector<std::string> log;
+    main.onActivate = [&](Form&) { log.push_back("+"); };
+    main.onDeactivate = [&](Form&) { log.push_back("-"); };
+    main.show();
+    showMessageBox("a", "recorded");
+    headless->setHoldBoxes(true);
+    headless->setDriver([&](HeadlessBackend& h) {
+        h.pressKey(*app->activeForm(), key::kEnter);
+        return true;
+    });
+    showMessageBox("b", "shown");
+    EXPECT_EQ(log, (std::vector<std::string>{"+", "-", "+", "-", "+"}));
+}
+
 TEST_F(BoxTest, DialogDrawsItsLinesAndFocusesOk) {
     MessageDialog dialog("File error", "C:\\a.kvq\n\rCorrupt .kvq file", BoxIcon::Error);
     EXPECT_TRUE(dialog.okButton().focused());
-    EXPECT_NE(dialog.findControl("Icon"), nullptr);
+    Control* icon = dialog.findControl("Icon");
+    ASSERT_NE(icon, nullptr);
     const Rect text = dialog.textLabel().rectInForm();
     EXPECT_GE(text.height, 2 * 10);  // two lines
     dialog.repaint();
@@ -104,6 +121,8 @@ TEST_F(BoxTest, DialogDrawsItsLinesAndFocusesOk) {
     for (int y = text.top; y < text.bottom(); ++y)
         for (int x = text.left; x < text.right(); ++x) dark += (dialog.presented().pixel(x, y) & 0xFF) < 0x40;
     EXPECT_GT(dark, 20);
+    const Rect mark = icon->rectInForm();
+    EXPECT_EQ(dialog.presented().pixel(mark.left + 4, mark.top + mark.height / 2), 0x00FF0000u);
     const Rect ok = dialog.okButton().rectInForm();
     EXPECT_GE(ok.top, text.bottom());
     EXPECT_LE(ok.bottom(), dialog.clientHeight());

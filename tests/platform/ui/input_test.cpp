@@ -239,5 +239,60 @@ TEST_F(InputTest, NativeControlsAreDrawnOverTheSurfaceCatchersNever) {
     EXPECT_EQ(form->presented().pixel(2, 2), 0x00112233u);
 }
 
+
+TEST_F(InputTest, EditBoxEditsAtTheCaretWithinItsLimit) {
+    auto& edit = add<EditBox>("Ipb9", {0, 0, 100, 20});
+    edit.setMaxLength(5);
+    edit.setFocus();
+    struct Step {
+        const char* typed;  // text typed, or nullptr for the key
+        int key;
+        const char* want;
+        size_t caret;
+    };
+    const Step steps[] = {
+        {"abc", 0, "abc", 3},           {nullptr, key::kLeft, "abc", 2},   {"X", 0, "abXc", 3},
+        {"YZW", 0, "abXYc", 4},         {nullptr, key::kHome, "abXYc", 0}, {nullptr, key::kBackspace, "abXYc", 0},
+        {nullptr, key::kDelete, "bXYc", 0}, {nullptr, key::kEnd, "bXYc", 4}, {"\t\x7f", 0, "bXYc", 4},
+    };
+    for (const Step& s : steps) {
+        if (s.typed)
+            headless->typeText(*form, s.typed);
+        else
+            headless->pressKey(*form, s.key);
+        pump();
+        EXPECT_EQ(edit.text(), s.want);
+        EXPECT_EQ(edit.caret(), s.caret) << s.want;
+    }
+}
+
+TEST_F(InputTest, SecondButtonGoesToTheCapturedControlAndReleaseWithoutPressToWhatIsUnder) {
+    add<MouseCatcher>("A", {0, 0, 50, 50});
+    add<MouseCatcher>("B", {100, 0, 50, 50});
+    headless->release(*form, 110, 10);  // nothing pressed: B gets it
+    headless->press(*form, 10, 10);
+    headless->press(*form, 110, 10, MouseButton::Right);
+    headless->release(*form, 110, 10, MouseButton::Right);
+    headless->release(*form, 10, 10);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"up B 10,10", "down A 10,10", "down A 110,10", "up A 110,10",
+                                             "click A", "up A 10,10"}));
+}
+
+
+TEST_F(InputTest, ControlMovedToAnotherParentIsHitThereAndCannotAdoptItsParent) {
+    auto& box = add<Panel>("Sbx4", {100, 100, 80, 80});
+    auto& tex = add<MouseCatcher>("TeX9", {10, 10, 20, 20});
+    EXPECT_EQ(hitName(15, 15), "TeX9");
+    ASSERT_TRUE(tex.setParent(box));
+    EXPECT_EQ(hitName(15, 15), "form");
+    EXPECT_EQ(hitName(115, 115), "TeX9");
+    EXPECT_EQ(tex.rectInForm(), (Rect{110, 110, 20, 20}));
+    EXPECT_FALSE(box.setParent(box));
+    auto& inner = add<Panel>("Inner", {0, 0, 5, 5}, &box);
+    EXPECT_FALSE(box.setParent(inner));
+    EXPECT_EQ(box.parent(), form.get());
+}
+
 }  // namespace
 }  // namespace kv::ui

@@ -141,6 +141,25 @@ TEST_F(LoopTest, WorkPostedFromAnotherThreadRunsOnTheLoop) {
     EXPECT_EQ(ranOn, loopThread);
 }
 
+TEST_F(LoopTest, FormClosingFromItsOwnTimerIsFreedByTheLoopAfterTheTick) {
+    auto form = std::make_unique<Form>();
+    form->show();
+    Form* raw = form.get();
+    bool alive = true;
+    Timer closer(raw, "close", 1);
+    closer.setOnTick([&](Timer& t) {
+        t.setEnabled(false);
+        raw->close();
+        app->disposeLater(std::move(form));
+        alive = app->findForm(raw->serial()) != nullptr;  // still whole inside its own tick
+    });
+    closer.setEnabled(true);
+    headless->advance(1);
+    EXPECT_TRUE(alive);
+    EXPECT_TRUE(app->forms().empty());
+    EXPECT_EQ(closer.owner(), nullptr);  // the timer outlived its owner, silent
+}
+
 TEST_F(LoopTest, KeyHooksSeeKeyDownsNewestFirstAndCanBeRemovedInAnyOrder) {
     Form form;
     form.show();

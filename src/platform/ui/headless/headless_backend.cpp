@@ -72,36 +72,28 @@ void HeadlessBackend::advance(int64_t ms) {
 
 void HeadlessBackend::queue(InputEvent e) { app_->queueInput(std::move(e)); }
 
-void HeadlessBackend::press(Form& form, int x, int y, MouseButton button, ShiftState shift) {
+void HeadlessBackend::queueMouse(InputEvent::Type type, Form& form, int x, int y, MouseButton button,
+                                 ShiftState shift) {
     InputEvent e;
-    e.type = InputEvent::Type::MouseDown;
+    e.type = type;
     e.form = form.serial();
     e.x = x;
     e.y = y;
     e.button = button;
     e.shift = shift;
     queue(std::move(e));
+}
+
+void HeadlessBackend::press(Form& form, int x, int y, MouseButton button, ShiftState shift) {
+    queueMouse(InputEvent::Type::MouseDown, form, x, y, button, shift);
 }
 
 void HeadlessBackend::move(Form& form, int x, int y, ShiftState shift) {
-    InputEvent e;
-    e.type = InputEvent::Type::MouseMove;
-    e.form = form.serial();
-    e.x = x;
-    e.y = y;
-    e.shift = shift;
-    queue(std::move(e));
+    queueMouse(InputEvent::Type::MouseMove, form, x, y, MouseButton::Left, shift);
 }
 
 void HeadlessBackend::release(Form& form, int x, int y, MouseButton button, ShiftState shift) {
-    InputEvent e;
-    e.type = InputEvent::Type::MouseUp;
-    e.form = form.serial();
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    e.shift = shift;
-    queue(std::move(e));
+    queueMouse(InputEvent::Type::MouseUp, form, x, y, button, shift);
 }
 
 void HeadlessBackend::click(Form& form, int x, int y, ShiftState shift) {

@@ -86,6 +86,7 @@ public:
 private:
     friend class HeadlessWindow;
     void queue(InputEvent e);
+    void queueMouse(InputEvent::Type type, Form& form, int x, int y, MouseButton button, ShiftState shift);
 
     Application* app_ = nullptr;
     int64_t now_ = 0;

@@ -1,0 +1,124 @@
+// Showing a page of 300 layered objects (150 captions under 150 shapes in
+// one layer chain) in a 632 by 453 client area: build every object through
+// the kind registry, walk the layer links, prepare the background and paint
+// everything; and repainting a 100 by 100 rectangle over that page.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/live_page.h"
+#include "core/page.h"
+#include "platform/gfx/canvas.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
+#include "support/loader_fixture.h"
+
+namespace {
+
+using kv::test::NamedRow;
+
+// A layered stub that is shown once its control is set up, as a real kind is.
+template <kv::KindCode K>
+class Shown : public kv::test::StubLayered<K> {
+ public:
+  using kv::test::StubLayered<K>::StubLayered;
+  static std::unique_ptr<kv::TxEntity> CreateByID(kv::TxEntityOwner* owner, std::int32_t id) {
+    return kv::CreateEntityByID<Shown>(owner, id);
+  }
+  static kv::KindClass Class() { return kv::KindClass{&Shown::CreateByID, nullptr}; }
+  void SetupControl() override {
+    this->ApplyToControl();
+    this->GetState().ContainerVisible = true;
+  }
+};
+
+class View : public kv::TxActiveView {
+ public:
+  kv::gfx::Bitmap& BackBuffer() override { return back; }
+  int ClientWidth() override { return 632; }
+  int ClientHeight() override { return 453; }
+  kv::gfx::Bitmap back{632, 453};
+};
+
+struct Fixture {
+  static constexpr std::int32_t kPerKind = 150;
+  kv::TUtils utils;
+  kv::TxDb db;
+  kv::test::StubLayeredHelper captions{1, "data10"};
+  kv::test::StubLayeredHelper shapes{2, "data11"};
+  kv::TxPageHelper pages;
+  kv::KindRegistration caption_kind{captions, Shown<1>::Class()};
+  kv::KindRegistration shape_kind{shapes, Shown<2>::Class()};
+  kv::KindRegistration page_kind{pages, kv::TxPage::Class()};
+  View view;
+  kv::TxActive active{view};
+  bool ok = false;
+
+  Fixture() {
+    // The chain runs through captions 1..150, then shapes 1..150.
+    auto row = [](int kind, std::int32_t id) {
+      const int n = (kind - 1) * kPerKind + (id - 1);  // position in the chain
+      const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
+      const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kPerKind : 0);
+      const int above_kind = id < kPerKind ? kind : (kind == 1 ? 2 : 0);
+      const std::int32_t above_id = id < kPerKind ? id + 1 : (kind == 1 ? 1 : 0);
+      return NamedRow{{"ID", id},
+                      {"PageID", 1},
+                      {"NextLayerType", below_kind},
+                      {"NextLayerID", below_id},
+                      {"LastLayerType", above_kind},
+                      {"LastLayerID", above_id},
+                      {"Left", (n * 37) % 560},
+                      {"Top", (n * 53) % 400},
+                      {"Width", 40 + n % 60},
+                      {"Height", 30 + n % 40},
+                      {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
+    };
+    std::vector<NamedRow> caption_rows, shape_rows;
+    for (std::int32_t id = 1; id <= kPerKind; ++id) {
+      caption_rows.push_back(row(1, id));
+      shape_rows.push_back(row(2, id));
+    }
+    kv::test::ProjectBuilder b;
+    kv::test::AddKindRows(b, pages, {NamedRow{{"ID", 1}, {"Colour", 0x00C0C0C0}}});
+    kv::test::AddKindRows(b, captions, caption_rows);
+    kv::test::AddKindRows(b, shapes, shape_rows);
+    ok = kv::test::OpenBuilt(db, b);
+  }
+};
+
+void BM_ShowPage300Layered(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  for (auto _ : state) {
+    f.active.LoadPage(1);
+    f.active.InvalidateAll();
+    benchmark::DoNotOptimize(f.view.back.data());
+  }
+  if (f.active.PaintOrder().size() != 300) state.SkipWithError("paint order incomplete");
+}
+BENCHMARK(BM_ShowPage300Layered)->Unit(benchmark::kMillisecond);
+
+void BM_Repaint100x100Over300Layered(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok || !f.active.LoadPage(1)) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  f.active.InvalidateAll();
+  const kv::gfx::Rect rect{260, 170, 360, 270};
+  for (auto _ : state) {
+    f.active.Invalidate(rect);
+    benchmark::DoNotOptimize(f.view.back.data());
+  }
+}
+BENCHMARK(BM_Repaint100x100Over300Layered)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+// Opening a project of 1,000 pages, 50 windows and 10,000 page objects,
+// headless: load and check the file, read the project row and the globals,
+// open the start window and load its first page. The stand-in window form
+// loads the page row only; building the page's objects belongs to the
+// runtime window form and is measured with it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/project.h"
+#include "platform/ui/application.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
+#include "support/loader_fixture.h"
+#include "support/project_fixture.h"
+
+namespace {
+
+struct Fixture {
+  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
+  kv::TUtils utils;
+  kv::TxDb db;
+  kv::test::WindowAndPageKinds kinds;
+  kv::test::StubLayeredHelper loader{1, "data10"};
+  kv::KindRegistration registration{loader, kv::test::StubObject<1>::Class()};
+  std::string path;
+
+  Fixture() {
+    kv::test::ProjectRows rows;
+    for (std::int32_t w = 1; w <= 50; ++w) rows.Window(w, w * 20);
+    for (std::int32_t p = 1; p <= 1000; ++p) rows.Page(p, (p + 19) / 20, "Page " + std::to_string(p));
+    kv::test::ProjectBuilder builder = rows.Builder();
+    std::vector<kv::test::NamedRow> objects;
+    for (std::int32_t id = 1; id <= 10000; ++id)
+      objects.push_back({{"ID", id}, {"Name", "Object"}, {"PageID", id % 1000 + 1}});
+    kv::test::AddKindRows(builder, loader, objects);
+    path = builder.WriteFile("bench_project.kvq");
+  }
+};
+
+void BM_OpenProjectToItsStartWindow(benchmark::State& state) {
+  Fixture f;
+  kv::test::FakeFormFactory forms;
+  kv::test::RecordingShell shell;
+  for (auto _ : state) {
+    kv::TxProject project(&shell, true, false);
+    project.SetWindowFormFactory(&forms);
+    const bool opened = project.Open(f.path, true);
+    benchmark::DoNotOptimize(opened);
+    if (!opened || project.Windows().Empty()) state.SkipWithError("the project did not open");
+    forms.log.clear();
+  }
+}
+BENCHMARK(BM_OpenProjectToItsStartWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

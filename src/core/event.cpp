@@ -1,0 +1,642 @@
+#include "core/event.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "core/action_codes.h"
+#include "core/entity.h"
+#include "core/helper.h"
+#include "core/item.h"
+#include "core/live_page.h"
+#include "core/page.h"
+#include "core/project.h"
+#include "core/visible_helper.h"
+#include "core/window.h"
+#include "platform/os/native_path.h"
+#include "platform/os/opener.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/application.h"
+#include "store/resource.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+constexpr KindCode kKindInputBox = 6;
+constexpr KindCode kKindMultiple = 8;
+constexpr KindCode kKindConditional = 9;
+constexpr KindCode kKindVariable = 15;
+constexpr KindCode kKindRepeated = 28;
+
+// Operand types the dispatcher's codes read.
+enum OperandType : std::int32_t {
+  kOperandNone = 0,
+  kOperandVariable = 1,
+  kOperandFunction = 2,
+  kOperandVisible = 3,
+  kOperandEnabled = 4,
+  kOperandHighlighted = 5,
+  kOperandOnLastDrop = 6,
+  kOperandCanGoForward = 7,
+  kOperandCanGoBack = 8,
+  kOperandInputText = 9,
+  kOperandVisited = 10,
+  kOperandHistoryFlag = 11,
+  kOperandTextFile = 12,
+  kOperandFamilyIndex = 13,
+  kOperandStartingValue = 14,
+  kOperandOnDropSite = 15,
+  kOperandStringBuffer = 16,
+};
+
+// Process-wide seams.
+ClickDragActions g_click_drag;
+TxEvent::Opener g_opener;
+const os::SettingsStore* g_settings = nullptr;
+
+// Nesting depth of DispatchAction over every dispatcher (one thread).
+int g_depth = 0;
+
+class DepthGuard {
+ public:
+  DepthGuard() { ++g_depth; }
+  ~DepthGuard() { --g_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// The code of a reference: the low byte of the stored code column.
+int CodeOf(const RxActionRef& action) { return action.Action & 0xFF; }
+KindCode KindOfModifier(std::int32_t modifier) { return static_cast<KindCode>(modifier & 0xFF); }
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// A whole decimal integer (optional sign) within 32 bits.
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
+  text = TrimBlanks(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+bool IsWebAddress(std::string_view address) {
+  const std::string lower = Lower(address);
+  return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
+std::string NameOf(const RxActionRef& action) {
+  return std::string(TxActUtils::NameOf(CodeOf(action)));
+}
+
+}  // namespace
+
+// ---- Seams ----
+
+void TxEvent::SetClickDragActions(const ClickDragActions& actions) { g_click_drag = actions; }
+void TxEvent::SetOpener(Opener opener) { g_opener = std::move(opener); }
+void TxEvent::SetSettings(const os::SettingsStore* settings) { g_settings = settings; }
+
+// ---- The current window and form ----
+
+TxProject* TxEvent::CurrentProject() const { return Project(); }
+
+TxWindow* TxEvent::CurrentWindow() const {
+  TxProject* project = CurrentProject();
+  return project != nullptr ? project->CurrentWindow() : nullptr;
+}
+
+TxDispatchForm* TxEvent::CurrentForm() const {
+  TxWindow* window = CurrentWindow();
+  if (window == nullptr) return nullptr;
+  return dynamic_cast<TxDispatchForm*>(window->Form());
+}
+
+bool TxEvent::FormLive() const {
+  const TxDispatchForm* form = CurrentForm();
+  return form != nullptr && form->Live();
+}
+
+void TxEvent::TraceAction(const RxActionRef& action) const {
+  if (ui::Application* app = ui::Application::instance())
+    app->trace().action(CodeOf(action), TxActUtils::NameOf(CodeOf(action)), action.ID);
+}
+
+// ---- Running ----
+
+bool TxEvent::RunAction(const RxActionRef& action, LxMultimediaStatus* list, std::int32_t time) {
+  const bool answer = DispatchAction(action, false, list, time);
+  // The window current after the action (it may have opened another).
+  if (TxDispatchForm* form = CurrentForm()) form->RequestRepaint();
+  return answer;
+}
+
+bool TxEvent::RunNestedAction(const RxActionRef& action, LxMultimediaStatus* list,
+                              std::int32_t time) {
+  return DispatchAction(action, true, list, time);
+}
+
+bool TxEvent::DispatchAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                             std::int32_t time) {
+  if (!FormLive()) return true;
+  const int code = CodeOf(action);
+  if (TxActUtils::Find(code) == nullptr) return false;
+  if (g_depth >= kMaxNesting) {
+    // Runners that reach themselves again would never end.
+    LogError("[Event] Actions nested deeper than " + std::to_string(kMaxNesting) + " levels: " +
+             NameOf(action) + " ID=" + std::to_string(action.ID) + " not run");
+    return false;
+  }
+  DepthGuard depth;
+  TraceAction(action);
+  switch (static_cast<ActionCode>(code)) {
+    case ActionCode::kMultipleAction:
+      return RunMultipleAction(action, nested, list, time);
+    case ActionCode::kConditionalAction:
+      return RunConditionalAction(action, nested, list, time);
+    case ActionCode::kRepeatedAction:
+      return RunRepeatedAction(action, nested, list, time);
+    default:
+      return ExecuteAction(action, nested, list, time);
+  }
+}
+
+bool TxEvent::HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer) {
+  TxHelper* loader = kind != 0 ? TxHelper::HelperOfKind(kind) : nullptr;
+  if (loader == nullptr) return absent_answer;
+  switch (loader->RunAction(action)) {
+    case ActionOutcome::kTrue:
+      return true;
+    case ActionOutcome::kFalse:
+      return false;
+    case ActionOutcome::kNotHandled:
+      break;
+  }
+  return absent_answer;
+}
+
+bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                            std::int32_t time) {
+  if (!FormLive()) return true;
+  const ActionCodeInfo* info = TxActUtils::Find(CodeOf(action));
+  if (info == nullptr) return false;
+  TxProject* project = CurrentProject();
+  TxDispatchForm* form = CurrentForm();
+
+  // Codes carried out by the loader of their kind.
+  if (info->handler == ActionHandler::kKindLoader) return HandToLoader(info->handler_kind, action, true);
+
+  switch (static_cast<ActionCode>(info->code)) {
+    case ActionCode::kDoNothing:
+      return true;
+    case ActionCode::kCloseProject:
+      form->SetLive(false);
+      project->CloseProject();
+      return true;
+    case ActionCode::kOpenWindow:
+    case ActionCode::kOpenWindowModal:
+      if (action.ID > 0 && TxEntity::Exists(kKindWindow, action.ID))
+        project->OpenWindow(action.ID, info->code == 3);
+      return true;
+    case ActionCode::kCloseWindow:
+      return CloseWindowAction(action);
+    case ActionCode::kGoToPage:
+      return GoToPage(action);
+    case ActionCode::kShowObject:
+    case ActionCode::kHideObject:
+    case ActionCode::kEnableObject:
+    case ActionCode::kDisableObject:
+    case ActionCode::kSetFocusOnObject:
+    case ActionCode::kHighlightObject:
+    case ActionCode::kRemoveHighlight:
+      return ObjectAction(action, list, time, nested);
+    case ActionCode::kUndoDrag:
+      return false;
+    case ActionCode::kSetWindowDefaultPage:
+      return SetWindowDefaultPage(action);
+    case ActionCode::kResetCurrentPage:
+      form->RequestPage(form->PageID());
+      return false;
+    case ActionCode::kDisplaySetupForm:
+      return ShowSetupForm();
+    case ActionCode::kClearPageHistory:
+      project->ClearVisited();
+      return true;
+    case ActionCode::kExecute:
+      return OpenWebAddress();
+    case ActionCode::kSetReturnValueAs:
+      return SetReturnValueAs(action);
+    case ActionCode::kSystemCommand:
+      return OpenResourceFile(action);
+    case ActionCode::kSetStringBuffer:
+      return SetStringBuffer(action);
+    default:
+      break;
+  }
+  // The page sequences, moves, drag sets, assignments and input boxes are
+  // run by their kinds' loaders for now; with none, as for a missing row.
+  return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse);
+}
+
+// ---- Windows and pages ----
+
+bool TxEvent::CloseWindowAction(const RxActionRef& action) {
+  TxProject* project = CurrentProject();
+  TxWindow* current = CurrentWindow();
+  const std::int32_t window_id = action.ID != 0 ? action.ID : current->ID();
+  if (window_id <= 0 || !TxEntity::Exists(kKindWindow, window_id)) return true;
+  if (window_id == project->GetStartWindowID()) {
+    CurrentForm()->SetLive(false);
+    project->CloseProject();
+  } else {
+    project->RequestCloseWindow(window_id);
+  }
+  return true;
+}
+
+bool TxEvent::GoToPage(const RxActionRef& action) {
+  TxProject* project = CurrentProject();
+  TxWindow* window = CurrentWindow();
+  std::int32_t page_id = action.ID;
+  if (page_id == 0) page_id = window->GetStartPageID();
+  if (page_id == -2) {
+    page_id = window->HistoryForward();
+  } else if (page_id == -1) {
+    page_id = window->HistoryBack();
+  } else if (page_id > 0 && TxEntity::Exists(kKindPage, page_id)) {
+    TxPageHandle page = project->AcquirePage(page_id);
+    if (page && page->GetHistory()) window->HistoryAdd(page_id);
+    project->ReleasePage(page);
+  }
+  if (page_id > 0 && TxEntity::Exists(kKindPage, page_id)) CurrentForm()->RequestPage(page_id);
+  return true;
+}
+
+bool TxEvent::SetWindowDefaultPage(const RxActionRef& action) {
+  if (action.ID <= 0 || !TxEntity::Exists(kKindPage, action.ID)) return true;
+  const std::int32_t window_id = TxPage::FindWindowID(action.ID);
+  if (window_id > 0) CurrentProject()->SetWindowPage(window_id, action.ID);
+  return true;
+}
+
+bool TxEvent::SetReturnValueAs(const RxActionRef& action) {
+  CurrentProject()->SetReturnValue(ValueAsInteger(VariableValue(action.ID)));
+  return true;
+}
+
+bool TxEvent::SetStringBuffer(const RxActionRef& action) {
+  const RxSourceRef operand{action.Modifier & 0xFF, action.ID, 0};
+  std::string text = EvalString(operand);
+  CurrentProject()->SetStringBuffer(std::move(text));
+  return true;
+}
+
+bool TxEvent::ShowSetupForm() {
+  LogError("[Event] Display setup form: the setup dialog is not available");
+  return true;
+}
+
+// ---- Opening with the desktop's program ----
+
+namespace {
+
+bool Open(std::string_view target) {
+  return g_opener ? g_opener(target) : os::OpenWithDesktop(target);
+}
+
+}  // namespace
+
+bool TxEvent::OpenWebAddress() {
+  // The address is the player's own setting, never a project's.
+  std::optional<std::string> address;
+  if (g_settings != nullptr) {
+    address = g_settings->Read(kSettingsKey, kWebAddressName);
+  } else {
+    address = os::SettingsStore::ForUser().Read(kSettingsKey, kWebAddressName);
+  }
+  const std::string text(TrimBlanks(address.value_or(std::string())));
+  if (text.empty()) {
+    LogError("[Event] Execute: no web address is set for the player");
+    return true;
+  }
+  if (!IsWebAddress(text)) {
+    LogError("[Event] Execute: the player's web address is not an http or https address: " + text);
+    return true;
+  }
+  if (!Open(text)) LogError("[Event] Execute: could not open " + text);
+  return true;
+}
+
+bool TxEvent::OpenResourceFile(const RxActionRef& action) {
+  TxResource* resources = CurrentProject()->Resources();
+  if (resources == nullptr || action.ID <= 0) return true;
+  // The resources object joins the stored path under the project's or the
+  // saved-state folder, refuses one that climbs out and reports a missing
+  // file; an empty path opens nothing.
+  const std::string path = resources->ResolvePathFromTable(action.ID, false);
+  if (path.empty()) return true;
+  if (!Open(os::NativePath(path))) LogError("[Event] System command: could not open " + path);
+  return true;
+}
+
+// ---- Objects ----
+
+BorrowedItem TxEvent::FindPageObject(KindCode kind, std::int32_t id) {
+  TxDispatchForm* form = CurrentForm();
+  TxActive* active = form != nullptr ? form->Active() : nullptr;
+  if (active == nullptr || id == 0) return {};
+  if (kind < TxActive::kFirstLiveKind || kind > TxActive::kLastLiveKind) return {};
+  if (TxEntity* live = active->FindItem(kind, id)) return BorrowedItem::Live(live);
+  const std::int32_t page_id = form->PageID();
+  if (page_id <= 0) return {};
+  const TxItemHelper resolver;
+  const std::int32_t instance = resolver.ResolveOnPage(kind, id, page_id);
+  if (instance <= 0) return {};
+  return active->GetItem(kind, instance);
+}
+
+TxEntity* TxEvent::FindProjectItem(KindCode kind, std::int32_t id) {
+  TxProject* project = CurrentProject();
+  if (project == nullptr || id == 0) return nullptr;
+  if (TxEntity* item = project->GetEntity(kind, id)) return item;
+  const TxDispatchForm* form = CurrentForm();
+  if (form == nullptr || form->PageID() <= 0) return nullptr;
+  const TxItemHelper resolver;
+  const std::int32_t instance = resolver.ResolveOnPage(kind, id, form->PageID());
+  return instance > 0 ? project->GetEntity(kind, instance) : nullptr;
+}
+
+void TxEvent::SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, std::int32_t time) {
+  if (object == nullptr || list == nullptr) return;
+  TxVisibleObjectHelper().AddStatusRecord(object, list, time);
+}
+
+bool TxEvent::ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, std::int32_t time,
+                           bool nested) {
+  const KindCode kind = KindOfModifier(action.Modifier);
+  BorrowedItem object = FindPageObject(kind, action.ID);
+  if (!object) return true;
+  SnapshotObjectState(object.get(), list, time);
+  const std::string name = NameOf(action);
+  switch (static_cast<ActionCode>(CodeOf(action))) {
+    case ActionCode::kShowObject:
+      if (TxVisibleObject* visible = VisibleTarget(object.get(), name)) visible->Show(nested);
+      break;
+    case ActionCode::kHideObject:
+      if (TxVisibleObject* visible = VisibleTarget(object.get(), name)) visible->Hide(nested);
+      break;
+    case ActionCode::kEnableObject:
+      if (g_click_drag.enable != nullptr) {
+        g_click_drag.enable(object.get());
+      } else {
+        LogActionSkipped(*object.get(), name);
+      }
+      break;
+    case ActionCode::kDisableObject:
+      if (TxDispatchForm* form = CurrentForm()) form->ForgetHotObject(*object.get());
+      if (g_click_drag.disable != nullptr) {
+        g_click_drag.disable(object.get());
+      } else {
+        LogActionSkipped(*object.get(), name);
+      }
+      break;
+    case ActionCode::kSetFocusOnObject:
+      // Only input boxes take the focus; their loader sets it.
+      if (object->Kind() == kKindInputBox) HandToLoader(kKindInputBox, action, true);
+      break;
+    case ActionCode::kHighlightObject:
+      if (g_click_drag.highlight != nullptr) {
+        g_click_drag.highlight(object.get(), nested);
+      } else {
+        LogActionSkipped(*object.get(), name);
+      }
+      break;
+    case ActionCode::kRemoveHighlight:
+      if (g_click_drag.remove_highlight != nullptr) {
+        g_click_drag.remove_highlight(object.get(), nested);
+      } else {
+        LogActionSkipped(*object.get(), name);
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// ---- Runners ----
+
+// A message box that an item shows runs the loop, and a page change due
+// then frees the page's objects: the runners copy what they need from their
+// object before they run the first action, and touch it no more.
+bool TxEvent::RunMultipleAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                                std::int32_t time) {
+  if (!FormLive()) return true;
+  BorrowedItem object = FindPageObject(kKindMultiple, action.ID);
+  auto* chain = dynamic_cast<TxActionChain*>(object.get());
+  if (chain == nullptr) return true;
+  const std::vector<TxActionChain::Item> items = chain->ChainItems();
+  bool answer = false;
+  std::unordered_set<std::int32_t> visited;
+  std::int32_t next = chain->FirstItemID();
+  while (next > 0) {
+    if (!visited.insert(next).second) {
+      LogError("[Event] Multiple action ID=" + std::to_string(action.ID) +
+               ": its items lead back to item ID=" + std::to_string(next));
+      break;
+    }
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [next](const TxActionChain::Item& i) { return i.ID == next; });
+    if (item == items.end()) break;
+    next = item->NextID;
+    answer = DispatchAction(item->Action, nested, list, time);
+    if (!answer) break;
+  }
+  return answer;
+}
+
+bool TxEvent::RunConditionalAction(const RxActionRef& action, bool nested,
+                                   LxMultimediaStatus* list, std::int32_t time) {
+  if (!FormLive()) return true;
+  BorrowedItem object = FindPageObject(kKindConditional, action.ID);
+  auto* branch = dynamic_cast<TxActionBranch*>(object.get());
+  if (branch == nullptr) return true;
+  const RxActionRef chosen =
+      EvalBoolean(branch->Condition()) ? branch->TrueAction() : branch->FalseAction();
+  return DispatchAction(chosen, nested, list, time);
+}
+
+bool TxEvent::RunRepeatedAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                                std::int32_t time) {
+  if (!FormLive()) return true;
+  BorrowedItem object = FindPageObject(kKindRepeated, action.ID);
+  auto* loop = dynamic_cast<TxActionLoop*>(object.get());
+  if (loop == nullptr) return true;
+  const std::int32_t array_id = loop->ArrayID();
+  const bool check_at_start = loop->CheckAtStart();
+  const RxSourceRef break_condition = loop->BreakCondition();
+  const RxActionRef step = loop->LoopAction();
+  object = BorrowedItem();
+  bool answer = true;
+  if (array_id <= 0) return answer;
+  BorrowedItem family_object = FindPageObject(kKindArrayFamily, array_id);
+  auto* family = dynamic_cast<TxIndexedFamily*>(family_object.get());
+  if (family == nullptr) return answer;
+  family->ResetIndex();
+  // Each pass moves to a larger index, so the loop ends with the family.
+  for (;;) {
+    if (check_at_start && EvalBoolean(break_condition)) break;
+    answer = DispatchAction(step, nested, list, time);
+    if (!answer) break;
+    if (!check_at_start && EvalBoolean(break_condition)) break;
+    // A live family is used again only while the shown page still holds it.
+    if (!family_object.IsTemporary()) {
+      const BorrowedItem again = FindPageObject(kKindArrayFamily, array_id);
+      if (again.get() != family_object.get()) break;
+    }
+    if (!family->NextIndex()) break;
+  }
+  return answer;
+}
+
+// ---- Values ----
+
+Variant TxEvent::VariableValue(std::int32_t variable_id) {
+  auto* holder = dynamic_cast<TxValueHolder*>(FindProjectItem(kKindVariable, variable_id));
+  return holder != nullptr ? holder->CurrentValue() : Variant();
+}
+
+bool TxEvent::ValueAsBoolean(const Variant& value) {
+  if (value.IsBool()) return value.AsBool();
+  if (value.IsInt()) return value.AsInt() != 0;
+  if (value.IsString()) {
+    const std::string text = Lower(TrimBlanks(value.AsString()));
+    if (text == "true") return true;
+    if (text == "false") return false;
+    const std::optional<std::int32_t> number = ParseInteger(text);
+    return number.has_value() && *number != 0;
+  }
+  return false;
+}
+
+std::int32_t TxEvent::ValueAsInteger(const Variant& value) {
+  if (value.IsBool()) return value.AsBool() ? -1 : 0;
+  if (value.IsInt()) return value.AsInt();
+  if (value.IsString()) return ParseInteger(value.AsString()).value_or(0);
+  return 0;
+}
+
+std::string TxEvent::ValueAsString(const Variant& value) {
+  if (value.IsBool()) return value.AsBool() ? "True" : "False";
+  if (value.IsInt()) return std::to_string(value.AsInt());
+  if (value.IsString()) return value.AsString();
+  return {};
+}
+
+// Functions (type 2), input-box texts (9), text-box files (12) and family
+// indexes (13) are read by kinds not built yet: their operands give the
+// neutral value until those kinds answer them.
+bool TxEvent::EvalBoolean(const RxSourceRef& operand) {
+  switch (operand.Type) {
+    case kOperandVariable:
+      return ValueAsBoolean(VariableValue(operand.ID));
+    case kOperandVisible:
+    case kOperandEnabled:
+    case kOperandHighlighted:
+    case kOperandOnLastDrop:
+    case kOperandCanGoForward:
+    case kOperandCanGoBack:
+    case kOperandVisited:
+    case kOperandHistoryFlag:
+    case kOperandTextFile:
+    case kOperandOnDropSite:
+      return EvalState(operand);
+    default:
+      return false;
+  }
+}
+
+std::int32_t TxEvent::EvalInteger(const RxSourceRef& operand) {
+  switch (operand.Type) {
+    case kOperandVariable:
+      return ValueAsInteger(VariableValue(operand.ID));
+    case kOperandStartingValue: {
+      const TxProject* project = CurrentProject();
+      return project != nullptr ? project->GetStartingValue() : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+std::string TxEvent::EvalString(const RxSourceRef& operand) {
+  switch (operand.Type) {
+    case kOperandVariable:
+      return ValueAsString(VariableValue(operand.ID));
+    case kOperandStringBuffer: {
+      const TxProject* project = CurrentProject();
+      return project != nullptr ? project->StringBuffer() : std::string();
+    }
+    default:
+      return {};
+  }
+}
+
+bool TxEvent::EvalState(const RxSourceRef& operand) {
+  const TxProject* project = CurrentProject();
+  const TxWindow* window = CurrentWindow();
+  switch (operand.Type) {
+    case kOperandCanGoForward:
+      return window != nullptr && window->CanGoForward();
+    case kOperandCanGoBack:
+      return window != nullptr && window->CanGoBack();
+    case kOperandVisited:
+      return project != nullptr && project->IsVisited(operand.ID);
+    case kOperandHistoryFlag:
+      return project != nullptr && project->HistoryOn();
+    case kOperandTextFile:
+      return false;
+    default:
+      break;
+  }
+  BorrowedItem object = FindPageObject(KindOfModifier(operand.Modifier), operand.ID);
+  auto* visible = dynamic_cast<TxVisibleObject*>(object.get());
+  if (visible == nullptr) return false;
+  const RxObjectState& state = visible->GetState();
+  switch (operand.Type) {
+    case kOperandVisible:
+      return state.Visible;
+    case kOperandEnabled:
+      return state.Enabled;
+    case kOperandHighlighted:
+      return state.Highlighted;
+    case kOperandOnLastDrop: {
+      const TxDispatchForm* form = CurrentForm();
+      return form != nullptr && state.DropSiteID == form->LastDropID();
+    }
+    case kOperandOnDropSite:
+      return state.DropSiteID > 0;
+    default:
+      return false;
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,222 @@
+// The action dispatcher: TxEvent runs action references (RxActionRef).
+// Every event that does something (a click, a key, a page start, the end of
+// a move, a sync point, a function's error) ends in TxEvent::RunAction.
+//
+// The dispatcher keeps nothing between calls: whichever form's dispatcher
+// runs an action, the action acts on the project's current window (the most
+// recently activated) and on that window's runtime form. Its effects that
+// take time are deferred through that form: a page change is a pending page
+// plus the form's event timer, a close is a close request, a repaint is the
+// form's repaint timer.
+//
+// What the dispatcher does not run itself reaches the kinds through seams,
+// never through kind classes (they live above core/):
+//   - the runtime form answers TxDispatchForm (its live flag, shown page,
+//     pending page, repaint timer, live page container);
+//   - the kinds of multiple, conditional and repeated actions and of array
+//     families implement TxActionChain, TxActionBranch, TxActionLoop and
+//     TxIndexedFamily, and variables implement TxValueHolder;
+//   - enabling, disabling and highlighting click-drag objects go through the
+//     operations installed with SetClickDragActions;
+//   - the codes of kinds not run here are handed to the kind's loader
+//     (TxHelper::RunAction); a kind with no loader answers as for an
+//     object that does not exist.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/action_ref.h"
+#include "core/kind_registry.h"
+#include "core/visible_object.h"
+#include "store/variant.h"
+
+namespace kv {
+
+namespace os {
+class SettingsStore;
+}
+
+class TxActive;
+class TxEntity;
+class TxEvent;
+class TxProject;
+class TxWindow;
+
+// What the dispatcher asks of the current window's runtime form (the
+// runtime window form implements it; its members of the same names serve).
+class TxDispatchForm {
+ public:
+  virtual ~TxDispatchForm() = default;
+  // False while the form builds a page or the project closes: actions then
+  // do nothing and answer True.
+  virtual bool Live() const = 0;
+  virtual void SetLive(bool on) = 0;
+  // The ID of the page the form shows, 0 when none.
+  virtual std::int32_t PageID() const = 0;
+  // The form's live page container; none before its first page.
+  virtual TxActive* Active() const = 0;
+  // PendingPage := page_id and the 1 ms event timer enabled: the page is
+  // shown (or built again) on the timer's next tick.
+  virtual void RequestPage(std::int32_t page_id) = 0;
+  // Enables the repaint timer.
+  virtual void RequestRepaint() = 0;
+  // The drop site of the last drop on the form, 0 when none.
+  virtual std::int32_t LastDropID() const = 0;
+  // The hover highlight forgets the object (it is being disabled).
+  virtual void ForgetHotObject(TxEntity& /*object*/) {}
+};
+
+// One operand: where a value comes from.
+struct RxSourceRef {
+  std::int32_t Type = 0;
+  std::int32_t ID = 0;
+  std::int32_t Modifier = 0;
+};
+
+// A value kept by the project (a variable): its current value.
+class TxValueHolder {
+ public:
+  virtual ~TxValueHolder() = default;
+  virtual Variant CurrentValue() const = 0;
+};
+
+// A multiple action: items linked by NextID, starting at FirstItemID.
+class TxActionChain {
+ public:
+  struct Item {
+    std::int32_t ID = 0;
+    std::int32_t NextID = 0;
+    RxActionRef Action;
+  };
+  virtual ~TxActionChain() = default;
+  virtual std::int32_t FirstItemID() = 0;
+  virtual const std::vector<Item>& ChainItems() = 0;
+};
+
+// A conditional action: a condition operand and two actions.
+class TxActionBranch {
+ public:
+  virtual ~TxActionBranch() = default;
+  virtual RxSourceRef Condition() = 0;
+  virtual RxActionRef TrueAction() = 0;
+  virtual RxActionRef FalseAction() = 0;
+};
+
+// A repeated action: one action run once per index of an array family.
+class TxActionLoop {
+ public:
+  virtual ~TxActionLoop() = default;
+  virtual std::int32_t ArrayID() = 0;
+  virtual bool CheckAtStart() = 0;
+  virtual RxSourceRef BreakCondition() = 0;
+  virtual RxActionRef LoopAction() = 0;
+};
+
+// An array family as the repeated action walks it.
+class TxIndexedFamily {
+ public:
+  virtual ~TxIndexedFamily() = default;
+  // The index with the smallest Index value becomes current.
+  virtual void ResetIndex() = 0;
+  // The next larger Index value becomes current; false when there is none.
+  virtual bool NextIndex() = 0;
+};
+
+// The object actions of click-drag objects (the kinds above core/ install
+// them). Each skips other kinds with an error-list line itself.
+struct ClickDragActions {
+  void (*enable)(TxEntity* target) = nullptr;
+  void (*disable)(TxEntity* target) = nullptr;
+  void (*highlight)(TxEntity* target, bool immediate) = nullptr;
+  void (*remove_highlight)(TxEntity* target, bool immediate) = nullptr;
+};
+
+class TxEvent {
+ public:
+  // Deepest nesting of runners (multiple, conditional, repeated actions and
+  // the error actions of functions): a deeper action is not run, answers
+  // False and leaves an error-list line.
+  static constexpr int kMaxNesting = 64;
+  // The player's setting that holds the web address of "Execute".
+  static constexpr const char* kSettingsKey = "software\\kvplay\\Player";
+  static constexpr const char* kWebAddressName = "WebAddress";
+
+  // Opens a path or an address with the desktop's program.
+  using Opener = std::function<bool(std::string_view target)>;
+
+  TxEvent() = default;
+
+  // Dispatches (not nested), then enables the repaint timer of the form of
+  // the window that is current afterwards, whatever the answer.
+  bool RunAction(const RxActionRef& action, LxMultimediaStatus* list = nullptr,
+                 std::int32_t time = 0);
+  // Dispatches nested: immediate shows and hides, no repaint.
+  bool RunNestedAction(const RxActionRef& action, LxMultimediaStatus* list = nullptr,
+                       std::int32_t time = 0);
+  bool DispatchAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                      std::int32_t time);
+  bool ExecuteAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                     std::int32_t time);
+
+  bool RunMultipleAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                         std::int32_t time);
+  bool RunConditionalAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                            std::int32_t time);
+  bool RunRepeatedAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                         std::int32_t time);
+  bool ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, std::int32_t time,
+                    bool nested);
+  bool SetStringBuffer(const RxActionRef& action);
+  bool ShowSetupForm();
+
+  // An object of the shown page: the live one, else the instance of (kind,
+  // id) on the shown page borrowed from the container (perhaps a temporary
+  // owned by the loan). Empty when there is none.
+  BorrowedItem FindPageObject(KindCode kind, std::int32_t id);
+  // A registered variable, function, colour or system font; else the
+  // registered instance of (kind, id) on the shown page; else none.
+  TxEntity* FindProjectItem(KindCode kind, std::int32_t id);
+  static void SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, std::int32_t time);
+
+  // ---- Values (the operand types the dispatcher's codes need) ----
+  bool EvalBoolean(const RxSourceRef& operand);
+  std::int32_t EvalInteger(const RxSourceRef& operand);
+  std::string EvalString(const RxSourceRef& operand);
+  bool EvalState(const RxSourceRef& operand);
+  // The variable's value; Null when it is not found.
+  Variant VariableValue(std::int32_t variable_id);
+  // Conversions of a variable's value for the evaluators; a value that does
+  // not convert gives the neutral value.
+  static bool ValueAsBoolean(const Variant& value);
+  static std::int32_t ValueAsInteger(const Variant& value);
+  static std::string ValueAsString(const Variant& value);
+
+  // ---- Seams (process-wide; tests install their own) ----
+  static void SetClickDragActions(const ClickDragActions& actions);
+  // With none set, the desktop's opener (an argument vector, never a shell).
+  static void SetOpener(Opener opener);
+  // With none set, the user's settings store.
+  static void SetSettings(const os::SettingsStore* settings);
+
+ private:
+  TxProject* CurrentProject() const;
+  TxWindow* CurrentWindow() const;
+  TxDispatchForm* CurrentForm() const;
+  bool FormLive() const;
+  void TraceAction(const RxActionRef& action) const;
+  // Hands the code to the loader of kind: its answer, or absent_answer when
+  // the kind has no loader or the loader does not run the code.
+  static bool HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer);
+  bool GoToPage(const RxActionRef& action);
+  bool CloseWindowAction(const RxActionRef& action);
+  bool SetWindowDefaultPage(const RxActionRef& action);
+  bool SetReturnValueAs(const RxActionRef& action);
+  bool OpenWebAddress();
+  bool OpenResourceFile(const RxActionRef& action);
+};
+
+}  // namespace kv

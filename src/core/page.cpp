@@ -1,0 +1,192 @@
+#include "core/page.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/page_object.h"
+#include "core/row_query.h"
+
+namespace kv {
+namespace {
+
+using H = TxPageHelper;
+constexpr char kPageTable[] = "data02";
+
+// Lower case, leading and trailing blanks removed: names in the packed file
+// are fixed-width and padded with blanks.
+std::string NameKey(const std::string& name) {
+  std::size_t first = 0;
+  std::size_t last = name.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(name[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(name[last - 1]))) --last;
+  std::string key = name.substr(first, last - first);
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return key;
+}
+
+RxFieldRecord Int(const char* name, std::int32_t def, bool inheritable) {
+  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), inheritable);
+}
+RxFieldRecord Small(const char* name, bool inheritable) {
+  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(std::int32_t{0}), inheritable);
+}
+RxFieldRecord Bool(const char* name, bool def, bool inheritable) {
+  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), inheritable);
+}
+
+}  // namespace
+
+std::unique_ptr<TxEntity> TxPage::CreateByID(TxEntityOwner* owner, std::int32_t id) {
+  return CreateEntityByID<TxPage>(owner, id);
+}
+
+// Making a page row is the table store's; a packed project has none to add.
+std::unique_ptr<TxPage> TxPage::CreateRecordInWindow(TxEntityOwner*, const std::string&,
+                                                     std::int32_t, std::int32_t) {
+  return nullptr;
+}
+
+void TxPage::SetUpKind() { SetKind(kKindPage, kPageTable); }
+
+void TxPage::LoadRecord(const LxFieldRecord& fields, int parent_index) {
+  TxItem::LoadRecord(fields, parent_index);
+  const std::int32_t old_parent = GetValue(H::kParentPageIDField).AsInt();
+  if (old_parent <= 0) return;
+  // The old form: the parent page in ParentPageID. Move it into ParentID.
+  // The table store then reloads so the inherited columns come from the
+  // parent; a packed file holds every row complete, and loading it again
+  // would only bring the old form back, so the converted values stay.
+  SetValue(H::kParentPageIDField, Variant(std::int32_t{0}));
+  SetValue(ParentIDField(), Variant(old_parent));
+  Save();
+  if (!StoreIsPacked()) TxItem::LoadRecord(fields, parent_index);
+}
+
+std::int32_t TxPage::GetWindowID() const { return GetValue(H::kWindowIDField).AsInt(); }
+
+std::int32_t TxPage::GetPageSeqID() const { return GetValue(H::kPageSeqIDField).AsInt(); }
+
+const RxBackground& TxPage::GetBackground() {
+  background_.Colour = GetValue(H::kColourField).AsInt();
+  background_.PictureID = GetValue(H::kPictureIDField).AsInt();
+  return background_;
+}
+
+const RxLayerLinks& TxPage::GetFirstLayer() {
+  first_layer_.NextLayerType = static_cast<std::uint8_t>(GetValue(H::kFirstLayerTypeField).AsInt());
+  first_layer_.NextLayerID = GetValue(H::kFirstLayerIDField).AsInt();
+  return first_layer_;
+}
+
+void TxPage::SetFirstLayer(const RxLayerLinks& links) {
+  SetValue(H::kFirstLayerTypeField, Variant(std::int32_t{links.NextLayerType}));
+  SetValue(H::kFirstLayerIDField, Variant(links.NextLayerID));
+  first_layer_ = links;
+}
+
+// Stored in the order Action, ID, Modifier, Detail.
+const RxActionRef& TxPage::FillAction(RxActionRef& ref, int first_field) {
+  ref.Action = GetValue(first_field).AsInt();
+  ref.ID = GetValue(first_field + 1).AsInt();
+  ref.Modifier = GetValue(first_field + 2).AsInt();
+  ref.Detail = GetValue(first_field + 3).AsInt();
+  return ref;
+}
+
+const RxActionRef& TxPage::GetStartAction() { return FillAction(start_, H::kStartActionField); }
+const RxActionRef& TxPage::GetClickAction() { return FillAction(click_, H::kClickActionField); }
+const RxActionRef& TxPage::GetReturnAction() { return FillAction(return_, H::kReturnActionField); }
+
+bool TxPage::GetHistory() const { return GetValue(H::kHistoryField).AsBool(); }
+
+const RxPageTabs& TxPage::GetTabs() {
+  tabs_.FirstTab = GetValue(H::kFirstTabField).AsInt();
+  tabs_.UseParentTabs = GetValue(H::kUseParentTabsField).AsBool();
+  return tabs_;
+}
+
+void TxPage::SetTabs(const RxPageTabs& tabs) {
+  SetValue(H::kFirstTabField, Variant(tabs.FirstTab));
+  SetValue(H::kUseParentTabsField, Variant(tabs.UseParentTabs));
+  tabs_ = tabs;
+}
+
+void TxPage::SetParentID(std::int32_t parent_id) {
+  if (parent_id == 0 && parent_id != GetParentID()) {
+    TxItemHelper items;
+    items.DetachPageInheritors(GetID());
+  }
+  TxItem::SetParentID(parent_id);
+}
+
+void TxPage::Delete() {
+  if (StoreIsPacked()) return;
+  TxObjectHelper objects;
+  objects.DeletePageObjects(GetID());
+  TxItem::Delete();
+}
+
+std::int32_t TxPage::FindByName(const std::string& name, std::int32_t window_id) {
+  LxList pages;
+  FillWhere(kKindPage, "WindowID", window_id, pages, nullptr);
+  const std::string key = NameKey(name);
+  for (const std::unique_ptr<RxRecord>& page : pages)
+    if (NameKey(page->Name) == key) return page->ID;
+  return 0;
+}
+
+std::int32_t TxPage::FindWindowID(std::int32_t page_id) {
+  return ReadStoredInt(kPageTable, page_id, "WindowID", -1);
+}
+
+std::int32_t TxPage::FindParentPageID(std::int32_t page_id) {
+  return ReadStoredInt(kPageTable, page_id, "ParentPageID", -1);
+}
+
+std::int32_t TxPage::FindFirstTab(std::int32_t page_id) {
+  return ReadStoredInt(kPageTable, page_id, "FirstTab", -1);
+}
+
+void TxPage::FillByWindowHistory(std::int32_t window_id, LxList& result, NameList* names) {
+  FillWhere2(kKindPage, "WindowID", window_id, "History", 1, result, names);
+}
+
+TxPageHelper::TxPageHelper() : TxItemHelper(kKindPage, kPageTable) { AddFields(); }
+
+void TxPageHelper::AddFields() {
+  TxItemHelper::AddFields();
+  AddField(Int("WindowID", 0, false));
+  AddField(Int("PageSeqID", 0, false));
+  AddField(Int("Colour", 0xC0C0C0, true));
+  AddField(Int("PictureID", 0, true));
+  AddField(Small("FirstLayerType", false));
+  AddField(Int("FirstLayerID", 0, false));
+  for (const char* prefix : {"Start", "Click", "Return"}) {
+    const std::string p(prefix);
+    AddField(Small((p + "Action").c_str(), true));
+    AddField(Int((p + "ID").c_str(), 0, true));
+    AddField(Small((p + "Modifier").c_str(), true));
+    AddField(Int((p + "Detail").c_str(), 0, true));
+  }
+  AddField(Bool("DefaultTitle", true, true));
+  AddField(MakeFieldDef("Title", kFieldString, 50, false, Variant(std::string("Default page")), true));
+  AddField(Bool("History", true, true));
+  AddField(Int("FirstTab", 0, false));
+  AddField(Bool("UseParentTabs", true, false));
+  AddField(Int("ParentPageID", 0, false));
+}
+
+void TxPageHelper::ListTables(NameList& control, LxList& pairs) {
+  int at = control.Add("Pages");
+  if (at < 0 || at > pairs.Count()) at = pairs.Count();
+  pairs.Insert(at, RxRecord{kPageTable, 0});
+}
+
+void TxPageHelper::Compile(CompileProgress& progress) { CompileTableData(progress, "pages"); }
+
+std::unique_ptr<TxPage> TxPageHelper::CreateDefaultPage(std::int32_t window_id) {
+  return TxPage::CreateRecordInWindow(nullptr, "default page", window_id, 0);
+}
+
+}  // namespace kv

@@ -1,0 +1,400 @@
+#include "core/standard_window.h"
+
+#include <algorithm>
+
+#include "core/layered_object.h"
+#include "core/page.h"
+#include "core/page_object.h"
+#include "core/project.h"
+#include "core/visible_object.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/colour.h"
+#include "platform/ui/application.h"
+#include "platform/ui/cursor.h"
+#include "store/resource.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+constexpr KindCode kKindMultimedia = 4;
+constexpr int kEventIntervalMs = 1;
+constexpr int kPaintIntervalMs = 1;
+constexpr int kPlayIntervalMs = 40;
+constexpr int kDropIntervalMs = 100;
+
+// The runtime forms that exist, for OfForm.
+std::vector<TStandardWindow*>& Forms() {
+  static std::vector<TStandardWindow*> forms;
+  return forms;
+}
+
+}  // namespace
+
+TStandardWindow::TStandardWindow(TxWindow& window)
+    : window_id_(window.ID()),
+      event_timer_(&form_, "EventTimer", kEventIntervalMs),
+      play_timer_(&form_, "PlayTimer", kPlayIntervalMs),
+      paint_timer_(&form_, "PaintTimer", kPaintIntervalMs),
+      drop_timer_(&form_, "DropTimer", kDropIntervalMs) {
+  const RxWindowSize& size = window.GetSize();
+  window_width_ = size.Width;
+  window_height_ = size.Height;
+  Forms().push_back(this);
+  FormCreate();
+}
+
+TStandardWindow::~TStandardWindow() {
+  auto& forms = Forms();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  input_.reset();
+  // The effects refer to the page's objects: they go first.
+  for (ui::Timer* t : {&event_timer_, &play_timer_, &paint_timer_, &drop_timer_})
+    t->setEnabled(false);
+  StopAllEffects();
+  active_.reset();
+}
+
+TStandardWindow* TStandardWindow::OfForm(const ui::Form* form) {
+  if (form == nullptr) return nullptr;
+  for (TStandardWindow* w : Forms())
+    if (&w->form_ == form) return w;
+  return nullptr;
+}
+
+void TStandardWindow::FormCreate() {
+  // The input installs the form's key hook over whatever hook it found; the
+  // loop's hook stack takes removals in any order, so forms may close in any
+  // order without leaving a closed form's hook in force.
+  active_ = std::make_unique<TxActive>(*this);
+  event_ = std::make_unique<TxEvent>();
+  input_ = std::make_unique<WindowInput>(*this);
+  pending_page_ = 0;
+  pending_close_ = false;
+  live_ = false;
+
+  form_.setCaption(kDefaultCaption);
+  form_.setBorder(ui::BorderStyle::Single);
+  form_.setClientSize(kClientWidth, kClientHeight);
+  form_.setColor(gfx::resolveColour(gfx::systemColour(gfx::sys::kButtonFace)));
+  form_.setTag(window_id_);
+  back_buffer_.resize(kClientWidth, kClientHeight);
+
+  form_.onActivate = [this](ui::Form&) { FormActivate(); };
+  form_.onDeactivate = [this](ui::Form&) { FormDeactivate(); };
+  form_.onClick = [this](ui::Form&) {
+    if (input_) input_->FormClick();
+  };
+  form_.onMouseMove = [this](ui::Form&, ui::ShiftState s, int x, int y) {
+    if (input_) input_->FormMouseMove(s, x, y);
+  };
+  form_.onKeyDown = [this](ui::Form&, int& key, ui::ShiftState s) {
+    if (input_) input_->FormKeyDown(key, s);
+  };
+  form_.onKeyUp = [this](ui::Form&, int& key, ui::ShiftState s) {
+    if (input_) input_->FormKeyUp(key, s);
+  };
+  form_.onPaint = [this](ui::Form&) { FormPaint(); };
+  form_.onCloseQuery = [this](ui::Form&, bool& can_close) { FormCloseQuery(can_close); };
+  form_.onClose = [this](ui::Form&) { FormClose(); };
+
+  event_timer_.setOnTick([this](ui::Timer&) { EventTimerTimer(); });
+  paint_timer_.setOnTick([this](ui::Timer&) { PaintTimerTimer(); });
+  play_timer_.setOnTick([this](ui::Timer&) { PlayTimerTimer(); });
+  drop_timer_.setOnTick([this](ui::Timer&) { DropTimerTimer(); });
+  for (ui::Timer* t : {&event_timer_, &play_timer_, &paint_timer_, &drop_timer_})
+    t->setEnabled(false);
+}
+
+// ---- Showing a page ----
+
+bool TStandardWindow::ShowPage(std::int32_t page_id) {
+  if (closed_) return false;
+  if (building_) {
+    // A page asked for while one is being built waits until the build returns.
+    RequestPage(page_id);
+    return false;
+  }
+  TxProject* project = Project();
+
+  // The page's pack first: without it nothing changes.
+  TxResource* resources = project != nullptr ? project->Resources() : nullptr;
+  if (resources != nullptr && !resources->LoadPagePack(page_id)) {
+    if (page_id_ == 0) {
+      ShowErrorBox(form_.caption(), kNoPackText);
+      live_ = false;
+      if (project != nullptr) project->CloseProject();
+    } else {
+      // The shown page stays, and takes input again.
+      KeepShownPage();
+    }
+    return false;
+  }
+
+  // A fresh error list for the new page.
+  if (TUtils* utils = Utils()) utils->ClearErrors();
+
+  // The page row is looked for before anything of the old page goes: a
+  // missing row leaves the shown page whole.
+  std::unique_ptr<TxEntity> loaded =
+      TxEntity::Exists(kKindPage, page_id) ? TxPage::CreateByID(nullptr, page_id) : nullptr;
+  auto* new_page = dynamic_cast<TxPage*>(loaded.get());
+  if (new_page == nullptr || new_page->GetID() == 0) {
+    ShowErrorBox(kCorruptCaption, kCorruptText);
+    if (page_id_ != 0 && page_ != nullptr) KeepShownPage();
+    return false;
+  }
+
+  // The old page's input state, effects and clip go.
+  ClearHot();
+  back_buffer_.resize(form_.clientWidth(), form_.clientHeight());
+  StopAllEffects();
+  if (ClipIsOurs() && project != nullptr) project->CloseMultimedia();
+  play_timer_.setEnabled(false);
+  last_drop_id_ = 0;
+
+  // The new page object replaces the old one.
+  page_.reset(static_cast<TxPage*>(loaded.release()));
+  page_id_ = page_id;
+
+  if (project != nullptr) project->AddVisited(page_id);
+
+  // The build pumps events: closes and page requests that arrive
+  // meanwhile wait (Building()).
+  building_ = true;
+  active_->LoadPage(page_id);
+  building_ = false;
+
+  live_ = true;
+  if (input_) input_->BuildTabList();
+
+  if (ui::Application* app = ui::Application::instance()) app->trace().page(window_id_, page_id);
+  // The start action; the dispatcher schedules the full repaint.
+  RunFormAction(page_->GetStartAction());
+  return true;
+}
+
+void TStandardWindow::KeepShownPage() {
+  live_ = true;
+  if (input_) input_->BuildTabList();
+}
+
+void TStandardWindow::RequestPage(std::int32_t page_id) {
+  pending_page_ = page_id;
+  event_timer_.setEnabled(true);
+}
+
+void TStandardWindow::RunFormAction(const RxActionRef& action) {
+  if (event_) event_->RunAction(action);
+}
+
+void TStandardWindow::ForgetHotObject(TxEntity& object) {
+  if (input_) input_->ForgetHotObject(object);
+}
+
+void TStandardWindow::ClearHot() {
+  if (input_) input_->PageClearing();
+}
+
+bool TStandardWindow::ClipIsOurs() const {
+  TxProject* project = Project();
+  TxOpenMultimedia* clip = project != nullptr ? project->Multimedia() : nullptr;
+  if (clip == nullptr || page_id_ == 0) return false;
+  if (auto* glue = dynamic_cast<TxMultimediaGlue*>(clip)) return glue->ClipPageID() == page_id_;
+  return active_ != nullptr && active_->FindItem(kKindMultimedia, clip->ItemID()) != nullptr;
+}
+
+// ---- Timers ----
+
+void TStandardWindow::EventTimerTimer() {
+  // A tick during a build comes again after it: the timer stays on.
+  if (building_ || closed_) return;
+  ui::ScreenCursorOverride hourglass(ui::kCursorHourglass);
+  event_timer_.setEnabled(false);
+  if (pending_page_ > 0) {
+    // Taken and cleared first: a page that the new page's start action asks
+    // for is pending again afterwards, not lost.
+    const std::int32_t page = pending_page_;
+    pending_page_ = 0;
+    live_ = false;
+    ClearHot();
+    ShowPage(page);
+  }
+  if (pending_close_ && !closed_) {
+    ClearHot();
+    live_ = false;
+    Close();  // the form is freed later, by the project's deferred slot
+  }
+}
+
+void TStandardWindow::PaintTimerTimer() {
+  paint_timer_.setEnabled(false);
+  if (active_ == nullptr) return;
+  active_->InvalidateAll();
+  FormPaint();
+  StartQueuedTransitions();
+}
+
+void TStandardWindow::PlayTimerTimer() {
+  play_timer_.setEnabled(false);
+  TxProject* project = Project();
+  if (project == nullptr) return;
+  auto* glue = dynamic_cast<TxMultimediaGlue*>(project->Multimedia());
+  if (glue == nullptr) return;
+  const bool pulsed = glue->TimerPulse();
+  // The pulse's action may have closed or replaced the clip.
+  auto* now = dynamic_cast<TxMultimediaGlue*>(project->Multimedia());
+  if (pulsed && now != nullptr && now->Playing()) play_timer_.setEnabled(true);
+}
+
+void TStandardWindow::SetPendingDrop(const RxActionRef& action) {
+  pending_drop_ = std::make_unique<RxActionRef>(action);
+  drop_timer_.setEnabled(true);
+}
+
+void TStandardWindow::DropTimerTimer() {
+  drop_timer_.setEnabled(false);
+  std::unique_ptr<RxActionRef> drop = std::move(pending_drop_);
+  if (drop) RunFormAction(*drop);
+}
+
+// ---- Activation and closing ----
+
+void TStandardWindow::FormActivate() {
+  if (closed_) return;
+  TxProject* project = Project();
+  if (project != nullptr) {
+    TxWindow* current = project->CurrentWindow();
+    if (current == nullptr || current->ID() != window_id_) {
+      if (project->ModalCount() > 0) {
+        // A modal window keeps the focus.
+        if (current != nullptr && current->Form() != nullptr)
+          current->Form()->PlatformForm().activate();
+        if (ui::Application* app = ui::Application::instance()) app->beep();
+        return;
+      }
+      project->OpenWindow(window_id_, false);
+    }
+    if (ClipIsOurs()) {
+      if (auto* glue = dynamic_cast<TxMultimediaGlue*>(project->Multimedia())) glue->Resume();
+    }
+  }
+  if (active_ != nullptr) active_->InvalidateAll();
+  if (page_ != nullptr) RunFormAction(page_->GetReturnAction());
+}
+
+void TStandardWindow::FormDeactivate() {
+  if (TxProject* project = Project()) {
+    if (auto* glue = dynamic_cast<TxMultimediaGlue*>(project->Multimedia())) glue->Suspend();
+  }
+  // The hover highlight goes at once; the hot object stays hot, so the
+  // highlight comes back with the next hover.
+  if (live_ && input_ != nullptr) {
+    if (TxLayeredObject* hot = input_->HotObject()) hot->HighlightOff(true);
+  }
+}
+
+void TStandardWindow::FormCloseQuery(bool& can_close) {
+  if (building_) {
+    // The page being built is on the stack: the close waits for it.
+    can_close = false;
+    pending_close_ = true;
+    event_timer_.setEnabled(true);
+    return;
+  }
+  TxProject* project = Project();
+  if (project == nullptr || window_id_ != project->GetStartWindowID()) return;
+  live_ = false;
+  if (!project->Closing()) {
+    can_close = false;
+    project->CloseProject();
+  }
+}
+
+void TStandardWindow::Close() {
+  if (closed_) return;
+  if (building_) {
+    pending_close_ = true;
+    event_timer_.setEnabled(true);
+    return;
+  }
+  // The platform form closes only when shown; otherwise the handler runs here.
+  if (form_.visible() && form_.close()) return;
+  if (!closed_) {
+    form_.hide();
+    FormClose();
+  }
+}
+
+void TStandardWindow::RequestClose() {
+  pending_close_ = true;
+  event_timer_.setEnabled(true);
+}
+
+void TStandardWindow::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  // The input goes first: it reinstates the key hook the form found.
+  input_.reset();
+  for (ui::Timer* t : {&event_timer_, &play_timer_, &paint_timer_, &drop_timer_})
+    t->setEnabled(false);
+  live_ = false;
+  TxProject* project = Project();
+  if (ClipIsOurs() && project != nullptr) project->CloseMultimedia();
+
+  StopAllEffects();
+  pending_drop_.reset();
+  active_.reset();
+  event_.reset();
+  page_.reset();
+  page_id_ = 0;
+  background_image_ = nullptr;
+  back_buffer_ = gfx::Bitmap();
+  transition_bitmap_ = gfx::Bitmap();
+
+  // The project takes the form into its deferred slot and frees it later.
+  if (project != nullptr) project->CloseWindow(window_id_);
+}
+
+// ---- Painting ----
+
+void TStandardWindow::FormPaint() {
+  gfx::Bitmap& surface = form_.surface();
+  if (surface.empty() || back_buffer_.empty()) return;
+  gfx::Canvas canvas(surface);
+  canvas.draw(0, 0, back_buffer_);
+  form_.recompose();
+}
+
+void TStandardWindow::BlitRect(const gfx::Rect& rect) {
+  gfx::Bitmap& surface = form_.surface();
+  if (surface.empty() || back_buffer_.empty()) return;
+  gfx::Canvas canvas(surface);
+  canvas.copyRect(rect, back_buffer_, rect);
+  form_.recompose();
+}
+
+void TStandardWindow::ObjectBuilt(KindCode, TxEntity& object) {
+  if (auto* page_object = dynamic_cast<TxObject*>(&object)) page_object->SetWindow(this);
+}
+
+void TStandardWindow::PageClearing() {
+  // The page's objects are about to go: nothing may refer to them.
+  StopAllEffects();
+  ClearHot();
+  background_image_ = nullptr;
+}
+
+// ---- Input ----
+
+void TStandardWindow::AttachInput(ui::Control& control) {
+  if (input_) input_->AttachControl(control);
+}
+
+// ---- Factory ----
+
+std::unique_ptr<TxWindowForm> TStandardWindowFactory::CreateForm(TxWindow& window) {
+  return std::make_unique<TStandardWindow>(window);
+}
+
+}  // namespace kv

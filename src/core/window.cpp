@@ -1,0 +1,243 @@
+#include "core/window.h"
+
+#include "core/page.h"
+#include "core/project.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+using H = TxWindowHelper;
+constexpr char kWindowTable[] = "data01";
+constexpr KindCode kKindVariable = 15;
+constexpr KindCode kKindFunction = 17;
+constexpr std::int32_t kWindowScope = 1;
+// The frame height the stored window heights are measured against.
+constexpr int kStoredFrame = 27;
+
+RxFieldRecord Small(const char* name, std::int32_t def) {
+  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), false);
+}
+RxFieldRecord Bool(const char* name, bool def) {
+  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), false);
+}
+
+// The column's value, or its default when the row was loaded without the
+// loader's columns.
+Variant ValueOr(const TxEntity& e, int index, Variant def) {
+  Variant v = e.GetValue(index);
+  return v.IsNull() ? def : v;
+}
+
+// The rows of a state kind with the scope, the owner and no array element.
+void FillStatesByOwner(KindCode kind, std::int32_t scope, std::int32_t owner, LxList& result) {
+  TxDb* db = Db();
+  const std::string tag(kind::EntityTableTag(kind));
+  if (db == nullptr || tag.empty()) return;
+  db->ListWhere3(tag, "Scope", scope, "OwnerID", owner, "ArrayElementID", 0, result);
+}
+
+}  // namespace
+
+// ---- TxWindowHelper ----
+
+TxWindowHelper::TxWindowHelper() : TxHelper(kKindWindow, kWindowTable) { AddFields(); }
+
+void TxWindowHelper::AddFields() {
+  TxHelper::AddFields();
+  AddField(MakeFieldDef("Caption", kFieldString, 50, false, Variant("New window"), false));
+  AddField(Small("Width", 640));
+  AddField(Small("Height", 480));
+  AddField(Small("Position", 2));
+  AddField(MakeFieldDef("StartPageID", kFieldInteger, 0, false, Variant(std::int32_t{0}), false));
+  AddField(Bool("Border", true));
+  AddField(Bool("DefaultCaption", true));
+  AddField(Bool("TrackHistory", false));
+}
+
+void TxWindowHelper::ListTables(NameList& control, LxList& pairs) {
+  int at = control.Add("Windows");
+  if (at < 0 || at > pairs.Count()) at = pairs.Count();
+  pairs.Insert(at, RxRecord{kWindowTable, 0});
+}
+
+void TxWindowHelper::Compile(CompileProgress& progress) { CompileTableData(progress, "windows"); }
+
+// A new window row belongs to the table store; a packed project has none.
+std::unique_ptr<TxWindow> TxWindowHelper::CreateDefaultWindow() { return nullptr; }
+
+// ---- TxWindow ----
+
+TxWindow::~TxWindow() = default;
+
+std::unique_ptr<TxEntity> TxWindow::CreateByID(TxEntityOwner* owner, std::int32_t id) {
+  return CreateEntityByID<TxWindow>(owner, id);
+}
+
+std::unique_ptr<TxWindow> TxWindow::Load(std::int32_t id) {
+  std::unique_ptr<TxEntity> e = CreateEntityByID<TxWindow>(nullptr, id);
+  return std::unique_ptr<TxWindow>(static_cast<TxWindow*>(e.release()));
+}
+
+void TxWindow::SetUpKind() { SetKind(kKindWindow, kWindowTable); }
+
+std::string TxWindow::GetCaption() const {
+  return ValueOr(*this, H::kCaptionField, Variant("New window")).AsString();
+}
+
+const RxWindowSize& TxWindow::GetSize() {
+  size_.Width = ValueOr(*this, H::kWidthField, Variant(std::int32_t{640})).AsInt();
+  size_.Height = ValueOr(*this, H::kHeightField, Variant(std::int32_t{480})).AsInt();
+  return size_;
+}
+
+std::int32_t TxWindow::GetPosition() const {
+  return ValueOr(*this, H::kPositionField, Variant(std::int32_t{2})).AsInt();
+}
+
+std::int32_t TxWindow::GetStartPageID() const { return GetValue(H::kStartPageIDField).AsInt(); }
+
+void TxWindow::SetStartPageID(std::int32_t id) { SetValue(H::kStartPageIDField, Variant(id)); }
+
+bool TxWindow::GetBorder() const { return ValueOr(*this, H::kBorderField, Variant(true)).AsBool(); }
+
+bool TxWindow::GetDefaultCaption() const {
+  return ValueOr(*this, H::kDefaultCaptionField, Variant(true)).AsBool();
+}
+
+bool TxWindow::GetTrackHistory() const { return GetValue(H::kTrackHistoryField).AsBool(); }
+
+std::int32_t TxWindow::ShownPageID() const {
+  if (!form_) return 0;
+  TxPage* page = form_->ShownPage();
+  return page != nullptr ? page->ID() : 0;
+}
+
+bool TxWindow::Open() {
+  TxProject* project = Project();
+  const std::int32_t id = ID();
+  if (!form_ && project != nullptr && project->WindowFormFactory() != nullptr)
+    form_ = project->WindowFormFactory()->CreateForm(*this);
+  if (!form_) {
+    // Nothing can show this window: it closes as a window without a page does.
+    LogError("[Window] No runtime form for window ID=" + std::to_string(id));
+    if (project != nullptr) project->CloseWindow(id);
+    return false;
+  }
+  ui::Form& form = form_->PlatformForm();
+  form.setTag(id);
+
+  std::int32_t page = project != nullptr ? project->GetWindowPage(id) : 0;
+  if (page == 0) page = GetStartPageID();
+  if (page == 0) {
+    form_->Close();  // may free this window
+    return false;
+  }
+
+  const ui::Size outer = form.outerSize();
+  const int allowance = outer.height - form.clientHeight() - kStoredFrame;
+  const RxWindowSize& size = GetSize();
+  form.setOuterSize(size.Width, size.Height + allowance);
+  Place(GetPosition());
+  form.setCaption(GetDefaultCaption() && project != nullptr ? project->GetName() : GetCaption());
+  // The border is set after sizing and placing; the outer size stays.
+  const ui::Size placed = form.outerSize();
+  form.setBorder(GetBorder() ? ui::BorderStyle::Single : ui::BorderStyle::None);
+  form.setOuterSize(placed.width, placed.height);
+
+  opened_ = true;
+  if (ui::Application* app = ui::Application::instance()) app->trace().windowOpen(id);
+  form_->ShowPage(page);
+  // Showing the page may have closed the form, and with it this window.
+  if (project != nullptr && !project->HoldsWindow(this)) return false;
+  form.show();
+
+  if (project != nullptr) {
+    LxList states;
+    FillStatesByOwner(kKindFunction, kWindowScope, id, states);
+    project->AddFunctions(states);
+    FillStatesByOwner(kKindVariable, kWindowScope, id, states);
+    project->AddVariables(states);
+  }
+  HistoryReset();
+  return true;
+}
+
+void TxWindow::Place(std::int32_t code) {
+  if (!form_) return;
+  ui::Form& form = form_->PlatformForm();
+  TxProject* project = Project();
+  TxWindow* behind = project != nullptr ? project->NextWindow(ID()) : nullptr;
+  ui::Form* anchor =
+      behind != nullptr && behind->Form() != nullptr ? &behind->Form()->PlatformForm() : nullptr;
+  if (anchor == nullptr) code = 0;
+  const ui::Size own = form.outerSize();
+  ui::Point at = form.position();
+  if (code == 0) {
+    const ui::Size screen = form.screenSize();
+    at = {(screen.width - own.width) / 2, (screen.height - own.height) / 2};
+  } else if (anchor != nullptr && code >= 1 && code <= 4) {
+    const ui::Point a = anchor->position();
+    const ui::Size as = anchor->outerSize();
+    switch (code) {
+      case 1: at = {a.x + 20, a.y + 20}; break;
+      case 2: at = {a.x + (as.width - own.width) / 2, a.y + (as.height - own.height) / 2}; break;
+      case 3: at = {a.x + as.width, a.y}; break;
+      case 4: at = {a.x, a.y + as.height}; break;
+    }
+  }
+  form.setPosition(at.x, at.y);
+}
+
+void TxWindow::Closed() {
+  if (TxProject* project = Project()) {
+    project->RemoveFunctions(kWindowScope, ID());
+    project->RemoveVariables(kWindowScope, ID());
+  }
+  history_.ClearAll();
+  history_index_ = -1;
+}
+
+// ---- History ----
+
+void TxWindow::HistoryReset() {
+  history_.ClearAll();
+  history_index_ = -1;
+  TxPage* page = form_ ? form_->ShownPage() : nullptr;
+  if (page != nullptr && page->GetHistory()) {
+    history_.Add(RxRecord{std::string(), page->ID()});
+    history_index_ = 0;
+  }
+}
+
+void TxWindow::HistoryAdd(std::int32_t page_id) {
+  if (!GetTrackHistory()) return;
+  history_.Insert(history_index_ + 1, RxRecord{std::string(), page_id});
+  ++history_index_;
+}
+
+bool TxWindow::CanGoForward() const {
+  return history_index_ >= 0 && history_index_ < history_.Count() - 1;
+}
+
+bool TxWindow::CanGoBack() const { return history_index_ > 0; }
+
+std::int32_t TxWindow::HistoryCurrent() const {
+  if (history_index_ < 0 || history_index_ >= history_.Count()) return 0;
+  return history_.Get(history_index_).ID;
+}
+
+std::int32_t TxWindow::HistoryForward() {
+  if (CanGoForward()) ++history_index_;
+  return HistoryCurrent();
+}
+
+std::int32_t TxWindow::HistoryBack() {
+  if (CanGoBack()) --history_index_;
+  return HistoryCurrent();
+}
+
+}  // namespace kv

@@ -1,0 +1,514 @@
+#include "core/window_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "core/item.h"
+#include "core/kind_registry.h"
+#include "core/layered_object.h"
+#include "core/live_page.h"
+#include "core/page.h"
+#include "core/project.h"
+#include "core/row_query.h"
+#include "core/visible_object.h"
+#include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/form.h"
+#include "store/cursor_spec.h"
+#include "store/resource.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+constexpr KindCode kKindCaption = 1;
+constexpr KindCode kKindShape = 2;
+constexpr KindCode kKindImage = 3;
+constexpr KindCode kKindInputBox = 6;
+constexpr KindCode kKindSlider = 7;
+constexpr KindCode kKindTex = 21;
+constexpr KindCode kKindListBox = 22;
+
+// Style of a click-drag object that only shows itself (its clicks are the page's).
+constexpr std::int32_t kStylePassive = 0;
+constexpr std::int32_t kStyleDraggable = 2;
+// "Go to page".
+constexpr std::int32_t kGoToPage = 5;
+
+struct TagKind {
+  std::string_view tag;
+  KindCode kind;
+};
+constexpr TagKind kControlTags[] = {
+    {"Cap", 1},  {"Shc", 2},  {"Img", 3},  {"MMp", 4},  {"Txt", 5},  {"Ipb", 6},
+    {"Sli", 7},  {"Slh", 7},  {"Sls", 7},  {"Vsc", 20}, {"TeX", 21}, {"Tic", 21},
+    {"Lbx", 22}, {"Sbx", 23}, {"Sbi", 23}, {"Ani", 26}, {"Pan", 27},
+};
+constexpr std::size_t kTagLength = 3;
+
+// The whole of text as a decimal integer; 0 when it is anything else.
+std::int32_t NumberOrZero(std::string_view text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return 0;
+  return value;
+}
+
+bool IsClickDragKind(KindCode kind) { return kind >= kKindCaption && kind <= kKindImage; }
+
+bool HasTag(const ui::Control& control, std::string_view tag) {
+  return control.name().compare(0, kTagLength, tag) == 0;
+}
+
+}  // namespace
+
+KindCode ControlKind(std::string_view name) {
+  if (name.size() < kTagLength) return 0;
+  const std::string_view tag = name.substr(0, kTagLength);
+  for (const TagKind& entry : kControlTags)
+    if (entry.tag == tag) return entry.kind;
+  return 0;
+}
+
+std::int32_t ControlObjectID(std::string_view name) {
+  if (name.size() < kTagLength) return 0;
+  std::string_view rest = name.substr(kTagLength);
+  return NumberOrZero(rest.substr(0, rest.find('_')));
+}
+
+std::int32_t ControlSubIndex(std::string_view name) {
+  const std::size_t bar = name.find('_');
+  if (bar == std::string_view::npos) return 0;
+  return NumberOrZero(name.substr(bar + 1));
+}
+
+// ---- Life ----
+
+WindowInput::WindowInput(TxInputHost& host) : host_(host) {
+  if (ui::Application* app = ui::Application::instance())
+    key_hook_ = app->addKeyHook([this](int key, ui::ShiftState shift) { return AppMessage(key, shift); });
+}
+
+WindowInput::~WindowInput() {
+  if (key_hook_ != 0) {
+    if (ui::Application* app = ui::Application::instance()) app->removeKeyHook(key_hook_);
+  }
+}
+
+void WindowInput::AttachControl(ui::Control& control) {
+  control.onClick = [this](ui::Control& c) { ObjectClick(c); };
+  control.onMouseDown = [this](ui::Control& c, ui::MouseButton b, ui::ShiftState s, int x, int y) {
+    ObjectMouseDown(c, b, s, x, y);
+  };
+  control.onMouseMove = [this](ui::Control& c, ui::ShiftState s, int x, int y) {
+    ObjectMouseMove(c, s, x, y);
+  };
+  control.onMouseUp = [this](ui::Control& c, ui::MouseButton b, ui::ShiftState s, int x, int y) {
+    ObjectMouseUp(c, b, s, x, y);
+  };
+  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) { ObjectKeyDown(c, key, s); };
+}
+
+void WindowInput::AttachListBox(ui::Control& control) {
+  AttachControl(control);
+  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) { ListKeyDown(c, key, s); };
+}
+
+// ---- Look-ups ----
+
+TxVisibleObject* WindowInput::LiveObject(KindCode kind, std::int32_t id) const {
+  TxActive* active = host_.Active();
+  if (active == nullptr || kind == 0) return nullptr;
+  return dynamic_cast<TxVisibleObject*>(active->FindItem(kind, id));
+}
+
+TxVisibleObject* WindowInput::ObjectOf(const ui::Control& control) const {
+  return LiveObject(ControlKind(control.name()), ControlObjectID(control.name()));
+}
+
+TxLayeredObject* WindowInput::HotObject() const {
+  if (hot_kind_ == 0) return nullptr;
+  return dynamic_cast<TxLayeredObject*>(LiveObject(hot_kind_, hot_id_));
+}
+
+void WindowInput::SetClickCursor(ui::Control& control) {
+  TxProject* project = Project();
+  if (project == nullptr) return;
+  static const LxList kNoCursorFiles;
+  const TxResource* resources = project->Resources();
+  SetControlCursor(control, project->GetClickCursor(),
+                   resources != nullptr ? resources->CursorList() : kNoCursorFiles);
+}
+
+// ---- Hot object ----
+
+void WindowInput::ClearHot() {
+  // The TeX kind's link highlight comes with that kind: until then a hot
+  // object is a click-drag object, whose highlight goes at once.
+  if (TxLayeredObject* hot = HotObject()) hot->HighlightOff(true);
+  hot_kind_ = 0;
+  hot_id_ = 0;
+}
+
+void WindowInput::SetHot(KindCode kind, TxLayeredObject& object) {
+  hot_kind_ = kind;
+  hot_id_ = object.ID();
+}
+
+void WindowInput::ForgetHotObject(const TxEntity& object) {
+  if (hot_kind_ != 0 && HotObject() == &object) {
+    hot_kind_ = 0;
+    hot_id_ = 0;
+  }
+}
+
+void WindowInput::PageClearing() {
+  hot_kind_ = 0;
+  hot_id_ = 0;
+  tab_list_.clear();
+  tab_index_ = -1;
+  keyboard_drag_ = false;
+  list_key_flag_ = false;
+}
+
+// ---- Clicks and presses ----
+
+void WindowInput::SelectArrayElement(TxVisibleObject& /*object*/, std::int32_t /*action_code*/) {
+  // Array elements become current through their family, which comes with
+  // the array-family kind; until then no object is an element.
+}
+
+void WindowInput::ObjectClick(ui::Control& control) {
+  if (!host_.Live()) return;
+  const KindCode kind = ControlKind(control.name());
+  if (kind == kKindSlider && HasTag(control, "Sls")) {
+    // A square of a page-sequence slider holds its page in its tag: the
+    // square of the shown page does nothing.
+    RxActionRef action;
+    if (control.tag() != host_.PageID()) action = RxActionRef{kGoToPage, control.tag(), 0, 0};
+    host_.RunAction(action);
+    return;
+  }
+  TxVisibleObject* object = ObjectOf(control);
+  if (object == nullptr) return;
+
+  RxActionRef action;
+  if (kind::IsLayered(kind)) {
+    auto* layered = dynamic_cast<TxLayeredObject*>(object);
+    if (layered == nullptr) return;
+    if (kind == kKindImage && layered->GetStyle() == kStylePassive) {
+      if (TxPage* page = host_.Page()) action = page->GetClickAction();
+    } else if (kind == kKindSlider) {
+      // The slider's body and handle run nothing on a click.
+    } else if (kind == kKindTex) {
+      // A TeX object's links run their own actions; the TeX kind brings them.
+    } else {
+      action = object->GetClick();
+      SelectArrayElement(*object, action.Action);
+    }
+  } else {
+    if (!object->GetState().Enabled) return;
+    if (kind == kKindListBox && list_key_flag_) {
+      // The click came from keyboard navigation in the list.
+      list_key_flag_ = false;
+      return;
+    }
+    action = object->GetClick();
+    SelectArrayElement(*object, action.Action);
+  }
+  host_.RunAction(action);
+}
+
+void WindowInput::ObjectMouseDown(ui::Control& control, ui::MouseButton button,
+                                  ui::ShiftState /*shift*/, int x, int y) {
+  if (!host_.Live()) return;
+  if (button == ui::MouseButton::Left) PressOrHover(control, x, y, true);
+}
+
+void WindowInput::PressOrHover(ui::Control& /*control*/, int /*x*/, int /*y*/, bool /*pressed*/) {
+  // Slider handles and drag sets start their drags here; both come with
+  // their kinds (sliders, drag sets). Until then a press starts nothing.
+}
+
+void WindowInput::ObjectMouseUp(ui::Control& /*control*/, ui::MouseButton /*button*/,
+                                ui::ShiftState /*shift*/, int /*x*/, int /*y*/) {
+  if (!host_.Live()) return;
+  // Drops and slider releases end here once drags exist (see PressOrHover).
+}
+
+// ---- Hover ----
+
+void WindowInput::ObjectMouseMove(ui::Control& control, ui::ShiftState /*shift*/, int x, int y) {
+  if (!host_.Live()) return;
+  PressOrHover(control, x, y, false);
+
+  const KindCode kind = ControlKind(control.name());
+  if (kind == kKindSlider && HasTag(control, "Sls")) {
+    if (control.tag() != host_.PageID()) SetClickCursor(control);
+    return;
+  }
+  TxVisibleObject* object = ObjectOf(control);
+
+  if (hot_kind_ != 0 && (HotObject() != object || hot_kind_ == kKindTex)) ClearHot();
+
+  if (IsClickDragKind(kind) && object != nullptr) {
+    auto* layered = dynamic_cast<TxLayeredObject*>(object);
+    if (layered == nullptr) return;
+    const RxObjectState& state = layered->GetState();
+    if (layered->IsHoverHighlight() && state.Visible) {
+      if (state.Enabled) {
+        SetClickCursor(control);
+        // Already hot and highlighted: painting it again would change nothing.
+        const bool already = hot_kind_ == kind && hot_id_ == layered->ID() && state.Highlighted;
+        SetHot(kind, *layered);
+        if (!already) layered->HighlightOn(true);
+        MoveTabIndexTo(kind, layered->ID());
+      }
+    } else if (layered->GetStyle() != kStyleDraggable) {
+      ResetScreenCursor();
+    }
+  }
+  // A list box's items take the click cursor with the list-box kind.
+}
+
+void WindowInput::FormMouseMove(ui::ShiftState /*shift*/, int /*x*/, int /*y*/) {
+  if (!host_.Live()) return;
+  ClearHot();
+  ResetScreenCursor();
+}
+
+void WindowInput::FormClick() {
+  if (!host_.Live()) return;
+  TxPage* page = host_.Page();
+  if (page == nullptr) return;
+  const RxActionRef action = page->GetClickAction();
+  host_.RunAction(action);
+}
+
+// ---- Keys ----
+
+void WindowInput::ObjectKeyDown(ui::Control& control, int& key, ui::ShiftState shift) {
+  if (!host_.Live()) return;
+  shift_state_ = shift;
+  if (ControlKind(control.name()) == kKindInputBox) {
+    // Enter finishes an input box and other keys select its array element;
+    // both come with the input-box kind.
+    return;
+  }
+  if (key == ui::key::kEnter) TabToNext();
+}
+
+void WindowInput::ListKeyDown(ui::Control& control, int& key, ui::ShiftState shift) {
+  if (!host_.Live()) return;
+  shift_state_ = shift;
+  switch (key) {
+    case ui::key::kEnter:
+      ObjectClick(control);
+      break;
+    case ui::key::kPageUp:
+    case ui::key::kPageDown:
+    case ui::key::kEnd:
+    case ui::key::kHome:
+    case ui::key::kUp:
+    case ui::key::kDown:
+      // The click that the selection change raises must not run the action.
+      list_key_flag_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowInput::FormKeyDown(int& key, ui::ShiftState shift) {
+  if (!host_.Live()) return;
+  shift_state_ = shift;
+  switch (key) {
+    case ui::key::kEnter: {
+      TxLayeredObject* hot = HotObject();
+      const KindCode kind = hot_kind_;
+      ui::Control* control = hot != nullptr ? hot->Control() : nullptr;
+      ClearHot();
+      if ((kind == kKindShape || kind == kKindImage) && control != nullptr) ObjectClick(*control);
+      break;
+    }
+    case ui::key::kEscape:
+      ClearHot();
+      break;
+    case ui::key::kLeft:
+    case ui::key::kUp:
+    case ui::key::kRight:
+    case ui::key::kDown: {
+      if ((shift & ui::kCtrl) == 0) {
+        // The other arrow keys belong to the playing clip, which takes them
+        // with the multimedia kind.
+        break;
+      }
+      TxLayeredObject* hot = hot_kind_ == kKindImage ? HotObject() : nullptr;
+      ui::Control* control = hot != nullptr ? hot->Control() : nullptr;
+      if (control == nullptr) break;  // a keyboard drag needs a hot image
+      if (!keyboard_drag_) {
+        keyboard_drag_ = true;
+        drag_left_ = control->left();
+        drag_top_ = control->top();
+        PressOrHover(*control, drag_left_, drag_top_, true);
+      }
+      switch (key) {
+        case ui::key::kLeft: drag_left_ -= kKeyboardDragStep; break;
+        case ui::key::kUp: drag_top_ -= kKeyboardDragStep; break;
+        case ui::key::kRight: drag_left_ += kKeyboardDragStep; break;
+        default: drag_top_ += kKeyboardDragStep; break;
+      }
+      ObjectMouseMove(*control, shift_state_, drag_left_, drag_top_);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowInput::FormKeyUp(int& /*key*/, ui::ShiftState shift) {
+  if (!host_.Live()) return;
+  shift_state_ = shift;
+  if (!keyboard_drag_ || (shift & ui::kCtrl) != 0) return;
+  keyboard_drag_ = false;
+  TxLayeredObject* hot = hot_kind_ == kKindImage ? HotObject() : nullptr;
+  ui::Control* control = hot != nullptr ? hot->Control() : nullptr;
+  if (control == nullptr) return;
+  ClearHot();
+  ObjectMouseUp(*control, ui::MouseButton::Left, shift_state_, control->left(), control->top());
+}
+
+bool WindowInput::AppMessage(int key, ui::ShiftState shift) {
+  if (key != ui::key::kTab) return false;
+  // Taken even while not live, so that Tab never reaches the controls' own
+  // focus handling.
+  if (host_.Live()) {
+    shift_state_ = shift;
+    TabToNext();
+  }
+  return true;
+}
+
+// ---- Tab list ----
+
+void WindowInput::BuildTabList() {
+  tab_list_.clear();
+  tab_index_ = -1;
+  std::vector<std::int32_t> pages;
+  if (host_.PageID() > 0) AddTabChain(host_.PageID(), 0, pages);
+}
+
+void WindowInput::AddTabChain(std::int32_t page_id, int depth, std::vector<std::int32_t>& pages) {
+  if (depth >= kMaxTabPageDepth ||
+      std::find(pages.begin(), pages.end(), page_id) != pages.end()) {
+    LogError("Tab chain of page " + std::to_string(page_id) + " loops through its parent pages");
+    return;
+  }
+  pages.push_back(page_id);
+  const std::string tabs(TxEntity::TableTagOfKind(kKindTabItem));
+  const std::int32_t shown = host_.PageID();
+  std::vector<std::int32_t> seen;
+  for (std::int32_t tab = TxPage::FindFirstTab(page_id); tab > 0;
+       tab = ReadStoredInt(tabs, tab, "NextTab", 0)) {
+    if (std::find(seen.begin(), seen.end(), tab) != seen.end() ||
+        static_cast<int>(seen.size()) >= kMaxTabStops) {
+      LogError("Tab chain of page " + std::to_string(page_id) + " loops at tab item " +
+               std::to_string(tab));
+      break;
+    }
+    seen.push_back(tab);
+    const std::int32_t type = ReadStoredInt(tabs, tab, "ItemType", 0);
+    const std::int32_t id = ReadStoredInt(tabs, tab, "ItemID", 0);
+    if (type == 0) {
+      const std::int32_t parent = TxItem::FindParentID(kKindPage, page_id);
+      if (parent > 0) AddTabChain(parent, depth + 1, pages);
+      continue;
+    }
+    // An unknown kind, or one without a loader, names nothing to visit.
+    if (type < TxActive::kFirstLiveKind || type > TxActive::kLastLiveKind) continue;
+    const KindCode kind = static_cast<KindCode>(type);
+    auto* loader = dynamic_cast<TxItemHelper*>(KindRegistry::Instance().HelperOf(kind));
+    if (loader == nullptr) continue;
+    const std::int32_t resolved = loader->ResolveOnPage(kind, id, shown);
+    if (resolved > 0) tab_list_.push_back(RxTabStop{resolved, kind});
+  }
+  pages.pop_back();
+}
+
+bool WindowInput::MoveTabIndexTo(KindCode kind, std::int32_t id) {
+  for (std::size_t i = 0; i < tab_list_.size(); ++i) {
+    if (tab_list_[i].Kind == kind && tab_list_[i].ID == id) {
+      tab_index_ = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void WindowInput::StepTabIndex() {
+  const int count = static_cast<int>(tab_list_.size());
+  if ((shift_state_ & ui::kShift) != 0)
+    tab_index_ = tab_index_ <= 0 ? count - 1 : tab_index_ - 1;
+  else
+    tab_index_ = tab_index_ >= count - 1 ? 0 : tab_index_ + 1;
+}
+
+bool WindowInput::StopQualifies(const RxTabStop& stop) const {
+  if (!TxEntity::Exists(stop.Kind, stop.ID)) {
+    LogError("Trying to tab to object type=" + std::to_string(stop.Kind) +
+             ", ID=" + std::to_string(stop.ID));
+    return false;
+  }
+  TxVisibleObject* object = LiveObject(stop.Kind, stop.ID);
+  if (object == nullptr) return false;
+  const RxObjectState& state = object->GetState();
+  if (IsClickDragKind(stop.Kind))
+    return state.Visible && state.ContainerVisible && state.Enabled && object->IsTabStop();
+  if (stop.Kind == kKindInputBox || stop.Kind == kKindListBox) return state.Visible;
+  return false;
+}
+
+void WindowInput::ActivateStop(const RxTabStop& stop) {
+  TxVisibleObject* object = LiveObject(stop.Kind, stop.ID);
+  if (object == nullptr) return;
+  if (stop.Kind == kKindInputBox || stop.Kind == kKindListBox) {
+    if (ui::Control* control = object->Control()) control->setFocus();
+    return;
+  }
+  if (auto* layered = dynamic_cast<TxLayeredObject*>(object)) {
+    SetHot(stop.Kind, *layered);
+    layered->HighlightOn(true);
+  }
+}
+
+void WindowInput::TabToNext() {
+  if (tab_list_.empty()) return;
+  const int count = static_cast<int>(tab_list_.size());
+  if (tab_index_ < 0 || tab_index_ >= count) tab_index_ = 0;
+
+  bool found = false;
+  if (hot_kind_ != 0) {
+    found = MoveTabIndexTo(hot_kind_, hot_id_);
+    ClearHot();
+  }
+  ui::Form* form = host_.Form();
+  if (ui::Control* focused = form != nullptr ? form->focusedControl() : nullptr) {
+    found = MoveTabIndexTo(ControlKind(focused->name()), ControlObjectID(focused->name()));
+    form->setFocusedControl(nullptr);
+  }
+  if (found) StepTabIndex();
+
+  const int start = tab_index_;
+  while (!StopQualifies(tab_list_[tab_index_])) {
+    StepTabIndex();
+    if (tab_index_ == start) {
+      tab_index_ = -1;
+      return;
+    }
+  }
+  ActivateStop(tab_list_[tab_index_]);
+}
+
+}  // namespace kv

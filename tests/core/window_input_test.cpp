@@ -1,0 +1,574 @@
+// The runtime window's input on the headless backend: a form double that
+// owns a live page container and a WindowInput, stub captions, shapes,
+// images and list boxes with mouse catchers named as the kinds name them,
+// and a small packed project with the page rows and the tab chains.
+#include "core/window_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/kind_registry.h"
+#include "core/layered_object.h"
+#include "core/live_page.h"
+#include "core/page.h"
+#include "core/windowed_object.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
+#include "support/loader_fixture.h"
+
+namespace kv::test {
+namespace {
+
+// What a stub object answers when pointed at; set by the test.
+struct Pointing {
+  bool hover = true;  // Highlight column
+  std::int32_t style = 1;
+  RxActionRef click;
+  int highlight_ons = 0;
+  int highlight_offs = 0;
+};
+
+template <KindCode K>
+class PointableStub : public TxLayeredObject {
+ public:
+  explicit PointableStub(std::int32_t id) : TxLayeredObject(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<PointableStub>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&PointableStub::CreateByID, nullptr}; }
+
+  void Paint(gfx::Canvas&) override {}
+  void PaintClipped(gfx::Canvas&, const gfx::Rect&) override {}
+  void SetupControl() override {}
+  void HighlightOn(bool) override {
+    GetState().Highlighted = true;
+    ++p.highlight_ons;
+  }
+  void HighlightOff(bool) override {
+    GetState().Highlighted = false;
+    ++p.highlight_offs;
+  }
+  bool IsHoverHighlight() const override { return p.hover && p.style != 2; }
+  std::int32_t GetStyle() const override { return p.style; }
+  bool IsTabStop() const override { return p.hover; }
+  const RxActionRef& GetClick() override { return p.click; }
+
+  Pointing p;
+
+ protected:
+  void SetUpKind() override {
+    SetKind(K, TableTagOfKind(K));
+    AllocBuffers();
+  }
+};
+
+class ListBoxStub : public TxWindowedObject {
+ public:
+  explicit ListBoxStub(std::int32_t id) : TxWindowedObject(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<ListBoxStub>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&ListBoxStub::CreateByID, nullptr}; }
+  void SetupControl() override {}
+  const RxActionRef& GetClick() override { return click; }
+  RxActionRef click;
+
+ protected:
+  void SetUpKind() override {
+    SetKind(22, TableTagOfKind(22));
+    AllocBuffers();
+  }
+};
+
+using Caption = PointableStub<1>;
+using Shape = PointableStub<2>;
+using Image = PointableStub<3>;
+
+// The runtime form as the input sees it: live flag, page, container, the
+// actions it was asked to run; its platform form routes events like the
+// real form does.
+class FormDouble : public TxInputHost, public TxActiveView {
+ public:
+  explicit FormDouble(std::int32_t page_id) : page_id_(page_id) {
+    back_.resize(200, 200);
+    form_.setClientSize(200, 200);
+    if (auto page = TxPage::CreateByID(nullptr, page_id))
+      page_.reset(dynamic_cast<TxPage*>(page.release()));
+    form_.onClick = [this](ui::Form&) { input.FormClick(); };
+    form_.onMouseMove = [this](ui::Form&, ui::ShiftState s, int x, int y) {
+      input.FormMouseMove(s, x, y);
+    };
+    form_.onKeyDown = [this](ui::Form&, int& key, ui::ShiftState s) { input.FormKeyDown(key, s); };
+    form_.onKeyUp = [this](ui::Form&, int& key, ui::ShiftState s) { input.FormKeyUp(key, s); };
+    form_.show();
+  }
+
+  // Adds a live object of kind K at (left, top), 20 by 20, with its control.
+  template <class T>
+  T& Add(KindCode kind, std::int32_t id, int left, int top, const std::string& tag) {
+    std::unique_ptr<TxEntity> object = CreateEntityByID<T>(&active_, id);
+    T& ref = dynamic_cast<T&>(*object);
+    auto control = std::make_unique<ui::MouseCatcher>(form_);
+    control->setName(tag + std::to_string(id));
+    control->setBounds({left, top, 20, 20});
+    input.AttachControl(*control);
+    ref.SetControl(std::move(control));
+    RxObjectState& state = ref.GetState();
+    state.Visible = state.ContainerVisible = state.Enabled = true;
+    state.Left = left;
+    state.Top = top;
+    state.Width = state.Height = 20;
+    active_.AddLiveObject(kind, id, std::move(object));
+    return ref;
+  }
+
+  bool Live() const override { return live; }
+  std::int32_t PageID() const override { return page_id_; }
+  TxPage* Page() const override { return page_.get(); }
+  TxActive* Active() const override { return const_cast<TxActive*>(&active_); }
+  ui::Form* Form() override { return &form_; }
+  void RunAction(const RxActionRef& action) override { actions.push_back(action); }
+
+  gfx::Bitmap& BackBuffer() override { return back_; }
+  int ClientWidth() override { return 200; }
+  int ClientHeight() override { return 200; }
+
+  ui::Form& form() { return form_; }
+  std::vector<std::int32_t> ActionIDs() const {
+    std::vector<std::int32_t> ids;
+    for (const RxActionRef& a : actions) ids.push_back(a.ID);
+    return ids;
+  }
+
+  bool live = true;
+  std::vector<RxActionRef> actions;
+
+ private:
+  std::int32_t page_id_;
+  gfx::Bitmap back_;
+  ui::Form form_;
+  std::unique_ptr<TxPage> page_;
+  TxActive active_{*this};
+
+ public:
+  WindowInput input{*this};
+};
+
+LxFieldRecord TabColumns() {
+  return MakeColumns({Column("ID", kFieldInteger), Column("Name", kFieldString, 30),
+                      Column("ParentID", kFieldInteger), Column("ArrayElementID", kFieldInteger),
+                      Column("PageID", kFieldInteger), Column("ItemType", kFieldSmallInt),
+                      Column("ItemID", kFieldInteger), Column("NextTab", kFieldInteger)});
+}
+
+Row Tab(std::int32_t id, std::int32_t page, std::int32_t type, std::int32_t item,
+        std::int32_t next) {
+  return Row{Variant(id),   Variant("tab"), Variant(std::int32_t{0}), Variant(std::int32_t{0}),
+             Variant(page), Variant(type),  Variant(item),            Variant(next)};
+}
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+  // Page 1: click action "Go to page" 9, tab chain 1 -> 2 -> 3 -> 4 (caption 10, shape 20,
+  // image 30, caption 11). Page 2 derives from page 1: chain 10 -> 11 (caption 12, then
+  // page 1's chain). Page 3: a tab of type 0 without a parent page. Page 4: a chain that
+  // loops (20 -> 21 -> 20). Page 5: a stop naming array 5 (the test's element finder
+  // decides which caption that is). Caption 13 on page 2 is the instance of caption 10.
+  void SetUp() override {
+    ProjectBuilder builder;
+    AddKindRows(builder, pages_loader, {
+        {{"ID", 1}, {"Name", "one"}, {"ClickAction", 5}, {"ClickID", 9}, {"FirstTab", 1}},
+        {{"ID", 2}, {"Name", "two"}, {"ParentID", 1}, {"FirstTab", 10}},
+        {{"ID", 3}, {"Name", "three"}, {"FirstTab", 15}},
+        {{"ID", 4}, {"Name", "four"}, {"FirstTab", 20}},
+        {{"ID", 5}, {"Name", "five"}, {"FirstTab", 30}},
+    });
+    AddKindRows(builder, captions, {{{"ID", 10}, {"Name", "c10"}, {"PageID", 1}},
+                                    {{"ID", 11}, {"Name", "c11"}, {"PageID", 1}},
+                                    {{"ID", 12}, {"Name", "c12"}, {"PageID", 2}},
+                                    {{"ID", 13}, {"Name", "c13"}, {"PageID", 2}, {"ParentID", 10}}});
+    AddKindRows(builder, shapes, {{{"ID", 20}, {"Name", "s20"}, {"PageID", 1}}});
+    AddKindRows(builder, images, {{{"ID", 30}, {"Name", "i30"}, {"PageID", 1}}});
+    AddKindRows(builder, lists, {{{"ID", 40}, {"Name", "l40"}, {"PageID", 1}}});
+    builder.AddTable("data03", TabColumns(),
+                     {Tab(1, 1, 1, 10, 2), Tab(2, 1, 2, 20, 3), Tab(3, 1, 3, 30, 4),
+                      Tab(4, 1, 1, 11, 0), Tab(10, 2, 1, 12, 11), Tab(11, 2, 0, 0, 0),
+                      Tab(15, 3, 0, 0, 0), Tab(20, 4, 1, 10, 21), Tab(21, 4, 1, 11, 20),
+                      Tab(30, 5, 1, -5, 0)});
+    ASSERT_TRUE(OpenBuilt(db, builder));
+  }
+
+  // A window on page 1 with caption 10, shape 20, image 30 and caption 11 in a row.
+  std::unique_ptr<FormDouble> PageOne() {
+    auto w = std::make_unique<FormDouble>(1);
+    cap10 = &w->Add<Caption>(1, 10, 0, 0, "Cap");
+    shape20 = &w->Add<Shape>(2, 20, 30, 0, "Shc");
+    image30 = &w->Add<Image>(3, 30, 60, 0, "Img");
+    cap11 = &w->Add<Caption>(1, 11, 90, 0, "Cap");
+    cap10->p.click = {5, 100, 0, 0};
+    shape20->p.click = {5, 200, 0, 0};
+    image30->p.click = {5, 300, 0, 0};
+    cap11->p.click = {5, 110, 0, 0};
+    return w;
+  }
+
+  void Pump() { app.processPendingEvents(); }
+  void Move(FormDouble& w, int x, int y) {
+    backend->move(w.form(), x, y);
+    Pump();
+  }
+  void Key(FormDouble& w, int key, ui::ShiftState shift = 0) {
+    backend->pressKey(w.form(), key, shift);
+    Pump();
+  }
+  bool HasError(const std::string& start) const {
+    const LxList& errors = utils.ErrorList();
+    return std::any_of(errors.begin(), errors.end(),
+                       [&](const auto& r) { return r->Name.rfind(start, 0) == 0; });
+  }
+
+  ui::HeadlessBackend* backend = new ui::HeadlessBackend();
+  ui::Application app{std::unique_ptr<ui::HeadlessBackend>(backend)};
+  TUtils utils;
+  TxDb db;
+  StubLayeredHelper captions{1, "data10"};
+  StubLayeredHelper shapes{2, "data11"};
+  StubLayeredHelper images{3, "data12"};
+  StubWindowedHelper lists{22, "data60"};
+  TxPageHelper pages_loader;
+  KindRegistration caption_kind{captions, Caption::Class()};
+  KindRegistration shape_kind{shapes, Shape::Class()};
+  KindRegistration image_kind{images, Image::Class()};
+  KindRegistration list_kind{lists, ListBoxStub::Class()};
+  KindRegistration page_kind{pages_loader, TxPage::Class()};
+  Caption* cap10 = nullptr;
+  Shape* shape20 = nullptr;
+  Image* image30 = nullptr;
+  Caption* cap11 = nullptr;
+};
+
+TEST(ControlNameTest, MapsTagIdAndSubIndex) {
+  struct Case {
+    const char* name;
+    KindCode kind;
+    std::int32_t id;
+    std::int32_t sub;
+  };
+  const Case cases[] = {
+      {"Cap12", 1, 12, 0},      {"Sls40_3", 7, 40, 3},     {"Tic21_2", 21, 21, 2},
+      {"Lbx7", 22, 7, 0},       {"cap12", 0, 12, 0},       {"Xyz7", 0, 7, 0},
+      {"Ca", 0, 0, 0},          {"", 0, 0, 0},             {"Cap", 1, 0, 0},
+      {"Cap1x", 1, 0, 0},       {"Cap 5", 1, 0, 0},        {"Cap+5", 1, 0, 0},
+      {"Img99999999999", 3, 0, 0}, {"Sls4_x", 7, 4, 0},    {"Shc_5", 2, 0, 5},
+      {"Sls4_2_1", 7, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ControlKind(c.name), c.kind);
+    EXPECT_EQ(ControlObjectID(c.name), c.id);
+    EXPECT_EQ(ControlSubIndex(c.name), c.sub);
+  }
+}
+
+TEST_F(WindowInputTest, ClicksByNameAndPointRunTheObjectsAction) {
+  auto w = PageOne();
+  ASSERT_TRUE(backend->clickControl(w->form(), "Cap10"));
+  Pump();
+  backend->click(w->form(), 35, 5);  // the shape
+  Pump();
+  backend->click(w->form(), 150, 150);  // the page background
+  Pump();
+  EXPECT_EQ(w->ActionIDs(), (std::vector<std::int32_t>{100, 200, 9}));
+}
+
+TEST_F(WindowInputTest, PassiveImageRunsThePagesClickAction) {
+  auto w = PageOne();
+  struct Case {
+    std::int32_t style;
+    std::int32_t expected;
+  };
+  for (const Case& c : {Case{0, 9}, Case{1, 300}, Case{2, 300}}) {
+    SCOPED_TRACE(c.style);
+    w->actions.clear();
+    image30->p.style = c.style;
+    ASSERT_TRUE(backend->clickControl(w->form(), "Img30"));
+    Pump();
+    EXPECT_EQ(w->ActionIDs(), std::vector<std::int32_t>{c.expected});
+  }
+}
+
+TEST_F(WindowInputTest, SliderSquareGoesToItsPageUnlessShown) {
+  auto w = PageOne();
+  ui::MouseCatcher shown(w->form()), other(w->form());
+  shown.setName("Sls40_0");
+  shown.setTag(1);
+  other.setName("Sls40_1");
+  other.setTag(7);
+  w->input.ObjectClick(shown);
+  w->input.ObjectClick(other);
+  ASSERT_EQ(w->actions.size(), 2u);
+  EXPECT_EQ(w->actions[0].Action, 0);  // nothing, for the square of the shown page
+  EXPECT_EQ(w->actions[1].Action, 5);
+  EXPECT_EQ(w->actions[1].ID, 7);
+}
+
+TEST_F(WindowInputTest, BadControlNamesRunNothing) {
+  auto w = PageOne();
+  for (const char* name : {"Zzz10", "Cap77", "Capx", "Cap", "C", "Cap-10", "Shc10"}) {
+    SCOPED_TRACE(name);
+    ui::MouseCatcher c(w->form());
+    c.setName(name);
+    w->input.ObjectClick(c);
+    w->input.ObjectMouseMove(c, 0, 1, 1);
+  }
+  EXPECT_TRUE(w->actions.empty());
+  EXPECT_EQ(w->input.HotKind(), 0);
+}
+
+TEST_F(WindowInputTest, HoverMakesTheObjectHotAndHighlightsIt) {
+  auto w = PageOne();
+  Move(*w, 5, 5);
+  EXPECT_EQ(w->input.HotKind(), 1);
+  EXPECT_EQ(w->input.HotObject(), cap10);
+  EXPECT_TRUE(cap10->GetState().Highlighted);
+  EXPECT_EQ(w->input.TabIndex(), -1);  // no tab list built yet
+
+  Move(*w, 6, 6);  // still over it: highlighted once
+  EXPECT_EQ(cap10->p.highlight_ons, 1);
+
+  Move(*w, 35, 5);  // on to the shape
+  EXPECT_FALSE(cap10->GetState().Highlighted);
+  EXPECT_EQ(w->input.HotObject(), shape20);
+  EXPECT_TRUE(shape20->GetState().Highlighted);
+
+  Move(*w, 150, 150);  // the page background takes it away
+  EXPECT_EQ(w->input.HotKind(), 0);
+  EXPECT_EQ(w->input.HotObject(), nullptr);
+  EXPECT_FALSE(shape20->GetState().Highlighted);
+}
+
+TEST_F(WindowInputTest, HoverNeedsHighlightVisibleAndEnabled) {
+  auto w = PageOne();
+  struct Case {
+    const char* what;
+    bool hover;
+    std::int32_t style;
+    bool visible;
+    bool enabled;
+    bool hot;
+  };
+  const Case cases[] = {
+      {"plain", true, 1, true, true, true},         {"no highlight", false, 1, true, true, false},
+      {"draggable", true, 2, true, true, false},   {"hidden", true, 1, false, true, false},
+      {"disabled", true, 1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cap10->p.hover = c.hover;
+    cap10->p.style = c.style;
+    cap10->GetState().Visible = c.visible;
+    cap10->GetState().Enabled = c.enabled;
+    w->input.ObjectMouseMove(*cap10->Control(), 0, 5, 5);
+    EXPECT_EQ(w->input.HotObject() == cap10, c.hot);
+    EXPECT_EQ(cap10->GetState().Highlighted, c.hot);
+    w->input.FormMouseMove(0, 150, 150);
+  }
+}
+
+TEST_F(WindowInputTest, ForgottenAndClearedHotObjectsAreNotHot) {
+  auto w = PageOne();
+  Move(*w, 5, 5);
+  w->input.ForgetHotObject(*shape20);
+  EXPECT_EQ(w->input.HotObject(), cap10);
+  w->input.ForgetHotObject(*cap10);
+  EXPECT_EQ(w->input.HotKind(), 0);
+  Move(*w, 35, 5);
+  w->input.PageClearing();
+  EXPECT_EQ(w->input.HotObject(), nullptr);
+}
+
+TEST_F(WindowInputTest, EnterClicksAHotShapeOrImageButNotACaption) {
+  auto w = PageOne();
+  Move(*w, 5, 5);
+  Key(*w, ui::key::kEnter);
+  EXPECT_EQ(w->input.HotKind(), 0);
+  EXPECT_FALSE(cap10->GetState().Highlighted);
+  EXPECT_TRUE(w->actions.empty());
+
+  Move(*w, 35, 5);
+  Key(*w, ui::key::kEnter);
+  Move(*w, 65, 5);
+  Key(*w, ui::key::kEnter);
+  EXPECT_EQ(w->ActionIDs(), (std::vector<std::int32_t>{200, 300}));
+  EXPECT_FALSE(image30->GetState().Highlighted);
+
+  Move(*w, 35, 5);
+  Key(*w, ui::key::kEscape);
+  EXPECT_EQ(w->input.HotKind(), 0);
+  EXPECT_FALSE(shape20->GetState().Highlighted);
+}
+
+TEST_F(WindowInputTest, CtrlArrowsDragAHotImageByTheKeyboard) {
+  auto w = PageOne();
+  Move(*w, 35, 5);  // a hot shape: Ctrl+arrows do nothing
+  backend->keyDown(w->form(), ui::key::kRight, ui::kCtrl);
+  Pump();
+  EXPECT_FALSE(w->input.KeyboardDrag());
+
+  Move(*w, 65, 5);
+  for (int i = 0; i < 3; ++i) {
+    backend->keyDown(w->form(), ui::key::kRight, ui::kCtrl);
+    Pump();
+    EXPECT_TRUE(w->input.KeyboardDrag());
+    EXPECT_EQ(w->input.HotObject(), image30);  // the moves stay over the image
+  }
+  backend->keyUp(w->form(), ui::key::kRight, ui::kCtrl);  // Ctrl still held
+  Pump();
+  EXPECT_TRUE(w->input.KeyboardDrag());
+  backend->keyUp(w->form(), ui::key::kCtrlKey, 0);
+  Pump();
+  EXPECT_FALSE(w->input.KeyboardDrag());
+  EXPECT_EQ(w->input.HotKind(), 0);
+  EXPECT_FALSE(image30->GetState().Highlighted);
+}
+
+TEST_F(WindowInputTest, EnterOnAControlMovesToTheNextTabStop) {
+  auto w = PageOne();
+  w->input.BuildTabList();
+  int key = ui::key::kEnter;
+  w->input.ObjectKeyDown(*cap10->Control(), key, 0);
+  EXPECT_EQ(w->input.HotObject(), cap10);
+  key = 'A';
+  w->input.ObjectKeyDown(*cap10->Control(), key, 0);
+  EXPECT_EQ(w->input.HotObject(), cap10);
+}
+
+TEST_F(WindowInputTest, TabWalksTheTabListSkippingStopsThatDoNotQualify) {
+  auto w = PageOne();
+  w->input.BuildTabList();
+  EXPECT_EQ(w->input.TabList(), (std::vector<RxTabStop>{{10, 1}, {20, 2}, {30, 3}, {11, 1}}));
+  shape20->GetState().Enabled = false;
+  std::vector<TxLayeredObject*> hot;
+  for (int i = 0; i < 4; ++i) {
+    Key(*w, ui::key::kTab);
+    hot.push_back(w->input.HotObject());
+  }
+  EXPECT_EQ(hot, (std::vector<TxLayeredObject*>{cap10, image30, cap11, cap10}));
+  EXPECT_TRUE(cap10->GetState().Highlighted);
+  EXPECT_FALSE(cap11->GetState().Highlighted);
+
+  Key(*w, ui::key::kTab, ui::kShift);  // from the first stop back to the last
+  EXPECT_EQ(w->input.HotObject(), cap11);
+
+  Move(*w, 65, 5);  // hovering moves the tab index too
+  EXPECT_EQ(w->input.TabIndex(), 2);
+  Key(*w, ui::key::kTab);
+  EXPECT_EQ(w->input.HotObject(), cap11);
+}
+
+TEST_F(WindowInputTest, TabWithNoQualifyingStopHighlightsNothing) {
+  auto w = PageOne();
+  w->input.BuildTabList();
+  for (TxLayeredObject* o : std::vector<TxLayeredObject*>{cap10, shape20, image30, cap11})
+    o->GetState().Visible = false;
+  Key(*w, ui::key::kTab);
+  EXPECT_EQ(w->input.HotKind(), 0);
+  EXPECT_EQ(w->input.TabIndex(), -1);
+}
+
+TEST_F(WindowInputTest, TabListSplicesTheParentPagesChain) {
+  struct Case {
+    std::int32_t page;
+    std::vector<RxTabStop> stops;
+    const char* error;
+  };
+  const Case cases[] = {
+      // Page 1's stops land on their instances on page 2; caption 10 has
+      // one (13), the others none.
+      {2, {{12, 1}, {13, 1}}, nullptr},
+      {3, {}, nullptr},  // a type-0 stop on a page without a parent page
+      // Page 4 shows none of page 1's objects: the loop is reported all the same.
+      {4, {}, "Tab chain of page 4 loops at tab item 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    FormDouble w(c.page);
+    w.input.BuildTabList();
+    EXPECT_EQ(w.input.TabList(), c.stops);
+    if (c.error != nullptr) {
+      EXPECT_TRUE(HasError(c.error));
+    }
+  }
+}
+
+TEST_F(WindowInputTest, TabToAStopWithoutARowIsSkippedWithAnErrorLine) {
+  captions.SetArrayElementFinder([](KindCode, std::int32_t) { return 99; });
+  FormDouble w(5);
+  w.input.BuildTabList();
+  ASSERT_EQ(w.input.TabList(), (std::vector<RxTabStop>{{99, 1}}));
+  Key(w, ui::key::kTab);
+  EXPECT_EQ(w.input.TabIndex(), -1);
+  EXPECT_EQ(w.input.HotKind(), 0);
+  EXPECT_TRUE(HasError("Trying to tab to object type=1, ID=99"));
+}
+
+TEST_F(WindowInputTest, TabGoesToTheNewestOpenWindow) {
+  auto first = PageOne();
+  first->input.BuildTabList();
+  Caption* first_cap = cap10;
+  {
+    auto second = PageOne();
+    second->input.BuildTabList();
+    Key(*first, ui::key::kTab);  // whichever window has the keyboard
+    EXPECT_EQ(second->input.HotObject(), cap10);
+    EXPECT_EQ(first->input.HotKind(), 0);
+  }
+  Key(*first, ui::key::kTab);
+  EXPECT_EQ(first->input.HotObject(), first_cap);
+}
+
+TEST_F(WindowInputTest, ListBoxNavigationKeysDoNotRunTheAction) {
+  auto w = PageOne();
+  ListBoxStub& list = w->Add<ListBoxStub>(22, 40, 120, 0, "Lbx");
+  list.click = {5, 400, 0, 0};
+  w->input.AttachListBox(*list.Control());
+  int key = ui::key::kDown;
+  w->input.ListKeyDown(*list.Control(), key, 0);
+  EXPECT_TRUE(w->input.ListKeyFlag());
+  w->input.ObjectClick(*list.Control());  // the click the selection change raises
+  EXPECT_TRUE(w->actions.empty());
+  key = ui::key::kEnter;
+  w->input.ListKeyDown(*list.Control(), key, 0);
+  EXPECT_EQ(w->ActionIDs(), std::vector<std::int32_t>{400});
+
+  list.GetState().Enabled = false;  // a disabled list box runs nothing
+  w->input.ObjectClick(*list.Control());
+  EXPECT_EQ(w->actions.size(), 1u);
+}
+
+TEST_F(WindowInputTest, InputIsIgnoredWhileNotLive) {
+  auto w = PageOne();
+  w->input.BuildTabList();
+  w->live = false;
+  ASSERT_TRUE(backend->clickControl(w->form(), "Shc20"));
+  Pump();
+  Move(*w, 5, 5);
+  Key(*w, ui::key::kTab);
+  Key(*w, ui::key::kEnter);
+  backend->click(w->form(), 150, 150);
+  Pump();
+  EXPECT_TRUE(w->actions.empty());
+  EXPECT_EQ(w->input.HotKind(), 0);
+  EXPECT_FALSE(cap10->GetState().Highlighted);
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,285 @@
+// The demo project: what the store reads from it, and a headless walk
+// through it with the player and examples/walk.script.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/action_codes.h"
+#include "demo_project.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/bmp_decoder.h"
+#include "store/packed_file.h"
+#include "store/record_list.h"
+#include "store/resource_pack.h"
+#include "store/utils.h"
+#include "support/pack_builder.h"
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+using demo::DemoIds;
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::int32_t> IdsOf(TxDb& db, const char* table) {
+  LxList rows;
+  db.ListAll(table, rows);
+  std::vector<std::int32_t> ids;
+  for (const auto& r : rows) ids.push_back(r->ID);
+  return ids;
+}
+
+class DemoProjectFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(demo::WriteDemoProject(folder_.Path()), "");
+    ASSERT_EQ(db_.LoadPackedFile(folder_.Path() + demo::kProjectFile), "");
+    db_.SetPacked(true);
+  }
+  std::int32_t Int(const char* table, std::int32_t id, const char* column) {
+    return db_.ReadField(table, id, column).AsInt();
+  }
+
+  test::ScratchFolder folder_;
+  TUtils utils_;
+  TxDb db_;
+};
+
+TEST_F(DemoProjectFile, ProjectRowNamesTheStartWindowAndTheContentVersion) {
+  EXPECT_EQ(Int("project", 1, "StartWindowID"), DemoIds::kMainWindow);
+  const std::int32_t version = Int("project", 1, "Version");
+  EXPECT_GT(version, 0);
+  // Every pack, 0 included, carries the project's version and a whole index.
+  std::vector<std::int32_t> packs{0};
+  for (std::int32_t page : DemoIds::kPages) packs.push_back(page);
+  for (std::int32_t n : packs) {
+    SCOPED_TRACE("pack " + std::to_string(n));
+    const std::vector<std::uint8_t> bytes = ReadBytes(folder_.Path() + std::to_string(n) + ".kvp");
+    const ResourcePack pack(bytes);
+    EXPECT_TRUE(pack.IndexComplete());
+    EXPECT_TRUE(pack.Errors().empty());
+    EXPECT_EQ(pack.Version(), version);
+  }
+}
+
+TEST_F(DemoProjectFile, WindowsStartOnTheirOwnPagesAndEveryPageBelongsToAWindow) {
+  EXPECT_EQ(IdsOf(db_, "data01"), (std::vector<std::int32_t>{DemoIds::kMainWindow, DemoIds::kSecondWindow}));
+  for (std::int32_t window : {DemoIds::kMainWindow, DemoIds::kSecondWindow}) {
+    const std::int32_t start = Int("data01", window, "StartPageID");
+    EXPECT_EQ(Int("data02", start, "WindowID"), window);
+  }
+  std::vector<std::int32_t> pages(std::begin(DemoIds::kPages), std::end(DemoIds::kPages));
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(IdsOf(db_, "data02"), pages);
+}
+
+// Each page's layer chain, walked from its first layer (the top) down the
+// NextLayer links, holds every object of the page exactly once, and each
+// LastLayer link points back up.
+TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
+  const std::pair<std::int32_t, const char*> kinds[] = {{1, "data10"}, {2, "data11"}, {3, "data12"}};
+  auto table_of = [&](std::int32_t kind) -> const char* {
+    for (const auto& [k, t] : kinds)
+      if (k == kind) return t;
+    return nullptr;
+  };
+  for (std::int32_t page : DemoIds::kPages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    std::set<std::pair<std::int32_t, std::int32_t>> on_page;
+    for (const auto& [kind, table] : kinds) {
+      LxList rows;
+      db_.ListWhere1(table, "PageID", page, rows);
+      for (const auto& r : rows) on_page.insert({kind, r->ID});
+    }
+    EXPECT_FALSE(on_page.empty());
+
+    std::set<std::pair<std::int32_t, std::int32_t>> walked;
+    std::pair<std::int32_t, std::int32_t> above{0, 0};
+    std::int32_t kind = Int("data02", page, "FirstLayerType");
+    std::int32_t id = Int("data02", page, "FirstLayerID");
+    while (kind != 0 && walked.size() <= on_page.size()) {
+      const char* table = table_of(kind);
+      ASSERT_NE(table, nullptr) << "kind " << kind;
+      ASSERT_TRUE(walked.insert({kind, id}).second) << "loop at " << kind << "/" << id;
+      EXPECT_EQ(Int(table, id, "PageID"), page);
+      EXPECT_EQ(Int(table, id, "LastLayerType"), above.first);
+      EXPECT_EQ(Int(table, id, "LastLayerID"), above.second);
+      above = {kind, id};
+      const std::int32_t next_kind = Int(table, id, "NextLayerType");
+      id = Int(table, id, "NextLayerID");
+      kind = next_kind;
+    }
+    EXPECT_EQ(walked, on_page);
+  }
+}
+
+// Every button goes somewhere that exists: a page, a window, or the end.
+TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
+  const struct {
+    std::int32_t shape;
+    ActionCode action;
+    std::int32_t target;
+  } buttons[] = {
+      {DemoIds::kWelcomeNext, ActionCode::kGoToPage, DemoIds::kShapesPage},
+      {DemoIds::kShapesBack, ActionCode::kGoToPage, DemoIds::kWelcomePage},
+      {DemoIds::kShapesNext, ActionCode::kGoToPage, DemoIds::kImagesPage},
+      {DemoIds::kImagesOpen, ActionCode::kOpenWindow, DemoIds::kSecondWindow},
+      {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
+      {DemoIds::kFinish, ActionCode::kCloseProject, 0},
+      {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE("shape " + std::to_string(b.shape));
+    EXPECT_EQ(Int("data11", b.shape, "ClickAction"), static_cast<std::int32_t>(b.action));
+    EXPECT_EQ(Int("data11", b.shape, "ClickID"), b.target);
+    EXPECT_EQ(Int("data11", b.shape, "Style"), 1);
+    EXPECT_TRUE(db_.ReadField("data11", b.shape, "Highlight").AsBool());
+    if (b.action == ActionCode::kGoToPage) {
+      // Within the window of the button's own page.
+      const std::int32_t own_page = Int("data11", b.shape, "PageID");
+      EXPECT_EQ(Int("data02", b.target, "WindowID"), Int("data02", own_page, "WindowID"));
+    }
+    if (b.action == ActionCode::kOpenWindow) {
+      EXPECT_GT(Int("data01", b.target, "StartPageID"), 0);
+    }
+  }
+}
+
+// Pictures of the images page: pack pictures are entries of that page's
+// pack, the file picture is a readable BMP beside the project, and a
+// natural-size image has the picture's own size.
+TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
+  const ResourcePack pack(
+      ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp"));
+  for (std::int32_t image : {DemoIds::kNaturalImage, DemoIds::kStretchedImage, DemoIds::kFileImage}) {
+    SCOPED_TRACE("image " + std::to_string(image));
+    EXPECT_EQ(Int("data12", image, "PageID"), DemoIds::kImagesPage);
+    const std::int32_t main = Int("data12", image, "MainFileID");
+    ASSERT_GT(main, 0);
+    EXPECT_EQ(Int("data09", main, "FileType"), 1);  // bmp
+    gfx::Bitmap picture;
+    std::string error;
+    if (Int("data12", image, "ImageType") == 0) {
+      const PackFileEntry* entry = pack.Find(main);
+      ASSERT_NE(entry, nullptr);
+      const std::vector<std::uint8_t> bytes =
+          ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp");
+      ASSERT_TRUE(gfx::decodeBmp(std::span(bytes).subspan(entry->offset, entry->length), picture, error))
+          << error;
+    } else {
+      ASSERT_TRUE(gfx::loadBmpFile(folder_.Path() + "bmp/" + std::to_string(main) + ".bmp", picture,
+                                   error))
+          << error;
+    }
+    if (db_.ReadField("data12", image, "KeepSize").AsBool()) {
+      EXPECT_EQ(Int("data12", image, "Width"), picture.width());
+      EXPECT_EQ(Int("data12", image, "Height"), picture.height());
+    }
+    const std::int32_t lit = Int("data12", image, "HighlightFileID");
+    if (lit > 0) {
+      EXPECT_NE(pack.Find(lit), nullptr);
+    }
+  }
+}
+
+// ---- A headless walk with the player ----
+
+// Runs the player with args, standard output into out_path; answers the
+// exit status (-1 when it could not be started).
+int RunPlayer(const std::vector<std::string>& args, const std::string& out_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> argv_text{KVPLAY_PLAYER_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
+  test::ScratchFolder folder;
+  ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
+  const std::string snapshots = folder.Path() + "snapshots";
+  std::filesystem::create_directories(snapshots);
+  const std::string trace = folder.Path() + "trace.txt";
+  const int status = RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT, "--snapshots",
+                                snapshots, folder.Path() + demo::kProjectFile},
+                               trace);
+  const std::vector<std::string> lines = Lines(trace);
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  EXPECT_EQ(status, 0) << all;
+
+  // These lines, in this order (other lines may come between them).
+  auto page = [](std::int32_t window, std::int32_t p) {
+    return "page " + std::to_string(window) + " " + std::to_string(p);
+  };
+  const std::vector<std::string> expected{
+      "window open 1",
+      page(DemoIds::kMainWindow, DemoIds::kWelcomePage),
+      page(DemoIds::kMainWindow, DemoIds::kShapesPage),
+      page(DemoIds::kMainWindow, DemoIds::kImagesPage),
+      "window open 2",
+      page(DemoIds::kSecondWindow, DemoIds::kSecondPage),
+      "window close 2",
+      page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
+      "window close 1",
+      "return 0",
+  };
+  auto at = lines.begin();
+  for (const std::string& want : expected) {
+    at = std::find(at, lines.end(), want);
+    ASSERT_NE(at, lines.end()) << "missing or out of order: " << want << "\n" << all;
+  }
+  EXPECT_EQ(lines.back(), "return 0") << all;
+  // The demo runs without a box or an error line.
+  for (const std::string& l : lines) {
+    EXPECT_NE(l.rfind("box ", 0), 0u) << l;
+    EXPECT_NE(l.rfind("error ", 0), 0u) << l;
+  }
+  // Every snapshot the script takes was written and traced.
+  auto snapshots_in = [](const std::vector<std::string>& text) {
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](const std::string& l) {
+      return l.rfind("snapshot ", 0) == 0;
+    }));
+  };
+  const int snapshot_lines = snapshots_in(lines);
+  EXPECT_EQ(snapshot_lines, snapshots_in(Lines(KVPLAY_WALK_SCRIPT))) << all;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(snapshots))
+    files += entry.path().extension() == ".png" ? 1 : 0;
+  EXPECT_EQ(files, snapshot_lines);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,456 @@
+#include "demo_project.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "core/action_codes.h"
+#include "core/page.h"
+#include "core/project.h"
+#include "core/window.h"
+#include "kinds/visual/caption.h"
+#include "kinds/visual/colour.h"
+#include "kinds/visual/image.h"
+#include "kinds/visual/shape.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/os/file_system.h"
+#include "store/resource.h"
+#include "support/bmp_maker.h"
+#include "support/pack_builder.h"
+#include "support/project_builder.h"
+
+namespace kv::demo {
+namespace {
+
+using Ids = DemoIds;
+using NamedRow = std::map<std::string, Variant>;
+
+// Must match the project's Version so that the packs beside the file count
+// as current.
+constexpr std::int32_t kContentVersion = 1;
+
+// Resource rows of "data09".
+constexpr std::int32_t kSunsetPicture = 1;     // in pack 3
+constexpr std::int32_t kSunsetLitPicture = 2;  // in pack 3, the highlight picture
+constexpr std::int32_t kTilesPicture = 3;      // a file beside the project: bmp/3.bmp
+constexpr int kSunsetWidth = 64, kSunsetHeight = 48;
+constexpr int kTilesSide = 48;
+
+// Colour rows of "data06".
+constexpr std::int32_t kInkColour = 1;
+constexpr std::int32_t kAccentColour = 2;
+
+// Stored colours are 0x00BBGGRR.
+constexpr std::int32_t kWhite = 0x00FFFFFF;
+constexpr std::int32_t kNavy = 0x00602010;
+constexpr std::int32_t kPaleBlue = 0x00F8EEE0;
+constexpr std::int32_t kPaleGreen = 0x00E0F4E0;
+constexpr std::int32_t kCream = 0x00E0F8FF;
+constexpr std::int32_t kOrange = 0x002080F0;
+constexpr std::int32_t kGold = 0x0000D0FF;
+constexpr std::int32_t kTeal = 0x00A0A000;
+constexpr std::int32_t kRose = 0x008060E0;
+
+std::int32_t Code(ActionCode code) { return static_cast<std::int32_t>(code); }
+
+struct Box {
+  std::int32_t left, top, width, height;
+};
+
+NamedRow Placed(std::int32_t id, const std::string& name, std::int32_t page, Box box) {
+  return {{"ID", id},         {"Name", name},      {"PageID", page},
+          {"Left", box.left}, {"Top", box.top},    {"Width", box.width},
+          {"Height", box.height}};
+}
+
+NamedRow& Merge(NamedRow& row, const NamedRow& more) {
+  for (const auto& [column, value] : more) row[column] = value;
+  return row;
+}
+
+// One table being filled: rows by column name against the loader's own
+// column list; a name the list does not hold is an error, not a silent
+// default.
+class Table {
+ public:
+  Table(std::string tag, const LxFieldRecord& columns)
+      : tag_(std::move(tag)), columns_(test::CopyColumns(columns)) {}
+
+  void Add(NamedRow row) { rows_.push_back(std::move(row)); }
+  std::vector<NamedRow>& Rows() { return rows_; }
+
+  // Adds the table to builder in ascending ID order; answers the first
+  // column name that the loader does not know (empty when all are known).
+  std::string WriteInto(test::ProjectBuilder& builder) {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const NamedRow& a, const NamedRow& b) {
+      return a.at("ID").AsInt() < b.at("ID").AsInt();
+    });
+    std::vector<test::Row> ordered;
+    for (const NamedRow& row : rows_) {
+      for (const auto& entry : row) {
+        const bool known = std::any_of(columns_.begin(), columns_.end(),
+                                       [&](const auto& c) { return c->Name == entry.first; });
+        if (!known) return tag_ + "." + entry.first;
+      }
+      ordered.push_back(test::RowByName(columns_, row));
+    }
+    builder.AddTable(tag_, columns_, std::move(ordered));
+    return {};
+  }
+
+ private:
+  std::string tag_;
+  LxFieldRecord columns_;
+  std::vector<NamedRow> rows_;
+};
+
+// The page objects of every page, kept per page in paint order (bottom
+// first) so that their layer links and the page's first layer can be set.
+class PageObjects {
+ public:
+  PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
+              const LxFieldRecord& images)
+      : captions_(TxCaption::kTable, captions),
+        shapes_(TxShape::kTable, shapes),
+        images_(TxImage::kTable, images) {}
+
+  void Caption(std::int32_t page, NamedRow row) { Add(page, TxCaption::kKind, std::move(row)); }
+  void Shape(std::int32_t page, NamedRow row) { Add(page, TxShape::kKind, std::move(row)); }
+  void Image(std::int32_t page, NamedRow row) { Add(page, TxImage::kKind, std::move(row)); }
+
+  // A clickable rounded button with its label on top; the shape, created
+  // after the caption, is the control that takes the mouse.
+  void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
+              const std::string& text, ActionCode action, std::int32_t action_id) {
+    NamedRow shape = Placed(shape_id, text + " button", page, box);
+    Shape(page, Merge(shape, {{"Options", std::int32_t{2}},
+                              {"BorderVisible", true},
+                              {"BorderColour", kNavy},
+                              {"BorderWidth", std::int32_t{2}},
+                              {"InteriorVisible", true},
+                              {"InteriorColour", kCream},
+                              {"Style", std::int32_t{1}},
+                              {"Highlight", true},
+                              {"HighlightColour", kGold},
+                              {"ClickAction", Code(action)},
+                              {"ClickID", action_id}}));
+    const Box label{box.left, box.top + (box.height - 20) / 2, box.width, 20};
+    NamedRow caption = Placed(caption_id, text, page, label);
+    Caption(page, Merge(caption, {{"Text", text},
+                                  {"FontName", "Arial"},
+                                  {"FontSize", std::int32_t{11}},
+                                  {"FontBold", true},
+                                  {"FontColour", kNavy},
+                                  {"Alignment", std::int32_t{1}}}));
+  }
+
+  // Links every page's objects into its layer chain (NextLayer: the one
+  // below, LastLayer: the one above) and answers the top of each page.
+  std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> LinkLayers() {
+    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> tops;
+    for (auto& [page, layers] : layers_) {
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        NamedRow& row = RowOf(layers[i]);
+        const Layer below = i > 0 ? layers[i - 1] : Layer{};
+        const Layer above = i + 1 < layers.size() ? layers[i + 1] : Layer{};
+        row["NextLayerType"] = std::int32_t{below.kind};
+        row["NextLayerID"] = below.id;
+        row["LastLayerType"] = std::int32_t{above.kind};
+        row["LastLayerID"] = above.id;
+      }
+      if (!layers.empty()) tops[page] = {layers.back().kind, layers.back().id};
+    }
+    return tops;
+  }
+
+  std::string WriteInto(test::ProjectBuilder& builder) {
+    for (Table* table : {&captions_, &shapes_, &images_}) {
+      if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
+    }
+    return {};
+  }
+
+ private:
+  struct Layer {
+    KindCode kind = 0;
+    std::int32_t id = 0;
+    std::size_t row = 0;
+  };
+
+  Table& TableOf(KindCode kind) {
+    return kind == TxCaption::kKind ? captions_ : kind == TxShape::kKind ? shapes_ : images_;
+  }
+  void Add(std::int32_t page, KindCode kind, NamedRow row) {
+    Table& table = TableOf(kind);
+    const std::int32_t id = row.at("ID").AsInt();
+    table.Add(std::move(row));
+    layers_[page].push_back(Layer{kind, id, table.Rows().size() - 1});
+  }
+  NamedRow& RowOf(const Layer& layer) { return TableOf(layer.kind).Rows()[layer.row]; }
+
+  Table captions_, shapes_, images_;
+  std::map<std::int32_t, std::vector<Layer>> layers_;
+};
+
+NamedRow Text(std::int32_t id, std::int32_t page, Box box, const std::string& text,
+              std::int32_t size, bool bold, std::int32_t colour, std::int32_t alignment = 0) {
+  NamedRow row = Placed(id, "Text " + std::to_string(id), page, box);
+  return Merge(row, {{"Text", text},
+                     {"FontName", "Arial"},
+                     {"FontSize", size},
+                     {"FontBold", bold},
+                     {"FontColour", colour},
+                     {"Alignment", alignment}});
+}
+
+// A caption whose font is the fixed default and whose colour comes from the
+// colour table.
+NamedRow RegistryText(std::int32_t id, std::int32_t page, Box box, const std::string& text,
+                      std::int32_t colour_id) {
+  NamedRow row = Placed(id, "Text " + std::to_string(id), page, box);
+  return Merge(row, {{"Text", text}, {"FontID", std::int32_t{0}}, {"ColourID", colour_id}});
+}
+
+NamedRow Banner(std::int32_t id, std::int32_t page, std::int32_t colour) {
+  NamedRow row = Placed(id, "Banner", page, Box{0, 0, 640, 64});
+  return Merge(row, {{"Options", std::int32_t{0}},
+                     {"BorderVisible", false},
+                     {"InteriorVisible", true},
+                     {"InteriorColour", colour}});
+}
+
+void FillPages(PageObjects& objects) {
+  // Welcome.
+  const std::int32_t welcome = Ids::kWelcomePage;
+  objects.Shape(welcome, Banner(101, welcome, kNavy));
+  objects.Caption(welcome, Text(103, welcome, Box{20, 16, 600, 32}, "Welcome to kvplay", 20, true,
+                                kWhite, 1));
+  objects.Caption(welcome,
+                  RegistryText(104, welcome, Box{40, 100, 560, 120},
+                               "This demo shows captions, shapes and images. Point at a button to "
+                               "highlight it and click it to go on, or press Tab to reach it and "
+                               "Enter to press it.",
+                               kInkColour));
+  objects.Button(welcome, Ids::kWelcomeNext, 105, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kShapesPage);
+
+  // Shapes: a rectangle, a rounded rectangle and an ellipse, each lit by hover.
+  const std::int32_t shapes = Ids::kShapesPage;
+  objects.Shape(shapes, Banner(200, shapes, kTeal));
+  objects.Caption(shapes, Text(209, shapes, Box{20, 16, 600, 32}, "Shapes", 20, true, kWhite, 1));
+  const struct {
+    std::int32_t id, options, left;
+    std::int32_t interior, highlight;
+  } figures[] = {{201, 0, 40, kOrange, kGold}, {202, 2, 240, kRose, kGold}, {203, 4, 440, kTeal, kGold}};
+  for (const auto& f : figures) {
+    NamedRow row = Placed(f.id, "Figure " + std::to_string(f.id), shapes, Box{f.left, 120, 160, 120});
+    objects.Shape(shapes, Merge(row, {{"Options", f.options},
+                                      {"BorderVisible", true},
+                                      {"BorderColour", kNavy},
+                                      {"BorderWidth", std::int32_t{3}},
+                                      {"InteriorVisible", true},
+                                      {"InteriorColour", f.interior},
+                                      {"Highlight", true},
+                                      {"HighlightColour", f.highlight},
+                                      {"InHighlightDuration", std::int32_t{200}},
+                                      {"OutHighlightDuration", std::int32_t{200}}}));
+  }
+  objects.Caption(shapes, RegistryText(204, shapes, Box{40, 280, 560, 60},
+                                       "Rectangle, rounded rectangle and ellipse: point at one.",
+                                       kAccentColour));
+  objects.Button(shapes, Ids::kShapesBack, 207, Box{20, 400, 120, 40}, "Back",
+                 ActionCode::kGoToPage, Ids::kWelcomePage);
+  objects.Button(shapes, Ids::kShapesNext, 208, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kImagesPage);
+
+  // Images: natural size and stretched from the page's pack (the stretched
+  // one shows a second picture while pointed at), and one from a file.
+  const std::int32_t images = Ids::kImagesPage;
+  objects.Shape(images, Banner(300, images, kOrange));
+  objects.Caption(images, Text(304, images, Box{20, 16, 600, 32}, "Images", 20, true, kWhite, 1));
+  NamedRow natural = Placed(Ids::kNaturalImage, "Sunset", images,
+                            Box{40, 100, kSunsetWidth, kSunsetHeight});
+  objects.Image(images, Merge(natural, {{"KeepSize", true}, {"MainFileID", kSunsetPicture}}));
+  NamedRow stretched = Placed(Ids::kStretchedImage, "Sunset stretched", images, Box{160, 100, 256, 192});
+  objects.Image(images, Merge(stretched, {{"KeepSize", false},
+                                          {"MainFileID", kSunsetPicture},
+                                          {"Style", std::int32_t{1}},
+                                          {"Highlight", true},
+                                          {"HighlightFileID", kSunsetLitPicture}}));
+  NamedRow file = Placed(Ids::kFileImage, "Tiles", images, Box{460, 100, kTilesSide, kTilesSide});
+  objects.Image(images, Merge(file, {{"KeepSize", true},
+                                     {"MainFileID", kTilesPicture},
+                                     {"ImageType", std::int32_t{1}}}));
+  objects.Caption(images, RegistryText(309, images, Box{40, 310, 560, 40},
+                                       "Point at the large picture to light it up.", kInkColour));
+  objects.Button(images, Ids::kImagesOpen, 307, Box{20, 400, 200, 40}, "Second window",
+                 ActionCode::kOpenWindow, Ids::kSecondWindow);
+  objects.Button(images, Ids::kImagesNext, 308, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kGoodbyePage);
+
+  // Goodbye: its button closes the project.
+  const std::int32_t goodbye = Ids::kGoodbyePage;
+  objects.Shape(goodbye, Banner(400, goodbye, kNavy));
+  objects.Caption(goodbye, Text(401, goodbye, Box{20, 16, 600, 32}, "Goodbye", 20, true, kWhite, 1));
+  objects.Caption(goodbye, RegistryText(404, goodbye, Box{40, 100, 560, 60},
+                                        "Press Finish to close the project.", kInkColour));
+  objects.Button(goodbye, Ids::kFinish, 403, Box{260, 400, 120, 40}, "Finish",
+                 ActionCode::kCloseProject, 0);
+
+  // The second window's page: its button closes that window only.
+  const std::int32_t second = Ids::kSecondPage;
+  objects.Caption(second, Text(1001, second, Box{20, 20, 280, 60}, "A second window of the project.",
+                               12, false, kNavy, 1));
+  objects.Button(second, Ids::kSecondClose, 1003, Box{100, 160, 120, 40}, "Close",
+                 ActionCode::kCloseWindow, 0);
+}
+
+// Pictures, drawn by code: a sunset (and a brighter one for the highlight)
+// and a tile pattern. Pixels are 0x00RRGGBB.
+gfx::Bitmap Sunset(bool lit) {
+  gfx::Bitmap bitmap(kSunsetWidth, kSunsetHeight);
+  for (int y = 0; y < kSunsetHeight; ++y) {
+    for (int x = 0; x < kSunsetWidth; ++x) {
+      const int dx = x - kSunsetWidth / 2, dy = y - kSunsetHeight * 2 / 3;
+      std::uint32_t pixel;
+      if (y > kSunsetHeight * 2 / 3) {
+        pixel = 0x00204080;  // sea
+      } else if (dx * dx + dy * dy < 144) {
+        pixel = 0x00FFE040;  // sun
+      } else {
+        const std::uint32_t green = static_cast<std::uint32_t>(64 + y * 3);
+        pixel = 0x00F00000 | (green << 8) | 0x30;
+      }
+      if (lit) pixel = ((pixel >> 1) & 0x007F7F7F) + 0x00808080;  // halfway to white
+      bitmap.setPixel(x, y, pixel);
+    }
+  }
+  return bitmap;
+}
+
+gfx::Bitmap Tiles() {
+  gfx::Bitmap bitmap(kTilesSide, kTilesSide);
+  for (int y = 0; y < kTilesSide; ++y)
+    for (int x = 0; x < kTilesSide; ++x)
+      bitmap.setPixel(x, y, ((x / 8 + y / 8) % 2) != 0 ? 0x00208020 : 0x00F0F0C0);
+  return bitmap;
+}
+
+std::string WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty() || !os::ReplaceFile(path.string(), bytes.data(), bytes.size(), true))
+    return "cannot write " + path.string();
+  return {};
+}
+
+}  // namespace
+
+std::string WriteDemoProject(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return "cannot create " + folder + ": " + ec.message();
+  const std::filesystem::path dir(folder);
+
+  // The loaders whose columns the tables take.
+  const std::unique_ptr<ColourKind> colours = RegisterColourKind();
+  const std::unique_ptr<CaptionKind> captions = RegisterCaptionKind();
+  const std::unique_ptr<ShapeKind> shapes = RegisterShapeKind();
+  const std::unique_ptr<ImageKind> images = RegisterImageKind();
+  TxWindowHelper window_loader;
+  TxPageHelper page_loader;
+  TxResourceHelper resource_loader;
+  LxFieldRecord project_columns;
+  TxProject::BuildFieldList(project_columns);
+
+  Table project(TxProject::kTable, project_columns);
+  project.Add({{"ID", std::int32_t{1}},
+               {"Name", "kvplay demo"},
+               {"StartWindowID", Ids::kMainWindow},
+               {"Version", kContentVersion}});
+
+  Table windows(window_loader.TableTag(), window_loader.Fields());
+  // Stored sizes include the frame: 6 pixels across, 27 down.
+  windows.Add({{"ID", Ids::kMainWindow},
+               {"Name", "Main"},
+               {"Caption", "kvplay demo"},
+               {"DefaultCaption", false},
+               {"Width", std::int32_t{646}},
+               {"Height", std::int32_t{507}},
+               {"Position", std::int32_t{0}},
+               {"StartPageID", Ids::kWelcomePage},
+               {"TrackHistory", true}});
+  windows.Add({{"ID", Ids::kSecondWindow},
+               {"Name", "Second"},
+               {"Caption", "Second window"},
+               {"DefaultCaption", false},
+               {"Width", std::int32_t{326}},
+               {"Height", std::int32_t{267}},
+               {"Position", std::int32_t{3}},
+               {"StartPageID", Ids::kSecondPage}});
+
+  Table colour_table(colours->Helper().TableTag(), colours->Helper().Fields());
+  colour_table.Add({{"ID", kInkColour}, {"Name", "Ink"}, {"Colour", kNavy}});
+  colour_table.Add({{"ID", kAccentColour}, {"Name", "Accent"}, {"Colour", kRose}});
+
+  Table resources(TxResourceHelper::kTable, resource_loader.Fields());
+  resources.Add({{"ID", kSunsetPicture}, {"Name", "Sunset"}, {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\1.bmp"}, {"InUse", true}});
+  resources.Add({{"ID", kSunsetLitPicture}, {"Name", "Sunset lit"}, {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\2.bmp"}, {"InUse", true}});
+  resources.Add({{"ID", kTilesPicture}, {"Name", "Tiles"}, {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\3.bmp"}, {"InUse", true}});
+
+  PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
+                      images->Helper().Fields());
+  FillPages(objects);
+  const auto tops = objects.LinkLayers();
+
+  Table pages(page_loader.TableTag(), page_loader.Fields());
+  const struct {
+    std::int32_t id, window;
+    const char* name;
+    std::int32_t colour;
+  } page_rows[] = {{Ids::kWelcomePage, Ids::kMainWindow, "Welcome", kPaleBlue},
+                   {Ids::kShapesPage, Ids::kMainWindow, "Shapes", kPaleGreen},
+                   {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
+                   {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
+                   {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
+  for (const auto& p : page_rows) {
+    NamedRow row{{"ID", p.id},         {"Name", p.name},       {"WindowID", p.window},
+                 {"Colour", p.colour}, {"DefaultTitle", false}, {"Title", p.name}};
+    if (auto top = tops.find(p.id); top != tops.end()) {
+      row["FirstLayerType"] = top->second.first;
+      row["FirstLayerID"] = top->second.second;
+    }
+    pages.Add(std::move(row));
+  }
+
+  test::ProjectBuilder builder;
+  builder.ContentVersion(kContentVersion);
+  for (Table* table : {&project, &windows, &pages, &colour_table, &resources}) {
+    if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
+  }
+  if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
+  if (std::string failed = WriteFile(dir / kProjectFile, builder.Build()); !failed.empty())
+    return failed;
+
+  // Packs: 0 (the TeX fonts: none), one per page; the images page holds the
+  // pictures. The tile picture is a file beside the project.
+  const test::BmpOptions bmp;
+  for (const std::int32_t page : {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kImagesPage,
+                                  Ids::kGoodbyePage, Ids::kSecondPage}) {
+    test::PackBuilder pack;
+    pack.Version(kContentVersion);
+    if (page == Ids::kImagesPage) {
+      pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
+      pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
+    }
+    if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
+      return "cannot write pack " + std::to_string(page);
+  }
+  return WriteFile(dir / "bmp" / (std::to_string(kTilesPicture) + ".bmp"),
+                   test::makeBmp(Tiles(), bmp));
+}
+
+}  // namespace kv::demo
