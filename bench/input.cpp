@@ -21,6 +21,7 @@
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
+#include "crowded_page.h"
 #include "support/loader_fixture.h"
 
 namespace {
@@ -102,7 +103,6 @@ class Window : public kv::TxActiveView, public kv::TxInputHost {
 };
 
 struct Fixture {
-  static constexpr std::int32_t kPerKind = 150;
   kv::ui::HeadlessBackend* backend = new kv::ui::HeadlessBackend();
   kv::ui::Application app{std::unique_ptr<kv::ui::HeadlessBackend>(backend)};
   kv::TUtils utils;
@@ -117,36 +117,9 @@ struct Fixture {
   bool ok = false;
 
   Fixture() {
-    // One layer chain through captions 1..150, then shapes 1..150, spread
-    // over the page so that many overlap.
-    auto row = [](int kind, std::int32_t id) {
-      const int n = (kind - 1) * kPerKind + (id - 1);
-      const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
-      const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kPerKind : 0);
-      const int above_kind = id < kPerKind ? kind : (kind == 1 ? 2 : 0);
-      const std::int32_t above_id = id < kPerKind ? id + 1 : (kind == 1 ? 1 : 0);
-      return NamedRow{{"ID", id},
-                      {"PageID", 1},
-                      {"Visible", true},
-                      {"NextLayerType", below_kind},
-                      {"NextLayerID", below_id},
-                      {"LastLayerType", above_kind},
-                      {"LastLayerID", above_id},
-                      {"Left", (n * 37) % 560},
-                      {"Top", (n * 53) % 400},
-                      {"Width", 40 + n % 60},
-                      {"Height", 30 + n % 40},
-                      {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
-    };
-    std::vector<NamedRow> caption_rows, shape_rows;
-    for (std::int32_t id = 1; id <= kPerKind; ++id) {
-      caption_rows.push_back(row(1, id));
-      shape_rows.push_back(row(2, id));
-    }
     kv::test::ProjectBuilder b;
-    kv::test::AddKindRows(b, pages, {NamedRow{{"ID", 1}, {"Colour", 0x00C0C0C0}}});
-    kv::test::AddKindRows(b, captions, caption_rows);
-    kv::test::AddKindRows(b, shapes, shape_rows);
+    kv::bench::AddCrowdedPage(b, pages, captions, shapes,
+                              [](int, std::int32_t, NamedRow& row) { row["Visible"] = true; });
     if (!kv::test::OpenBuilt(db, b)) return;
     window = std::make_unique<Window>();
     ok = window->active.LoadPage(1) && window->active.PaintOrder().size() == 300;

@@ -13,11 +13,11 @@
 #include "platform/gfx/canvas.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
+#include "crowded_page.h"
 #include "support/loader_fixture.h"
 
 namespace {
 
-using kv::test::NamedRow;
 
 // A layered stub that is shown once its control is set up, as a real kind is.
 template <kv::KindCode K>
@@ -43,7 +43,6 @@ class View : public kv::TxActiveView {
 };
 
 struct Fixture {
-  static constexpr std::int32_t kPerKind = 150;
   kv::TUtils utils;
   kv::TxDb db;
   kv::test::StubLayeredHelper captions{1, "data10"};
@@ -57,34 +56,8 @@ struct Fixture {
   bool ok = false;
 
   Fixture() {
-    // The chain runs through captions 1..150, then shapes 1..150.
-    auto row = [](int kind, std::int32_t id) {
-      const int n = (kind - 1) * kPerKind + (id - 1);  // position in the chain
-      const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
-      const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kPerKind : 0);
-      const int above_kind = id < kPerKind ? kind : (kind == 1 ? 2 : 0);
-      const std::int32_t above_id = id < kPerKind ? id + 1 : (kind == 1 ? 1 : 0);
-      return NamedRow{{"ID", id},
-                      {"PageID", 1},
-                      {"NextLayerType", below_kind},
-                      {"NextLayerID", below_id},
-                      {"LastLayerType", above_kind},
-                      {"LastLayerID", above_id},
-                      {"Left", (n * 37) % 560},
-                      {"Top", (n * 53) % 400},
-                      {"Width", 40 + n % 60},
-                      {"Height", 30 + n % 40},
-                      {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
-    };
-    std::vector<NamedRow> caption_rows, shape_rows;
-    for (std::int32_t id = 1; id <= kPerKind; ++id) {
-      caption_rows.push_back(row(1, id));
-      shape_rows.push_back(row(2, id));
-    }
     kv::test::ProjectBuilder b;
-    kv::test::AddKindRows(b, pages, {NamedRow{{"ID", 1}, {"Colour", 0x00C0C0C0}}});
-    kv::test::AddKindRows(b, captions, caption_rows);
-    kv::test::AddKindRows(b, shapes, shape_rows);
+    kv::bench::AddCrowdedPage(b, pages, captions, shapes);
     ok = kv::test::OpenBuilt(db, b);
   }
 };

@@ -1,7 +1,8 @@
-// One 20 ms step of a timed move: a 100 by 100 object in the middle of a
-// page of 300 layered objects (one layer chain) on the runtime window form,
-// moving across the page; each step copies the snapshot of the path and
-// repaints the objects above the moving one.
+// The runtime window form over a page of 300 layered objects (one layer
+// chain): one 20 ms step of a timed move of a 100 by 100 object in the
+// middle of the chain (each step copies the snapshot of the path and
+// repaints the objects above the moving one), showing the page, and a
+// 100 by 100 repaint.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
+#include "crowded_page.h"
 #include "support/loader_fixture.h"
 
 namespace {
@@ -42,7 +44,6 @@ class Shown : public kv::test::StubLayered<K> {
 };
 
 struct Fixture {
-  static constexpr std::int32_t kPerKind = 150;
   static constexpr std::int32_t kMoving = 75;  // shape 75: 225 objects below, 75 above
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::TUtils utils;
@@ -59,34 +60,14 @@ struct Fixture {
   bool ok = false;
 
   Fixture() {
-    auto row = [](int kind, std::int32_t id) {
-      const int n = (kind - 1) * kPerKind + (id - 1);
-      const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
-      const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kPerKind : 0);
-      const int above_kind = id < kPerKind ? kind : (kind == 1 ? 2 : 0);
-      const std::int32_t above_id = id < kPerKind ? id + 1 : (kind == 1 ? 1 : 0);
-      const bool moving = kind == 2 && id == kMoving;
-      return NamedRow{{"ID", id},
-                      {"PageID", 1},
-                      {"NextLayerType", below_kind},
-                      {"NextLayerID", below_id},
-                      {"LastLayerType", above_kind},
-                      {"LastLayerID", above_id},
-                      {"Left", moving ? 0 : (n * 37) % 560},
-                      {"Top", moving ? 150 : (n * 53) % 400},
-                      {"Width", moving ? 100 : 40 + n % 60},
-                      {"Height", moving ? 100 : 30 + n % 40},
-                      {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
-    };
-    std::vector<NamedRow> caption_rows, shape_rows;
-    for (std::int32_t id = 1; id <= kPerKind; ++id) {
-      caption_rows.push_back(row(1, id));
-      shape_rows.push_back(row(2, id));
-    }
     kv::test::ProjectBuilder b;
-    kv::test::AddKindRows(b, pages, {NamedRow{{"ID", 1}, {"Colour", 0x00C0C0C0}}});
-    kv::test::AddKindRows(b, captions, caption_rows);
-    kv::test::AddKindRows(b, shapes, shape_rows);
+    kv::bench::AddCrowdedPage(b, pages, captions, shapes, [](int kind, std::int32_t id, NamedRow& row) {
+      if (kind != 2 || id != kMoving) return;
+      row["Left"] = 0;
+      row["Top"] = 150;
+      row["Width"] = 100;
+      row["Height"] = 100;
+    });
     if (!kv::test::OpenBuilt(db, b)) return;
     kv::TxWindow window(1);
     form = std::make_unique<kv::TStandardWindow>(window);
@@ -125,6 +106,37 @@ void BM_MoveStep100x100Over300Layered(benchmark::State& state) {
   state.counters["repainted_objects"] = static_cast<double>(above);
 }
 BENCHMARK(BM_MoveStep100x100Over300Layered)->Unit(benchmark::kMicrosecond);
+
+// The same page shown by the form: the build, the layer order, the full
+// paint of the client area and its copy onto the form.
+void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  for (auto _ : state) {
+    f.form->ShowPage(1);
+    f.form->PaintTimerTimer();
+    benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
+  }
+}
+BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
+
+// A 100 by 100 repaint over that page, blitted onto the form.
+void BM_Repaint100x100OnTheForm(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  const kv::gfx::Rect rect{260, 170, 360, 270};
+  for (auto _ : state) {
+    f.form->Active()->Invalidate(rect);
+    benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
+  }
+}
+BENCHMARK(BM_Repaint100x100OnTheForm)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -219,6 +219,8 @@ void TStandardWindow::EventTimerTimer() {
     live_ = false;
     ClearHot();
     ShowPage(page);
+    // A page asked for meanwhile comes first: both wait for the next tick.
+    if (pending_page_ > 0) return;
   }
   if (pending_close_ && !closed_) {
     ClearHot();
@@ -376,6 +378,10 @@ void TStandardWindow::BlitRect(const gfx::Rect& rect) {
 
 void TStandardWindow::ObjectBuilt(KindCode, TxEntity& object) {
   if (auto* page_object = dynamic_cast<TxObject*>(&object)) page_object->SetWindow(this);
+  // Sliders that follow a clip move with it.
+  if (auto* slider = dynamic_cast<TxSliderBinding*>(&object)) {
+    if (slider->TargetMultimediaID() != 0) RegisterSlider(*slider);
+  }
 }
 
 void TStandardWindow::PageClearing() {

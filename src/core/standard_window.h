@@ -1,6 +1,7 @@
 // The runtime window form: the form of one open window of the project. It
-// owns the window's live page container and its action runner, the back
-// buffer every repaint draws into, and the lists of running timed effects.
+// owns the window's live page container, its dispatcher and its input, the
+// back buffer every repaint draws into, and the lists of running timed
+// effects.
 // It shows a page, repaints it, puts page changes and closings off to its
 // 1 ms event timer, and takes part in activation and closing.
 //
@@ -51,6 +52,11 @@ class TxMultimediaGlue {
   // The page the clip's item lies on: the clip belongs to the window
   // showing that page.
   virtual std::int32_t ClipPageID() const = 0;
+  // Runs an action and records what it changes, so that a backward seek
+  // can undo it (the end of a timed move while the clip is open).
+  virtual bool RunActionRecorded(const RxActionRef& action) = 0;
+  // The media player's notice (a play finished or was cut short).
+  virtual void PlayerNotify() = 0;
 };
 
 // The object side of a shape's highlight fade.
@@ -79,6 +85,25 @@ class TxPanoramaEffect {
   virtual void ShowStep(std::int32_t step) = 0;
   virtual void FinishMove() = 0;
 };
+
+// The object side of a slider bound to a clip's position: an object of the
+// page that implements it and names a clip is registered when it is built.
+class TxSliderBinding {
+ public:
+  virtual ~TxSliderBinding() = default;
+  // The multimedia object (its ID as stored) whose position it follows.
+  virtual std::int32_t TargetMultimediaID() const = 0;
+  virtual void SetValue(std::int32_t position) = 0;
+  virtual gfx::Rect GetPaintRect() const = 0;
+};
+
+// A slider that follows the open clip (list Sliders): the multimedia ID
+// resolved onto the shown page, and the slider (a live object).
+struct RxSliderRecord {
+  std::int32_t MultimediaID = 0;
+  TxSliderBinding* Slider = nullptr;
+};
+using LxSliderRecord = TxCustomList<RxSliderRecord>;
 
 // A running move or drag return (lists Moves and DragReturns).
 struct RxMoveRecord {
@@ -218,6 +243,13 @@ class TStandardWindow : public TxWindowForm,
   void StartReturnMove(TxVisibleObject& object, std::int32_t duration_ms, std::int32_t from_x,
                        std::int32_t from_y, std::int32_t to_x, std::int32_t to_y);
   void ReturnMoveTick(ui::Timer& timer);
+  // Sliders that follow the open clip: registered by the page build, moved
+  // by the clip as it plays or seeks.
+  void RegisterSlider(TxSliderBinding& slider);
+  void UpdateSliders(std::int32_t position);
+  const LxSliderRecord& Sliders() const { return sliders_; }
+  // The handler of the media players' notices: passed to the open clip.
+  void MediaPlayerNotify();
   // The action DropTimer runs 100 ms later; a newer drop replaces it.
   void SetPendingDrop(const RxActionRef& action);
   bool HasPendingDrop() const { return pending_drop_ != nullptr; }
@@ -254,6 +286,9 @@ class TStandardWindow : public TxWindowForm,
   const gfx::Picture* BackgroundImage() const { return background_image_; }
 
  private:
+  // Starts an effect's record on its object's timer (shape fades, animations, panoramas).
+  void RunEffectTimer(std::unique_ptr<RxTransitionRecord> record, ui::Timer& timer,
+                      void (TStandardWindow::*tick)(ui::Timer&));
   void FormCreate();
   // A top-level action through this form's dispatcher.
   void RunFormAction(const RxActionRef& action);
@@ -297,6 +332,7 @@ class TStandardWindow : public TxWindowForm,
   LxTransitionRecord transitions_;
   LxTransitionRecord queued_transitions_;
   LxMoveRecord drag_returns_;
+  LxSliderRecord sliders_;
   std::unique_ptr<RxActionRef> pending_drop_;
   std::int32_t last_drop_id_ = 0;
 

@@ -4,9 +4,12 @@
 // a late tick catches up and every effect ends on its last step.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "core/item.h"
 #include "core/layered_object.h"
+#include "core/project.h"
 #include "core/standard_window.h"
 #include "core/transition.h"
 #include "core/visible_object.h"
@@ -18,6 +21,7 @@ namespace kv {
 namespace {
 
 constexpr int kReturnStepMs = 20;
+constexpr KindCode kKindMultimedia = 4;
 
 // The object ID a timer's name carries after its prefix ("Mov12" is 12);
 // anything but digits reads as 0.
@@ -133,7 +137,14 @@ void TStandardWindow::MoveTimerTick(ui::Timer& timer) {
   record->Snapshot = gfx::Bitmap();
   record->Timer = nullptr;
   const RxActionRef finish = record->Finish;
-  RunFormAction(finish);
+  // With a clip open, recorded: a backward seek of the clip undoes it.
+  TxProject* project = Project();
+  if (auto* clip = project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia())
+                                      : nullptr) {
+    clip->RunActionRecorded(finish);
+  } else {
+    RunFormAction(finish);
+  }
 }
 
 void TStandardWindow::StopMoves() {
@@ -218,20 +229,29 @@ void TStandardWindow::StopTransitions() {
   transitions_.ClearAll();
 }
 
+// ---- Effects on their object's timer ----
+
+void TStandardWindow::RunEffectTimer(std::unique_ptr<RxTransitionRecord> record, ui::Timer& timer,
+                                     void (TStandardWindow::*tick)(ui::Timer&)) {
+  // The record is found again through the timer's tag; its progress counts
+  // from now.
+  record->ID = IDOfTimerName(timer.name());
+  record->Timer = &timer;
+  record->StartTime = Now();
+  timer.setOnTick([this, tick](ui::Timer& t) { (this->*tick)(t); });
+  timer.setTag(transitions_.Add(std::move(record)));
+  timer.setEnabled(true);
+}
+
 // ---- Shape fades ----
 
 void TStandardWindow::StartShapeTimer(TxFadeEffect& shape, std::int32_t duration_ms,
                                       ui::Timer& timer, bool direction) {
   auto record = std::make_unique<RxTransitionRecord>();
-  record->ID = IDOfTimerName(timer.name());
   record->Fade = &shape;
   record->Steps = EffectSteps(duration_ms);
-  record->Timer = &timer;
-  record->StartTime = Now();
   record->Showing = direction;
-  timer.setOnTick([this](ui::Timer& t) { ShapeTimerTick(t); });
-  timer.setTag(transitions_.Add(std::move(record)));
-  timer.setEnabled(true);
+  RunEffectTimer(std::move(record), timer, &TStandardWindow::ShapeTimerTick);
 }
 
 void TStandardWindow::ShapeTimerTick(ui::Timer& timer) {
@@ -254,17 +274,12 @@ void TStandardWindow::StartAnimationTimer(TxFrameEffect& animation, std::int32_t
                                           ui::Timer& timer, std::int32_t start_frame,
                                           bool backward) {
   auto record = std::make_unique<RxTransitionRecord>();
-  record->ID = IDOfTimerName(timer.name());
   record->Frames = &animation;
   record->StartFrame = start_frame;
   record->Steps = target_frame;
   record->Step = start_frame;
   record->Backward = backward;
-  record->Timer = &timer;
-  record->StartTime = Now();
-  timer.setOnTick([this](ui::Timer& t) { AnimationTimerTick(t); });
-  timer.setTag(transitions_.Add(std::move(record)));
-  timer.setEnabled(true);
+  RunEffectTimer(std::move(record), timer, &TStandardWindow::AnimationTimerTick);
 }
 
 void TStandardWindow::AnimationTimerTick(ui::Timer& timer) {
@@ -300,14 +315,9 @@ void TStandardWindow::AnimationTimerTick(ui::Timer& timer) {
 void TStandardWindow::StartPanoramaTimer(TxPanoramaEffect& panorama, std::int32_t steps,
                                          ui::Timer& timer) {
   auto record = std::make_unique<RxTransitionRecord>();
-  record->ID = IDOfTimerName(timer.name());
   record->Panorama = &panorama;
   record->Steps = std::max<std::int32_t>(1, steps);
-  record->Timer = &timer;
-  record->StartTime = Now();
-  timer.setOnTick([this](ui::Timer& t) { PanoramaTimerTick(t); });
-  timer.setTag(transitions_.Add(std::move(record)));
-  timer.setEnabled(true);
+  RunEffectTimer(std::move(record), timer, &TStandardWindow::PanoramaTimerTick);
 }
 
 void TStandardWindow::PanoramaTimerTick(ui::Timer& timer) {
@@ -382,7 +392,38 @@ void TStandardWindow::ReturnMoveTick(ui::Timer& timer) {
 
 void TStandardWindow::StopDragReturns() { drag_returns_.ClearAll(); }
 
+// ---- Sliders bound to the open clip ----
+
+void TStandardWindow::RegisterSlider(TxSliderBinding& slider) {
+  const std::int32_t stored = slider.TargetMultimediaID();
+  std::int32_t resolved = stored;
+  if (auto* loader = dynamic_cast<TxItemHelper*>(TxHelper::HelperOfKind(kKindMultimedia)))
+    resolved = loader->ResolveOnPage(kKindMultimedia, stored, page_id_);
+  sliders_.Add(RxSliderRecord{resolved, &slider});
+}
+
+void TStandardWindow::UpdateSliders(std::int32_t position) {
+  TxProject* project = Project();
+  TxOpenMultimedia* clip = project != nullptr ? project->Multimedia() : nullptr;
+  if (clip == nullptr || active_ == nullptr) return;
+  for (const std::unique_ptr<RxSliderRecord>& r : sliders_) {
+    if (r->Slider == nullptr || r->MultimediaID != clip->ItemID()) continue;
+    r->Slider->SetValue(position);
+    active_->Invalidate(r->Slider->GetPaintRect());
+  }
+  FormPaint();
+}
+
+void TStandardWindow::MediaPlayerNotify() {
+  TxProject* project = Project();
+  if (auto* clip = project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia())
+                                      : nullptr) {
+    clip->PlayerNotify();
+  }
+}
+
 void TStandardWindow::StopAllEffects() {
+  sliders_.ClearAll();
   StopMoves();
   StopDragReturns();
   StopTransitions();

@@ -18,6 +18,13 @@ constexpr std::int32_t kWindowScope = 1;
 // The frame height the stored window heights are measured against.
 constexpr int kStoredFrame = 27;
 
+// Stored texts are blank-padded to their column's width; a title shows
+// without the padding.
+std::string WithoutPadding(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
 RxFieldRecord Small(const char* name, std::int32_t def) {
   return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), false);
 }
@@ -142,7 +149,8 @@ bool TxWindow::Open() {
   const RxWindowSize& size = GetSize();
   form.setOuterSize(size.Width, size.Height + allowance);
   Place(GetPosition());
-  form.setCaption(GetDefaultCaption() && project != nullptr ? project->GetName() : GetCaption());
+  form.setCaption(WithoutPadding(GetDefaultCaption() && project != nullptr ? project->GetName()
+                                                                            : GetCaption()));
   // The border is set after sizing and placing; the outer size stays.
   const ui::Size placed = form.outerSize();
   form.setBorder(GetBorder() ? ui::BorderStyle::Single : ui::BorderStyle::None);

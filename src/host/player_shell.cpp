@@ -216,7 +216,7 @@ void TSplash::CreateSingletons() {
 }
 
 void TSplash::FormShow() {
-  load_time_->setInterval(1);
+  load_time_->setInterval(kOpenDelayMs);
   load_time_->setEnabled(true);
 }
 
@@ -281,10 +281,24 @@ PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out,
   if (!options.script.empty()) {
     std::ifstream in(options.script, std::ios::binary);
     std::stringstream text;
-    text << in.rdbuf();
+    if (in) {
+      text << in.rdbuf();
+    } else {
+      script_problem_ = "cannot read " + options.script;
+    }
     script_ = std::make_unique<ui::ScriptRunner>(*app_, *headless_, options.snapshots);
     script_->load(text.str());
-    script_->install();
+    // The script starts once the project has had its turn to open, so that
+    // a short or empty script still plays it (and the exit status says so).
+    ui::ScriptRunner* script = script_.get();
+    headless_->setDriver([script, started = false](ui::HeadlessBackend& backend) mutable {
+      if (!started) {
+        started = true;
+        backend.waitFor(TSplash::kOpenDelayMs);
+        return true;
+      }
+      return script->step();
+    });
   } else {
     ui::Application* app = app_.get();
     headless_->setDriver([app](ui::HeadlessBackend& backend) {
@@ -298,6 +312,13 @@ PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out,
 
 PlayerShells::~PlayerShells() {
   if (headless_ != nullptr) headless_->setDriver(nullptr);
+  // A script that did not run whole is said, so that a run is not taken
+  // for one that did what its script asked.
+  if (problems_out_ != nullptr) {
+    if (!script_problem_.empty()) *problems_out_ << "kvplay: script: " << script_problem_ << '\n';
+    if (script_)
+      for (const std::string& p : script_->problems()) *problems_out_ << "kvplay: script " << p << '\n';
+  }
   script_.reset();
   app_.reset();
 }
@@ -340,6 +361,7 @@ ShellFactoryMaker MakePlayerShells(std::shared_ptr<PlayerRunState> state, std::o
     try {
       auto shells = std::make_unique<PlayerShells>(options, trace_out, state);
       shells->SetWindowFormFactory(forms);
+      shells->SetProblemOutput(&err);
       return shells;
     } catch (const std::runtime_error& e) {
       err << "kvplay: cannot open a window: " << e.what() << '\n';

@@ -60,6 +60,8 @@ std::vector<std::string> SingletonFreeOrder(const std::vector<std::string>& crea
 class TSplash : public PlayerShell, public TxProjectShell {
  public:
   static constexpr int kLoadTimeInterval = 2000;
+  // The project opens this long after the shell is shown.
+  static constexpr int kOpenDelayMs = 1;
   static constexpr int kCloseTimerInterval = 50;
   static constexpr int kCloseWindowTimerInterval = 1;
 
@@ -148,6 +150,9 @@ class PlayerShells : public PlayerShellFactory {
                                            ShellReturnRecord& return_record) override;
   ui::Application& App() { return *app_; }
   void SetWindowFormFactory(TxWindowFormFactory* factory) { form_factory_ = factory; }
+  // Where a script that cannot be read, and each script line that could not
+  // run, is said when the shells go (none: not said).
+  void SetProblemOutput(std::ostream* err) { problems_out_ = err; }
 
  private:
   class ShellRun;
@@ -156,6 +161,8 @@ class PlayerShells : public PlayerShellFactory {
   std::unique_ptr<ui::ScriptRunner> script_;
   std::shared_ptr<PlayerRunState> state_;
   TxWindowFormFactory* form_factory_ = nullptr;
+  std::ostream* problems_out_ = nullptr;
+  std::string script_problem_;
 };
 
 // The maker that RunPlayerCommand calls: real player shells for the options,

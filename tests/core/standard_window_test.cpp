@@ -90,6 +90,8 @@ struct ClipLog {
   int resumes = 0;
   int suspends = 0;
   bool freed = false;
+  std::vector<std::int32_t> recorded;  // codes run recorded
+  int notices = 0;
 };
 
 class FakeClip : public TxOpenMultimedia, public TxMultimediaGlue {
@@ -106,6 +108,11 @@ class FakeClip : public TxOpenMultimedia, public TxMultimediaGlue {
   void Resume() override { ++log_.resumes; }
   void Suspend() override { ++log_.suspends; }
   std::int32_t ClipPageID() const override { return page_; }
+  bool RunActionRecorded(const RxActionRef& action) override {
+    log_.recorded.push_back(action.Action);
+    return true;
+  }
+  void PlayerNotify() override { ++log_.notices; }
 
  private:
   ClipLog& log_;
@@ -136,6 +143,20 @@ struct PanoramaLog : TxPanoramaEffect {
   int finishes = 0;
 };
 
+// A slider stand-in (table of kind 2) that follows clip 3.
+class SliderStub : public StubLayered<2>, public TxSliderBinding {
+ public:
+  using StubLayered<2>::StubLayered;
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<SliderStub>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&SliderStub::CreateByID, nullptr}; }
+  std::int32_t TargetMultimediaID() const override { return 3; }
+  void SetValue(std::int32_t position) override { values.push_back(position); }
+  gfx::Rect GetPaintRect() const override { return GetRect(); }
+  std::vector<std::int32_t> values;
+};
+
 NamedRow BlockRow(std::int32_t id, std::int32_t page, gfx::Colour colour, int left, int top,
                   NamedRow more = {}) {
   more["ID"] = id;
@@ -164,7 +185,8 @@ class StandardWindowTest : public ::testing::Test {
   // Window 1 (start page 11) and window 2 (start page 21); packs for the
   // pages listed in packs. The file is named after the test and tag.
   bool OpenInto(TxProject& p, ProjectRows rows, const std::vector<NamedRow>& blocks,
-                const std::vector<std::int32_t>& packs, const std::string& tag = "") {
+                const std::vector<std::int32_t>& packs, const std::string& tag = "",
+                const std::vector<NamedRow>& sliders = {}) {
     rows.Window(1, 11).Window(2, 21);
     for (std::int32_t page : packs) PackBuilder().WriteTo(folder.Path(), std::to_string(page) + ".kvp");
     ProjectBuilder b = rows.Builder();
@@ -172,6 +194,7 @@ class StandardWindowTest : public ::testing::Test {
     std::sort(sorted.begin(), sorted.end(),
               [](const NamedRow& x, const NamedRow& y) { return x.at("ID").AsInt() < y.at("ID").AsInt(); });
     AddKindRows(b, blocks_loader, sorted);
+    if (!sliders.empty()) AddKindRows(b, sliders_loader, sliders);
     const std::string name =
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + tag + ".kvq";
     const std::string file = b.WriteFile(name);
@@ -224,6 +247,8 @@ class StandardWindowTest : public ::testing::Test {
   WindowAndPageKinds kinds;
   StubLayeredHelper blocks_loader{1, "data10"};
   KindRegistration block_kind{blocks_loader, Block::Class()};
+  StubLayeredHelper sliders_loader{2, "data11"};
+  KindRegistration slider_kind{sliders_loader, SliderStub::Class()};
   TStandardWindowFactory forms;
   RecordingShell shell;
   TxProject project{&shell, true, false};
@@ -349,8 +374,8 @@ TEST_F(StandardWindowTest, AFirstPageThatCannotBeShownLeavesTheWindowNotLive) {
 
 // ---- Closing ----
 
-// Events are pumped while a page is built: a close that arrives then waits
-// for the build, and the window closes on the next event tick.
+// Events are pumped while a page is built: a page show and a close that
+// arrive then wait for the build, and run on the next event tick.
 TEST_F(StandardWindowTest, ACloseDuringAPageBuildWaitsUntilTheBuildReturns) {
   ProjectRows rows;
   rows.Page(11, 1, "A").Page(21, 2, "W2").Page(22, 2, "W2b");
@@ -365,6 +390,7 @@ TEST_F(StandardWindowTest, ACloseDuringAPageBuildWaitsUntilTheBuildReturns) {
   closer.setOnTick([&](ui::Timer& t) {
     t.setEnabled(false);
     during_build = w->Building();
+    EXPECT_FALSE(w->ShowPage(21));
     w->Close();
   });
   closer.setEnabled(true);
@@ -372,6 +398,8 @@ TEST_F(StandardWindowTest, ACloseDuringAPageBuildWaitsUntilTheBuildReturns) {
   EXPECT_TRUE(during_build);
   EXPECT_EQ(Count("page 2 22"), 1);
   Advance(5);
+  // The page asked for during the build is shown, then the window closes.
+  EXPECT_EQ(Count("page 2 21"), 2);
   EXPECT_EQ(project.IndexOfWindow(2), -1);
   EXPECT_EQ(Count("window close 2"), 1);
   EXPECT_EQ(project.CurrentWindow()->ID(), 1);
@@ -476,6 +504,27 @@ TEST_F(StandardWindowTest, DeactivatingPausesTheClipAndItsOwnWindowResumesIt) {
   project.CloseMultimedia();
 }
 
+TEST_F(StandardWindowTest, SlidersOfThePageFollowTheOpenClipUntilThePageChanges) {
+  ProjectRows rows;
+  rows.Page(11, 1, "A").Page(12, 1, "B");
+  ASSERT_TRUE(OpenInto(project, rows, {}, {11, 12}, "", {NamedRow{{"ID", 8}, {"PageID", 11}}}));
+  TStandardWindow* w = FormOf(1);
+  ASSERT_EQ(w->Sliders().Count(), 1);
+  EXPECT_EQ(w->Sliders().Get(0).MultimediaID, 3);
+  auto* slider = dynamic_cast<SliderStub*>(w->Active()->FindItem(2, 8));
+  ASSERT_NE(slider, nullptr);
+  w->UpdateSliders(100);  // no clip open: nothing moves
+  ClipLog log;
+  FakeClipItem item(log, 11);
+  project.OpenMultimedia(&item);
+  w->UpdateSliders(1234);
+  EXPECT_EQ(slider->values, std::vector<std::int32_t>{1234});
+  w->RequestPage(12);
+  Advance(2);
+  EXPECT_TRUE(w->Sliders().Empty());
+  w->UpdateSliders(99);  // the slider is gone with its page
+}
+
 // ---- Timed effects ----
 
 class EffectsTest : public StandardWindowTest {
@@ -529,6 +578,18 @@ TEST_F(EffectsTest, AShortEffectCompletesInOneStep) {
   Advance(40);
   EXPECT_EQ(block->GetState().Left, 50);
   EXPECT_FALSE(timer.enabled());
+}
+
+TEST_F(EffectsTest, AMoveEndingWhileAClipIsOpenRunsItsFinishActionRecorded) {
+  ClipLog log;
+  FakeClipItem item(log, 11);
+  project.OpenMultimedia(&item);
+  ui::Timer timer(&w->PlatformForm(), "Mov2", 20);
+  w->StartMove(*BlockOf(*w, 5), 40, 10, 10, 0, timer, RxActionRef{38, 0, 0, 0});
+  Advance(100);
+  EXPECT_EQ(log.recorded, std::vector<std::int32_t>{38});
+  EXPECT_TRUE(Lines("action 38 ").empty());
+  project.CloseMultimedia();
 }
 
 TEST_F(EffectsTest, ShowAndHideWipesStartAtTheRepaintAndUncoverFromTheirEdge) {
@@ -672,6 +733,8 @@ TEST_F(EffectsTest, ThePlayTimerRunsOnOnlyWhileTheClipPlays) {
   w->SetPlayTimerEnabled(true);
   Advance(100);
   EXPECT_GT(log.pulses, 0);
+  w->MediaPlayerNotify();
+  EXPECT_EQ(log.notices, 1);
   w->RequestPage(12);
   Advance(2);
   EXPECT_EQ(project.Multimedia(), nullptr);

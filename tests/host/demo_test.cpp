@@ -199,12 +199,15 @@ TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
 
 // ---- A headless walk with the player ----
 
-// Runs the player with args, standard output into out_path; answers the
-// exit status (-1 when it could not be started).
-int RunPlayer(const std::vector<std::string>& args, const std::string& out_path) {
+// Runs the player with args, standard output into out_path and standard
+// error into err_path; answers the exit status (-1 when it could not be
+// started).
+int RunPlayer(const std::vector<std::string>& args, const std::string& out_path,
+              const std::string& err_path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> argv_text{KVPLAY_PLAYER_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -234,8 +237,10 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   const std::string trace = folder.Path() + "trace.txt";
   const int status = RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT, "--snapshots",
                                 snapshots, folder.Path() + demo::kProjectFile},
-                               trace);
+                               trace, folder.Path() + "errors.txt");
   const std::vector<std::string> lines = Lines(trace);
+  // Every line of the script ran: it names controls and windows that exist.
+  for (const std::string& l : Lines(folder.Path() + "errors.txt")) ADD_FAILURE() << l;
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   EXPECT_EQ(status, 0) << all;

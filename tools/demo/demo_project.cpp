@@ -120,8 +120,9 @@ class PageObjects {
   void Shape(std::int32_t page, NamedRow row) { Add(page, TxShape::kKind, std::move(row)); }
   void Image(std::int32_t page, NamedRow row) { Add(page, TxImage::kKind, std::move(row)); }
 
-  // A clickable rounded button with its label on top; the shape, created
-  // after the caption, is the control that takes the mouse.
+  // A clickable rounded button with its label on top. The label is above
+  // the shape, so it takes the mouse over the text: it runs the same action
+  // and lights its text, while the shape's rim lights the whole button.
   void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
               const std::string& text, ActionCode action, std::int32_t action_id) {
     NamedRow shape = Placed(shape_id, text + " button", page, box);
@@ -143,7 +144,12 @@ class PageObjects {
                                   {"FontSize", std::int32_t{11}},
                                   {"FontBold", true},
                                   {"FontColour", kNavy},
-                                  {"Alignment", std::int32_t{1}}}));
+                                  {"Alignment", std::int32_t{1}},
+                                  {"Style", std::int32_t{1}},
+                                  {"Highlight", true},
+                                  {"HighlightColour", kOrange},
+                                  {"ClickAction", Code(action)},
+                                  {"ClickID", action_id}}));
   }
 
   // Links every page's objects into its layer chain (NextLayer: the one
@@ -230,8 +236,8 @@ void FillPages(PageObjects& objects) {
   objects.Caption(welcome,
                   RegistryText(104, welcome, Box{40, 100, 560, 120},
                                "This demo shows captions, shapes and images. Point at a button to "
-                               "highlight it and click it to go on, or press Tab to reach it and "
-                               "Enter to press it.",
+                               "highlight it and click it to go on, or press Enter while it is "
+                               "lit.",
                                kInkColour));
   objects.Button(welcome, Ids::kWelcomeNext, 105, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kShapesPage);

@@ -4,7 +4,7 @@
 // file always matches the player.
 //
 // What it holds: a start window of four pages (captions, shapes, images;
-// hover highlights; navigation by click and by Tab and Enter), a second
+// hover highlights; navigation by click and by Enter on a lit button), a second
 // window opened from the images page, and a last page whose button closes
 // the project.
 #pragma once

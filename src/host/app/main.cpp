@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/standard_window.h"
 #include "host/player_command.h"
 #include "host/player_shell.h"
 #include "platform/text/metafile_text.h"
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   const bool display = kv::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   kv::text::installMetafileTextPainter();
   auto state = std::make_shared<kv::PlayerRunState>();
+  // Every window of the project opens its runtime form through this factory.
+  kv::TStandardWindowFactory forms;
   const int status = kv::RunPlayerCommand(
-      args, display, kv::MakePlayerShells(state, std::cout, std::cerr), std::cout, std::cerr);
+      args, display, kv::MakePlayerShells(state, std::cout, std::cerr, &forms), std::cout, std::cerr);
   return kv::PlayerExitStatus(status, *state);
 }

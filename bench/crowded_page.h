@@ -1,0 +1,58 @@
+// The crowded page that the page benchmarks share: 150 captions under 150
+// shapes in one layer chain, spread over a 632 by 453 client area so that
+// many overlap, on page 1 with a grey background.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/page.h"
+#include "support/loader_fixture.h"
+
+namespace kv::bench {
+
+inline constexpr std::int32_t kCrowdedPerKind = 150;
+
+// The row of caption (kind 1) or shape (kind 2) id on the chain.
+inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {
+  const int n = (kind - 1) * kCrowdedPerKind + (id - 1);  // position in the chain
+  const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
+  const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kCrowdedPerKind : 0);
+  const int above_kind = id < kCrowdedPerKind ? kind : (kind == 1 ? 2 : 0);
+  const std::int32_t above_id = id < kCrowdedPerKind ? id + 1 : (kind == 1 ? 1 : 0);
+  return test::NamedRow{{"ID", id},
+                        {"PageID", 1},
+                        {"NextLayerType", below_kind},
+                        {"NextLayerID", below_id},
+                        {"LastLayerType", above_kind},
+                        {"LastLayerID", above_id},
+                        {"Left", (n * 37) % 560},
+                        {"Top", (n * 53) % 400},
+                        {"Width", 40 + n % 60},
+                        {"Height", 30 + n % 40},
+                        {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
+}
+
+// Adds the page and its 300 objects to b; adjust (if given) may change a
+// row before it is added.
+template <class Adjust>
+void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions, const TxHelper& shapes,
+                    Adjust adjust) {
+  std::vector<test::NamedRow> caption_rows, shape_rows;
+  for (std::int32_t id = 1; id <= kCrowdedPerKind; ++id) {
+    caption_rows.push_back(CrowdedRow(1, id));
+    shape_rows.push_back(CrowdedRow(2, id));
+    adjust(1, id, caption_rows.back());
+    adjust(2, id, shape_rows.back());
+  }
+  test::AddKindRows(b, pages, {test::NamedRow{{"ID", 1}, {"Colour", 0x00C0C0C0}}});
+  test::AddKindRows(b, captions, caption_rows);
+  test::AddKindRows(b, shapes, shape_rows);
+}
+
+inline void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions,
+                           const TxHelper& shapes) {
+  AddCrowdedPage(b, pages, captions, shapes, [](int, std::int32_t, test::NamedRow&) {});
+}
+
+}  // namespace kv::bench

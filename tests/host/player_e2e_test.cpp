@@ -1,0 +1,658 @@
+// The assembled player end to end: projects written with the real loaders'
+// columns, played by the player shell with the runtime window and the real
+// kinds on the headless backend. Runs through the `kvplay` command (script
+// and trace) check what the trace says; runs of the shell inside the test
+// read the pixels of the window that shows the page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/action_codes.h"
+#include "core/helper.h"
+#include "core/kind_registry.h"
+#include "core/live_page.h"
+#include "core/project.h"
+#include "core/standard_window.h"
+#include "host/player_command.h"
+#include "host/player_shell.h"
+#include "kinds/visual/shape.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/colour.h"
+#include "platform/ui/application.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/resource.h"
+#include "support/bmp_maker.h"
+#include "support/pack_builder.h"
+#include "support/project_fixture.h"
+
+namespace kv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr gfx::Colour kRed = 0x000000FF;  // stored 0x00BBGGRR
+constexpr gfx::Colour kBlue = 0x00FF0000;
+constexpr gfx::Colour kGreen = 0x0000FF00;
+constexpr gfx::Colour kYellow = 0x0000FFFF;
+
+std::int32_t Code(ActionCode code) { return static_cast<std::int32_t>(code); }
+
+// A shape row: a filled rectangle without a border; with an action it is a
+// button that runs it when clicked.
+NamedRow Shape(std::int32_t id, std::int32_t page, gfx::Colour colour, int left, int top, int width,
+               int height, ActionCode action = ActionCode::kDoNothing, std::int32_t target = 0) {
+  NamedRow row{{"ID", id},
+               {"Name", "Shape " + std::to_string(id)},
+               {"PageID", page},
+               {"Left", left},
+               {"Top", top},
+               {"Width", width},
+               {"Height", height},
+               {"Options", std::int32_t{0}},
+               {"BorderVisible", false},
+               {"InteriorVisible", true},
+               {"InteriorColour", static_cast<std::int32_t>(colour)}};
+  if (action != ActionCode::kDoNothing) {
+    row["Style"] = std::int32_t{1};
+    row["ClickAction"] = Code(action);
+    row["ClickID"] = target;
+  }
+  return row;
+}
+
+// A project in a scratch folder: its windows, pages, shapes (linked into
+// each page's layer chain in ascending ID, the lowest at the bottom),
+// resource rows and the packs of the pages that have one.
+class PlayerProject {
+ public:
+  PlayerProject& Window(std::int32_t id, std::int32_t start_page, NamedRow more = {}) {
+    rows_.Window(id, start_page, std::move(more));
+    return *this;
+  }
+  PlayerProject& Page(std::int32_t id, std::int32_t window, const std::string& name, NamedRow more = {},
+                      bool with_pack = true) {
+    pages_.push_back({id, window, name, std::move(more)});
+    if (with_pack) packs_[id];
+    return *this;
+  }
+  // The page keeps its pack but loses its row.
+  PlayerProject& DropPageRow(std::int32_t id) {
+    std::erase_if(pages_, [&](const PageRow& p) { return p.id == id; });
+    return *this;
+  }
+  PlayerProject& Add(NamedRow shape) {
+    shapes_.push_back(std::move(shape));
+    return *this;
+  }
+  // A picture resource (bmp) that lives in the pack of page.
+  PlayerProject& Picture(std::int32_t id, std::int32_t page, const gfx::Bitmap& picture) {
+    resources_.push_back({{"ID", id},
+                          {"Name", "Picture " + std::to_string(id)},
+                          {"FileType", std::int32_t{1}},
+                          {"Path", "bmp\\" + std::to_string(id) + ".bmp"},
+                          {"InUse", true}});
+    packs_[page].AddFile(std::to_string(id) + ".bmp", makeBmp(picture));
+    return *this;
+  }
+  // A table of another kind, with its loader's columns.
+  PlayerProject& Table(const TxHelper& loader, std::vector<NamedRow> rows) {
+    tables_.push_back({&loader, std::move(rows)});
+    return *this;
+  }
+  PlayerProject& Resource(NamedRow row) {
+    resources_.push_back(std::move(row));
+    return *this;
+  }
+
+  // Writes the project file and its packs; answers the project's path.
+  std::string Write(const std::string& folder) {
+    ProjectRows rows = rows_;
+    std::sort(shapes_.begin(), shapes_.end(),
+              [](const NamedRow& a, const NamedRow& b) { return a.at("ID").AsInt() < b.at("ID").AsInt(); });
+    for (PageRow& p : pages_) {
+      // Layer links in ascending ID: NextLayer is the one below.
+      const std::vector<NamedRow*> layers = ShapesOf(p.id);
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        NamedRow& row = *layers[i];
+        row["NextLayerType"] = std::int32_t{i > 0 ? 2 : 0};
+        row["NextLayerID"] = i > 0 ? (*layers[i - 1]).at("ID").AsInt() : 0;
+        row["LastLayerType"] = std::int32_t{i + 1 < layers.size() ? 2 : 0};
+        row["LastLayerID"] = i + 1 < layers.size() ? (*layers[i + 1]).at("ID").AsInt() : 0;
+      }
+      NamedRow more = p.more;
+      if (!layers.empty()) {
+        more["FirstLayerType"] = std::int32_t{2};
+        more["FirstLayerID"] = layers.back()->at("ID").AsInt();
+      }
+      rows.Page(p.id, p.window, p.name, std::move(more));
+    }
+    ProjectBuilder builder = rows.Builder();
+    TxShapeHelper shapes;
+    AddKindRows(builder, shapes, shapes_);
+    for (const auto& [loader, table] : tables_) AddKindRows(builder, *loader, table);
+    if (!resources_.empty()) {
+      LxFieldRecord fields;
+      TxResourceHelper::BuildFieldList(fields);
+      AddRows(builder, TxResourceHelper::kTable, fields, resources_);
+    }
+    const std::vector<std::uint8_t> bytes = builder.Build();
+    const std::string path = folder + "project.kvq";
+    EXPECT_TRUE(WriteBytes(path, bytes));
+    for (const auto& [page, pack] : packs_) pack.WriteTo(folder, std::to_string(page) + ".kvp");
+    return path;
+  }
+
+ private:
+  struct PageRow {
+    std::int32_t id;
+    std::int32_t window;
+    std::string name;
+    NamedRow more;
+  };
+  // The page's shapes in ascending ID (bottom first).
+  std::vector<NamedRow*> ShapesOf(std::int32_t page) {
+    std::vector<NamedRow*> out;
+    for (NamedRow& s : shapes_)
+      if (s.at("PageID").AsInt() == page) out.push_back(&s);
+    return out;
+  }
+  static bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+  }
+
+  ProjectRows rows_;
+  std::vector<PageRow> pages_;
+  std::vector<NamedRow> shapes_;
+  std::vector<NamedRow> resources_;
+  std::map<std::int32_t, PackBuilder> packs_;
+  std::vector<std::pair<const TxHelper*, std::vector<NamedRow>>> tables_;
+};
+
+// ---- Runs of the `kvplay` command ----
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  Lines TraceLines() const {
+    Lines lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  // The trace lines that start with one of the prefixes, in order.
+  Lines With(std::initializer_list<const char*> prefixes) const {
+    Lines picked;
+    for (const std::string& l : TraceLines())
+      for (const char* p : prefixes)
+        if (l.rfind(p, 0) == 0) {
+          picked.push_back(l);
+          break;
+        }
+    return picked;
+  }
+};
+
+CommandRun Kvplay(const std::vector<std::string>& args) {
+  auto state = std::make_shared<PlayerRunState>();
+  TStandardWindowFactory forms;
+  std::ostringstream out, err;
+  CommandRun run;
+  const int status =
+      RunPlayerCommand(args, false, MakePlayerShells(state, out, err, &forms), out, err);
+  run.status = PlayerExitStatus(status, *state);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+class PlayerCommandRun : public ::testing::Test {
+ protected:
+  // Plays the project headless with the script, traced.
+  CommandRun Play(PlayerProject& project, const std::string& script,
+                  std::vector<std::string> options = {}) {
+    // Each run in a folder of its own, so that no pack of an earlier run is found.
+    const std::string dir = folder.Path() + "run" + std::to_string(++runs) + "/";
+    std::filesystem::create_directories(dir);
+    const std::string file = project.Write(dir);
+    const std::string script_file = dir + "run.script";
+    FILE* f = std::fopen(script_file.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) {
+      std::fputs(script.c_str(), f);
+      std::fclose(f);
+    }
+    std::vector<std::string> args{"--headless", "--trace", "--script", script_file};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(file);
+    return Kvplay(args);
+  }
+
+  ScratchFolder folder;
+  int runs = 0;
+};
+
+TEST_F(PlayerCommandRun, HelpAndAMissingFileGiveTheirExitStatus) {
+  const CommandRun help = Kvplay({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--starting-page"), std::string::npos) << help.out;
+
+  // The box text is traced with its line breaks and quotes escaped.
+  const std::string missing = folder.Path() + "no\"such.kvq";
+  const CommandRun run = Kvplay({"--headless", "--trace", missing});
+  EXPECT_EQ(run.status, 1);
+  const Lines lines = run.TraceLines();
+  ASSERT_FALSE(lines.empty()) << run.err;
+  EXPECT_EQ(lines.front().rfind("box \"File error\" \"Unable to load file\\n\\r", 0), 0u) << run.out;
+  EXPECT_NE(lines.front().find("no\\\"such.kvq\""), std::string::npos) << run.out;
+  EXPECT_EQ(lines.back(), "return 0");
+
+  // A script that cannot be read is said; the project still plays.
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First");
+  const std::string file = project.Write(folder.Path());
+  const CommandRun unscripted = Kvplay({"--headless", "--script", folder.Path() + "absent.script", file});
+  EXPECT_EQ(unscripted.status, 0);
+  EXPECT_NE(unscripted.err.find("kvplay: script: cannot read "), std::string::npos) << unscripted.err;
+}
+
+TEST_F(PlayerCommandRun, TheStartWindowShowsItsFirstPageOrTheNamedStartingPage) {
+  const struct {
+    std::vector<std::string> options;
+    const char* page;
+  } cases[] = {
+      {{}, "page 1 11"},
+      {{"--starting-page", "Later"}, "page 1 12"},
+      {{"--starting-page", "No such page"}, "page 1 11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    PlayerProject project;
+    project.Window(1, 11).Page(11, 1, "First").Page(12, 1, "Later");
+    const CommandRun run = Play(project, "wait 20\n", c.options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"window ", "page ", "return "}),
+              (Lines{"window open 1", c.page, "window close 1", "return 0"}))
+        << run.out;
+  }
+}
+
+TEST_F(PlayerCommandRun, ClickedButtonsChangePagesAndWalkTheHistory) {
+  PlayerProject project;
+  project.Window(1, 11, {{"TrackHistory", true}})
+      .Page(11, 1, "A")
+      .Page(12, 1, "B")
+      .Page(13, 1, "C")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 12))
+      .Add(Shape(2, 12, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 13))
+      .Add(Shape(3, 13, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, -1))   // back
+      .Add(Shape(4, 12, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, -2))  // forward
+      .Add(Shape(5, 12, kGreen, 110, 10, 40, 20, ActionCode::kResetCurrentPage, 0));
+  const CommandRun run = Play(project,
+                              "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\nclick Shc3\nwait 20\n"
+                              "click Shc5\nwait 20\nclick Shc4\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"page "}),
+            (Lines{"page 1 11", "page 1 12", "page 1 13", "page 1 12", "page 1 12", "page 1 13"}))
+      << run.out;
+  // Each click's action is traced before the page it asks for.
+  const Lines actions = run.With({"action 5 ", "action 34 "});
+  ASSERT_EQ(actions.size(), 5u) << run.out;
+  EXPECT_EQ(actions[0].rfind("action 5 \"", 0), 0u);
+  EXPECT_EQ(actions[0].substr(actions[0].size() - 3), " 12");
+  EXPECT_EQ(actions[3].rfind("action 34 \"", 0), 0u);
+  EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;  // the script ran whole
+}
+
+TEST_F(PlayerCommandRun, ASecondWindowOpensOverTheFirstAndClosesAgain) {
+  PlayerProject project;
+  project.Window(1, 11)
+      .Window(2, 21)
+      .Page(11, 1, "Main")
+      .Page(12, 1, "Main later")
+      .Page(21, 2, "Second")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kOpenWindow, 2))
+      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12))
+      .Add(Shape(3, 21, kRed, 10, 10, 40, 20, ActionCode::kCloseWindow, 0));
+  const CommandRun run =
+      Play(project, "wait 20\nclick Shc1\nwait 20\nclick Shc3\nwait 20\nwindow 1\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"window ", "page ", "return "}),
+            (Lines{"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2",
+                   "page 1 12", "window close 1", "return 0"}))
+      << run.out;
+  EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;
+}
+
+TEST_F(PlayerCommandRun, AModalWindowKeepsTheFocusUntilItCloses) {
+  PlayerProject project;
+  project.Window(1, 11)
+      .Window(2, 21)
+      .Page(11, 1, "Main")
+      .Page(12, 1, "Main later")
+      .Page(21, 2, "Dialog")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kOpenWindowModal, 2))
+      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12))
+      .Add(Shape(3, 21, kRed, 10, 10, 40, 20, ActionCode::kCloseWindow, 0));
+  // While the dialog is open, asking for the main window leaves the dialog
+  // active: the click goes to the dialog, which has no Shc2.
+  const CommandRun run = Play(project,
+                              "wait 20\nclick Shc1\nwait 20\nwindow 1\nclick Shc2\nwait 20\n"
+                              "click Shc3\nwait 20\nwindow 1\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"window ", "page "}),
+            (Lines{"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2",
+                   "page 1 12", "window close 1"}))
+      << run.out;
+  EXPECT_NE(run.err.find("no control Shc2"), std::string::npos) << run.err;
+}
+
+TEST_F(PlayerCommandRun, ClosingTheProjectEndsTheRunWithItsExitStatus) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main").Add(
+      Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kCloseProject, 0));
+  const CommandRun run = Play(project, "wait 20\nclick Shc1\nwait 200\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Lines lines = run.TraceLines();
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[lines.size() - 2], "window close 1");
+  EXPECT_EQ(lines.back(), "return 0");
+  EXPECT_EQ(run.With({"action 1 "}).size(), 1u) << run.out;
+}
+
+TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
+  // The setup form leaves an error line; a background picture whose file is
+  // in no pack shows its box with the stored path (backslashes).
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main")
+      .Page(12, 1, "Pictured", {{"Colour", std::int32_t{0}}, {"PictureID", std::int32_t{7}}})
+      .Resource({{"ID", std::int32_t{7}},
+                 {"Name", "Lost"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\7.bmp"},
+                 {"InUse", true}})
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0))
+      .Add(Shape(2, 11, kRed, 60, 10, 40, 20, ActionCode::kGoToPage, 12));
+  const CommandRun run = Play(project, "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Lines errors = run.With({"error "});
+  ASSERT_EQ(errors.size(), 1u) << run.out;
+  EXPECT_NE(errors[0].find("setup"), std::string::npos) << errors[0];
+  const Lines boxes = run.With({"box "});
+  ASSERT_EQ(boxes.size(), 1u) << run.out;
+  EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"\\\\", 0), 0u) << boxes[0];
+  const std::string end = "\\\\bmp\\\\7.bmp\"";  // \\bmp\\7.bmp" as traced
+  EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end) << boxes[0];
+  // The page is shown all the same, on its colour.
+  EXPECT_EQ(run.With({"page "}), (Lines{"page 1 11", "page 1 12"})) << run.out;
+}
+
+TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
+  // A later page without a pack leaves the shown page live: its next button
+  // still works. A start page without a pack closes the project; a start
+  // page without a row is "Corrupt database".
+  {
+    PlayerProject project;
+    project.Window(1, 11)
+        .Page(11, 1, "Main")
+        .Page(13, 1, "Packless", {}, false)
+        .Page(14, 1, "Last")
+        .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 13))
+        .Add(Shape(2, 11, kRed, 60, 10, 40, 20, ActionCode::kGoToPage, 14));
+    const CommandRun run = Play(project, "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"page "}), (Lines{"page 1 11", "page 1 14"})) << run.out;
+    EXPECT_EQ(run.With({"box "}), (Lines{})) << run.out;
+  }
+  {
+    PlayerProject project;
+    project.Window(1, 11).Page(11, 1, "Main", {}, false);
+    const CommandRun run = Play(project, "wait 200\n");
+    EXPECT_EQ(run.With({"window ", "page ", "box ", "return "}),
+              (Lines{"window open 1", "box \"Demo\" \"Unable to open file\"", "window close 1",
+                     "return 0"}))
+        << run.out;
+  }
+  {
+    PlayerProject project;
+    project.Window(1, 99).Page(11, 1, "Main").Page(99, 1, "Unlisted", {}, true);
+    project.DropPageRow(99);
+    const CommandRun run = Play(project, "wait 200\n");
+    EXPECT_EQ(run.With({"window ", "page ", "box ", "return "}),
+              (Lines{"window open 1", "box \"Corrupt database\" \"Can't find requested page in the database\"",
+                     "window close 1", "return 0"}))
+        << run.out;
+  }
+}
+
+// A shape fading in (disabled, then highlighted by action) is torn down
+// mid-fade, by a page change or by its window closing; its fade timer must
+// never tick again (the sanitizers catch a tick that reaches the freed shape).
+// The second window opens from the first page's start action, so the first
+// window, shown after its page, is in front: the script selects the second.
+TEST_F(PlayerCommandRun, AFadeInProgressEndsWithThePageOrWindowThatOwnsIt) {
+  auto on_shape_1 = [](std::int32_t id, std::int32_t page, int left, ActionCode action) {
+    NamedRow row = Shape(id, page, kBlue, left, 10, 40, 20, action, 1);
+    row["ClickModifier"] = std::int32_t{2};  // the target's kind: a shape
+    return row;
+  };
+  const struct {
+    const char* what;
+    std::int32_t window;
+    ActionCode action;
+    std::int32_t target;
+    Lines expected;
+  } cases[] = {
+      {"page change", 1, ActionCode::kGoToPage, 12,
+       {"window open 1", "page 1 11", "page 1 12", "window close 1"}},
+      {"window close", 2, ActionCode::kCloseWindow, 0,
+       {"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2", "window close 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t page = c.window == 1 ? 11 : 21;
+    NamedRow fading = Shape(1, page, kRed, 10, 10, 40, 20);
+    fading["Highlight"] = true;
+    fading["HighlightColour"] = static_cast<std::int32_t>(kYellow);
+    fading["InHighlightDuration"] = std::int32_t{500};
+    PlayerProject project;
+    project.Window(1, 11)
+        .Window(2, 21)
+        .Page(11, 1, "Main", c.window == 2 ? NamedRow{{"StartAction", Code(ActionCode::kOpenWindow)},
+                                                      {"StartID", std::int32_t{2}}}
+                                           : NamedRow{})
+        .Page(12, 1, "Next")
+        .Page(21, 2, "Second")
+        .Add(std::move(fading))
+        .Add(on_shape_1(2, page, 60, ActionCode::kDisableObject))
+        .Add(on_shape_1(3, page, 110, ActionCode::kHighlightObject))
+        .Add(Shape(4, page, kGreen, 160, 10, 40, 20, c.action, c.target));
+    const CommandRun run =
+        Play(project, "wait 20\nwindow " + std::to_string(c.window) +
+                          "\nclick Shc2\nwait 5\nclick Shc3\nwait 30\nclick Shc4\nwait 600\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"window ", "page "}), c.expected) << run.out;
+    EXPECT_EQ(run.With({"action 26 "}).size(), 1u) << run.out;
+    EXPECT_EQ(run.With({"error "}), Lines{}) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// ---- Runs of the shell inside the test, reading the window's pixels ----
+
+// A project variable (kind 15) holding the value of its Value column; the
+// player has no variable kind of its own yet.
+class VariableHelper : public TxHelper {
+ public:
+  VariableHelper() : TxHelper(15, std::string(kind::EntityTableTag(15))) {
+    AddFields();
+    AddField(MakeFieldDef("Scope", kFieldInteger, 0, false, Variant(std::int32_t{2}), false));
+    AddField(MakeFieldDef("Value", kFieldInteger, 0, false, Variant(std::int32_t{0}), false));
+  }
+};
+
+class Variable : public TxEntity, public TxValueHolder {
+ public:
+  explicit Variable(std::int32_t id) : TxEntity(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<Variable>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&Variable::CreateByID, nullptr}; }
+  Variant CurrentValue() const override {
+    TxHelper* helper = TxHelper::HelperOfKind(15);
+    const int index = helper != nullptr ? helper->FieldIndex("Value") : -1;
+    return index >= 0 ? GetValue(index) : Variant();
+  }
+
+ protected:
+  void SetUpKind() override { SetKind(15, TableTagOfKind(15)); }
+};
+
+class PlayerShellRun : public ::testing::Test {
+ protected:
+  PlayerShellRun() {
+    auto backend = std::make_unique<ui::HeadlessBackend>();
+    headless = backend.get();
+    app = std::make_unique<ui::Application>(std::move(backend));
+    app->trace().setOutput(&trace);
+  }
+  ~PlayerShellRun() override { app->trace().setOutput(nullptr); }
+
+  // Plays the project; look(window) runs once the first page is painted, on
+  // the runtime form of the current window.
+  void Play(PlayerProject& project, const std::function<void(TStandardWindow&)>& look) {
+    ShellLaunch launch;
+    launch.Location = project.Write(folder.Path());
+    launch.LocalFolder = folder.Path();
+    TSplash shell(*app, launch, record);
+    shell.SetWindowFormFactory(&forms);
+    int turn = 0;
+    bool looked = false;
+    headless->setDriver([&](ui::HeadlessBackend&) {
+      if (turn++ == 0) {
+        headless->waitFor(30);
+        return true;
+      }
+      TxProject* p = Project();
+      if (p != nullptr && p->Windows().Count() > 0) {
+        if (auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form())) {
+          look(*w);
+          looked = true;
+        }
+      }
+      return false;
+    });
+    shell.ShowModal();
+    headless->setDriver(nullptr);
+    EXPECT_TRUE(looked) << trace.str();
+  }
+  static std::uint32_t Rgb(gfx::Colour c) { return gfx::resolveColour(c); }
+
+  ui::HeadlessBackend* headless = nullptr;
+  std::unique_ptr<ui::Application> app;
+  std::ostringstream trace;
+  ScratchFolder folder;
+  TStandardWindowFactory forms;
+  ShellReturnRecord record;
+};
+
+TEST_F(PlayerShellRun, LayeredObjectsArePaintedBottomFirstOverThePageColour) {
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main", {{"Colour", static_cast<std::int32_t>(kGreen)}})
+      .Add(Shape(1, 11, kRed, 10, 10, 100, 100))    // bottom
+      .Add(Shape(2, 11, kBlue, 50, 50, 100, 100))   // middle
+      .Add(Shape(3, 11, kYellow, 90, 90, 100, 100));  // top
+  Play(project, [&](TStandardWindow& w) {
+    const gfx::Bitmap& shown = w.PlatformForm().surface();
+    const struct {
+      int x, y;
+      gfx::Colour colour;
+    } cases[] = {
+        {20, 20, kRed},    {60, 60, kBlue},  {100, 100, kYellow}, {140, 60, kBlue},
+        {180, 180, kYellow}, {300, 300, kGreen}, {20, 140, kGreen},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(shown.pixel(c.x, c.y), Rgb(c.colour)) << c.x << "," << c.y;
+  });
+}
+
+TEST_F(PlayerShellRun, APageWithoutAColourShowsItsPictureFromThePack) {
+  gfx::Bitmap picture(64, 32, 0x00336699);
+  for (int x = 0; x < 32; ++x)
+    for (int y = 0; y < 32; ++y) picture.setPixel(x, y, 0x00CC0000);
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main", {{"Colour", std::int32_t{0}}, {"PictureID", std::int32_t{7}}})
+      .Picture(7, 11, picture)
+      .Add(Shape(1, 11, kBlue, 40, 20, 10, 10));
+  Play(project, [&](TStandardWindow& w) {
+    const gfx::Bitmap& shown = w.PlatformForm().surface();
+    EXPECT_EQ(shown.pixel(5, 5), 0x00CC0000u);
+    EXPECT_EQ(shown.pixel(60, 5), 0x00336699u);
+    EXPECT_EQ(shown.pixel(45, 25), Rgb(kBlue));  // objects over the picture
+  });
+  EXPECT_EQ(trace.str().find("box "), std::string::npos) << trace.str();
+}
+
+TEST_F(PlayerShellRun, TheReturnValueSetByAnActionEndsTheRun) {
+  VariableHelper variables;
+  KindRegistration variable_kind{variables, Variable::Class()};
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main",
+                             {{"StartAction", Code(ActionCode::kSetReturnValueAs)},
+                              {"StartID", std::int32_t{70}}});
+  project.Table(variables, {{{"ID", std::int32_t{70}}, {"Name", "Score"}, {"Value", std::int32_t{42}}}});
+  Play(project, [](TStandardWindow&) {});
+  EXPECT_EQ(record.ID, 42);
+  const std::string out = trace.str();
+  EXPECT_NE(out.find("window close 1\nreturn 42\n"), std::string::npos) << out;
+}
+
+// Page 11 shows a picture and a shape, then its start action goes to page
+// 12, whose picture is in no pack: page 12 shows the default page colour,
+// with nothing of page 11 left on it.
+TEST_F(PlayerShellRun, AFailedPictureShowsNothingOfTheEarlierPage) {
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Pictured",
+            {{"Colour", std::int32_t{0}},
+             {"PictureID", std::int32_t{7}},
+             {"StartAction", Code(ActionCode::kGoToPage)},
+             {"StartID", std::int32_t{12}}})
+      .Page(12, 1, "Lost picture", {{"Colour", std::int32_t{0}}, {"PictureID", std::int32_t{8}}})
+      .Picture(7, 11, gfx::Bitmap(200, 200, 0x00CC0000))
+      .Resource({{"ID", std::int32_t{8}},
+                 {"Name", "Lost"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\8.bmp"},
+                 {"InUse", true}})
+      .Add(Shape(1, 11, kBlue, 10, 10, 40, 40));
+  Play(project, [&](TStandardWindow& w) {
+    EXPECT_EQ(w.PageID(), 12);
+    const gfx::Bitmap& shown = w.PlatformForm().surface();
+    const std::uint32_t page = Rgb(TxActive::kDefaultPageColour);
+    for (const auto& [x, y] : {std::pair{5, 5}, {20, 20}, {150, 150}, {300, 300}})
+      EXPECT_EQ(shown.pixel(x, y), page) << x << "," << y;
+  });
+  const std::string out = trace.str();
+  EXPECT_NE(out.find("box \"Problem opening file\""), std::string::npos) << out;
+  EXPECT_NE(out.find("page 1 11\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace kv::test
