@@ -20,10 +20,6 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 player="$build/src/host/app/kvplay"
-if [ ! -x "$player" ]; then
-  echo "The player is not built yet: this checkout has the project store and tools (see README.md)."
-  exit 0
-fi
 
 script=""
 if [ -z "$project" ]; then

@@ -13,6 +13,8 @@
 #include "core/page_object.h"
 #include "core/visible_helper.h"
 #include "core/window.h"
+#include "kinds/logic/state.h"
+#include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/click_drag.h"
 #include "kinds/visual/colour.h"
@@ -112,12 +114,15 @@ std::vector<SingletonSpec> PlayerSingletons() {
   for (const char* name :
        {"TxMultimediaHelper",
         "TxMultipleActionHelper", "TxConditionalActionHelper", "TxRepeatedActionHelper",
-        "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper", "TxVariableHelper",
-        "TxFunctionHelper", "TxAssignmentHelper", "TxPageSequenceHelper", "TxInputBoxHelper",
-        "TxSliderHelper", "TxVideoScreenHelper", "TxTexHelper", "TxTexTypeset", "TxFontHelper",
-        "TxListHelper", "TxScrollHelper", "TxTabHelper", "TxGroupHelper", "TxAnimationHelper",
-        "TxStateHelper"})
+        "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper"})
     specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
+  for (const char* name :
+       {"TxFunctionHelper", "TxAssignmentHelper", "TxPageSequenceHelper", "TxInputBoxHelper",
+        "TxSliderHelper", "TxVideoScreenHelper", "TxTexHelper", "TxTexTypeset", "TxFontHelper",
+        "TxListHelper", "TxScrollHelper", "TxTabHelper", "TxGroupHelper", "TxAnimationHelper"})
+    specs.push_back(NotBuilt(name));
+  specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
   specs.push_back(NotBuilt("TxTextBoxHelper"));

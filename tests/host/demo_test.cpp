@@ -229,6 +229,19 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
+// The goodbye page's start action gives the return value from the page's
+// own variable: an Integer page variable of that page, default 7.
+TEST_F(DemoProjectFile, GoodbyePageSetsTheReturnValueFromItsVariable) {
+  const std::int32_t goodbye = DemoIds::kGoodbyePage;
+  EXPECT_EQ(Int("data02", goodbye, "StartAction"),
+            static_cast<std::int32_t>(ActionCode::kSetReturnValueAs));
+  const std::int32_t variable = Int("data02", goodbye, "StartID");
+  EXPECT_EQ(Int("data82", variable, "Scope"), 0);
+  EXPECT_EQ(Int("data82", variable, "OwnerID"), goodbye);
+  EXPECT_EQ(Int("data82", variable, "Type"), 1);
+  EXPECT_EQ(Int("data82", variable, "Default"), 7);
+}
+
 TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   test::ScratchFolder folder;
   ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
@@ -259,14 +272,14 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "window close 2",
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "window close 1",
-      "return 0",
+      "return 7",
   };
   auto at = lines.begin();
   for (const std::string& want : expected) {
     at = std::find(at, lines.end(), want);
     ASSERT_NE(at, lines.end()) << "missing or out of order: " << want << "\n" << all;
   }
-  EXPECT_EQ(lines.back(), "return 0") << all;
+  EXPECT_EQ(lines.back(), "return 7") << all;
   // The demo runs without a box or an error line.
   for (const std::string& l : lines) {
     EXPECT_NE(l.rfind("box ", 0), 0u) << l;

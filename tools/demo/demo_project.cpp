@@ -10,6 +10,7 @@
 #include "core/page.h"
 #include "core/project.h"
 #include "core/window.h"
+#include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
@@ -41,6 +42,11 @@ constexpr int kTilesSide = 48;
 // Colour rows of "data06".
 constexpr std::int32_t kInkColour = 1;
 constexpr std::int32_t kAccentColour = 2;
+
+// The goodbye page's own variable (a "data82" row): its start action makes
+// the variable's value the project's return value.
+constexpr std::int32_t kResultVariable = 1;
+constexpr std::int32_t kResultValue = 7;
 
 // Stored colours are 0x00BBGGRR.
 constexpr std::int32_t kWhite = 0x00FFFFFF;
@@ -296,7 +302,8 @@ void FillPages(PageObjects& objects) {
   objects.Button(images, Ids::kImagesNext, 308, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kGoodbyePage);
 
-  // Goodbye: its button closes the project.
+  // Goodbye: entering it sets the return value from its variable; its
+  // button closes the project.
   const std::int32_t goodbye = Ids::kGoodbyePage;
   objects.Shape(goodbye, Banner(400, goodbye, kNavy));
   objects.Caption(goodbye, Text(401, goodbye, Box{20, 16, 600, 32}, "Goodbye", 20, true, kWhite, 1));
@@ -363,6 +370,7 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<CaptionKind> captions = RegisterCaptionKind();
   const std::unique_ptr<ShapeKind> shapes = RegisterShapeKind();
   const std::unique_ptr<ImageKind> images = RegisterImageKind();
+  const std::unique_ptr<VariableKind> variables = RegisterVariableKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -399,6 +407,14 @@ std::string WriteDemoProject(const std::string& folder) {
   colour_table.Add({{"ID", kInkColour}, {"Name", "Ink"}, {"Colour", kNavy}});
   colour_table.Add({{"ID", kAccentColour}, {"Name", "Accent"}, {"Colour", kRose}});
 
+  Table variable_table(variables->Helper().TableTag(), variables->Helper().Fields());
+  variable_table.Add({{"ID", kResultVariable},
+                      {"Name", "Result"},
+                      {"Scope", std::int32_t{kScopePage}},
+                      {"OwnerID", Ids::kGoodbyePage},
+                      {"Type", std::int32_t{kValueInteger}},
+                      {"Default", kResultValue}});
+
   Table resources(TxResourceHelper::kTable, resource_loader.Fields());
   resources.Add({{"ID", kSunsetPicture}, {"Name", "Sunset"}, {"FileType", std::int32_t{1}},
                  {"Path", "bmp\\1.bmp"}, {"InUse", true}});
@@ -429,12 +445,16 @@ std::string WriteDemoProject(const std::string& folder) {
       row["FirstLayerType"] = top->second.first;
       row["FirstLayerID"] = top->second.second;
     }
+    if (p.id == Ids::kGoodbyePage) {
+      row["StartAction"] = Code(ActionCode::kSetReturnValueAs);
+      row["StartID"] = kResultVariable;
+    }
     pages.Add(std::move(row));
   }
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table : {&project, &windows, &pages, &colour_table, &resources}) {
+  for (Table* table : {&project, &windows, &pages, &colour_table, &resources, &variable_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;

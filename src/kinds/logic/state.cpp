@@ -1,0 +1,117 @@
+#include "kinds/logic/state.h"
+
+#include "core/kind_registry.h"
+#include "core/row_query.h"
+#include "store/utils.h"
+
+namespace kv {
+
+namespace {
+
+TxState::ElementPageFinder& ElementPages() {
+  static TxState::ElementPageFinder finder;
+  return finder;
+}
+
+// The kind's table for a state query; empty (after the misuse line) when
+// the kind is not a state kind.
+std::string StateTable(KindCode kind, const char* operation) {
+  if (!kind::IsState(kind)) {
+    LogError(std::string("Using TxState.") + operation + " for non-state");
+    return {};
+  }
+  return std::string(kind::EntityTableTag(kind));
+}
+
+void ListRows(const std::string& table, const char* c1, std::int32_t v1, const char* c2,
+              std::int32_t v2, const char* c3, std::int32_t v3, LxList& list) {
+  TxDb* db = Db();
+  if (db == nullptr || table.empty()) return;
+  if (c2 == nullptr) {
+    db->ListWhere1(table, c1, v1, list);
+  } else {
+    db->ListWhere3(table, c1, v1, c2, v2, c3, v3, list);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TxEntity> TxState::CreateNew(TxEntityOwner* /*owner*/, const std::string& name,
+                                             std::int32_t /*parent_id*/,
+                                             std::int32_t /*page_id*/) {
+  LogError("Trying to make new state, name " + name + ", with PageID rather than Scope");
+  return std::make_unique<TxState>(0);
+}
+
+std::int32_t TxState::ColumnInt(const char* name) const {
+  const TxHelper* helper = TxHelper::HelperOfKind(Kind());
+  const int index = helper != nullptr ? helper->FieldIndex(name) : -1;
+  return index >= 0 ? GetValue(index).AsInt() : 0;
+}
+
+const RxScopeOwner& TxState::ScopeAndOwner() {
+  if (!scope_owner_) AllocRecords();
+  scope_owner_->Scope = ColumnInt("Scope");
+  scope_owner_->OwnerID = ColumnInt("OwnerID");
+  return *scope_owner_;
+}
+
+std::int32_t TxState::ValueType() const { return ColumnInt("Type"); }
+
+void TxState::LoadRecord(const LxFieldRecord& fields, int parent_index) {
+  TxItem::LoadRecord(fields, parent_index);
+  const std::int32_t owner = ColumnInt("OwnerID");
+  if (owner >= 0 || !ElementPages()) return;
+  const TxHelper* helper = TxHelper::HelperOfKind(Kind());
+  const int owner_index = helper != nullptr ? helper->FieldIndex("OwnerID") : -1;
+  if (owner_index < 0) return;
+  // -INT32_MIN does not fit: such a row names no element.
+  const std::int64_t element = -static_cast<std::int64_t>(owner);
+  if (element > INT32_MAX) return;
+  SetArrayElementID(static_cast<std::int32_t>(element));
+  SetValue(owner_index, ElementPages()(static_cast<std::int32_t>(element)));
+  Save();  // writes only to the table store
+}
+
+std::int32_t TxState::FindOwnerID(KindCode kind, std::int32_t id) {
+  const std::string table = StateTable(kind, "FindOwnerID");
+  return table.empty() ? -1 : ReadStoredInt(table, id, "OwnerID", -1);
+}
+
+void TxState::FillOnPage(KindCode kind, std::int32_t page_id, LxList& list) {
+  ListRows(StateTable(kind, "FillOnPage"), "Scope", kScopePage, "OwnerID", page_id,
+           "ArrayElementID", 0, list);
+}
+
+void TxState::FillByOwner(KindCode kind, std::int32_t scope, std::int32_t owner_id,
+                          LxList& list) {
+  ListRows(StateTable(kind, "FillByOwner"), "Scope", scope, "OwnerID", owner_id,
+           "ArrayElementID", 0, list);
+}
+
+void TxState::FillByScope(KindCode kind, std::int32_t scope, LxList& list) {
+  ListRows(StateTable(kind, "FillByScope"), "Scope", scope, nullptr, 0, nullptr, 0, list);
+}
+
+void TxState::SetElementPageFinder(ElementPageFinder finder) {
+  ElementPages() = std::move(finder);
+}
+
+// ---- TxStateHelper ----
+
+void TxStateHelper::DefineColumns() {
+  TxItemHelper::AddFields();
+  const Variant zero(std::int32_t{0});
+  scope_index_ = AddField(MakeFieldDef("Scope", kFieldSmallInt, 0, false, zero, true));
+  owner_index_ = AddField(MakeFieldDef("OwnerID", kFieldInteger, 0, false, zero, true));
+  type_index_ = AddField(MakeFieldDef("Type", kFieldSmallInt, 0, false, zero, true));
+}
+
+std::int32_t TxStateHelper::ValueTypeOf(KindCode kind, std::int32_t id) {
+  // Variables (15) and functions (17) keep their value type in Type.
+  if (kind != 15 && kind != 17) return kValueInteger;
+  const std::string_view table = kind::EntityTableTag(kind);
+  return table.empty() ? kValueInteger : ReadStoredInt(table, id, "Type", kValueInteger);
+}
+
+}  // namespace kv

@@ -1,0 +1,117 @@
+// Variables (kind 15, table "data82"): one value of one of the five value
+// types for the run of the project. The row gives the scope, the value type
+// and the default; a newly registered variable starts at its default, so
+// page variables start afresh at every entry of their page. String and real
+// defaults are texts in "data82a" (OwnerID the variable, Value the text),
+// named by the Default column. The player never writes a value back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/event.h"
+#include "core/kind_registry.h"
+#include "kinds/logic/state.h"
+#include "store/variant.h"
+
+namespace kv {
+
+class TxVariable : public TxState, public TxValueHolder {
+ public:
+  static constexpr KindCode kKind = 15;
+  static constexpr const char* kTable = "data82";
+  static constexpr const char* kTextTable = "data82a";
+
+  explicit TxVariable(std::int32_t id) : TxState(id) {}
+
+  // Loads row id, then Value := its default.
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id);
+  static KindClass Class() { return KindClass{&TxVariable::CreateByID, &TxState::CreateNew}; }
+
+  using TxEntity::GetValue;
+  using TxEntity::SetValue;
+  // The default value by Type: Boolean (Default 1 is true), Integer and
+  // Fraction (the number), String (the text row's Value) and Real (that
+  // text read as a number, 0 when it does not read); other types 0.
+  Variant GetValue();
+  // Stores v as the default by Type, then Value := v.
+  void SetValue(const Variant& v);
+  // DefaultText := the text row DefaultTextID for String and Real, the
+  // empty text for every other type.
+  void LoadStringValue();
+  // Sets the Default column inherited or own; a String or Real default's
+  // text row is dropped when it becomes inherited and a fresh one is made
+  // at the next save when it becomes own again.
+  void MarkValueModified(bool inherit);
+
+  // The current value, of the variable's value type (a real as its text).
+  Variant CurrentValue() const override { return value_; }
+  // The current value of a Real variable as a number (0 for other types).
+  double RealValue() const { return real_; }
+  const std::string& DefaultText() const { return default_text_; }
+  std::int32_t DefaultTextID() const { return default_text_id_; }
+  const LxList& DroppedTexts() const { return dropped_texts_; }
+
+  void OwnAllValues() override { MarkValueModified(false); }
+
+ protected:
+  void SetUpKind() override;
+
+ private:
+  std::int32_t TypeCode() const { return ValueType() & 127; }
+  // Value := v converted to the variable's value type.
+  void AssignValue(const Variant& v);
+  std::int32_t DefaultColumn() const;
+  void SetDefaultColumn(std::int32_t value);
+
+  std::string default_text_;
+  std::int32_t default_text_id_ = 0;
+  LxList dropped_texts_;
+  Variant value_;
+  double real_ = 0.0;
+};
+
+class TxVariableHelper : public TxStateHelper {
+ public:
+  TxVariableHelper();
+
+  void ListTables(NameList& control, LxList& pairs) override;
+  void Compile(CompileProgress& progress) override;
+  const LxFieldRecord& TextFields() const { return text_fields_; }
+  int DefaultIndex() const { return default_index_; }
+
+  // The Type column of row id; 1 (Integer) when the row is missing.
+  static std::int32_t ValueTypeOf(std::int32_t id);
+
+  // Reads a real written in the user's number format: optional sign,
+  // digits, the decimal separator and digits, an optional exponent. None
+  // when the text does not read whole.
+  static bool ReadReal(const std::string& text, double& value);
+  // The text of a real in the user's number format.
+  static std::string RealText(double value);
+  // The user's decimal separator ('.' unless the host sets another).
+  static char DecimalSeparator();
+  static void SetDecimalSeparator(char separator);
+
+ private:
+  LxFieldRecord text_fields_;
+  int default_index_ = -1;
+};
+
+// The kind's loader and data class, registered for as long as the object lives.
+class VariableKind {
+ public:
+  VariableKind() : registration_(helper_, TxVariable::Class()) {}
+  TxVariableHelper& Helper() { return helper_; }
+  bool ok() const { return registration_.ok(); }
+
+ private:
+  TxVariableHelper helper_;
+  KindRegistration registration_;
+};
+
+// Creates and registers the variable kind; the caller keeps it for the run.
+std::unique_ptr<VariableKind> RegisterVariableKind();
+
+}  // namespace kv
