@@ -26,7 +26,7 @@
 
 #include "core/entity.h"
 #include "core/window.h"
-#include "store/cursor_spec.h"
+#include "store/cursor_choice.h"
 #include "store/field_record.h"
 #include "store/record_list.h"
 #include "store/variant.h"

@@ -15,7 +15,7 @@
 #include "core/visible_object.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
-#include "store/cursor_spec.h"
+#include "store/cursor_choice.h"
 
 namespace kv {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
-#include "store/cursor_spec.h"
+#include "store/cursor_choice.h"
 #include "store/resource.h"
 #include "store/utils.h"
 

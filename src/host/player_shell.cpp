@@ -28,7 +28,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
-#include "store/cursor_spec.h"
+#include "store/cursor_choice.h"
 #include "store/ini.h"
 #include "store/packed_file.h"
 #include "store/resource.h"

@@ -1,4 +1,4 @@
-#include "store/cursor_spec.h"
+#include "store/cursor_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "store/cursor_spec.h"
+#include "store/cursor_choice.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"

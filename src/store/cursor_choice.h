@@ -1,4 +1,4 @@
-// Cursor specifications of a project: {type, ID} pairs. Type 3 names a
+// Cursor choices of a project: {type, ID} pairs. Type 3 names a
 // cursor file of the project (a "data09" row of FileType 8) by resource ID:
 // its screen cursor number is 4 + its position among those rows, or 0 when
 // the ID is not among them. Any other type names a cursor number directly,
@@ -22,7 +22,7 @@ struct RxCursorSpec {
   std::int32_t ID = 0;
 };
 
-// The screen cursor number of the specification; cursor_files lists the
+// The screen cursor number that a (type, ID) cursor choice names; cursor_files lists the
 // FileType-8 rows in table order (TxResource::CursorList).
 int CursorNumberOf(const RxCursorSpec& spec, const LxList& cursor_files);
 
