@@ -1,12 +1,11 @@
 #pragma once
 // Points, sizes and rectangles of the user-interface layer, in pixels.
+// Points are the drawing layer's; control bounds are kept by corner and size.
+#include "platform/gfx/geometry.h"
+
 namespace kv::ui {
 
-struct Point {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
+using Point = gfx::Point;
 
 struct Size {
     int width = 0;
