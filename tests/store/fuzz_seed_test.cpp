@@ -3,12 +3,9 @@
 // makes today; with KVPLAY_WRITE_FUZZ_SEEDS=1 it writes them afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "store/field_record.h"
+#include "support/fuzz_seeds.h"
 #include "support/project_builder.h"
 
 namespace kv {
@@ -17,7 +14,7 @@ namespace {
 using test::Column;
 using test::Row;
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds() {
+test::FuzzSeeds Seeds() {
   test::ProjectBuilder every_type;
   every_type.AddTable("data10",
                       {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 8), Column("PageID", kFieldInteger),
@@ -32,21 +29,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds() {
 }
 
 TEST(FuzzSeeds, CommittedSeedsAreWhatTheWriterMakes) {
-  const std::filesystem::path dir =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "corpus" / "packed_file";
-  const bool write = std::getenv("KVPLAY_WRITE_FUZZ_SEEDS") != nullptr;
-  for (const auto& [name, bytes] : Seeds()) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    if (write) {
-      std::filesystem::create_directories(dir);
-      std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
-    }
-    std::ifstream in(dir / name, std::ios::binary);
-    ASSERT_TRUE(in) << (dir / name);
-    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(stored, bytes) << name << ": run with KVPLAY_WRITE_FUZZ_SEEDS=1 to refresh";
-  }
+  test::ExpectCommittedSeeds("packed_file", Seeds());
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 // builder makes today; with KVPLAY_WRITE_FUZZ_SEEDS=1 it writes them afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "support/fuzz_seeds.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -15,7 +12,7 @@ namespace {
 
 using test::PackBuilder;
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds() {
+test::FuzzSeeds Seeds() {
   return {
       {"media_and_files.kvp",
        PackBuilder().Version(3).AddMedia(5, 3).AddMedia(6, 4).AddFile("12.bmp", {'B', 'M', 0, 0}).AddFile(
@@ -26,20 +23,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds() {
 }
 
 TEST(PackFuzzSeeds, CommittedSeedsAreWhatTheBuilderMakes) {
-  const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                    "fuzz" / "corpus" / "resource_pack";
-  const bool write = std::getenv("KVPLAY_WRITE_FUZZ_SEEDS") != nullptr;
-  for (const auto& [name, bytes] : Seeds()) {
-    if (write) {
-      std::filesystem::create_directories(dir);
-      std::ofstream(dir / name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::ifstream in(dir / name, std::ios::binary);
-    ASSERT_TRUE(in) << (dir / name);
-    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(stored, bytes) << name << ": run with KVPLAY_WRITE_FUZZ_SEEDS=1 to refresh";
-  }
+  test::ExpectCommittedSeeds("resource_pack", Seeds());
 }
 
 }  // namespace

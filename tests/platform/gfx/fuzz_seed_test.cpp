@@ -3,10 +3,6 @@
 // make today; with KVPLAY_WRITE_FUZZ_SEEDS=1 it writes them afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,12 +10,13 @@
 #include "platform/gfx/bmp_decoder.h"
 #include "platform/gfx/picture.h"
 #include "support/bmp_maker.h"
+#include "support/fuzz_seeds.h"
 #include "wmf_builder.h"
 
 namespace kv::gfx {
 namespace {
 
-using Seeds = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+using Seeds = kv::test::FuzzSeeds;
 using testing::WmfBuilder;
 namespace wmf = testing::wmf;
 
@@ -91,25 +88,13 @@ Seeds wmfSeeds() {
 }
 
 void checkCorpus(const std::string& name, const Seeds& seeds) {
-    const std::filesystem::path dir =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz" / "corpus" / name;
-    const bool write = std::getenv("KVPLAY_WRITE_FUZZ_SEEDS") != nullptr;
+    // Every seed is a valid picture, so mutations start from deep inside the readers.
     for (const auto& [file, bytes] : seeds) {
-        ASSERT_FALSE(bytes.empty()) << file;
-        // Every seed is a valid picture, so mutations start from deep inside the readers.
         Picture pic;
         std::string error;
         EXPECT_TRUE(loadPicture(bytes, pic, error)) << file << ": " << error;
-        if (write) {
-            std::filesystem::create_directories(dir);
-            std::ofstream(dir / file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::ifstream in(dir / file, std::ios::binary);
-        ASSERT_TRUE(in) << (dir / file);
-        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, bytes) << file << ": run with KVPLAY_WRITE_FUZZ_SEEDS=1 to refresh";
     }
+    kv::test::ExpectCommittedSeeds(name, seeds);
 }
 
 TEST(GfxFuzzSeeds, CommittedSeedsAreWhatTheWritersMake) {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "cursor_file_writer.h"
+#include "support/fuzz_seeds.h"
 #include "platform/ui/cursor.h"
 
 namespace kv::ui {
@@ -97,20 +95,13 @@ TEST(CursorFile, PaletteCountLargerThanTheBitDepthAllowsIsRefused) {
     EXPECT_FALSE(parseCursorFile(d));
 }
 
-// Writes the fuzz seeds when KVPLAY_WRITE_CURSOR_SEEDS names a folder.
-TEST(CursorFile, SeedsForTheFuzzer) {
-    const char* dir = std::getenv("KVPLAY_WRITE_CURSOR_SEEDS");
-    if (!dir) GTEST_SKIP() << "set KVPLAY_WRITE_CURSOR_SEEDS to write the seeds";
-    std::filesystem::create_directories(dir);
-    const std::pair<const char*, std::vector<uint8_t>> seeds[] = {
-        {"sample32.cur", writeCursorFile(sample(), 32)},
-        {"sample1.cur", writeCursorFile(sample(), 1)},
-        {"finger32.cur", writeCursorFile(fingerCursorImage(), 32)},
-    };
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream f(std::filesystem::path(dir) / name, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+// The cursor reader's fuzz seeds are files our own writer makes.
+TEST(CursorFile, CommittedFuzzSeedsAreWhatTheWriterMakes) {
+    kv::test::ExpectCommittedSeeds("cursor_file", {
+                                                      {"sample32.cur", writeCursorFile(sample(), 32)},
+                                                      {"sample1.cur", writeCursorFile(sample(), 1)},
+                                                      {"finger32.cur", writeCursorFile(fingerCursorImage(), 32)},
+                                                  });
 }
 
 }  // namespace
