@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The fixture: the stub kind's 25-column table among 20 others, as in a
 // project (the reader walks the table list), with 2000 rows.
 struct Fixture {
@@ -32,8 +31,11 @@ struct Fixture {
                         {kv::test::NamedRow{{"ID", std::int32_t{1}}}});
     std::vector<kv::test::NamedRow> captions;
     for (std::int32_t id = 1; id <= kRows; ++id)
-      captions.push_back({{"ID", id}, {"Name", "Caption"}, {"PageID", id % 50},
-                          {"Width", id}, {"Caption", "Some text"}});
+      captions.push_back({{"ID", id},
+                          {"Name", "Caption"},
+                          {"PageID", id % 50},
+                          {"Width", id},
+                          {"Caption", "Some text"}});
     kv::test::AddKindRows(builder, loader, captions);
     ok = kv::test::OpenBuilt(db, builder);
   }

@@ -36,8 +36,8 @@ inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {
 // Adds the page and its 300 objects to b; adjust (if given) may change a
 // row before it is added.
 template <class Adjust>
-void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions, const TxHelper& shapes,
-                    Adjust adjust) {
+void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions,
+                    const TxHelper& shapes, Adjust adjust) {
   std::vector<test::NamedRow> caption_rows, shape_rows;
   for (std::int32_t id = 1; id <= kCrowdedPerKind; ++id) {
     caption_rows.push_back(CrowdedRow(1, id));
@@ -50,8 +50,8 @@ void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const Tx
   test::AddKindRows(b, shapes, shape_rows);
 }
 
-inline void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions,
-                           const TxHelper& shapes) {
+inline void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages,
+                           const TxHelper& captions, const TxHelper& shapes) {
   AddCrowdedPage(b, pages, captions, shapes, [](int, std::int32_t, test::NamedRow&) {});
 }
 

@@ -14,6 +14,7 @@
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/window_input.h"
+#include "crowded_page.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
-#include "crowded_page.h"
 #include "support/loader_fixture.h"
 
 namespace {

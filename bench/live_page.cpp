@@ -2,22 +2,22 @@
 // one layer chain) in a 632 by 453 client area: build every object through
 // the kind registry, walk the layer links, prepare the background and paint
 // everything; and repainting a 100 by 100 rectangle over that page.
+#include "core/live_page.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "core/live_page.h"
 #include "core/page.h"
+#include "crowded_page.h"
 #include "platform/gfx/canvas.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
-#include "crowded_page.h"
 #include "support/loader_fixture.h"
 
 namespace {
-
 
 // A layered stub that is shown once its control is set up, as a real kind is.
 template <kv::KindCode K>

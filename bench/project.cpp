@@ -3,6 +3,8 @@
 // open the start window and load its first page: with a stand-in window
 // form that loads the page row only, and with the runtime window form up to
 // the first page shown.
+#include "core/project.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/project.h"
 #include "core/standard_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -35,7 +36,8 @@ struct Fixture {
   Fixture() {
     kv::test::ProjectRows rows;
     for (std::int32_t w = 1; w <= 50; ++w) rows.Window(w, w * 20);
-    for (std::int32_t p = 1; p <= 1000; ++p) rows.Page(p, (p + 19) / 20, "Page " + std::to_string(p));
+    for (std::int32_t p = 1; p <= 1000; ++p)
+      rows.Page(p, (p + 19) / 20, "Page " + std::to_string(p));
     kv::test::ProjectBuilder builder = rows.Builder();
     std::vector<kv::test::NamedRow> objects;
     for (std::int32_t id = 1; id <= 10000; ++id)

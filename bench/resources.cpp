@@ -33,7 +33,8 @@ void BM_ExtractFromPack(benchmark::State& state) {
     benchmark::DoNotOptimize(target.Data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kEntryBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kEntryBytes));
 }
 BENCHMARK(BM_ExtractFromPack);
 
@@ -45,7 +46,8 @@ void BM_MemcpyOfTheEntry(benchmark::State& state) {
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kEntryBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kEntryBytes));
 }
 BENCHMARK(BM_MemcpyOfTheEntry);
 

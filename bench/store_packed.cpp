@@ -31,7 +31,8 @@ const std::string& ProjectPath() {
     kv::LxList tables;
     const kv::LxFieldRecord columns = kv::test::MakeColumns(
         {kv::test::Column("ID", kv::kFieldAutoInc), kv::test::Column("Name", kv::kFieldString, 12),
-         kv::test::Column("PageID", kv::kFieldInteger), kv::test::Column("Layer", kv::kFieldSmallInt),
+         kv::test::Column("PageID", kv::kFieldInteger),
+         kv::test::Column("Layer", kv::kFieldSmallInt),
          kv::test::Column("Visible", kv::kFieldBoolean), kv::test::Column("Text", kv::kFieldMemo)});
     writer.BeginPackedFile();
     for (int t = 0; t < kTables; ++t) {
@@ -39,8 +40,8 @@ const std::string& ProjectPath() {
       rows.reserve(kRecords);
       for (int k = 0; k < kRecords; ++k) {
         const std::int32_t id = 2 * k + 1;
-        rows.push_back(kv::test::Row{id, "Item " + std::to_string(k), k % kPages, (k % 200) - 100, k % 3 == 0,
-                                     "t" + std::to_string(k % 1000)});
+        rows.push_back(kv::test::Row{id, "Item " + std::to_string(k), k % kPages, (k % 200) - 100,
+                                     k % 3 == 0, "t" + std::to_string(k % 1000)});
       }
       writer.WriteTable(TableName(t), columns, rows, tables);
     }

@@ -15,95 +15,95 @@ namespace {
 using namespace kv::ui;
 
 struct Headless {
-    Headless() {
-        auto b = std::make_unique<HeadlessBackend>();
-        backend = b.get();
-        app = std::make_unique<Application>(std::move(b));
-    }
-    HeadlessBackend* backend;
-    std::unique_ptr<Application> app;
+  Headless() {
+    auto b = std::make_unique<HeadlessBackend>();
+    backend = b.get();
+    app = std::make_unique<Application>(std::move(b));
+  }
+  HeadlessBackend* backend;
+  std::unique_ptr<Application> app;
 };
 
 // Creating, enabling, firing once and destroying 10,000 timers.
 void BM_TenThousandTimers(benchmark::State& state) {
-    Headless h;
-    int64_t ticks = 0;
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<Timer>> timers;
-        timers.reserve(10000);
-        for (int i = 0; i < 10000; ++i) {
-            auto t = std::make_unique<Timer>(nullptr, "", 1 + i % 20);
-            t->setOnTick([&ticks](Timer& self) {
-                ticks++;
-                self.setEnabled(false);
-            });
-            t->setEnabled(true);
-            timers.push_back(std::move(t));
-        }
-        h.backend->advance(20);
-        timers.clear();
+  Headless h;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<Timer>> timers;
+    timers.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+      auto t = std::make_unique<Timer>(nullptr, "", 1 + i % 20);
+      t->setOnTick([&ticks](Timer& self) {
+        ticks++;
+        self.setEnabled(false);
+      });
+      t->setEnabled(true);
+      timers.push_back(std::move(t));
     }
-    benchmark::DoNotOptimize(ticks);
+    h.backend->advance(20);
+    timers.clear();
+  }
+  benchmark::DoNotOptimize(ticks);
 }
 BENCHMARK(BM_TenThousandTimers)->Unit(benchmark::kMillisecond);
 
 // One second of the loop with 100 idle timers (1 s interval, all due within
 // the second): real time spent per virtual second, so 10 ms = 1% of a core.
 void BM_IdleSecondWithHundredTimers(benchmark::State& state) {
-    Headless h;
-    std::vector<std::unique_ptr<Timer>> timers;
-    for (int i = 0; i < 100; ++i) {
-        auto t = std::make_unique<Timer>(nullptr, "", 1000);
-        t->setOnTick([](Timer&) {});
-        t->setEnabled(true);
-        timers.push_back(std::move(t));
-        h.backend->advance(10);
-    }
-    for (auto _ : state) h.backend->advance(1000);
+  Headless h;
+  std::vector<std::unique_ptr<Timer>> timers;
+  for (int i = 0; i < 100; ++i) {
+    auto t = std::make_unique<Timer>(nullptr, "", 1000);
+    t->setOnTick([](Timer&) {});
+    t->setEnabled(true);
+    timers.push_back(std::move(t));
+    h.backend->advance(10);
+  }
+  for (auto _ : state) h.backend->advance(1000);
 }
 BENCHMARK(BM_IdleSecondWithHundredTimers)->Unit(benchmark::kMicrosecond);
 
 // A mouse move from the backend to a control's handler, over a form with
 // 200 mouse catchers.
 void BM_DispatchMouseMove(benchmark::State& state) {
-    Headless h;
-    Form form;
-    form.setClientSize(640, 480);
-    form.show();
-    std::vector<std::unique_ptr<MouseCatcher>> catchers;
-    int64_t moves = 0;
-    for (int i = 0; i < 200; ++i) {
-        auto c = std::make_unique<MouseCatcher>(form);
-        c->setBounds({(i % 20) * 30, (i / 20) * 30, 28, 28});
-        c->onMouseMove = [&moves](Control&, ShiftState, int, int) { moves++; };
-        catchers.push_back(std::move(c));
-    }
-    int x = 0;
-    for (auto _ : state) {
-        h.backend->move(form, x, 15);
-        h.app->processPendingEvents();
-        x = (x + 7) % 600;
-    }
-    benchmark::DoNotOptimize(moves);
-    state.SetItemsProcessed(state.iterations());
+  Headless h;
+  Form form;
+  form.setClientSize(640, 480);
+  form.show();
+  std::vector<std::unique_ptr<MouseCatcher>> catchers;
+  int64_t moves = 0;
+  for (int i = 0; i < 200; ++i) {
+    auto c = std::make_unique<MouseCatcher>(form);
+    c->setBounds({(i % 20) * 30, (i / 20) * 30, 28, 28});
+    c->onMouseMove = [&moves](Control&, ShiftState, int, int) { moves++; };
+    catchers.push_back(std::move(c));
+  }
+  int x = 0;
+  for (auto _ : state) {
+    h.backend->move(form, x, 15);
+    h.app->processPendingEvents();
+    x = (x + 7) % 600;
+  }
+  benchmark::DoNotOptimize(moves);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DispatchMouseMove);
 
 // A click (press and release) from the backend to a control's click handler.
 void BM_DispatchClick(benchmark::State& state) {
-    Headless h;
-    Form form;
-    form.show();
-    MouseCatcher c(form);
-    c.setBounds({0, 0, 50, 50});
-    int64_t clicks = 0;
-    c.onClick = [&clicks](Control&) { clicks++; };
-    for (auto _ : state) {
-        h.backend->click(form, 10, 10);
-        h.app->processPendingEvents();
-    }
-    benchmark::DoNotOptimize(clicks);
-    state.SetItemsProcessed(state.iterations() * 2);
+  Headless h;
+  Form form;
+  form.show();
+  MouseCatcher c(form);
+  c.setBounds({0, 0, 50, 50});
+  int64_t clicks = 0;
+  c.onClick = [&clicks](Control&) { clicks++; };
+  for (auto _ : state) {
+    h.backend->click(form, 10, 10);
+    h.app->processPendingEvents();
+  }
+  benchmark::DoNotOptimize(clicks);
+  state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_DispatchClick);
 

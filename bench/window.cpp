@@ -3,6 +3,8 @@
 // middle of the chain (each step copies the snapshot of the path and
 // repaints the objects above the moving one), showing the page, and a
 // 100 by 100 repaint.
+#include "core/window.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,13 +15,12 @@
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/standard_window.h"
-#include "core/window.h"
+#include "crowded_page.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
-#include "crowded_page.h"
 #include "support/loader_fixture.h"
 
 namespace {
@@ -61,19 +62,22 @@ struct Fixture {
 
   Fixture() {
     kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, pages, captions, shapes, [](int kind, std::int32_t id, NamedRow& row) {
-      if (kind != 2 || id != kMoving) return;
-      row["Left"] = 0;
-      row["Top"] = 150;
-      row["Width"] = 100;
-      row["Height"] = 100;
-    });
+    kv::bench::AddCrowdedPage(b, pages, captions, shapes,
+                              [](int kind, std::int32_t id, NamedRow& row) {
+                                if (kind != 2 || id != kMoving) return;
+                                row["Left"] = 0;
+                                row["Top"] = 150;
+                                row["Width"] = 100;
+                                row["Height"] = 100;
+                              });
     if (!kv::test::OpenBuilt(db, b)) return;
     kv::TxWindow window(1);
     form = std::make_unique<kv::TStandardWindow>(window);
     ok = form->ShowPage(1) && form->Active()->PaintOrder().size() == 300;
   }
-  kv::ui::HeadlessBackend& backend() { return static_cast<kv::ui::HeadlessBackend&>(app.backend()); }
+  kv::ui::HeadlessBackend& backend() {
+    return static_cast<kv::ui::HeadlessBackend&>(app.backend());
+  }
 };
 
 void BM_MoveStep100x100Over300Layered(benchmark::State& state) {
@@ -82,7 +86,8 @@ void BM_MoveStep100x100Over300Layered(benchmark::State& state) {
     state.SkipWithError("fixture not built");
     return;
   }
-  auto* moving = dynamic_cast<kv::TxVisibleObject*>(f.form->Active()->FindItem(2, Fixture::kMoving));
+  auto* moving =
+      dynamic_cast<kv::TxVisibleObject*>(f.form->Active()->FindItem(2, Fixture::kMoving));
   kv::ui::Timer timer(&f.form->PlatformForm(), "Mov1", 20);
   // Back and forth across the page: 500 px in 50 steps of 20 ms.
   std::int64_t moved = 0;

@@ -2,12 +2,13 @@
 // select every record, read every column, scan with conditions. Inputs whose
 // stored size is wrong are also tried with the size fixed up, so that
 // mutations reach the tables instead of stopping at the size check.
+#include "store/packed_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "store/packed_file.h"
 #include "store/utils.h"
 
 namespace {
@@ -31,7 +32,9 @@ void Exercise(kv::TxDb& db, kv::TUtils& utils) {
       for (const std::string& column : info.column_names) db.ReadPackedField(column);
       db.ReadField(name, id, info.column_names.empty() ? "ID" : info.column_names.back());
     }
-    const auto column = [&](std::size_t j) { return j < info.column_names.size() ? info.column_names[j] : ""; };
+    const auto column = [&](std::size_t j) {
+      return j < info.column_names.size() ? info.column_names[j] : "";
+    };
     kv::LxList found;
     kv::NameList names(true);
     db.ListAll(name, found, &names);

@@ -1,5 +1,7 @@
 // Fuzzes the resource-pack reader and extraction from a loaded pack: every
 // count, offset and length in the input is outside input.
+#include "store/resource_pack.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "store/resource.h"
-#include "store/resource_pack.h"
 #include "store/stream.h"
 #include "store/utils.h"
 

@@ -36,12 +36,12 @@ constexpr ActionCodeInfo OnRow(std::uint8_t code, std::string_view name, KindCod
   return {code, name, T::kKind, kind, id, D::kUnused, M::kUnused, H::kDispatcher, 0, A::kTrue};
 }
 constexpr ActionCodeInfo Sequence(std::uint8_t code, std::string_view name) {
-  return {code,        name, T::kPageSequence, 0, I::kSequenceOrShown, D::kUnused, M::kUnused,
-          H::kDispatcher, 0, A::kTrue};
+  return {code,       name,       T::kPageSequence, 0, I::kSequenceOrShown,
+          D::kUnused, M::kUnused, H::kDispatcher,   0, A::kTrue};
 }
 constexpr ActionCodeInfo OnObject(std::uint8_t code, std::string_view name) {
-  return {code,           name, T::kVisibleObject, 0, I::kRow, D::kUnused, M::kObjectKind,
-          H::kDispatcher, 0,    A::kTrue};
+  return {code,       name,           T::kVisibleObject, 0, I::kRow,
+          D::kUnused, M::kObjectKind, H::kDispatcher,    0, A::kTrue};
 }
 constexpr ActionCodeInfo Runner(std::uint8_t code, std::string_view name, KindCode kind) {
   return {code, name, T::kKind, kind, I::kRow, D::kUnused, M::kUnused, H::kRunner, 0, A::kRun};
@@ -51,8 +51,8 @@ constexpr ActionCodeInfo Loader(std::uint8_t code, std::string_view name, KindCo
   return {code, name, T::kKind, kind, I::kRow, detail, modifier, H::kKindLoader, kind, A::kTrue};
 }
 constexpr ActionCodeInfo Assign(std::uint8_t code, std::string_view name) {
-  return {code,           name, T::kKind, kAssignment, I::kAssignmentRule, D::kAssignmentRule,
-          M::kUnused,     H::kDispatcher, 0, A::kTrue};
+  return {code,       name,           T::kKind, kAssignment, I::kAssignmentRule, D::kAssignmentRule,
+          M::kUnused, H::kDispatcher, 0,        A::kTrue};
 }
 
 constexpr std::array<ActionCodeInfo, kLastActionCode + 1> kCodes{{
@@ -143,9 +143,7 @@ std::string_view TxActUtils::NameOf(int code) {
   return info ? info->name : std::string_view{};
 }
 
-void TxActUtils::ActionName(int code, std::string& text) {
-  text.assign(NameOf(code));
-}
+void TxActUtils::ActionName(int code, std::string& text) { text.assign(NameOf(code)); }
 
 bool TxActUtils::IsAssignment(int code) {
   const ActionCodeInfo* info = Find(code);

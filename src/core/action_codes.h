@@ -118,12 +118,12 @@ enum class ActionAnswer : std::uint8_t {
 // What the ID field means.
 enum class ActionIdUse : std::uint8_t {
   kUnused,
-  kRow,               // the row acted on
-  kWindowOrCurrent,   // a window; 0 = the current window
-  kPageOrHistory,     // a page; 0 = the window's start page; -1 back, -2 forward
-  kSequenceOrShown,   // a sequence; 0 = the sequence of the shown page
-  kAssignmentRule,    // the assignment or its target (see IsAssignment)
-  kOperandID,         // the ID of an operand
+  kRow,              // the row acted on
+  kWindowOrCurrent,  // a window; 0 = the current window
+  kPageOrHistory,    // a page; 0 = the window's start page; -1 back, -2 forward
+  kSequenceOrShown,  // a sequence; 0 = the sequence of the shown page
+  kAssignmentRule,   // the assignment or its target (see IsAssignment)
+  kOperandID,        // the ID of an operand
 };
 
 // What the Detail field means.

@@ -168,10 +168,12 @@ void TxEntity::SetRowValue(LxItemData& row, int index, Variant value) {
   row.Get(index).Value = std::move(value);
 }
 
-void TxEntity::AddRowValue(LxItemData& row, Variant value) { row.Add(NewItemData(std::move(value))); }
+void TxEntity::AddRowValue(LxItemData& row, Variant value) {
+  row.Add(NewItemData(std::move(value)));
+}
 
-void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows,
-                             std::int32_t owner_id, const std::string& table) {
+void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner_id,
+                             const std::string& table) {
   TUtils::FreeListOfLists(rows);
   TxDb* db = Db();
   if (db == nullptr) return;
@@ -235,14 +237,16 @@ void TxEntity::FillAll(KindCode code, LxList& result, NameList* names) {
 void TxEntity::FillWhere(KindCode code, const std::string& column, std::int32_t value,
                          LxList& result, NameList* names) {
   const std::string tag = TableTagOfKind(code);
-  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListWhere1(tag, column, value, result, names);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty())
+    db->ListWhere1(tag, column, value, result, names);
 }
 
 void TxEntity::FillWhere2(KindCode code, const std::string& column1, std::int32_t value1,
                           const std::string& column2, std::int32_t value2, LxList& result,
                           NameList* names) {
   const std::string tag = TableTagOfKind(code);
-  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListWhere2(tag, column1, value1, column2, value2, result, names);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty())
+    db->ListWhere2(tag, column1, value1, column2, value2, result, names);
 }
 
 void TxEntity::FillWhere3(KindCode code, const std::string& column1, std::int32_t value1,

@@ -161,8 +161,8 @@ bool TxEvent::DispatchAction(const RxActionRef& action, bool nested, LxMultimedi
   if (TxActUtils::Find(code) == nullptr) return false;
   if (g_depth >= kMaxNesting) {
     // Runners that reach themselves again would never end.
-    LogError("[Event] Actions nested deeper than " + std::to_string(kMaxNesting) + " levels: " +
-             NameOf(action) + " ID=" + std::to_string(action.ID) + " not run");
+    LogError("[Event] Actions nested deeper than " + std::to_string(kMaxNesting) +
+             " levels: " + NameOf(action) + " ID=" + std::to_string(action.ID) + " not run");
     return false;
   }
   DepthGuard depth;
@@ -202,7 +202,8 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
   TxDispatchForm* form = CurrentForm();
 
   // Codes carried out by the loader of their kind.
-  if (info->handler == ActionHandler::kKindLoader) return HandToLoader(info->handler_kind, action, true);
+  if (info->handler == ActionHandler::kKindLoader)
+    return HandToLoader(info->handler_kind, action, true);
 
   switch (static_cast<ActionCode>(info->code)) {
     case ActionCode::kDoNothing:
@@ -473,8 +474,8 @@ bool TxEvent::RunMultipleAction(const RxActionRef& action, bool nested, LxMultim
   return answer;
 }
 
-bool TxEvent::RunConditionalAction(const RxActionRef& action, bool nested,
-                                   LxMultimediaStatus* list, std::int32_t time) {
+bool TxEvent::RunConditionalAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                                   std::int32_t time) {
   if (!FormLive()) return true;
   BorrowedItem object = FindPageObject(kKindConditional, action.ID);
   auto* branch = dynamic_cast<TxActionBranch*>(object.get());

@@ -74,8 +74,7 @@ std::int32_t TxItem::FindArrayElementID(KindCode code, std::int32_t id) {
   return ReadStoredInt(TableTagOfKind(code), id, "ArrayElementID", -1);
 }
 
-void TxItem::FillByParent(KindCode code, std::int32_t parent_id, LxList& result,
-                          NameList* names) {
+void TxItem::FillByParent(KindCode code, std::int32_t parent_id, LxList& result, NameList* names) {
   if (!CheckItemKind(code, "FillByParent")) return;
   FillWhere(code, "ParentID", parent_id, result, names);
 }
@@ -157,8 +156,8 @@ std::int32_t TxItemHelper::ResolveOnPage(KindCode code, std::int32_t id,
     const std::int32_t parent = ParentPageOf(chain.back());
     if (parent <= 0) return 0;  // the page derives from no page that holds the row
     if (!seen.insert(parent).second || static_cast<int>(chain.size()) >= kMaxChainDepth) {
-      LogError("Page derivation loop resolving type " + std::to_string(code) + ", ID = " +
-               std::to_string(id) + " on page " + std::to_string(page_id));
+      LogError("Page derivation loop resolving type " + std::to_string(code) +
+               ", ID = " + std::to_string(id) + " on page " + std::to_string(page_id));
       return 0;
     }
     chain.push_back(parent);

@@ -50,8 +50,7 @@ class TxItem : public TxEntity {
   static std::string FindName(KindCode code, std::int32_t id);
   static std::int32_t FindParentID(KindCode code, std::int32_t id);
   static std::int32_t FindArrayElementID(KindCode code, std::int32_t id);
-  static void FillByParent(KindCode code, std::int32_t parent_id, LxList& result,
-                           NameList* names);
+  static void FillByParent(KindCode code, std::int32_t parent_id, LxList& result, NameList* names);
 };
 
 class TxItemHelper : public TxHelper {

@@ -18,47 +18,86 @@ constexpr KindInfo kNone{"", nullptr, false};
 
 constexpr KindInfo Info(KindCode code) {
   switch (code) {
-    case 1: return {"caption", "data10", true};
-    case 2: return {"shape", "data11", true};
-    case 3: return {"image", "data12", true};
-    case 4: return {"multimedia object", "data20", true};
-    case 5: return {"text box", "data17", true};
-    case 6: return {"input box", "data13", true};
-    case 7: return {"slider", "data22", true};
-    case 8: return {"multiple action", "data80", true};
-    case 9: return {"conditional action", "data81", true};
-    case 10: return {"TeX font", "data70a", true};
-    case 11: return {"position", "data40", true};
-    case 12: return {"array family", "data05", true};
-    case 13: return {"move", "data41", true};
-    case 15: return {"variable", "data82", true};
-    case 16: return {"assignment", "data84", true};
-    case 17: return {"function", "data83", true};
-    case 18: return {"drop site", "data51", true};
-    case 19: return {"drag set", "data52", true};
-    case 20: return {"video screen", "data14", true};
-    case 21: return {"TeX", "data70", true};
-    case 22: return {"list box", "data60", true};
-    case 23: return {"scroll box", "data15", true};
-    case 24: return {"tab item", "data03", true};
-    case 25: return {"group", "data30", true};
-    case 26: return {"animation", "data16", true};
-    case 27: return {"panorama", "data18", true};
-    case 28: return {"repeated action", "data85", true};
-    case 32: return {"", "data01", true};
-    case 33: return {"", "data02", true};
-    case 35: return {"colour", "data06", true};
-    case 36: return {"", "data07", true};
+    case 1:
+      return {"caption", "data10", true};
+    case 2:
+      return {"shape", "data11", true};
+    case 3:
+      return {"image", "data12", true};
+    case 4:
+      return {"multimedia object", "data20", true};
+    case 5:
+      return {"text box", "data17", true};
+    case 6:
+      return {"input box", "data13", true};
+    case 7:
+      return {"slider", "data22", true};
+    case 8:
+      return {"multiple action", "data80", true};
+    case 9:
+      return {"conditional action", "data81", true};
+    case 10:
+      return {"TeX font", "data70a", true};
+    case 11:
+      return {"position", "data40", true};
+    case 12:
+      return {"array family", "data05", true};
+    case 13:
+      return {"move", "data41", true};
+    case 15:
+      return {"variable", "data82", true};
+    case 16:
+      return {"assignment", "data84", true};
+    case 17:
+      return {"function", "data83", true};
+    case 18:
+      return {"drop site", "data51", true};
+    case 19:
+      return {"drag set", "data52", true};
+    case 20:
+      return {"video screen", "data14", true};
+    case 21:
+      return {"TeX", "data70", true};
+    case 22:
+      return {"list box", "data60", true};
+    case 23:
+      return {"scroll box", "data15", true};
+    case 24:
+      return {"tab item", "data03", true};
+    case 25:
+      return {"group", "data30", true};
+    case 26:
+      return {"animation", "data16", true};
+    case 27:
+      return {"panorama", "data18", true};
+    case 28:
+      return {"repeated action", "data85", true};
+    case 32:
+      return {"", "data01", true};
+    case 33:
+      return {"", "data02", true};
+    case 35:
+      return {"colour", "data06", true};
+    case 36:
+      return {"", "data07", true};
     // Graphic kinds: a data class of their own, built through that class,
     // but no loader and no place in the registry.
-    case 37: return {"", "sdata01", false};
-    case 38: return {"", "sdata02", false};
-    case 39: return {"", "sdata90", false};
-    case 40: return {"", "sdata03", false};
-    case 41: return {"", "sdata04", false};
-    case 42: return {"", "sdata92", false};
-    case 43: return {"", "sdata05", false};
-    default: return kNone;
+    case 37:
+      return {"", "sdata01", false};
+    case 38:
+      return {"", "sdata02", false};
+    case 39:
+      return {"", "sdata90", false};
+    case 40:
+      return {"", "sdata03", false};
+    case 41:
+      return {"", "sdata04", false};
+    case 42:
+      return {"", "sdata92", false};
+    case 43:
+      return {"", "sdata05", false};
+    default:
+      return kNone;
   }
 }
 

@@ -68,8 +68,8 @@ const RxLayerLinks& TxLayeredObject::LayersAtDepth(int depth) {
   if (links_.NextLayerID != kLinksFromPrototype) return links_;
   if (inherited_links_.NextLayerID != kLinksFromPrototype) return inherited_links_;
   if (depth >= TxItemHelper::kMaxChainDepth) {
-    LogError("Layer links loop at type " + std::to_string(Kind()) + ", ID = " +
-             std::to_string(ID()));
+    LogError("Layer links loop at type " + std::to_string(Kind()) +
+             ", ID = " + std::to_string(ID()));
     return links_;
   }
   RxLayerLinks inherited;
@@ -206,8 +206,8 @@ void TxLayeredObject::StartTransition(bool in) {
   ObjectHost* host = Host();
   if (host == nullptr) return;
   ui::Form* form = host->CurrentForm();
-  transition_timer_ = std::make_unique<ui::Timer>(form, "Lot" + std::to_string(ID()),
-                                                  kEffectStepMs);
+  transition_timer_ =
+      std::make_unique<ui::Timer>(form, "Lot" + std::to_string(ID()), kEffectStepMs);
   transition_timer_->setEnabled(false);
   in_transition_ = true;
   const RxTransitions& t = GetTransitions();

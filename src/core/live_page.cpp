@@ -34,7 +34,13 @@ constexpr KindCode kKindTex = 21;
 // layered kinds get theirs in paint order.
 bool CreatesControlWhenBuilt(KindCode kind) {
   switch (kind) {
-    case 4: case 5: case 6: case 13: case 20: case 22: case 23:
+    case 4:
+    case 5:
+    case 6:
+    case 13:
+    case 20:
+    case 22:
+    case 23:
       return true;
     default:
       return false;
@@ -45,10 +51,14 @@ bool CreatesControlWhenBuilt(KindCode kind) {
 // assignments; 0 for kinds that own none.
 std::int32_t AssignmentOwnerType(KindCode kind) {
   switch (kind) {
-    case kKindCaption: return 1;
-    case kKindArrayFamily: return 2;
-    case kKindTex: return 3;
-    default: return 0;
+    case kKindCaption:
+      return 1;
+    case kKindArrayFamily:
+      return 2;
+    case kKindTex:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -176,8 +186,8 @@ bool TxActive::LoadPage(std::int32_t page_id) {
     // Events pumped during a build may ask for another page: the form
     // holds such requests until the build returns; one that gets here is
     // refused rather than freeing the objects the build is working on.
-    LogError("[Active] Page ID=" + std::to_string(page_id) + " requested while page ID=" +
-             std::to_string(page_id_) + " is being built");
+    LogError("[Active] Page ID=" + std::to_string(page_id) +
+             " requested while page ID=" + std::to_string(page_id_) + " is being built");
     return false;
   }
   // Ends the build however it ends.
@@ -290,8 +300,7 @@ void TxActive::AddElementsOfKind(KindCode kind, FamilyList& families,
   }
 }
 
-void TxActive::EnterPageScope(std::int32_t old_page, std::int32_t new_page,
-                              FamilyList& families) {
+void TxActive::EnterPageScope(std::int32_t old_page, std::int32_t new_page, FamilyList& families) {
   TxProject* project = Project();
   if (project == nullptr) return;
   project->RemoveFunctions(kPageScope, old_page);
@@ -551,8 +560,8 @@ void TxActive::RepaintOnCanvas(const gfx::Rect& rect, const LayeredList& objects
   view_.BlitRect(rect);
 }
 
-void TxActive::CollectOverlapping(LayeredList& list, const gfx::Rect& rect,
-                                  const TxEntity* object, gfx::Bitmap& bitmap) {
+void TxActive::CollectOverlapping(LayeredList& list, const gfx::Rect& rect, const TxEntity* object,
+                                  gfx::Bitmap& bitmap) {
   gfx::Canvas below(bitmap);
   bool upper = false;
   for (RxLiveItem* entry : paint_order_) {

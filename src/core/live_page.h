@@ -146,8 +146,7 @@ class TxActive : public TxEntityOwner, public ObjectHost {
   // while a build runs: the object is then dropped with an error line).
   void AddLiveObject(KindCode kind, std::int32_t id, std::unique_ptr<TxEntity> object);
   // Removes the entry and hands its object back; the rectangle is repainted.
-  std::unique_ptr<TxEntity> RemoveLiveObject(KindCode kind, std::int32_t id,
-                                             const gfx::Rect& rect);
+  std::unique_ptr<TxEntity> RemoveLiveObject(KindCode kind, std::int32_t id, const gfx::Rect& rect);
   // Walks the layer links from the bottom entry into PaintOrder.
   void BuildLayerOrder(RxLiveItem* bottom);
   bool Building() const { return building_; }
@@ -187,8 +186,8 @@ class TxActive : public TxEntityOwner, public ObjectHost {
   ui::Form* CurrentForm() override { return view_.Form(); }
   int WindowWidth() override { return view_.WindowWidth(); }
   int WindowHeight() override { return view_.WindowHeight(); }
-  void QueueTransition(TxLayeredObject& object, std::int32_t duration_ms, int type,
-                       bool showing, ui::Timer& timer) override {
+  void QueueTransition(TxLayeredObject& object, std::int32_t duration_ms, int type, bool showing,
+                       ui::Timer& timer) override {
     view_.QueueTransition(object, duration_ms, type, showing, timer);
   }
 

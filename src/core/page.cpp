@@ -170,7 +170,8 @@ void TxPageHelper::AddFields() {
     AddField(Int((p + "Detail").c_str(), 0, true));
   }
   AddField(Bool("DefaultTitle", true, true));
-  AddField(MakeFieldDef("Title", kFieldString, 50, false, Variant(std::string("Default page")), true));
+  AddField(
+      MakeFieldDef("Title", kFieldString, 50, false, Variant(std::string("Default page")), true));
   AddField(Bool("History", true, true));
   AddField(Int("FirstTab", 0, false));
   AddField(Bool("UseParentTabs", true, false));

@@ -34,8 +34,7 @@ class TxPage : public TxItem {
   static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id);
   static KindClass Class() { return KindClass{&TxPage::CreateByID, nullptr}; }
   // Table store only: a new page row of window window_id; none while packed.
-  static std::unique_ptr<TxPage> CreateRecordInWindow(TxEntityOwner* owner,
-                                                      const std::string& name,
+  static std::unique_ptr<TxPage> CreateRecordInWindow(TxEntityOwner* owner, const std::string& name,
                                                       std::int32_t window_id,
                                                       std::int32_t parent_id);
 

@@ -25,8 +25,8 @@ void TxObject::AttachOwner(TxEntityOwner* owner) {
   if (owner == nullptr) return;
   owner_ = owner->AsLivePageContainer();
   if (owner_ == nullptr) {
-    LogError("Invalid owner creating type " + std::to_string(Kind()) + ", ID = " +
-             std::to_string(ID()));
+    LogError("Invalid owner creating type " + std::to_string(Kind()) +
+             ", ID = " + std::to_string(ID()));
     return;
   }
   host_ = owner->AsObjectHost();
@@ -69,8 +69,7 @@ void TxObject::FillOnPage(KindCode code, std::int32_t page_id, LxList& result, N
 }
 
 std::unique_ptr<TxObject> TxObject::CreateNewOfKind(TxEntityOwner* owner, KindCode code,
-                                                    const std::string& name,
-                                                    std::int32_t parent_id,
+                                                    const std::string& name, std::int32_t parent_id,
                                                     std::int32_t page_id) {
   const KindClass* cls = ClassOfKind(code);
   if (cls == nullptr || cls->create_new == nullptr) return nullptr;

@@ -51,11 +51,10 @@ class TxObject : public TxItem {
 
   // Class operations. A code outside the page-resident set is reported.
   static std::int32_t FindPageID(KindCode code, std::int32_t id);
-  static void FillOnPage(KindCode code, std::int32_t page_id, LxList& result,
-                         NameList* names);
+  static void FillOnPage(KindCode code, std::int32_t page_id, LxList& result, NameList* names);
   static std::unique_ptr<TxObject> CreateNewOfKind(TxEntityOwner* owner, KindCode code,
-                                                   const std::string& name,
-                                                   std::int32_t parent_id, std::int32_t page_id);
+                                                   const std::string& name, std::int32_t parent_id,
+                                                   std::int32_t page_id);
 
   // The page of the array family that holds element element_id: the
   // element's OwnerID in the elements table, then that family's PageID; 0
@@ -91,8 +90,7 @@ class TxObjectHelper : public TxItemHelper {
   void DetachInheritors(KindCode code, std::int32_t page_id, std::int32_t id);
 
  protected:
-  TxObjectHelper(KindCode kind, std::string table_tag)
-      : TxItemHelper(kind, std::move(table_tag)) {}
+  TxObjectHelper(KindCode kind, std::string table_tag) : TxItemHelper(kind, std::move(table_tag)) {}
   void AddFields();
 };
 

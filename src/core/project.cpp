@@ -55,18 +55,26 @@ constexpr ColumnDef kColumns[TxProject::kColumnCount] = {
 
 Variant DefaultOf(int column) {
   switch (column) {
-    case TxProject::kName: return Variant("New project");
+    case TxProject::kName:
+      return Variant("New project");
     case TxProject::kProjectPath:
     case TxProject::kProjectID:
-    case TxProject::kProjectPathHD: return Variant(std::string());
+    case TxProject::kProjectPathHD:
+      return Variant(std::string());
     case TxProject::kClickCursorType:
     case TxProject::kDragCursorType:
-    case TxProject::kDraggingCursorType: return Variant(std::int32_t{2});
-    case TxProject::kClickCursorID: return Variant(std::int32_t{3});
-    case TxProject::kDragCursorID: return Variant(std::int32_t{1});
-    case TxProject::kDraggingCursorID: return Variant(std::int32_t{2});
-    case TxProject::kProductFamilyName: return Variant("Tarvelo");
-    default: return Variant(std::int32_t{0});
+    case TxProject::kDraggingCursorType:
+      return Variant(std::int32_t{2});
+    case TxProject::kClickCursorID:
+      return Variant(std::int32_t{3});
+    case TxProject::kDragCursorID:
+      return Variant(std::int32_t{1});
+    case TxProject::kDraggingCursorID:
+      return Variant(std::int32_t{2});
+    case TxProject::kProductFamilyName:
+      return Variant("Tarvelo");
+    default:
+      return Variant(std::int32_t{0});
   }
 }
 
@@ -341,7 +349,8 @@ void TxProject::DropWindowRecord(int index) {
   std::unique_ptr<RxWindowRecord> record = windows_.Delete(index);
   TxWindow* w = record->Window.get();
   // The current window never points at a freed window, whatever follows.
-  if (current_window_ == w) current_window_ = windows_.Empty() ? nullptr : windows_.Get(0).Window.get();
+  if (current_window_ == w)
+    current_window_ = windows_.Empty() ? nullptr : windows_.Get(0).Window.get();
   w->Closed();
   // The form's close handler is still running: the form waits in the
   // deferred slot until the loop frees it.
@@ -458,7 +467,8 @@ bool TxProject::IsVisited(std::int32_t page_id) const {
 // ---- The open multimedia object ----
 
 void TxProject::OpenMultimedia(TxMultimediaItem* item) {
-  if (multimedia_ && (item == nullptr || multimedia_->ItemID() != item->ItemID())) CloseMultimedia();
+  if (multimedia_ && (item == nullptr || multimedia_->ItemID() != item->ItemID()))
+    CloseMultimedia();
   if (item == nullptr) {
     LogError("[ProjData] Trying to open nil Multimedia");
     return;
@@ -554,8 +564,8 @@ void TxProject::RemoveStates(KindCode kind, std::int32_t scope, std::int32_t own
     const TxEntity& object = *registry.Get(i).Object;
     if (StateColumn(object, "Scope") != scope) continue;
     const std::int32_t owner = StateColumn(object, "OwnerID");
-    const bool match = owner > 0 ? owner == owner_id
-                                 : element_owners && element_owners(-owner, object.Kind());
+    const bool match =
+        owner > 0 ? owner == owner_id : element_owners && element_owners(-owner, object.Kind());
     if (!match) continue;
     if (kind == kKindVariable) RemoveAssignments(0, registry.Get(i).ID);
     registry.Delete(i);
@@ -581,8 +591,9 @@ void TxProject::RemoveAssignments(std::int32_t target_type, std::int32_t target_
 }
 
 std::unique_ptr<TxEntity> TxProject::RemoveEntity(KindCode kind, std::int32_t id) {
-  TxCustomList<RxRegistryRecord>* registry =
-      kind == kKindVariable ? &variables_ : kind == kKindFunction ? &functions_ : nullptr;
+  TxCustomList<RxRegistryRecord>* registry = kind == kKindVariable   ? &variables_
+                                             : kind == kKindFunction ? &functions_
+                                                                     : nullptr;
   if (registry == nullptr) return nullptr;
   for (int i = 0; i < registry->Count(); ++i)
     if (registry->Get(i).ID == id) return std::move(registry->Delete(i)->Object);
@@ -591,11 +602,16 @@ std::unique_ptr<TxEntity> TxProject::RemoveEntity(KindCode kind, std::int32_t id
 
 TxEntity* TxProject::GetEntity(KindCode kind, std::int32_t id) const {
   switch (kind) {
-    case kKindVariable: return FindVariable(id);
-    case kKindFunction: return FindFunction(id);
-    case kKindColour: return FindColour(id);
-    case kKindSystemFont: return FindSystemFont(id);
-    default: return nullptr;
+    case kKindVariable:
+      return FindVariable(id);
+    case kKindFunction:
+      return FindFunction(id);
+    case kKindColour:
+      return FindColour(id);
+    case kKindSystemFont:
+      return FindSystemFont(id);
+    default:
+      return nullptr;
   }
 }
 
@@ -615,7 +631,9 @@ const Variant& TxProject::Value(int column) const {
 std::string TxProject::GetName() const { return values_[kName].AsString(); }
 std::string TxProject::GetProjectPath() const { return values_[kProjectPath].AsString(); }
 std::string TxProject::GetProjectPathHD() const { return values_[kProjectPathHD].AsString(); }
-void TxProject::SetProjectPathHD(const std::string& text) { values_[kProjectPathHD] = Variant(text); }
+void TxProject::SetProjectPathHD(const std::string& text) {
+  values_[kProjectPathHD] = Variant(text);
+}
 std::int32_t TxProject::GetStartWindowID() const { return values_[kStartWindowID].AsInt(); }
 std::int32_t TxProject::GetVersion() const { return values_[kVersion].AsInt(); }
 

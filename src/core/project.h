@@ -143,9 +143,21 @@ class TxProject : public TxEntityOwner {
  public:
   // Columns of the table "project", by number (1 to 14).
   enum Column {
-    kID = 1, kName, kStartWindowID, kProjectPath, kProjectID, kClickCursorType, kClickCursorID,
-    kDragCursorType, kDragCursorID, kDraggingCursorType, kDraggingCursorID, kProductFamilyName,
-    kProjectPathHD, kVersion, kColumnCount = kVersion
+    kID = 1,
+    kName,
+    kStartWindowID,
+    kProjectPath,
+    kProjectID,
+    kClickCursorType,
+    kClickCursorID,
+    kDragCursorType,
+    kDragCursorID,
+    kDraggingCursorType,
+    kDraggingCursorID,
+    kProductFamilyName,
+    kProjectPathHD,
+    kVersion,
+    kColumnCount = kVersion
   };
   static constexpr const char* kTable = "project";
 

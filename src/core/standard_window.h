@@ -117,9 +117,9 @@ struct RxMoveRecord {
   std::int32_t Step = 0;
   ui::Timer* Timer = nullptr;  // the move's timer (not owned), none once finished
   std::int64_t StartTime = 0;
-  LayeredList Above;           // moves only
-  gfx::Bitmap Snapshot;        // moves only
-  RxActionRef Finish;          // run after the last step (moves only)
+  LayeredList Above;                    // moves only
+  gfx::Bitmap Snapshot;                 // moves only
+  RxActionRef Finish;                   // run after the last step (moves only)
   std::unique_ptr<ui::Timer> OwnTimer;  // drag returns: the form's own timer
 };
 using LxMoveRecord = TxCustomList<RxMoveRecord>;
@@ -234,8 +234,8 @@ class TStandardWindow : public TxWindowForm,
   void StartShapeTimer(TxFadeEffect& shape, std::int32_t duration_ms, ui::Timer& timer,
                        bool direction);
   void ShapeTimerTick(ui::Timer& timer);
-  void StartAnimationTimer(TxFrameEffect& animation, std::int32_t target_frame,
-                           ui::Timer& timer, std::int32_t start_frame, bool backward);
+  void StartAnimationTimer(TxFrameEffect& animation, std::int32_t target_frame, ui::Timer& timer,
+                           std::int32_t start_frame, bool backward);
   void AnimationTimerTick(ui::Timer& timer);
   void StartPanoramaTimer(TxPanoramaEffect& panorama, std::int32_t steps, ui::Timer& timer);
   void PanoramaTimerTick(ui::Timer& timer);

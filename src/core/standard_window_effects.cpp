@@ -139,8 +139,8 @@ void TStandardWindow::MoveTimerTick(ui::Timer& timer) {
   const RxActionRef finish = record->Finish;
   // With a clip open, recorded: a backward seek of the clip undoes it.
   TxProject* project = Project();
-  if (auto* clip = project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia())
-                                      : nullptr) {
+  if (auto* clip =
+          project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia()) : nullptr) {
     clip->RunActionRecorded(finish);
   } else {
     RunFormAction(finish);
@@ -208,8 +208,8 @@ void TStandardWindow::TransitionTimerTick(ui::Timer& timer) {
   }
   gfx::Canvas canvas(transition_bitmap_);
   canvas.copyRect(rect, record->Snapshot, rect);
-  record->Item->TransitionStep(record->Steps, record->Step, canvas, record->Above,
-                               record->Showing, &record->Snapshot);
+  record->Item->TransitionStep(record->Steps, record->Step, canvas, record->Above, record->Showing,
+                               &record->Snapshot);
   if (record->Step < record->Steps) {
     timer.setEnabled(true);
     return;
@@ -300,8 +300,8 @@ void TStandardWindow::AnimationTimerTick(ui::Timer& timer) {
   }
   record->Step = static_cast<std::int32_t>(frame);
   record->Frames->ShowFrame(record->Step);
-  const bool ended = (!record->Backward && frame >= target) ||
-                     (record->Backward && frame <= 1) || (target < start && frame <= target);
+  const bool ended = (!record->Backward && frame >= target) || (record->Backward && frame <= 1) ||
+                     (target < start && frame <= target);
   if (!ended) {
     timer.setEnabled(true);
     return;
@@ -348,8 +348,8 @@ void TStandardWindow::FinishPanoramaTimer(ui::Timer& timer) {
 // ---- Drag returns ----
 
 void TStandardWindow::StartReturnMove(TxVisibleObject& object, std::int32_t duration_ms,
-                                      std::int32_t from_x, std::int32_t from_y,
-                                      std::int32_t to_x, std::int32_t to_y) {
+                                      std::int32_t from_x, std::int32_t from_y, std::int32_t to_x,
+                                      std::int32_t to_y) {
   RxMoveRecord* record = nullptr;
   for (const std::unique_ptr<RxMoveRecord>& r : drag_returns_) {
     if (r->OwnTimer && !r->OwnTimer->enabled()) {
@@ -416,8 +416,8 @@ void TStandardWindow::UpdateSliders(std::int32_t position) {
 
 void TStandardWindow::MediaPlayerNotify() {
   TxProject* project = Project();
-  if (auto* clip = project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia())
-                                      : nullptr) {
+  if (auto* clip =
+          project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia()) : nullptr) {
     clip->PlayerNotify();
   }
 }

@@ -39,16 +39,28 @@ gfx::Rect TransitionRect(int type, bool in, std::int32_t steps, std::int32_t ste
   const std::int64_t k = in ? s : n - s;  // the part still (or already) visible
   switch (type) {
     case kWipeFromLeft:
-      if (in) r = l + (w * k) / n; else l = r - (w * k) / n;
+      if (in)
+        r = l + (w * k) / n;
+      else
+        l = r - (w * k) / n;
       break;
     case kWipeFromRight:
-      if (in) l = r - (w * k) / n; else r = l + (w * k) / n;
+      if (in)
+        l = r - (w * k) / n;
+      else
+        r = l + (w * k) / n;
       break;
     case kWipeFromTop:
-      if (in) b = t + (h * k) / n; else t = b - (h * k) / n;
+      if (in)
+        b = t + (h * k) / n;
+      else
+        t = b - (h * k) / n;
       break;
     case kWipeFromBottom:
-      if (in) t = b - (h * k) / n; else b = t + (h * k) / n;
+      if (in)
+        t = b - (h * k) / n;
+      else
+        b = t + (h * k) / n;
       break;
     default:
       break;

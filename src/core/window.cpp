@@ -150,7 +150,7 @@ bool TxWindow::Open() {
   form.setOuterSize(size.Width, size.Height + allowance);
   Place(GetPosition());
   form.setCaption(WithoutPadding(GetDefaultCaption() && project != nullptr ? project->GetName()
-                                                                            : GetCaption()));
+                                                                           : GetCaption()));
   // The border is set after sizing and placing; the outer size stays.
   const ui::Size placed = form.outerSize();
   form.setBorder(GetBorder() ? ui::BorderStyle::Single : ui::BorderStyle::None);
@@ -191,10 +191,18 @@ void TxWindow::Place(std::int32_t code) {
     const ui::Point a = anchor->position();
     const ui::Size as = anchor->outerSize();
     switch (code) {
-      case 1: at = {a.x + 20, a.y + 20}; break;
-      case 2: at = {a.x + (as.width - own.width) / 2, a.y + (as.height - own.height) / 2}; break;
-      case 3: at = {a.x + as.width, a.y}; break;
-      case 4: at = {a.x, a.y + as.height}; break;
+      case 1:
+        at = {a.x + 20, a.y + 20};
+        break;
+      case 2:
+        at = {a.x + (as.width - own.width) / 2, a.y + (as.height - own.height) / 2};
+        break;
+      case 3:
+        at = {a.x + as.width, a.y};
+        break;
+      case 4:
+        at = {a.x, a.y + as.height};
+        break;
     }
   }
   form.setPosition(at.x, at.y);

@@ -88,7 +88,8 @@ std::int32_t ControlSubIndex(std::string_view name) {
 
 WindowInput::WindowInput(TxInputHost& host) : host_(host) {
   if (ui::Application* app = ui::Application::instance())
-    key_hook_ = app->addKeyHook([this](int key, ui::ShiftState shift) { return AppMessage(key, shift); });
+    key_hook_ =
+        app->addKeyHook([this](int key, ui::ShiftState shift) { return AppMessage(key, shift); });
 }
 
 WindowInput::~WindowInput() {
@@ -108,12 +109,16 @@ void WindowInput::AttachControl(ui::Control& control) {
   control.onMouseUp = [this](ui::Control& c, ui::MouseButton b, ui::ShiftState s, int x, int y) {
     ObjectMouseUp(c, b, s, x, y);
   };
-  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) { ObjectKeyDown(c, key, s); };
+  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) {
+    ObjectKeyDown(c, key, s);
+  };
 }
 
 void WindowInput::AttachListBox(ui::Control& control) {
   AttachControl(control);
-  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) { ListKeyDown(c, key, s); };
+  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) {
+    ListKeyDown(c, key, s);
+  };
 }
 
 // ---- Look-ups ----
@@ -355,10 +360,18 @@ void WindowInput::FormKeyDown(int& key, ui::ShiftState shift) {
         PressOrHover(*control, drag_left_, drag_top_, true);
       }
       switch (key) {
-        case ui::key::kLeft: drag_left_ -= kKeyboardDragStep; break;
-        case ui::key::kUp: drag_top_ -= kKeyboardDragStep; break;
-        case ui::key::kRight: drag_left_ += kKeyboardDragStep; break;
-        default: drag_top_ += kKeyboardDragStep; break;
+        case ui::key::kLeft:
+          drag_left_ -= kKeyboardDragStep;
+          break;
+        case ui::key::kUp:
+          drag_top_ -= kKeyboardDragStep;
+          break;
+        case ui::key::kRight:
+          drag_left_ += kKeyboardDragStep;
+          break;
+        default:
+          drag_top_ += kKeyboardDragStep;
+          break;
       }
       ObjectMouseMove(*control, shift_state_, drag_left_, drag_top_);
       break;
@@ -401,8 +414,7 @@ void WindowInput::BuildTabList() {
 }
 
 void WindowInput::AddTabChain(std::int32_t page_id, int depth, std::vector<std::int32_t>& pages) {
-  if (depth >= kMaxTabPageDepth ||
-      std::find(pages.begin(), pages.end(), page_id) != pages.end()) {
+  if (depth >= kMaxTabPageDepth || std::find(pages.begin(), pages.end(), page_id) != pages.end()) {
     LogError("Tab chain of page " + std::to_string(page_id) + " loops through its parent pages");
     return;
   }

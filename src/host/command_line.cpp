@@ -24,8 +24,8 @@ struct OptionDef {
 constexpr OptionDef Flag(std::string_view name, bool CommandLine::*field, bool headless_only) {
   return {name, ValueKind::kFlag, headless_only, false, field, nullptr, nullptr};
 }
-constexpr OptionDef Text(std::string_view name, std::string CommandLine::*field,
-                         bool headless_only, bool non_empty) {
+constexpr OptionDef Text(std::string_view name, std::string CommandLine::*field, bool headless_only,
+                         bool non_empty) {
   return {name, ValueKind::kText, headless_only, non_empty, nullptr, field, nullptr};
 }
 constexpr OptionDef Number(std::string_view name, std::int32_t CommandLine::*field) {

@@ -12,16 +12,16 @@ namespace kv {
 class TKvlDnld;
 
 struct CommandLine {
-  std::string file{};           // the project file (the control's KvqFileName)
-  std::string href{};           // --href: LocationHref
-  std::string starting_page{};  // --starting-page: StartingPage
+  std::string file{};               // the project file (the control's KvqFileName)
+  std::string href{};               // --href: LocationHref
+  std::string starting_page{};      // --starting-page: StartingPage
   std::int32_t starting_value = 0;  // --starting-value: StartingValue
   std::int32_t kvq_version = 0;     // --kvq-version: KvqVersion
-  bool headless = false;      // --headless: no window, a virtual clock
-  std::string script{};         // --script: the commands that drive a headless run
-  std::string snapshots{};      // --snapshots: the folder that snapshots are written to
-  bool trace = false;         // --trace: one line per event on standard output
-  bool help = false;          // --help: print the usage and stop
+  bool headless = false;            // --headless: no window, a virtual clock
+  std::string script{};             // --script: the commands that drive a headless run
+  std::string snapshots{};          // --snapshots: the folder that snapshots are written to
+  bool trace = false;               // --trace: one line per event on standard output
+  bool help = false;                // --help: print the usage and stop
 
   bool operator==(const CommandLine&) const = default;
 };

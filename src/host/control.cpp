@@ -45,9 +45,8 @@ std::string TKvlDnld::FolderOfUrl(std::string_view text) {
 
 std::string TKvlDnld::ResolveLocation() const {
   if (KvqFileName_.empty()) return {};
-  std::string location = IsRelativeUrl(KvqFileName_)
-                             ? FolderOfUrl(LocationHref_) + KvqFileName_
-                             : KvqFileName_;
+  std::string location =
+      IsRelativeUrl(KvqFileName_) ? FolderOfUrl(LocationHref_) + KvqFileName_ : KvqFileName_;
   if (StartsWithNoCase(location, "file:///")) {
     // "file:///c:/x" names the drive path "c:/x"; on this machine
     // "file:///home/x" names the rooted path "/home/x", so its root stays.

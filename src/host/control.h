@@ -51,12 +51,12 @@ class PlayerShellFactory {
 
 // How a start ended, for the host program.
 enum class StartOutcome {
-  kRan,              // the shell ran and has returned; ReturnValue holds the result
-  kNoFileName,       // no location: the "Error opening file" box was shown
-  kBusy,             // a run is going on; nothing was done
-  kRemoteLocation,   // an http location: fetching a project is not available in this build
-  kNoShell,          // no player shell is installed; nothing ran
-  kNotStarted,       // Started was set false: nothing to do
+  kRan,             // the shell ran and has returned; ReturnValue holds the result
+  kNoFileName,      // no location: the "Error opening file" box was shown
+  kBusy,            // a run is going on; nothing was done
+  kRemoteLocation,  // an http location: fetching a project is not available in this build
+  kNoShell,         // no player shell is installed; nothing ran
+  kNotStarted,      // Started was set false: nothing to do
 };
 
 class TKvlDnld {

@@ -111,10 +111,9 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxCaptionHelper", &RegisterCaptionKind));
   specs.push_back(Registered("TxShapeHelper", &RegisterShapeKind));
   specs.push_back(Registered("TxImageHelper", &RegisterImageKind));
-  for (const char* name :
-       {"TxMultimediaHelper",
-        "TxMultipleActionHelper", "TxConditionalActionHelper", "TxRepeatedActionHelper",
-        "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper"})
+  for (const char* name : {"TxMultimediaHelper", "TxMultipleActionHelper",
+                           "TxConditionalActionHelper", "TxRepeatedActionHelper",
+                           "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   for (const char* name :
@@ -158,8 +157,8 @@ class TSplash::Boxes : public BoxPresenter {
   }
 };
 
-TSplash::TSplash(ui::Application& app, const ShellLaunch& launch,
-                 ShellReturnRecord& return_record, std::vector<SingletonSpec> singletons)
+TSplash::TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRecord& return_record,
+                 std::vector<SingletonSpec> singletons)
     : app_(app), launch_(launch), return_record_(return_record), specs_(std::move(singletons)) {}
 
 TSplash::~TSplash() {
@@ -322,7 +321,8 @@ PlayerShells::~PlayerShells() {
   if (problems_out_ != nullptr) {
     if (!script_problem_.empty()) *problems_out_ << "kvplay: script: " << script_problem_ << '\n';
     if (script_)
-      for (const std::string& p : script_->problems()) *problems_out_ << "kvplay: script " << p << '\n';
+      for (const std::string& p : script_->problems())
+        *problems_out_ << "kvplay: script " << p << '\n';
   }
   script_.reset();
   app_.reset();
@@ -361,8 +361,8 @@ int PlayerExitStatus(int command_status, const PlayerRunState& state) {
 
 ShellFactoryMaker MakePlayerShells(std::shared_ptr<PlayerRunState> state, std::ostream& trace_out,
                                    std::ostream& err, TxWindowFormFactory* forms) {
-  return [state, &trace_out, &err, forms](const CommandLine& options)
-             -> std::unique_ptr<PlayerShellFactory> {
+  return [state, &trace_out, &err,
+          forms](const CommandLine& options) -> std::unique_ptr<PlayerShellFactory> {
     try {
       auto shells = std::make_unique<PlayerShells>(options, trace_out, state);
       shells->SetWindowFormFactory(forms);

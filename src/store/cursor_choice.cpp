@@ -22,7 +22,8 @@ void SetControlCursor(ui::Control& control, const RxCursorSpec& spec, const LxLi
 }
 
 void SetScreenCursor(const RxCursorSpec& spec, const LxList& cursor_files) {
-  if (ui::Application* app = ui::Application::instance()) app->setScreenCursor(CursorNumberOf(spec, cursor_files));
+  if (ui::Application* app = ui::Application::instance())
+    app->setScreenCursor(CursorNumberOf(spec, cursor_files));
 }
 
 void ResetControlCursor(ui::Control& control) { control.setCursor(ui::kCursorDefault); }

@@ -23,7 +23,8 @@ Fraction DecodeFraction(std::int32_t packed) {
 }
 
 std::int32_t PackFraction(std::int64_t numerator, std::int64_t denominator) {
-  const std::int64_t v = numerator >= 0 ? numerator * 65536 + denominator : numerator * 65536 - denominator;
+  const std::int64_t v =
+      numerator >= 0 ? numerator * 65536 + denominator : numerator * 65536 - denominator;
   return static_cast<std::int32_t>(v);
 }
 
@@ -45,11 +46,24 @@ std::int32_t TUtils::FractionOp(std::int32_t a, std::int32_t b, int operation, b
   const Fraction x = DecodeFraction(a), y = DecodeFraction(b);
   std::int64_t n = 0, d = 0;
   switch (operation) {
-    case kAdd: n = x.numerator * y.denominator + y.numerator * x.denominator; d = x.denominator * y.denominator; break;
-    case kSubtract: n = x.numerator * y.denominator - y.numerator * x.denominator; d = x.denominator * y.denominator; break;
-    case kMultiply: n = x.numerator * y.numerator; d = x.denominator * y.denominator; break;
-    case kDivide: n = x.numerator * y.denominator; d = x.denominator * y.numerator; break;
-    default: break;
+    case kAdd:
+      n = x.numerator * y.denominator + y.numerator * x.denominator;
+      d = x.denominator * y.denominator;
+      break;
+    case kSubtract:
+      n = x.numerator * y.denominator - y.numerator * x.denominator;
+      d = x.denominator * y.denominator;
+      break;
+    case kMultiply:
+      n = x.numerator * y.numerator;
+      d = x.denominator * y.denominator;
+      break;
+    case kDivide:
+      n = x.numerator * y.denominator;
+      d = x.denominator * y.numerator;
+      break;
+    default:
+      break;
   }
   if (d < 0) {
     n = -n;
@@ -73,12 +87,18 @@ bool TUtils::CompareFractions(std::int32_t a, std::int32_t b, int operation) {
   const Fraction x = DecodeFraction(a), y = DecodeFraction(b);
   const std::int64_t l = x.numerator * y.denominator, r = y.numerator * x.denominator;
   switch (operation) {
-    case kGreater: return l > r;
-    case kGreaterEqual: return l >= r;
-    case kLess: return l < r;
-    case kLessEqual: return l <= r;
-    case kEqual: return l == r;
-    default: return false;
+    case kGreater:
+      return l > r;
+    case kGreaterEqual:
+      return l >= r;
+    case kLess:
+      return l < r;
+    case kLessEqual:
+      return l <= r;
+    case kEqual:
+      return l == r;
+    default:
+      return false;
   }
 }
 

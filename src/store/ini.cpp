@@ -29,7 +29,8 @@ bool TxIni::SetupKeyExists(std::string_view name) const {
   return !name.empty() && store_.KeyExists(KeyOf(name));
 }
 
-void TxIni::ReadSetupPath(std::string_view name, const std::string& default_path, std::string& path) const {
+void TxIni::ReadSetupPath(std::string_view name, const std::string& default_path,
+                          std::string& path) const {
   if (!SetupKeyExists(name)) {
     path = default_path;
     return;
@@ -51,9 +52,11 @@ void TxIni::LoadHistory(LxList& visited) const {
   for (std::int64_t at = 0; at + 4 <= stream.Size(); at += 4)
     records.push_back(std::make_unique<RxRecord>(RxRecord{"", TUtils::ReadInt32(stream, at)}));
   while (!visited.Empty()) records.push_back(visited.Delete(visited.Count() - 1));
-  std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a->ID < b->ID; });
+  std::stable_sort(records.begin(), records.end(),
+                   [](const auto& a, const auto& b) { return a->ID < b->ID; });
   for (auto& record : records)
-    if (visited.Empty() || visited.Get(visited.Count() - 1).ID != record->ID) visited.Add(std::move(record));
+    if (visited.Empty() || visited.Get(visited.Count() - 1).ID != record->ID)
+      visited.Add(std::move(record));
 }
 
 void TxIni::SaveHistory(const LxList& visited) const {

@@ -45,7 +45,8 @@ class TxIni {
   bool SetupKeyExists(std::string_view name) const;
   // The "Setup path" of the key; a key without the value gives "", a
   // missing key gives default_path.
-  void ReadSetupPath(std::string_view name, const std::string& default_path, std::string& path) const;
+  void ReadSetupPath(std::string_view name, const std::string& default_path,
+                     std::string& path) const;
   // Creates the key when needed; when it cannot be written, the box
   // "Setup incomplete" / "Unable to write to Registry".
   void WriteSetupPath(std::string_view name, const std::string& path) const;
@@ -61,7 +62,9 @@ class TxIni {
   void SaveStrings(const std::string& path, const std::vector<std::string>& lines) const;
 
  private:
-  std::string KeyOf(std::string_view name) const { return std::string(kKeyPrefix) + std::string(name); }
+  std::string KeyOf(std::string_view name) const {
+    return std::string(kKeyPrefix) + std::string(name);
+  }
 
   os::SettingsStore store_;
   bool history_on_ = false;

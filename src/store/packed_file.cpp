@@ -93,7 +93,8 @@ std::string TxDb::LoadPackedFile(const std::string& path) {
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
   MemoryStream stream(std::move(bytes));
-  if (TUtils::ReadFixedStringView(stream, 0, 7) != kSignature) return path + "\n\ris not a valid .kvq file";
+  if (TUtils::ReadFixedStringView(stream, 0, 7) != kSignature)
+    return path + "\n\ris not a valid .kvq file";
   const std::int32_t stored_size = TUtils::ReadInt32(stream, 7);
   if (stored_size != stream.Size())
     return path + "\n\rincorrect size, should be " + std::to_string(stored_size) + " bytes";
@@ -160,10 +161,12 @@ bool TxDb::CheckHeader(TableHeader& h) {
   h.record_size = TUtils::ReadInt16(file_, h.at + 10);
   h.field_count = TUtils::ReadInt16(file_, h.at + 12);
   const std::int64_t size = file_.Size();
-  if (h.field_count < 0 || h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count > size) return false;
+  if (h.field_count < 0 || h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count > size)
+    return false;
   if (h.count < 0 || h.records < 0 || h.record_size < 0) return false;
   // Every record holds at least its ID, and all of them lie inside the file.
-  if (h.count > 0 && (h.record_size < 4 || h.records + h.count * h.record_size > size)) return false;
+  if (h.count > 0 && (h.record_size < 4 || h.records + h.count * h.record_size > size))
+    return false;
   return true;
 }
 
@@ -213,7 +216,9 @@ bool TxDb::SelectRecord(std::int32_t id) {
   if (id_at(0) > id || id_at(h.count - 1) < id) return true;
   // Both possible next probes are prefetched while this one is compared:
   // the search is bound by memory latency, not by the comparisons.
-  const auto prefetch = [&](std::int64_t k) { __builtin_prefetch(file_.Data() + h.records + k * h.record_size); };
+  const auto prefetch = [&](std::int64_t k) {
+    __builtin_prefetch(file_.Data() + h.records + k * h.record_size);
+  };
   std::int64_t lo = 0, hi = h.count - 1;
   while (lo <= hi) {
     const std::int64_t mid = (lo + hi) / 2;
@@ -274,11 +279,15 @@ bool TxDb::FindColumn(std::string_view name, PackedColumn& column) {
 
 std::int32_t TxDb::ReadPackedInt(std::int64_t offset, std::uint8_t type) {
   switch (type) {
-    case kFieldSmallInt: return TUtils::ReadInt16(file_, offset);
+    case kFieldSmallInt:
+      return TUtils::ReadInt16(file_, offset);
     case kFieldInteger:
-    case kFieldAutoInc: return Int32At(file_, offset);
-    case kFieldBoolean: return TUtils::ReadBool(file_, offset) ? 1 : 0;
-    default: return 0;
+    case kFieldAutoInc:
+      return Int32At(file_, offset);
+    case kFieldBoolean:
+      return TUtils::ReadBool(file_, offset) ? 1 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -288,13 +297,18 @@ Variant TxDb::ReadPackedField(std::string_view column) {
   if (!FindColumn(column, c)) return Variant();
   const std::int64_t at = selected_record_ + c.offset;
   switch (c.type) {
-    case kFieldString: return Variant(TUtils::ReadFixedString(file_, at, c.size));
+    case kFieldString:
+      return Variant(TUtils::ReadFixedString(file_, at, c.size));
     case kFieldSmallInt:
     case kFieldInteger:
-    case kFieldAutoInc: return Variant(ReadPackedInt(at, c.type));
-    case kFieldBoolean: return Variant(TUtils::ReadBool(file_, at));
-    case kFieldMemo: return Variant(TUtils::ReadVarString(file_, at));
-    default: return Variant();
+    case kFieldAutoInc:
+      return Variant(ReadPackedInt(at, c.type));
+    case kFieldBoolean:
+      return Variant(TUtils::ReadBool(file_, at));
+    case kFieldMemo:
+      return Variant(TUtils::ReadVarString(file_, at));
+    default:
+      return Variant();
   }
 }
 
@@ -348,7 +362,8 @@ std::vector<std::string> TxDb::TableNames() {
   std::vector<std::string> out;
   std::int64_t l = 0, n = 0;
   if (!TableList(l, n)) return out;
-  for (std::int64_t i = 0; i < n; ++i) out.emplace_back(TUtils::ReadVarStringView(file_, l + 8 + 8 * i));
+  for (std::int64_t i = 0; i < n; ++i)
+    out.emplace_back(TUtils::ReadVarStringView(file_, l + 8 + 8 * i));
   return out;
 }
 
@@ -373,13 +388,14 @@ void TxDb::ListAll(std::string_view table, LxList& result, NameList* names) {
   ListWhere3(table, "", 0, "", 0, "", 0, result, names);
 }
 
-void TxDb::ListWhere1(std::string_view table, std::string_view column, std::int32_t value, LxList& result,
-                      NameList* names) {
+void TxDb::ListWhere1(std::string_view table, std::string_view column, std::int32_t value,
+                      LxList& result, NameList* names) {
   ListWhere3(table, column, value, "", 0, "", 0, result, names);
 }
 
 void TxDb::ListWhere2(std::string_view table, std::string_view column1, std::int32_t value1,
-                      std::string_view column2, std::int32_t value2, LxList& result, NameList* names) {
+                      std::string_view column2, std::int32_t value2, LxList& result,
+                      NameList* names) {
   ListWhere3(table, column1, value1, column2, value2, "", 0, result, names);
 }
 

@@ -35,8 +35,8 @@ namespace kv {
 
 // A column of the selected table as its table header describes it.
 struct PackedColumn {
-  std::uint8_t type = 0;  // low byte of the stored type; 0 when the column is absent
-  std::int32_t size = 0;  // declared size
+  std::uint8_t type = 0;    // low byte of the stored type; 0 when the column is absent
+  std::int32_t size = 0;    // declared size
   std::int32_t offset = 0;  // offset inside a record
 };
 

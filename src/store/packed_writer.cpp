@@ -25,13 +25,18 @@ void TxDb::Refuse(const std::string& text) {
 
 std::int32_t TxDb::FieldWidth(std::uint8_t field_type, std::int32_t size) {
   switch (BaseType(field_type)) {
-    case kFieldString: return size;
-    case kFieldSmallInt: return 2;
+    case kFieldString:
+      return size;
+    case kFieldSmallInt:
+      return 2;
     case kFieldInteger:
     case kFieldAutoInc:
-    case kFieldMemo: return 4;
-    case kFieldBoolean: return 1;
-    default: return 0;
+    case kFieldMemo:
+      return 4;
+    case kFieldBoolean:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -43,7 +48,8 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
     case kFieldSmallInt: {
       std::int32_t v = value.AsInt();
       if (v < -kMax16 || v > kMax16) {
-        Refuse("Packed file writer: the value " + std::to_string(v) + " does not fit a small integer field");
+        Refuse("Packed file writer: the value " + std::to_string(v) +
+               " does not fit a small integer field");
         v = 0;
       }
       TUtils::WriteInt16(output_, v);
@@ -74,7 +80,8 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
 void TxDb::WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions) {
   for (int j = 0; j < definitions.Count(); ++j) {
     const RxFieldRecord& d = definitions.Get(j);
-    const Variant value = static_cast<std::size_t>(j) < row.size() ? row[static_cast<std::size_t>(j)] : Variant();
+    const Variant value =
+        static_cast<std::size_t>(j) < row.size() ? row[static_cast<std::size_t>(j)] : Variant();
     WriteValue(value, d.FieldType, FieldWidth(d.FieldType, d.Size));
   }
 }
@@ -98,7 +105,8 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
   pending_memos_.ClearAll();
 
   if (field_count < 0 || field_count > definitions.Count()) field_count = definitions.Count();
-  if (field_count > kMax16) Refuse("Packed file writer: a table of " + std::to_string(field_count) + " fields");
+  if (field_count > kMax16)
+    Refuse("Packed file writer: a table of " + std::to_string(field_count) + " fields");
   const std::int64_t header = output_.Position();
   TUtils::WriteFixedString(output_, "TH", 2);
   TUtils::WriteInt32(output_, records_offset);
@@ -120,7 +128,8 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
     name_offset += static_cast<std::int64_t>(d.Name.size()) + 2;
   }
   if (offset > kMax16)
-    Refuse("Packed file writer: a record of " + std::to_string(offset) + " bytes is longer than 32767");
+    Refuse("Packed file writer: a record of " + std::to_string(offset) +
+           " bytes is longer than 32767");
 
   const std::int64_t end = output_.Position();
   output_.Seek(header + 10);
@@ -132,7 +141,8 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
     TUtils::WriteInt16(output_, static_cast<std::int32_t>(name.size()));
     output_.Write(name.data(), name.size());
   }
-  if (output_.Position() > kMaxOffset) Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+  if (output_.Position() > kMaxOffset)
+    Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
   return static_cast<std::int32_t>(header);
 }
 
@@ -154,9 +164,9 @@ std::int32_t TxDb::WriteTable(const std::string& tag, const LxFieldRecord& defin
   ReserveRecords(record_size * count);
   const std::int64_t records_offset = output_.Position();
   for (const auto& row : rows) WriteRecord(row, definitions);
-  const std::int32_t header = WriteTableHeader(static_cast<std::int32_t>(records_offset),
-                                               static_cast<std::int32_t>(count), definitions,
-                                               definitions.Count());
+  const std::int32_t header =
+      WriteTableHeader(static_cast<std::int32_t>(records_offset), static_cast<std::int32_t>(count),
+                       definitions, definitions.Count());
   tables.Add(RxRecord{tag, header});
   return header;
 }
@@ -174,7 +184,8 @@ void TxDb::FinishPackedFile(const LxList& tables, std::int32_t content_version) 
     name_offset += static_cast<std::int64_t>(t->Name.size()) + 2;
   }
   for (const auto& t : tables) {
-    if (t->Name.size() > static_cast<std::size_t>(kMax16)) Refuse("Packed file writer: a table name is too long");
+    if (t->Name.size() > static_cast<std::size_t>(kMax16))
+      Refuse("Packed file writer: a table name is too long");
     TUtils::WriteInt16(output_, static_cast<std::int32_t>(t->Name.size()));
     output_.Write(t->Name.data(), t->Name.size());
   }

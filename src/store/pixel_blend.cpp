@@ -32,7 +32,8 @@ void BitmapSize(const TxResource* resources, std::string_view file_name, RxBitma
   if (resources != nullptr) {
     MemoryStream stream;
     if (resources->LoadStream(file_name, stream))
-      size = BitmapSizeOf(std::span<const std::uint8_t>(stream.Data(), static_cast<std::size_t>(stream.Size())));
+      size = BitmapSizeOf(
+          std::span<const std::uint8_t>(stream.Data(), static_cast<std::size_t>(stream.Size())));
     return;
   }
   if (const auto bytes = os::ReadWholeFile(file_name)) size = BitmapSizeOf(*bytes);
@@ -42,7 +43,8 @@ std::uint8_t BlendChannel(std::uint8_t old_value, std::uint8_t new_value, std::u
   return static_cast<std::uint8_t>((new_value * alpha + old_value * (255 - alpha)) / 255);
 }
 
-void BlendPixel(gfx::Bitmap& canvas, int x, int y, std::uint8_t alpha, std::optional<RxBlendColour> colour) {
+void BlendPixel(gfx::Bitmap& canvas, int x, int y, std::uint8_t alpha,
+                std::optional<RxBlendColour> colour) {
   if (!canvas.contains(x, y)) return;
   const RxBlendColour with = colour.value_or(RxBlendColour{});
   // The bitmap keeps 0x00RRGGBB.

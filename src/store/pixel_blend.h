@@ -40,6 +40,7 @@ std::uint8_t BlendChannel(std::uint8_t old_value, std::uint8_t new_value, std::u
 
 // Replaces the pixel at (x, y) by the blend of its colour and colour
 // (none = black), channel by channel. A point outside the picture is left.
-void BlendPixel(gfx::Bitmap& canvas, int x, int y, std::uint8_t alpha, std::optional<RxBlendColour> colour);
+void BlendPixel(gfx::Bitmap& canvas, int x, int y, std::uint8_t alpha,
+                std::optional<RxBlendColour> colour);
 
 }  // namespace kv

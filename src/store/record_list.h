@@ -51,7 +51,9 @@ class TxCustomList {
     CheckIndex(index, Count());
     items_.insert(items_.begin() + index, std::move(record));
   }
-  void Insert(int index, Record record) { Insert(index, std::make_unique<Record>(std::move(record))); }
+  void Insert(int index, Record record) {
+    Insert(index, std::make_unique<Record>(std::move(record)));
+  }
 
   // Removes the entry at index and hands its record to the caller.
   std::unique_ptr<Record> Delete(int index) {

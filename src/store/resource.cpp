@@ -109,7 +109,9 @@ std::string TxResource::LookupPath(std::int32_t id, bool for_writing) {
   return {};
 }
 
-bool TxResource::IsMissing(std::int32_t id) const { return TUtils::IndexOfID(missing_list_, id) >= 0; }
+bool TxResource::IsMissing(std::int32_t id) const {
+  return TUtils::IndexOfID(missing_list_, id) >= 0;
+}
 
 // ---- TxResource: packs ----
 
@@ -125,8 +127,8 @@ std::optional<PackOnDisk> ReadPack(std::string_view path) {
   auto bytes = os::ReadWholeFile(path);
   if (!bytes) return std::nullopt;
   PackOnDisk pack{MemoryStream(std::move(*bytes)), {}};
-  pack.index = ResourcePack(
-      std::span<const std::uint8_t>(pack.bytes.Data(), static_cast<std::size_t>(pack.bytes.Size())));
+  pack.index = ResourcePack(std::span<const std::uint8_t>(
+      pack.bytes.Data(), static_cast<std::size_t>(pack.bytes.Size())));
   return pack;
 }
 
@@ -175,7 +177,8 @@ bool TxResource::FetchMedia(const ResourcePack& pack) {
 
 void TxResource::LoadPackBytes(std::vector<std::uint8_t> bytes) {
   MemoryStream fresh(std::move(bytes));
-  pack_index_ = ResourcePack(std::span<const std::uint8_t>(fresh.Data(), static_cast<std::size_t>(fresh.Size())));
+  pack_index_ = ResourcePack(
+      std::span<const std::uint8_t>(fresh.Data(), static_cast<std::size_t>(fresh.Size())));
   pack_bytes_ = std::move(fresh);
 }
 
@@ -197,14 +200,16 @@ bool TxResource::Download(std::string_view file_name, int file_type) {
   return fetcher_->Fetch(request);
 }
 
-bool TxResource::FindInPack(std::string_view file_name, std::span<const std::uint8_t>& bytes) const {
+bool TxResource::FindInPack(std::string_view file_name,
+                            std::span<const std::uint8_t>& bytes) const {
   bytes = {};
   const auto key = PackKeyOf(file_name);
   if (!key) return false;
   const PackFileEntry* entry = pack_index_.Find(*key);
   if (entry == nullptr) return false;
   // The index was read from these bytes, so the entry lies inside them.
-  bytes = std::span<const std::uint8_t>(pack_bytes_.Data() + entry->offset, static_cast<std::size_t>(entry->length));
+  bytes = std::span<const std::uint8_t>(pack_bytes_.Data() + entry->offset,
+                                        static_cast<std::size_t>(entry->length));
   return true;
 }
 
@@ -265,7 +270,9 @@ bool TxResource::LoadBitmap(gfx::Picture& picture, std::string_view file_name) c
 
 void TxResource::LoadCursors(ui::CursorTable& table) {
   cursor_list_.ClearAll();
-  if (TxDb* db = Db()) db->ListWhere1(TxResourceHelper::kTable, "FileType", TxResourceHelper::kCursorFileType, cursor_list_);
+  if (TxDb* db = Db())
+    db->ListWhere1(TxResourceHelper::kTable, "FileType", TxResourceHelper::kCursorFileType,
+                   cursor_list_);
   for (int i = 0; i < cursor_list_.Count(); ++i) {
     const int number = ui::kFirstProjectCursor + i;
     table.remove(number);
@@ -274,7 +281,8 @@ void TxResource::LoadCursors(ui::CursorTable& table) {
     const auto bytes = os::ReadWholeFile(path, 1 << 20);
     std::string why;
     if (!bytes || !table.load(number, *bytes, &why))
-      LogError("Cursor " + std::to_string(cursor_list_.Get(i).ID) + " not loaded: " + (bytes ? why : path));
+      LogError("Cursor " + std::to_string(cursor_list_.Get(i).ID) +
+               " not loaded: " + (bytes ? why : path));
   }
 }
 

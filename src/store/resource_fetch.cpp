@@ -10,11 +10,13 @@ namespace kv {
 
 std::string LocalFolderFetcher::LocalFolderOf(const std::string& source_folder) {
   std::string lower;
-  for (char c : source_folder.substr(0, 5)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : source_folder.substr(0, 5))
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "file:") {
     std::string rest = source_folder.substr(5);
     // file:///home/a/ and file://home/a/ both name /home/a/.
-    while (rest.size() >= 2 && (rest[0] == '/' || rest[0] == '\\') && (rest[1] == '/' || rest[1] == '\\'))
+    while (rest.size() >= 2 && (rest[0] == '/' || rest[0] == '\\') &&
+           (rest[1] == '/' || rest[1] == '\\'))
       rest.erase(0, 1);
     return DecodeSpaces(rest);
   }

@@ -38,16 +38,19 @@ ResourcePack::ResourcePack(std::span<const std::uint8_t> bytes) {
   const std::int64_t m = stored_media_count_;
   const std::int64_t media_room = (size - 24) / 8;
   if (m < 0 || m > media_room) {
-    index_errors_.push_back("media count " + Text(m) + " does not fit in a pack of " + Text(size) + " bytes");
+    index_errors_.push_back("media count " + Text(m) + " does not fit in a pack of " + Text(size) +
+                            " bytes");
     // The file table's place depends on m: nothing more can be read.
     return;
   }
   media_.reserve(static_cast<std::size_t>(m));
-  for (std::int64_t i = 0; i < m; ++i) media_.push_back({IntAt(bytes, 24 + 8 * i), IntAt(bytes, 28 + 8 * i)});
+  for (std::int64_t i = 0; i < m; ++i)
+    media_.push_back({IntAt(bytes, 24 + 8 * i), IntAt(bytes, 28 + 8 * i)});
 
   const std::int64_t count_at = 24 + 8 * m;
   if (!fits(count_at, 4)) {
-    index_errors_.push_back("pack of " + Text(size) + " bytes has no file count at " + Text(count_at));
+    index_errors_.push_back("pack of " + Text(size) + " bytes has no file count at " +
+                            Text(count_at));
     return;
   }
   stored_file_count_ = IntAt(bytes, count_at);
@@ -56,7 +59,8 @@ ResourcePack::ResourcePack(std::span<const std::uint8_t> bytes) {
   const std::int64_t file_room = (size - table_at) / 12;
   index_complete_ = k >= 0 && k <= file_room;
   if (!index_complete_)
-    index_errors_.push_back("file count " + Text(k) + " does not fit in a pack of " + Text(size) + " bytes");
+    index_errors_.push_back("file count " + Text(k) + " does not fit in a pack of " + Text(size) +
+                            " bytes");
 
   const std::int64_t readable = std::clamp<std::int64_t>(k, 0, file_room);
   files_.reserve(static_cast<std::size_t>(readable));
@@ -65,8 +69,9 @@ ResourcePack::ResourcePack(std::span<const std::uint8_t> bytes) {
     const std::int64_t at = table_at + 12 * j;
     const PackFileEntry entry{IntAt(bytes, at), IntAt(bytes, at + 4), IntAt(bytes, at + 8)};
     if (!fits(entry.offset, entry.length)) {
-      table_.push_back({entry, "entry " + Text(entry.key) + " offset=" + Text(entry.offset) + " length=" +
-                                   Text(entry.length) + " lies outside the pack of " + Text(size) + " bytes"});
+      table_.push_back({entry, "entry " + Text(entry.key) + " offset=" + Text(entry.offset) +
+                                   " length=" + Text(entry.length) + " lies outside the pack of " +
+                                   Text(size) + " bytes"});
       continue;
     }
     table_.push_back({entry, {}});
@@ -90,7 +95,8 @@ const PackFileEntry* ResourcePack::Find(std::int32_t key) const {
 std::optional<std::int32_t> PackKeyOf(std::string_view path) {
   // The key comes from the file-name part: callers pass resolved paths.
   const std::size_t slash = path.find_last_of("\\/");
-  const std::string_view file_name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view file_name =
+      slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = file_name.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
   std::string_view digits = file_name.substr(0, dot);
@@ -118,9 +124,12 @@ std::optional<std::int32_t> PackKeyOf(std::string_view path) {
 
 std::string MediaExtensionOf(std::int32_t type) {
   switch (type & 0xFF) {
-    case 3: return ".wav";
-    case 4: return ".avi";
-    default: return {};
+    case 3:
+      return ".wav";
+    case 4:
+      return ".avi";
+    default:
+      return {};
   }
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <fstream>
+#include <new>
 
 #include "store/utils.h"
 
@@ -83,7 +83,8 @@ bool InBounds(const MemoryStream& s, std::int64_t offset, std::int64_t width) {
 }
 
 std::uint32_t Load32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
 
 std::uint16_t Load16(const std::uint8_t* p) {
@@ -124,7 +125,8 @@ bool TUtils::ReadBool(MemoryStream& stream, std::int64_t offset) {
   return stream.Data()[offset] != 0;
 }
 
-std::string_view TUtils::ReadFixedStringView(MemoryStream& stream, std::int64_t offset, std::int64_t width) {
+std::string_view TUtils::ReadFixedStringView(MemoryStream& stream, std::int64_t offset,
+                                             std::int64_t width) {
   if (width < 0 || width > 65535 || !InBounds(stream, offset, width)) {
     StreamError(offset, stream.Size(), std::to_string(width) + "-character string");
     return std::string_view();
@@ -133,8 +135,9 @@ std::string_view TUtils::ReadFixedStringView(MemoryStream& stream, std::int64_t 
   if (width == 0) return std::string_view();
   const char* p = reinterpret_cast<const char*>(stream.Data() + offset);
   const void* nul = std::memchr(p, 0, static_cast<std::size_t>(width));
-  const std::size_t length =
-      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - p) : static_cast<std::size_t>(width);
+  const std::size_t length = nul != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(nul) - p)
+                                 : static_cast<std::size_t>(width);
   return std::string_view(p, length);
 }
 
@@ -192,8 +195,8 @@ void TUtils::WriteFixedString(MemoryStream& stream, const std::string& text, std
   stream.Write(field.data(), field.size());
 }
 
-void TUtils::WriteVarStringRef(MemoryStream& stream, const std::string& text, std::int32_t& memo_cursor,
-                               LxList& pending) {
+void TUtils::WriteVarStringRef(MemoryStream& stream, const std::string& text,
+                               std::int32_t& memo_cursor, LxList& pending) {
   WriteInt32(stream, memo_cursor);
   const auto length = static_cast<std::int64_t>(text.size());
   pending.Add(RxRecord{text, static_cast<std::int32_t>(length)});

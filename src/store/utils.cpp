@@ -48,7 +48,9 @@ void TUtils::ErrorBox(const std::string& caption, const std::string& text) {
     PrintBox(caption, text);
 }
 
-void TUtils::NoticeBox(const std::string& caption, const std::string& text) { ErrorBox(caption, text); }
+void TUtils::NoticeBox(const std::string& caption, const std::string& text) {
+  ErrorBox(caption, text);
+}
 
 int TUtils::IndexOfID(const LxList& list, std::int32_t id) {
   for (int i = 0; i < list.Count(); ++i)

@@ -66,7 +66,9 @@ class TUtils {
   // Frees every child row of a list of child rows, last to first; the outer
   // list stays, empty, for its owner. Each row owns its value list.
   template <class RowList>
-  static void FreeListOfLists(RowList& rows) { rows.ClearAll(); }
+  static void FreeListOfLists(RowList& rows) {
+    rows.ClearAll();
+  }
 
   // Big-endian readers at absolute offsets (stream.cpp). Each checks its
   // bounds in 64-bit arithmetic first; a read outside the stream gives the
@@ -81,7 +83,8 @@ class TUtils {
   static std::string ReadVarString(MemoryStream& stream, std::int64_t offset);
   // The same two reads as views into the stream (valid until it changes),
   // with the same checks and error lines.
-  static std::string_view ReadFixedStringView(MemoryStream& stream, std::int64_t offset, std::int64_t width);
+  static std::string_view ReadFixedStringView(MemoryStream& stream, std::int64_t offset,
+                                              std::int64_t width);
   static std::string_view ReadVarStringView(MemoryStream& stream, std::int64_t offset);
   // Appends "Stream error: length <size> bytes, <what> requested at position <position>".
   static void StreamError(std::int64_t position, std::int64_t size, const std::string& what);
@@ -99,11 +102,14 @@ class TUtils {
   // Encodings of one value (the stored word of a 32- or 16-bit integer and back).
   static std::uint32_t EncodeInt32(std::int32_t value);
   static std::int32_t DecodeInt32(std::uint32_t word) {
-    return word <= 0x7FFFFFFFu ? static_cast<std::int32_t>(word)
-                               : static_cast<std::int32_t>(0x7FFFFFFFLL - static_cast<std::int64_t>(word));
+    return word <= 0x7FFFFFFFu
+               ? static_cast<std::int32_t>(word)
+               : static_cast<std::int32_t>(0x7FFFFFFFLL - static_cast<std::int64_t>(word));
   }
   static std::uint16_t EncodeInt16(std::int32_t value);
-  static std::int32_t DecodeInt16(std::uint16_t word) { return word <= 0x7FFF ? word : 0x7FFF - std::int32_t{word}; }
+  static std::int32_t DecodeInt16(std::uint16_t word) {
+    return word <= 0x7FFF ? word : 0x7FFF - std::int32_t{word};
+  }
 
   // Fraction arithmetic on packed fractions (fraction.cpp). Operations 19
   // add, 20 subtract, 21 multiply, 22 divide; comparisons 28 >, 29 >=, 30 <,

@@ -83,10 +83,7 @@ TEST(ActionCodes, KindLoaderCodesGoToTheLoaderOfTheirKind) {
     KindCode kind;
     std::vector<int> codes;
   } cases[] = {
-      {4, {16, 17, 18, 19, 33}},
-      {21, {52, 54}},
-      {23, {53}},
-      {26, {35, 36, 43, 44, 45, 46, 47, 48}},
+      {4, {16, 17, 18, 19, 33}}, {21, {52, 54}}, {23, {53}}, {26, {35, 36, 43, 44, 45, 46, 47, 48}},
       {27, {40, 41, 42}},
   };
   std::size_t handed = 0;
@@ -114,9 +111,8 @@ TEST(ActionCodes, AssignmentAndObjectActionSets) {
     EXPECT_EQ(info.target_kind, 16);
     EXPECT_EQ(info.detail, ActionDetailUse::kAssignmentRule);
   }
-  EXPECT_EQ(
-      CodesWhere([](const ActionCodeInfo& i) { return TxActUtils::IsObjectAction(i.code); }),
-      (std::vector<int>{11, 12, 13, 14, 15, 26, 27}));
+  EXPECT_EQ(CodesWhere([](const ActionCodeInfo& i) { return TxActUtils::IsObjectAction(i.code); }),
+            (std::vector<int>{11, 12, 13, 14, 15, 26, 27}));
 }
 
 TEST(ActionCodes, RowTargetsNameRealKinds) {

@@ -65,7 +65,8 @@ std::map<std::int32_t, Variant> variables;
 
 class PageRowHelper : public TxObjectHelper {
  public:
-  explicit PageRowHelper(KindCode kind) : TxObjectHelper(kind, std::string(kind::EntityTableTag(kind))) {
+  explicit PageRowHelper(KindCode kind)
+      : TxObjectHelper(kind, std::string(kind::EntityTableTag(kind))) {
     AddFields();
   }
 };
@@ -263,8 +264,7 @@ class DispatchFormFactory : public TxWindowFormFactory {
   }
 };
 
-RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0,
-                std::int32_t detail = 0) {
+RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0, std::int32_t detail = 0) {
   return RxActionRef{code, id, detail, modifier};
 }
 
@@ -301,7 +301,9 @@ class DispatcherTest : public ::testing::Test {
   }
   bool OpenProjectInto(TxProject& target, ProjectRows rows = {},
                        std::vector<NamedRow> resources = {}) {
-    rows.Window(1, 11, {{"TrackHistory", true}}).Window(2, 21).Window(3, 0)
+    rows.Window(1, 11, {{"TrackHistory", true}})
+        .Window(2, 21)
+        .Window(3, 0)
         .Page(11, 1, "Start", {{"History", false}})
         .Page(12, 1, "Kept", {{"History", true}})
         .Page(13, 1, "Passing", {{"History", false}})
@@ -322,7 +324,8 @@ class DispatcherTest : public ::testing::Test {
     const std::vector<std::uint8_t> bytes = b.Build();
     const std::string path = folder.Path() + "project.kvq";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!target.Open(path, true)) return false;
     LxList vars;
     vars.Add(RxRecord{"a", 70});
@@ -438,12 +441,9 @@ TEST_F(DispatcherTest, GoToPageResolvesItsTargetAndKeepsHistoryOnlyForPagesThatA
     std::int32_t pending;
     int history;
   } cases[] = {
-      {"a page with history", 12, 12, 1},
-      {"a page without history", 13, 13, 0},
-      {"0: the window's start page", 0, 11, 0},
-      {"a missing page", 99, 0, 0},
-      {"back with an empty history", -1, 0, 0},
-      {"forward with an empty history", -2, 0, 0},
+      {"a page with history", 12, 12, 1},       {"a page without history", 13, 13, 0},
+      {"0: the window's start page", 0, 11, 0}, {"a missing page", 99, 0, 0},
+      {"back with an empty history", -1, 0, 0}, {"forward with an empty history", -2, 0, 0},
   };
   ASSERT_TRUE(OpenProject());
   TxWindow& window = *project.CurrentWindow();
@@ -563,8 +563,12 @@ TEST_F(DispatcherTest, ReturnValueIsTheVariableReadAsAnInteger) {
     Variant value;
     std::int32_t expected;
   } cases[] = {
-      {Variant(std::int32_t{42}), 42}, {Variant(true), -1},   {Variant(false), 0},
-      {Variant(" -17 "), -17},         {Variant("4x"), 0},     {Variant("99999999999"), 0},
+      {Variant(std::int32_t{42}), 42},
+      {Variant(true), -1},
+      {Variant(false), 0},
+      {Variant(" -17 "), -17},
+      {Variant("4x"), 0},
+      {Variant("99999999999"), 0},
       {Variant(), 0},
   };
   ASSERT_TRUE(OpenProject());
@@ -590,11 +594,9 @@ TEST_F(DispatcherTest, StringBufferTakesTheOperandAsAString) {
     std::int32_t id;
     const char* expected;
   } cases[] = {
-      {1, 70, "True"},
-      {1, 71, "-3"},
-      {16, 0, "-3"},  // the buffer itself
-      {0x101, 70, "True"},  // only the low byte names the type
-      {14, 0, ""},    // the starting value is no string
+      {1, 70, "True"},     {1, 71, "-3"}, {16, 0, "-3"},  // the buffer itself
+      {0x101, 70, "True"},                                // only the low byte names the type
+      {14, 0, ""},                                        // the starting value is no string
       {0, 0, ""},
   };
   for (const auto& c : cases) {
@@ -653,8 +655,9 @@ TEST_F(DispatcherTest, ConditionalActionsRunTheBranchTheConditionChooses) {
     bool answer;
     std::int32_t pending;
   } cases[] = {
-      {Variant(true), true, 12},   {Variant("TRUE"), true, 12}, {Variant("0"), false, 0},
-      {Variant(std::int32_t{2}), true, 12}, {Variant("maybe"), false, 0},
+      {Variant(true), true, 12},    {Variant("TRUE"), true, 12},
+      {Variant("0"), false, 0},     {Variant(std::int32_t{2}), true, 12},
+      {Variant("maybe"), false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.AsString());
@@ -668,8 +671,8 @@ TEST_F(DispatcherTest, ConditionalActionsRunTheBranchTheConditionChooses) {
 
 TEST_F(DispatcherTest, MultipleActionsAnswerTheirLastItemAndFalseWhenNothingRan) {
   ASSERT_TRUE(OpenProject());
-  chains[30] = {0, {{1, 0, Act(0)}}};           // FirstItemID 0
-  chains[31] = {5, {{1, 0, Act(0)}}};           // the first item is missing
+  chains[30] = {0, {{1, 0, Act(0)}}};                  // FirstItemID 0
+  chains[31] = {5, {{1, 0, Act(0)}}};                  // the first item is missing
   chains[32] = {1, {{1, 2, Act(0)}, {2, 9, Act(0)}}};  // ends at a missing item
   EXPECT_FALSE(event.RunAction(Act(20, 30)));
   EXPECT_FALSE(event.RunAction(Act(20, 31)));
@@ -793,8 +796,8 @@ TEST_F(DispatcherTest, ExecuteOpensOnlyThePlayersOwnWebAddress) {
   EXPECT_TRUE(event.RunAction(Act(39)));
   EXPECT_TRUE(opened.empty());
 
-  ASSERT_TRUE(settings.Write(TxEvent::kSettingsKey, TxEvent::kWebAddressName,
-                             "https://example.org/help"));
+  ASSERT_TRUE(
+      settings.Write(TxEvent::kSettingsKey, TxEvent::kWebAddressName, "https://example.org/help"));
   EXPECT_TRUE(event.RunAction(Act(39)));
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/help"});
 }
@@ -803,9 +806,10 @@ TEST_F(DispatcherTest, SystemCommandOpensOnlyResourceFilesInsideTheProject) {
   std::filesystem::create_directories(folder.Path() + "docs");
   std::ofstream(folder.Path() + "docs/read me.txt") << "hello";
   std::ofstream(folder.Path() + "../outside.txt") << "no";
-  ASSERT_TRUE(OpenProject({}, {NamedRow{{"ID", 1}, {"Name", "a"}, {"FileType", 5}, {"Path", "docs\\read me.txt"}},
-                               NamedRow{{"ID", 2}, {"Name", "b"}, {"FileType", 5}, {"Path", "..\\outside.txt"}},
-                               NamedRow{{"ID", 3}, {"Name", "c"}, {"FileType", 5}, {"Path", "docs\\gone.txt"}}}));
+  ASSERT_TRUE(OpenProject(
+      {}, {NamedRow{{"ID", 1}, {"Name", "a"}, {"FileType", 5}, {"Path", "docs\\read me.txt"}},
+           NamedRow{{"ID", 2}, {"Name", "b"}, {"FileType", 5}, {"Path", "..\\outside.txt"}},
+           NamedRow{{"ID", 3}, {"Name", "c"}, {"FileType", 5}, {"Path", "docs\\gone.txt"}}}));
   // The resources resolve under the project's folders as they stand after
   // the open (both the folder of the project file).
   ResourceContext context = project.Resources()->Context();

@@ -33,9 +33,13 @@ TEST_F(EntityLoad, ReadsEveryColumnByNameWhateverTheFilesColumnOrder) {
   for (int i = loader.Fields().Count() - 1; i > 0; --i) reversed.Add(loader.Fields().Get(i));
   test::ProjectBuilder b;
   test::AddRows(b, "data10", reversed,
-                {NamedRow{{"ID", std::int32_t{7}}, {"Name", "Cap"}, {"PageID", std::int32_t{12}},
-                          {"Width", std::int32_t{250}}, {"Visible", false},
-                          {"ClickAction", std::int32_t{-2}}, {"Caption", "Hello"},
+                {NamedRow{{"ID", std::int32_t{7}},
+                          {"Name", "Cap"},
+                          {"PageID", std::int32_t{12}},
+                          {"Width", std::int32_t{250}},
+                          {"Visible", false},
+                          {"ClickAction", std::int32_t{-2}},
+                          {"Caption", "Hello"},
                           {"Colour", std::int32_t{-300000}}}});
   ASSERT_TRUE(Open(b));
 
@@ -67,7 +71,8 @@ TEST_F(EntityLoad, RunsItsPhasesInOrderWithTheKindLoadersColumns) {
 
 TEST_F(EntityLoad, MissingRowLoadsEveryColumnDefault) {
   test::ProjectBuilder b;
-  test::AddKindRows(b, loader, {NamedRow{{"ID", std::int32_t{3}}}, NamedRow{{"ID", std::int32_t{9}}}});
+  test::AddKindRows(b, loader,
+                    {NamedRow{{"ID", std::int32_t{3}}}, NamedRow{{"ID", std::int32_t{9}}}});
   ASSERT_TRUE(Open(b));
   for (std::int32_t id : {7, 1, 12}) {  // between, below and above the stored IDs
     auto e = Load(id);
@@ -83,8 +88,8 @@ TEST_F(EntityLoad, MissingRowLoadsEveryColumnDefault) {
 }
 
 TEST_F(EntityLoad, ColumnMissingFromTheTableTakesItsDefault) {
-  LxFieldRecord some = test::MakeColumns(
-      {loader.Fields().Get(0), loader.Fields().Get(1), loader.Fields().Get(5)});
+  LxFieldRecord some =
+      test::MakeColumns({loader.Fields().Get(0), loader.Fields().Get(1), loader.Fields().Get(5)});
   test::ProjectBuilder b;
   test::AddRows(b, "data10", some,
                 {NamedRow{{"ID", std::int32_t{4}}, {"Width", std::int32_t{120}}}});
@@ -135,9 +140,9 @@ TEST(EntityLoadWithoutStore, EveryColumnTakesItsDefault) {
 }
 
 TEST_F(EntityLoad, ChildRowsAreTheOwnersRowsInTableOrder) {
-  LxFieldRecord sub = test::MakeColumns({test::Column("ID", kFieldAutoInc),
-                                         test::Column("OwnerID", kFieldInteger),
-                                         test::Column("Label", kFieldString, 4, "none")});
+  LxFieldRecord sub =
+      test::MakeColumns({test::Column("ID", kFieldAutoInc), test::Column("OwnerID", kFieldInteger),
+                         test::Column("Label", kFieldString, 4, "none")});
   test::ProjectBuilder b;
   test::AddRows(b, "data20a", sub,
                 {NamedRow{{"ID", std::int32_t{1}}, {"OwnerID", std::int32_t{5}}, {"Label", "a"}},
@@ -165,10 +170,11 @@ TEST_F(EntityLoad, ChildRowsAreTheOwnersRowsInTableOrder) {
 
 TEST_F(EntityLoad, RowQueriesByKind) {
   test::ProjectBuilder b;
-  test::AddKindRows(b, loader,
-                    {NamedRow{{"ID", std::int32_t{2}}, {"Name", "two"}, {"PageID", std::int32_t{12}}},
-                     NamedRow{{"ID", std::int32_t{4}}, {"Name", "four"}, {"PageID", std::int32_t{13}}},
-                     NamedRow{{"ID", std::int32_t{6}}, {"Name", "six"}, {"PageID", std::int32_t{12}}}});
+  test::AddKindRows(
+      b, loader,
+      {NamedRow{{"ID", std::int32_t{2}}, {"Name", "two"}, {"PageID", std::int32_t{12}}},
+       NamedRow{{"ID", std::int32_t{4}}, {"Name", "four"}, {"PageID", std::int32_t{13}}},
+       NamedRow{{"ID", std::int32_t{6}}, {"Name", "six"}, {"PageID", std::int32_t{12}}}});
   ASSERT_TRUE(Open(b));
   EXPECT_EQ(TxEntity::FindName(1, 4), Padded("four", 50));
   EXPECT_EQ(TxEntity::FindName(1, 5), "");
@@ -200,7 +206,9 @@ TEST_F(EntityLoad, CompiledValuesReadBackAsTheLoadedRow) {
                                           loader.Fields().Get(4), loader.Fields().Get(23)});
   test::ProjectBuilder b;
   test::AddRows(b, "data10", some,
-                {NamedRow{{"ID", std::int32_t{3}}, {"Name", "Three"}, {"PageID", std::int32_t{-1}},
+                {NamedRow{{"ID", std::int32_t{3}},
+                          {"Name", "Three"},
+                          {"PageID", std::int32_t{-1}},
                           {"Caption", "Cap"}}});
   ASSERT_TRUE(Open(b));
   auto source = Load(3);
@@ -215,8 +223,8 @@ TEST_F(EntityLoad, CompiledValuesReadBackAsTheLoadedRow) {
   const auto start = static_cast<std::int32_t>(db.StreamPosition());
   TxEntity::CompileValues(db, *source, loader.Fields());
   LxList tables;
-  tables.Add(RxRecord{"data10", db.WriteTableHeader(start, 1, loader.Fields(),
-                                                    loader.Fields().Count())});
+  tables.Add(
+      RxRecord{"data10", db.WriteTableHeader(start, 1, loader.Fields(), loader.Fields().Count())});
   db.FinishPackedFile(tables, 1);
   std::vector<std::uint8_t> bytes = db.TakeOutput();
   ASSERT_FALSE(bytes.empty());

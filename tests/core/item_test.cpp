@@ -1,9 +1,10 @@
+#include "core/item.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/item.h"
 #include "core/page_object.h"
 #include "model_test_base.h"
 
@@ -32,7 +33,8 @@ class ItemTest : public test::ModelTest {
     LxFieldRecord pages =
         pages_have_parent_id
             ? MakeColumns({Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
-                           Column("ParentID", kFieldInteger), Column("ParentPageID", kFieldInteger)})
+                           Column("ParentID", kFieldInteger),
+                           Column("ParentPageID", kFieldInteger)})
             : MakeColumns({Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
                            Column("ParentPageID", kFieldInteger)});
     test::ProjectBuilder b;
@@ -70,15 +72,15 @@ struct ResolveCase {
 };
 
 const std::vector<ResolveCase> kResolveCases = {
-    {1, 40, 12, 40},   // the row lies on the page itself
-    {1, 40, 15, 41},   // one level down
-    {1, 40, 20, 42},   // two levels: through the instance on 15
-    {1, 41, 20, 42},   // from an instance
-    {1, 50, 15, 0},    // no instance on the derived page
-    {1, 40, 99, 0},    // a page that does not exist derives from nothing
-    {1, 99, 12, 0},    // a row that does not exist
-    {1, 60, 12, 60},   // old array-element form: the family's page
-    {15, 5, 15, 6},    // states by their owner column
+    {1, 40, 12, 40},  // the row lies on the page itself
+    {1, 40, 15, 41},  // one level down
+    {1, 40, 20, 42},  // two levels: through the instance on 15
+    {1, 41, 20, 42},  // from an instance
+    {1, 50, 15, 0},   // no instance on the derived page
+    {1, 40, 99, 0},   // a page that does not exist derives from nothing
+    {1, 99, 12, 0},   // a row that does not exist
+    {1, 60, 12, 60},  // old array-element form: the family's page
+    {15, 5, 15, 6},   // states by their owner column
     {15, 5, 20, 0},
 };
 
@@ -102,9 +104,8 @@ TEST_F(ItemTest, ResolveOnPageEndsOnADerivationLoopWithAnErrorLine) {
 TEST_F(ItemTest, ArrayReferencesGoToTheElementFinder) {
   Build(true);
   EXPECT_EQ(items.ResolveOnPage(1, -2, 12), 0);  // no live page container yet
-  items.SetArrayElementFinder([](KindCode code, std::int32_t array) {
-    return code == 1 && array == 2 ? 61 : 0;
-  });
+  items.SetArrayElementFinder(
+      [](KindCode code, std::int32_t array) { return code == 1 && array == 2 ? 61 : 0; });
   EXPECT_EQ(items.ResolveOnPage(1, -2, 99), 61);
   EXPECT_EQ(items.ResolveOnPage(1, INT32_MIN, 12), 0);
 }
@@ -162,12 +163,11 @@ TEST_F(ItemTest, SetParentIDToZeroOwnsAllValues) {
 class OwnedByAncestorTest : public test::ModelTest {
  protected:
   void Build(bool item_names_its_list) {
-    LxFieldRecord kinds = item_names_its_list
-                              ? MakeColumns({Column("ID", kFieldAutoInc),
-                                             Column("ParentID", kFieldInteger),
-                                             Column("PositionOwnerID", kFieldInteger)})
-                              : MakeColumns({Column("ID", kFieldAutoInc),
-                                             Column("ParentID", kFieldInteger)});
+    LxFieldRecord kinds =
+        item_names_its_list
+            ? MakeColumns({Column("ID", kFieldAutoInc), Column("ParentID", kFieldInteger),
+                           Column("PositionOwnerID", kFieldInteger)})
+            : MakeColumns({Column("ID", kFieldAutoInc), Column("ParentID", kFieldInteger)});
     test::ProjectBuilder b;
     test::AddRows(b, "data18", kinds,
                   {NamedRow{{"ID", 1}}, NamedRow{{"ID", 2}, {"ParentID", 1}},
@@ -191,8 +191,8 @@ TEST_F(OwnedByAncestorTest, InheritedListCountsOnlyWhileTheItemNamesNoListOfItsO
   EXPECT_TRUE(Owned(3, 100));   // the grandparent's, inherited through 2
   EXPECT_FALSE(Owned(2, 101));  // a descendant's
   EXPECT_FALSE(Owned(3, 102));
-  EXPECT_FALSE(Owned(3, 999));  // no such row
-  EXPECT_FALSE(Owned(77, 100)); // no such item
+  EXPECT_FALSE(Owned(3, 999));   // no such row
+  EXPECT_FALSE(Owned(77, 100));  // no such item
   EXPECT_EQ(ErrorCount(), 0);
   Build(true);
   EXPECT_TRUE(Owned(3, 101));

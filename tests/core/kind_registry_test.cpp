@@ -48,14 +48,22 @@ TEST(KindRegistry, NamesAndTags) {
     std::string tag;
   };
   const std::vector<Case> cases = {
-      {1, "caption", "data10"},   {4, "multimedia object", "data20"},
-      {10, "TeX font", "data70a"}, {12, "array family", "data05"},
-      {21, "TeX", "data70"},      {24, "tab item", "data03"},
-      {28, "repeated action", "data85"}, {32, "", "data01"},
-      {33, "", "data02"},         {35, "colour", "data06"},
-      {36, "", "data07"},         {37, "", ""},
-      {43, "", ""},               {14, "", ""},
-      {0, "", ""},                {44, "", ""},
+      {1, "caption", "data10"},
+      {4, "multimedia object", "data20"},
+      {10, "TeX font", "data70a"},
+      {12, "array family", "data05"},
+      {21, "TeX", "data70"},
+      {24, "tab item", "data03"},
+      {28, "repeated action", "data85"},
+      {32, "", "data01"},
+      {33, "", "data02"},
+      {35, "colour", "data06"},
+      {36, "", "data07"},
+      {37, "", ""},
+      {43, "", ""},
+      {14, "", ""},
+      {0, "", ""},
+      {44, "", ""},
       {255, "", ""},
   };
   for (const Case& c : cases) {

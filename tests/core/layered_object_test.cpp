@@ -1,6 +1,7 @@
+#include "core/layered_object.h"
+
 #include <gtest/gtest.h>
 
-#include "core/layered_object.h"
 #include "core/transition.h"
 #include "platform/gfx/canvas.h"
 #include "visible_test_base.h"
@@ -23,8 +24,9 @@ TEST(TransitionGeometry, StepsComeFromTheDurationInTwentyMillisecondSteps) {
     std::int64_t elapsed;
     std::int32_t steps;
     std::int32_t step;
-  } at[] = {{0, 20, 0},  {9, 20, 0},  {10, 20, 0},  {11, 20, 1}, {30, 20, 2},  {50, 20, 2},
-            {70, 20, 4}, {150, 50, 8}, {5000, 20, 20}, {-5, 20, 0}, {INT64_MAX / 2, 3, 3}};
+  } at[] = {{0, 20, 0},     {9, 20, 0},  {10, 20, 0},          {11, 20, 1},
+            {30, 20, 2},    {50, 20, 2}, {70, 20, 4},          {150, 50, 8},
+            {5000, 20, 20}, {-5, 20, 0}, {INT64_MAX / 2, 3, 3}};
   for (const At& c : at) EXPECT_EQ(EffectStepAt(c.elapsed, c.steps), c.step) << c.elapsed;
 }
 
@@ -45,7 +47,7 @@ TEST(TransitionGeometry, WipesUncoverFromTheNamedEdgeAndCoverTowardsIt) {
       {kWipeFromTop, true, 10, 3, {100, 100, 201, 115}},
       {kWipeFromBottom, false, 10, 3, {100, 100, 201, 135}},
       {kWipeFromBottom, true, 10, 3, {100, 136, 201, 151}},
-      {7, true, 10, 1, {100, 100, 201, 151}},         // any other type: whole
+      {7, true, 10, 1, {100, 100, 201, 151}},             // any other type: whole
       {kWipeFromLeft, true, 0, 9, {100, 100, 200, 151}},  // steps below 1 count as 1
       {kWipeFromLeft, true, 4, 9, {100, 100, 200, 151}},  // step kept within steps
   };

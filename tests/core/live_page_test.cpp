@@ -1,3 +1,5 @@
+#include "core/live_page.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "core/field_def.h"
-#include "core/live_page.h"
 #include "core/member_chain.h"
 #include "core/page.h"
 #include "core/project.h"
@@ -253,16 +254,16 @@ class LivePageTest : public ::testing::Test {
                    {61, FamilyData{{RxArrayOwner{102, 0, 103, 1}}, {}, {}}}};
     array_parents = {{100, 90}, {102, 103}, {103, 102}};
     test::ProjectBuilder b;
-    test::AddKindRows(b, pages,
-                      {NamedRow{{"ID", 1}, {"Colour", static_cast<std::int32_t>(kPageBlue)}},
-                       NamedRow{{"ID", 2}}, NamedRow{{"ID", 3}}, NamedRow{{"ID", 4}},
-                       NamedRow{{"ID", 5}}, NamedRow{{"ID", 6}}, NamedRow{{"ID", 7}},
-                       NamedRow{{"ID", 8}, {"Colour", 0x123456}},
-                       NamedRow{{"ID", 9}, {"Colour", 0}, {"PictureID", 0}},
-                       NamedRow{{"ID", 10}, {"Colour", static_cast<std::int32_t>(0x80000005u)}},
-                       NamedRow{{"ID", 11}, {"Colour", 0}, {"PictureID", 40}},
-                       NamedRow{{"ID", 12}, {"Colour", 0}, {"PictureID", 41}},
-                       NamedRow{{"ID", 13}}, NamedRow{{"ID", 14}}, NamedRow{{"ID", 15}}});
+    test::AddKindRows(
+        b, pages,
+        {NamedRow{{"ID", 1}, {"Colour", static_cast<std::int32_t>(kPageBlue)}}, NamedRow{{"ID", 2}},
+         NamedRow{{"ID", 3}}, NamedRow{{"ID", 4}}, NamedRow{{"ID", 5}}, NamedRow{{"ID", 6}},
+         NamedRow{{"ID", 7}}, NamedRow{{"ID", 8}, {"Colour", 0x123456}},
+         NamedRow{{"ID", 9}, {"Colour", 0}, {"PictureID", 0}},
+         NamedRow{{"ID", 10}, {"Colour", static_cast<std::int32_t>(0x80000005u)}},
+         NamedRow{{"ID", 11}, {"Colour", 0}, {"PictureID", 40}},
+         NamedRow{{"ID", 12}, {"Colour", 0}, {"PictureID", 41}}, NamedRow{{"ID", 13}},
+         NamedRow{{"ID", 14}}, NamedRow{{"ID", 15}}});
     NamedRow family = Layered(60, 14, {1, 150}, {0, 0});
     family["NextMemberType"] = Variant(std::int32_t{1});
     family["NextMemberID"] = Variant(std::int32_t{202});
@@ -273,20 +274,18 @@ class LivePageTest : public ::testing::Test {
     hosted["Target"] = Variant(std::int32_t{5});
     test::AddKindRows(b, texes, {Layered(90, 13, {0, 0}, {0, 0}), hosted});
     test::AddKindRows(b, scroll_boxes, {Layered(5, 13, {0, 0}, {0, 0})});
-    test::AddKindRows(
-        b, captions,
-        {Layered(3, 1, {0, 0}, {2, 9}, gfx::Rect{0, 0, 100, 100}, kRed),
-         Layered(7, 1, {2, 9}, {2, 2}, gfx::Rect{120, 120, 170, 170}, kBlue),
-         Layered(11, 2, {0, 0}, {0, 0}),
-         Layered(30, 3, {0, 0}, {25, 20}), Layered(31, 3, {25, 0}, {1, 32}),
-         Layered(32, 3, {1, 31}, {25, 0}),
-         Layered(40, 4, {0, 0}, {25, 0}),                         // leaves no group
-         Layered(50, 5, {0, 0}, {1, 51}), Layered(51, 5, {1, 50}, {1, 50}),  // loop
-         Layered(60, 6, {0, 0}, {2, 999}),                        // dangling
-         Layered(70, 7, {0, 0}, {0, 0}),
-         Layered(150, 14, {0, 0}, {12, 60}), InElement(Layered(201, 14, {12, 0}, {1, 202}), 1),
-         InElement(Layered(202, 14, {1, 201}, {12, 0}), 2),
-         InElement(Layered(203, 14, {12, 0}, {12, 0}), 3)});
+    test::AddKindRows(b, captions,
+                      {Layered(3, 1, {0, 0}, {2, 9}, gfx::Rect{0, 0, 100, 100}, kRed),
+                       Layered(7, 1, {2, 9}, {2, 2}, gfx::Rect{120, 120, 170, 170}, kBlue),
+                       Layered(11, 2, {0, 0}, {0, 0}), Layered(30, 3, {0, 0}, {25, 20}),
+                       Layered(31, 3, {25, 0}, {1, 32}), Layered(32, 3, {1, 31}, {25, 0}),
+                       Layered(40, 4, {0, 0}, {25, 0}),  // leaves no group
+                       Layered(50, 5, {0, 0}, {1, 51}), Layered(51, 5, {1, 50}, {1, 50}),  // loop
+                       Layered(60, 6, {0, 0}, {2, 999}),  // dangling
+                       Layered(70, 7, {0, 0}, {0, 0}), Layered(150, 14, {0, 0}, {12, 60}),
+                       InElement(Layered(201, 14, {12, 0}, {1, 202}), 1),
+                       InElement(Layered(202, 14, {1, 201}, {12, 0}), 2),
+                       InElement(Layered(203, 14, {12, 0}, {12, 0}), 3)});
     test::AddKindRows(b, shapes,
                       {Layered(2, 1, {1, 7}, {0, 0}, gfx::Rect{140, 0, 180, 200}, kYellow),
                        Layered(9, 1, {1, 3}, {1, 7}, gfx::Rect{50, 50, 150, 150}, kGreen),
@@ -362,7 +361,8 @@ TEST_F(LivePageTest, BuildsThePageKindByKindInAscendingIDAndFindsEachEntry) {
   EXPECT_EQ(active.PageID(), 1);
   std::vector<std::pair<int, std::int32_t>> live;
   for (const auto& e : active.Live()) live.emplace_back(e->Kind, e->ID);
-  EXPECT_EQ(live, (std::vector<std::pair<int, std::int32_t>>{{1, 3}, {1, 7}, {2, 2}, {2, 9}, {5, 4}}));
+  EXPECT_EQ(live,
+            (std::vector<std::pair<int, std::int32_t>>{{1, 3}, {1, 7}, {2, 2}, {2, 9}, {5, 4}}));
   EXPECT_EQ(active.FirstOfKind(1), 0);
   EXPECT_EQ(active.LastOfKind(1), 1);
   EXPECT_EQ(active.FirstOfKind(2), 2);
@@ -386,7 +386,7 @@ TEST_F(LivePageTest, SearchesOutsideTheKindRangeOrTheIDRangeFindNothing) {
     int kind;
     std::int32_t id;
   } cases[] = {{0, 3}, {-1, 3}, {29, 3}, {30, 3}, {255, 3}, {1000, 3}, {-100000, 3},
-               {1, 2}, {1, 8}, {1, 5}, {3, 3}, {2, 10}, {5, 0}};
+               {1, 2}, {1, 8},  {1, 5},  {3, 3},  {2, 10},  {5, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(active.IndexOf(c.kind, c.id), -1) << c.kind << " " << c.id;
     EXPECT_EQ(active.FindEntry(c.kind, c.id), nullptr);
@@ -428,8 +428,7 @@ TEST_F(LivePageTest, ArrayFamiliesBringTheirElementItemsAndAnswerArrayReferences
   struct Case {
     std::int32_t array, item;
   } cases[] = {{100, 202}, {90, 202}, {101, 203}, {0, 0}, {-100, 0}, {555, 0}};
-  for (const Case& c : cases)
-    EXPECT_EQ(active.FindArrayElementObject(c.array), c.item) << c.array;
+  for (const Case& c : cases) EXPECT_EQ(active.FindArrayElementObject(c.array), c.item) << c.array;
   EXPECT_EQ(active.ElementGridOffset(2), (gfx::Point{50, 0}));
   EXPECT_EQ(active.ElementGridOffset(3), (gfx::Point{}));
   EXPECT_TRUE(utils.ErrorList().Empty());
@@ -472,11 +471,11 @@ TEST_F(LivePageTest, FullRepaintPaintsBackgroundThenObjectsBottomFirst) {
     int x, y;
     gfx::Colour colour;
   } cases[] = {
-      {10, 10, kRed},        // caption 3 alone
-      {60, 60, kGreen},      // shape 9 over caption 3
-      {130, 130, kBlue},     // caption 7 over shape 9
-      {145, 130, kYellow},   // shape 2 on top
-      {300, 300, kPageBlue}, // the page colour
+      {10, 10, kRed},         // caption 3 alone
+      {60, 60, kGreen},       // shape 9 over caption 3
+      {130, 130, kBlue},      // caption 7 over shape 9
+      {145, 130, kYellow},    // shape 2 on top
+      {300, 300, kPageBlue},  // the page colour
       {631, 452, kPageBlue},
   };
   for (const Case& c : cases) EXPECT_EQ(Pixel(c.x, c.y), Rgb(c.colour)) << c.x << "," << c.y;
@@ -624,7 +623,7 @@ TEST_F(LivePageTest, BorrowingLendsLiveObjectsAndTemporariesOfOtherPages) {
   EXPECT_NE(t1.get(), t2.get());
   EXPECT_EQ(static_cast<TxObject*>(t1.get())->GetPageID(), 2);
   EXPECT_EQ(active.IndexOf(1, 11), -1);  // never entered as live
-  TxActive::ReleaseItem(t1);              // freed here (the leak checker sees a miss)
+  TxActive::ReleaseItem(t1);             // freed here (the leak checker sees a miss)
   EXPECT_FALSE(t1);
   // A kind without a class lends nothing.
   EXPECT_FALSE(active.GetItem(3, 1));
@@ -661,7 +660,8 @@ TEST_F(LivePageTest, RemovingAGroupLeavesNoPaintOrderEntryBehind) {
   ASSERT_TRUE(active.LoadPage(3));
   std::unique_ptr<TxEntity> group = active.RemoveLiveObject(25, 20, gfx::Rect{});
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(Order(), (std::vector<std::pair<int, std::int32_t>>{{1, 30}, {1, 31}, {1, 32}, {2, 33}}));
+  EXPECT_EQ(Order(),
+            (std::vector<std::pair<int, std::int32_t>>{{1, 30}, {1, 31}, {1, 32}, {2, 33}}));
   group.reset();
   active.InvalidateAll();  // paints only what is still live
 }

@@ -78,8 +78,8 @@ TEST(LoaderColumns, LayeredChainDeclaresItsColumnsInOrder) {
 
 TEST(LoaderColumns, WindowedChainPutsBackgroundColourAt14) {
   std::vector<ColumnCase> expected = VisibleBase();
-  expected.push_back({"BackgroundColour", kFieldInteger, 0,
-                      static_cast<std::int32_t>(0x80000005u), false, true});
+  expected.push_back(
+      {"BackgroundColour", kFieldInteger, 0, static_cast<std::int32_t>(0x80000005u), false, true});
   expected.push_back({"BackColourID", kFieldInteger, 0, std::int32_t{-1}, false, true});
   test::StubWindowedHelper loader(5, "data17");
   ExpectColumns(loader.Fields(), expected);
@@ -89,8 +89,8 @@ TEST(LoaderColumns, WindowedChainPutsBackgroundColourAt14) {
 TEST(LoaderColumns, BaseIndexesAreTheSameInEveryKind) {
   test::StubLayeredHelper layered(1, "data10");
   test::StubWindowedHelper windowed(5, "data17");
-  for (const TxHelper* h : {static_cast<const TxHelper*>(&layered),
-                            static_cast<const TxHelper*>(&windowed)}) {
+  for (const TxHelper* h :
+       {static_cast<const TxHelper*>(&layered), static_cast<const TxHelper*>(&windowed)}) {
     EXPECT_EQ(h->FieldIndex("ID"), TxHelper::kIDField);
     EXPECT_EQ(h->FieldIndex("Name"), TxHelper::kNameField);
     EXPECT_EQ(h->FieldIndex("ParentID"), TxItemHelper::kParentIDField);
@@ -121,7 +121,7 @@ TEST(LoaderColumns, GenericSingletonsHaveNoKindTagOrColumns) {
   TxObjectHelper oh;
   TxVisibleObjectHelper vh;
   for (TxHelper* g : {&h, static_cast<TxHelper*>(&ih), static_cast<TxHelper*>(&oh),
-                            static_cast<TxHelper*>(&vh)}) {
+                      static_cast<TxHelper*>(&vh)}) {
     EXPECT_EQ(g->Kind(), 0);
     EXPECT_EQ(g->TableTag(), "");
     EXPECT_EQ(g->Fields().Count(), 0);

@@ -1,8 +1,9 @@
+#include "core/page_object.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/page_object.h"
 #include "model_test_base.h"
 
 namespace kv {

@@ -1,9 +1,10 @@
+#include "core/page.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "core/page.h"
 #include "visible_test_base.h"
 
 namespace kv {
@@ -146,9 +147,8 @@ TEST_F(PageTest, FindByNameIgnoresCaseAndBlanksWithinTheWindow) {
     const char* name;
     std::int32_t window;
     std::int32_t page;
-  } cases[] = {{"intro", 1, 10},  {"  INTRO ", 1, 10}, {"map", 1, 14},
-               {"Map", 2, 13},    {"Intro", 2, 0},     {"Nowhere", 1, 0},
-               {"", 1, 0}};
+  } cases[] = {{"intro", 1, 10}, {"  INTRO ", 1, 10}, {"map", 1, 14}, {"Map", 2, 13},
+               {"Intro", 2, 0},  {"Nowhere", 1, 0},   {"", 1, 0}};
   for (const Case& c : cases) EXPECT_EQ(TxPage::FindByName(c.name, c.window), c.page) << c.name;
 }
 

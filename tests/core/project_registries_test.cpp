@@ -31,7 +31,8 @@ class StubStateHelper : public TxItemHelper {
     AddField(MakeFieldDef("Scope", kFieldSmallInt, 0, false, Variant(std::int32_t{0}), true));
     AddField(MakeFieldDef("OwnerID", kFieldInteger, 0, false, Variant(std::int32_t{0}), true));
     if (assignment) {
-      AddField(MakeFieldDef("TargetType", kFieldSmallInt, 0, false, Variant(std::int32_t{0}), false));
+      AddField(
+          MakeFieldDef("TargetType", kFieldSmallInt, 0, false, Variant(std::int32_t{0}), false));
       AddField(MakeFieldDef("TargetID", kFieldInteger, 0, false, Variant(std::int32_t{0}), false));
     }
   }
@@ -84,8 +85,11 @@ class ProjectRegistriesTest : public ::testing::Test {
 
   static NamedRow State(std::int32_t id, std::int32_t scope, std::int32_t owner,
                         std::int32_t parent = 0) {
-    return {{"ID", id}, {"Name", "s" + std::to_string(id)}, {"Scope", scope},
-            {"OwnerID", owner}, {"ParentID", parent}};
+    return {{"ID", id},
+            {"Name", "s" + std::to_string(id)},
+            {"Scope", scope},
+            {"OwnerID", owner},
+            {"ParentID", parent}};
   }
   static NamedRow Assignment(std::int32_t id, std::int32_t target) {
     return {{"ID", id}, {"TargetType", std::int32_t{0}}, {"TargetID", target}};
@@ -108,10 +112,9 @@ class ProjectRegistriesTest : public ::testing::Test {
 };
 
 TEST_F(ProjectRegistriesTest, ProjectWideStatesAndTheAssignmentsOfTheirRoots) {
-  ASSERT_TRUE(OpenProject(
-      {State(1, 2, 0), State(2, 2, 0, 3), State(3, 0, 99), State(4, 1, 5)},
-      {State(7, 2, 0), State(8, 0, 11)},
-      {Assignment(20, 1), Assignment(21, 2), Assignment(22, 3)}));
+  ASSERT_TRUE(OpenProject({State(1, 2, 0), State(2, 2, 0, 3), State(3, 0, 99), State(4, 1, 5)},
+                          {State(7, 2, 0), State(8, 0, 11)},
+                          {Assignment(20, 1), Assignment(21, 2), Assignment(22, 3)}));
   EXPECT_EQ(Ids(project.Functions()), std::vector<std::int32_t>{7});
   EXPECT_EQ(Ids(project.Variables()), (std::vector<std::int32_t>{1, 2}));
   // Variable 2 derives from 3: its assignments are those of 3.
@@ -125,8 +128,8 @@ TEST_F(ProjectRegistriesTest, ProjectWideStatesAndTheAssignmentsOfTheirRoots) {
 }
 
 TEST_F(ProjectRegistriesTest, WindowScopedStatesLiveWhileTheirWindowIsOpen) {
-  ASSERT_TRUE(OpenProject({State(1, 2, 0), State(4, 1, 5), State(6, 1, 1)},
-                          {State(9, 1, 5)}, {Assignment(30, 4), Assignment(31, 1)}));
+  ASSERT_TRUE(OpenProject({State(1, 2, 0), State(4, 1, 5), State(6, 1, 1)}, {State(9, 1, 5)},
+                          {Assignment(30, 4), Assignment(31, 1)}));
   EXPECT_EQ(Ids(project.Variables()), (std::vector<std::int32_t>{1, 6}));
   project.OpenWindow(5, false);
   EXPECT_EQ(Ids(project.Variables()), (std::vector<std::int32_t>{1, 6, 4}));
@@ -140,9 +143,8 @@ TEST_F(ProjectRegistriesTest, WindowScopedStatesLiveWhileTheirWindowIsOpen) {
 
 TEST_F(ProjectRegistriesTest, ElementOwnedStatesGoOnlyWhenTheirFamilyIsGiven) {
   ASSERT_TRUE(OpenProject({State(1, 2, -40), State(2, 2, -41), State(3, 2, 8)}, {}, {}));
-  project.RemoveVariables(2, 8, [](std::int32_t element, KindCode kind) {
-    return kind == 15 && element == 40;
-  });
+  project.RemoveVariables(
+      2, 8, [](std::int32_t element, KindCode kind) { return kind == 15 && element == 40; });
   EXPECT_EQ(Ids(project.Variables()), std::vector<std::int32_t>{2});
   project.RemoveVariables(2, 0);  // no element owners: element states stay
   EXPECT_EQ(Ids(project.Variables()), std::vector<std::int32_t>{2});

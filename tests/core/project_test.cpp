@@ -1,6 +1,8 @@
 // The project object: opening a packed project, the project row, the
 // window list with its modal count, closing windows and the project, the
 // page map, visited pages and borrowed pages.
+#include "core/project.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/project.h"
+#include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
-#include "platform/os/settings_store.h"
 #include "store/ini.h"
 #include "store/packed_file.h"
 #include "store/paths.h"
@@ -197,8 +198,8 @@ TEST_F(ProjectTest, StartingPageIsLookedUpAmongTheStartWindowsPagesOnly) {
     const char* shown;
   } cases[] = {
       {"  SECOND ", "show 1 12"},  // case and blanks do not matter
-      {"Other", "show 1 11"},     // a page of another window is ignored
-      {"nothing", "show 1 11"},   // no such page: the window's own start page
+      {"Other", "show 1 11"},      // a page of another window is ignored
+      {"nothing", "show 1 11"},    // no such page: the window's own start page
   };
   for (const auto& c : cases) {
     ProjectRows rows;

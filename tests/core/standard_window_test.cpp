@@ -1,6 +1,8 @@
 // The runtime window form end to end: a packed project with its page packs,
 // the real project object and dispatcher, the headless loop on its virtual
 // clock, and a layered stub kind that paints its rectangle.
+#include "core/standard_window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "core/event.h"
 #include "core/page.h"
 #include "core/project.h"
-#include "core/standard_window.h"
 #include "platform/gfx/colour.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
@@ -30,7 +31,7 @@
 namespace kv::test {
 namespace {
 
-constexpr gfx::Colour kRed = 0x000000FF;   // stored 0x00BBGGRR
+constexpr gfx::Colour kRed = 0x000000FF;  // stored 0x00BBGGRR
 constexpr gfx::Colour kBlue = 0x00FF0000;
 constexpr gfx::Colour kPage = 0x0000FF00;  // green page
 
@@ -188,11 +189,13 @@ class StandardWindowTest : public ::testing::Test {
                 const std::vector<std::int32_t>& packs, const std::string& tag = "",
                 const std::vector<NamedRow>& sliders = {}) {
     rows.Window(1, 11).Window(2, 21);
-    for (std::int32_t page : packs) PackBuilder().WriteTo(folder.Path(), std::to_string(page) + ".kvp");
+    for (std::int32_t page : packs)
+      PackBuilder().WriteTo(folder.Path(), std::to_string(page) + ".kvp");
     ProjectBuilder b = rows.Builder();
     std::vector<NamedRow> sorted = blocks;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const NamedRow& x, const NamedRow& y) { return x.at("ID").AsInt() < y.at("ID").AsInt(); });
+    std::sort(sorted.begin(), sorted.end(), [](const NamedRow& x, const NamedRow& y) {
+      return x.at("ID").AsInt() < y.at("ID").AsInt();
+    });
     AddKindRows(b, blocks_loader, sorted);
     if (!sliders.empty()) AddKindRows(b, sliders_loader, sliders);
     const std::string name =
@@ -288,8 +291,8 @@ TEST_F(StandardWindowTest, TheFirstPageIsBuiltPaintedAndTracedBeforeItsStartActi
 TEST_F(StandardWindowTest, StartActionsChainPageChangesOnTheEventTimer) {
   ProjectRows rows;
   rows.Page(11, 1, "A", Start(5, 12)).Page(12, 1, "B", Start(5, 13)).Page(13, 1, "C");
-  ASSERT_TRUE(Open(rows, {BlockRow(5, 11, kRed, 10, 10), BlockRow(6, 13, kBlue, 50, 50)},
-                   {11, 12, 13}));
+  ASSERT_TRUE(
+      Open(rows, {BlockRow(5, 11, kRed, 10, 10), BlockRow(6, 13, kBlue, 50, 50)}, {11, 12, 13}));
   Advance(10);
   TStandardWindow* w = FormOf(1);
   EXPECT_EQ(w->PageID(), 13);
@@ -316,7 +319,8 @@ TEST_F(StandardWindowTest, AFailedPageKeepsTheShownPageWholeAndLive) {
     rows.Page(11, 1, "A").Page(12, 1, "B");
     TxProject p(&shell, true, false);
     boxes.boxes.clear();
-    ASSERT_TRUE(OpenInto(p, rows, {BlockRow(5, 11, kRed, 10, 10)}, c.packs, std::to_string(c.target)));
+    ASSERT_TRUE(
+        OpenInto(p, rows, {BlockRow(5, 11, kRed, 10, 10)}, c.packs, std::to_string(c.target)));
     TStandardWindow* w = FormIn(p, 1);
     ASSERT_NE(w, nullptr);
     w->RequestPage(c.target);
@@ -535,8 +539,12 @@ class EffectsTest : public StandardWindowTest {
     ASSERT_TRUE(Open(rows,
                      {BlockRow(5, 11, kRed, 0, 0, {{"LastLayerType", 1}, {"LastLayerID", 6}}),
                       BlockRow(6, 11, kBlue, 200, 200,
-                               {{"NextLayerType", 1}, {"NextLayerID", 5}, {"InType", 1},
-                                {"InDuration", 100}, {"OutType", 1}, {"OutDuration", 100}})},
+                               {{"NextLayerType", 1},
+                                {"NextLayerID", 5},
+                                {"InType", 1},
+                                {"InDuration", 100},
+                                {"OutType", 1},
+                                {"OutDuration", 100}})},
                      {11, 12}));
     w = FormOf(1);
     Advance(5);

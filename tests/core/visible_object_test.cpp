@@ -1,7 +1,8 @@
+#include "core/visible_object.h"
+
 #include <gtest/gtest.h>
 
 #include "core/layered_object.h"
-#include "core/visible_object.h"
 #include "visible_test_base.h"
 
 namespace kv {
@@ -17,15 +18,16 @@ class VisibleObjectTest : public test::VisibleTest {
  protected:
   void SetUp() override {
     test::ProjectBuilder b;
-    test::AddKindRows(b, captions,
-                      {NamedRow{{"ID", 1}, {"Left", 10}, {"Top", 20}, {"Width", 50}, {"Height", 30}},
-                       NamedRow{{"ID", 2}, {"Left", 10}, {"Top", 20}, {"ArrayElementID", 5}},
-                       NamedRow{{"ID", 3},
-                                {"ClickAction", 11},
-                                {"ClickID", 7},
-                                {"ClickDetail", 300},
-                                {"ClickModifier", 2},
-                                {"Visible", false}}});
+    test::AddKindRows(
+        b, captions,
+        {NamedRow{{"ID", 1}, {"Left", 10}, {"Top", 20}, {"Width", 50}, {"Height", 30}},
+         NamedRow{{"ID", 2}, {"Left", 10}, {"Top", 20}, {"ArrayElementID", 5}},
+         NamedRow{{"ID", 3},
+                  {"ClickAction", 11},
+                  {"ClickID", 7},
+                  {"ClickDetail", 300},
+                  {"ClickModifier", 2},
+                  {"Visible", false}}});
     test::AddKindRows(b, text_boxes,
                       {NamedRow{{"ID", 4}, {"Left", 5}, {"Top", 6}, {"BackColourID", 3}}});
     ASSERT_TRUE(Open(b));

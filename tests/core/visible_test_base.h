@@ -39,8 +39,7 @@ class RecordingHost : public ObjectHost {
     return element_id == grid_element ? grid_offset : gfx::Point{};
   }
   void Invalidate(const gfx::Rect& rect) override { invalidated.push_back(rect); }
-  void RepaintOnCanvas(const gfx::Rect& rect, const LayeredList& objects,
-                       gfx::Canvas&) override {
+  void RepaintOnCanvas(const gfx::Rect& rect, const LayeredList& objects, gfx::Canvas&) override {
     repainted.push_back(rect);
     repainted_objects = objects;
   }

@@ -171,8 +171,14 @@ LxFieldRecord TabColumns() {
 
 Row Tab(std::int32_t id, std::int32_t page, std::int32_t type, std::int32_t item,
         std::int32_t next) {
-  return Row{Variant(id),   Variant("tab"), Variant(std::int32_t{0}), Variant(std::int32_t{0}),
-             Variant(page), Variant(type),  Variant(item),            Variant(next)};
+  return Row{Variant(id),
+             Variant("tab"),
+             Variant(std::int32_t{0}),
+             Variant(std::int32_t{0}),
+             Variant(page),
+             Variant(type),
+             Variant(item),
+             Variant(next)};
 }
 
 class WindowInputTest : public ::testing::Test {
@@ -184,25 +190,28 @@ class WindowInputTest : public ::testing::Test {
   // decides which caption that is). Caption 13 on page 2 is the instance of caption 10.
   void SetUp() override {
     ProjectBuilder builder;
-    AddKindRows(builder, pages_loader, {
-        {{"ID", 1}, {"Name", "one"}, {"ClickAction", 5}, {"ClickID", 9}, {"FirstTab", 1}},
-        {{"ID", 2}, {"Name", "two"}, {"ParentID", 1}, {"FirstTab", 10}},
-        {{"ID", 3}, {"Name", "three"}, {"FirstTab", 15}},
-        {{"ID", 4}, {"Name", "four"}, {"FirstTab", 20}},
-        {{"ID", 5}, {"Name", "five"}, {"FirstTab", 30}},
-    });
-    AddKindRows(builder, captions, {{{"ID", 10}, {"Name", "c10"}, {"PageID", 1}},
-                                    {{"ID", 11}, {"Name", "c11"}, {"PageID", 1}},
-                                    {{"ID", 12}, {"Name", "c12"}, {"PageID", 2}},
-                                    {{"ID", 13}, {"Name", "c13"}, {"PageID", 2}, {"ParentID", 10}}});
+    AddKindRows(
+        builder, pages_loader,
+        {
+            {{"ID", 1}, {"Name", "one"}, {"ClickAction", 5}, {"ClickID", 9}, {"FirstTab", 1}},
+            {{"ID", 2}, {"Name", "two"}, {"ParentID", 1}, {"FirstTab", 10}},
+            {{"ID", 3}, {"Name", "three"}, {"FirstTab", 15}},
+            {{"ID", 4}, {"Name", "four"}, {"FirstTab", 20}},
+            {{"ID", 5}, {"Name", "five"}, {"FirstTab", 30}},
+        });
+    AddKindRows(builder, captions,
+                {{{"ID", 10}, {"Name", "c10"}, {"PageID", 1}},
+                 {{"ID", 11}, {"Name", "c11"}, {"PageID", 1}},
+                 {{"ID", 12}, {"Name", "c12"}, {"PageID", 2}},
+                 {{"ID", 13}, {"Name", "c13"}, {"PageID", 2}, {"ParentID", 10}}});
     AddKindRows(builder, shapes, {{{"ID", 20}, {"Name", "s20"}, {"PageID", 1}}});
     AddKindRows(builder, images, {{{"ID", 30}, {"Name", "i30"}, {"PageID", 1}}});
     AddKindRows(builder, lists, {{{"ID", 40}, {"Name", "l40"}, {"PageID", 1}}});
-    builder.AddTable("data03", TabColumns(),
-                     {Tab(1, 1, 1, 10, 2), Tab(2, 1, 2, 20, 3), Tab(3, 1, 3, 30, 4),
-                      Tab(4, 1, 1, 11, 0), Tab(10, 2, 1, 12, 11), Tab(11, 2, 0, 0, 0),
-                      Tab(15, 3, 0, 0, 0), Tab(20, 4, 1, 10, 21), Tab(21, 4, 1, 11, 20),
-                      Tab(30, 5, 1, -5, 0)});
+    builder.AddTable(
+        "data03", TabColumns(),
+        {Tab(1, 1, 1, 10, 2), Tab(2, 1, 2, 20, 3), Tab(3, 1, 3, 30, 4), Tab(4, 1, 1, 11, 0),
+         Tab(10, 2, 1, 12, 11), Tab(11, 2, 0, 0, 0), Tab(15, 3, 0, 0, 0), Tab(20, 4, 1, 10, 21),
+         Tab(21, 4, 1, 11, 20), Tab(30, 5, 1, -5, 0)});
     ASSERT_TRUE(OpenBuilt(db, builder));
   }
 
@@ -263,11 +272,21 @@ TEST(ControlNameTest, MapsTagIdAndSubIndex) {
     std::int32_t sub;
   };
   const Case cases[] = {
-      {"Cap12", 1, 12, 0},      {"Sls40_3", 7, 40, 3},     {"Tic21_2", 21, 21, 2},
-      {"Lbx7", 22, 7, 0},       {"cap12", 0, 12, 0},       {"Xyz7", 0, 7, 0},
-      {"Ca", 0, 0, 0},          {"", 0, 0, 0},             {"Cap", 1, 0, 0},
-      {"Cap1x", 1, 0, 0},       {"Cap 5", 1, 0, 0},        {"Cap+5", 1, 0, 0},
-      {"Img99999999999", 3, 0, 0}, {"Sls4_x", 7, 4, 0},    {"Shc_5", 2, 0, 5},
+      {"Cap12", 1, 12, 0},
+      {"Sls40_3", 7, 40, 3},
+      {"Tic21_2", 21, 21, 2},
+      {"Lbx7", 22, 7, 0},
+      {"cap12", 0, 12, 0},
+      {"Xyz7", 0, 7, 0},
+      {"Ca", 0, 0, 0},
+      {"", 0, 0, 0},
+      {"Cap", 1, 0, 0},
+      {"Cap1x", 1, 0, 0},
+      {"Cap 5", 1, 0, 0},
+      {"Cap+5", 1, 0, 0},
+      {"Img99999999999", 3, 0, 0},
+      {"Sls4_x", 7, 4, 0},
+      {"Shc_5", 2, 0, 5},
       {"Sls4_2_1", 7, 4, 0},
   };
   for (const Case& c : cases) {
@@ -366,8 +385,8 @@ TEST_F(WindowInputTest, HoverNeedsHighlightVisibleAndEnabled) {
     bool hot;
   };
   const Case cases[] = {
-      {"plain", true, 1, true, true, true},         {"no highlight", false, 1, true, true, false},
-      {"draggable", true, 2, true, true, false},   {"hidden", true, 1, false, true, false},
+      {"plain", true, 1, true, true, true},      {"no highlight", false, 1, true, true, false},
+      {"draggable", true, 2, true, true, false}, {"hidden", true, 1, false, true, false},
       {"disabled", true, 1, true, false, false},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // Windows: sizing, placement against the window behind, title, border and
 // the back-and-forward history.
+#include "core/window.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "core/project.h"
-#include "core/window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"

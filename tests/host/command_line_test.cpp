@@ -21,7 +21,8 @@ TEST(CommandLine, AcceptedArgumentsFillTheirFields) {
       {{"--href", "http://h/d/page.html", "p.kvq"},
        {.file = "p.kvq", .href = "http://h/d/page.html"}},
       {{"--href=http://h/a=b", "p.kvq"}, {.file = "p.kvq", .href = "http://h/a=b"}},
-      {{"p.kvq", "--starting-page", "Intro page"}, {.file = "p.kvq", .starting_page = "Intro page"}},
+      {{"p.kvq", "--starting-page", "Intro page"},
+       {.file = "p.kvq", .starting_page = "Intro page"}},
       {{"--starting-page=", "p.kvq"}, {.file = "p.kvq"}},
       {{"--starting-value", "-2147483648", "--kvq-version=2147483647", "p.kvq"},
        {.file = "p.kvq", .starting_value = INT32_MIN, .kvq_version = INT32_MAX}},
@@ -82,9 +83,9 @@ TEST(CommandLine, HelpWinsOverEverythingBeforeTheEndOfOptions) {
 }
 
 TEST(CommandLine, OptionsBecomeTheControlsProperties) {
-  const CommandLineParse parse = ParseCommandLine({"--href", "http://h/my%20dir/page.html",
-                                                   "--starting-page", "Quiz", "--starting-value",
-                                                   "7", "--kvq-version", "3", "p.kvq"});
+  const CommandLineParse parse =
+      ParseCommandLine({"--href", "http://h/my%20dir/page.html", "--starting-page", "Quiz",
+                        "--starting-value", "7", "--kvq-version", "3", "p.kvq"});
   ASSERT_TRUE(parse.ok);
   TKvlDnld control;
   ConfigureControl(parse.options, control);

@@ -78,7 +78,8 @@ TEST_F(DemoProjectFile, ProjectRowNamesTheStartWindowAndTheContentVersion) {
 }
 
 TEST_F(DemoProjectFile, WindowsStartOnTheirOwnPagesAndEveryPageBelongsToAWindow) {
-  EXPECT_EQ(IdsOf(db_, "data01"), (std::vector<std::int32_t>{DemoIds::kMainWindow, DemoIds::kSecondWindow}));
+  EXPECT_EQ(IdsOf(db_, "data01"),
+            (std::vector<std::int32_t>{DemoIds::kMainWindow, DemoIds::kSecondWindow}));
   for (std::int32_t window : {DemoIds::kMainWindow, DemoIds::kSecondWindow}) {
     const std::int32_t start = Int("data01", window, "StartPageID");
     EXPECT_EQ(Int("data02", start, "WindowID"), window);
@@ -92,7 +93,8 @@ TEST_F(DemoProjectFile, WindowsStartOnTheirOwnPagesAndEveryPageBelongsToAWindow)
 // NextLayer links, holds every object of the page exactly once, and each
 // LastLayer link points back up.
 TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
-  const std::pair<std::int32_t, const char*> kinds[] = {{1, "data10"}, {2, "data11"}, {3, "data12"}};
+  const std::pair<std::int32_t, const char*> kinds[] = {
+      {1, "data10"}, {2, "data11"}, {3, "data12"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -166,7 +168,8 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
 TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
   const ResourcePack pack(
       ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp"));
-  for (std::int32_t image : {DemoIds::kNaturalImage, DemoIds::kStretchedImage, DemoIds::kFileImage}) {
+  for (std::int32_t image :
+       {DemoIds::kNaturalImage, DemoIds::kStretchedImage, DemoIds::kFileImage}) {
     SCOPED_TRACE("image " + std::to_string(image));
     EXPECT_EQ(Int("data12", image, "PageID"), DemoIds::kImagesPage);
     const std::int32_t main = Int("data12", image, "MainFileID");
@@ -179,11 +182,12 @@ TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
       ASSERT_NE(entry, nullptr);
       const std::vector<std::uint8_t> bytes =
           ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp");
-      ASSERT_TRUE(gfx::decodeBmp(std::span(bytes).subspan(entry->offset, entry->length), picture, error))
+      ASSERT_TRUE(
+          gfx::decodeBmp(std::span(bytes).subspan(entry->offset, entry->length), picture, error))
           << error;
     } else {
-      ASSERT_TRUE(gfx::loadBmpFile(folder_.Path() + "bmp/" + std::to_string(main) + ".bmp", picture,
-                                   error))
+      ASSERT_TRUE(
+          gfx::loadBmpFile(folder_.Path() + "bmp/" + std::to_string(main) + ".bmp", picture, error))
           << error;
     }
     if (db_.ReadField("data12", image, "KeepSize").AsBool()) {
@@ -206,8 +210,10 @@ int RunPlayer(const std::vector<std::string>& args, const std::string& out_path,
               const std::string& err_path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   std::vector<std::string> argv_text{KVPLAY_PLAYER_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -248,8 +254,8 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   const std::string snapshots = folder.Path() + "snapshots";
   std::filesystem::create_directories(snapshots);
   const std::string trace = folder.Path() + "trace.txt";
-  const int status = RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT, "--snapshots",
-                                snapshots, folder.Path() + demo::kProjectFile},
+  const int status = RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT,
+                                "--snapshots", snapshots, folder.Path() + demo::kProjectFile},
                                trace, folder.Path() + "errors.txt");
   const std::vector<std::string> lines = Lines(trace);
   // Every line of the script ran: it names controls and windows that exist.

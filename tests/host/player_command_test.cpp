@@ -19,7 +19,7 @@ struct Outcome {
 };
 
 Outcome RunKvplay(const std::vector<std::string>& args, bool display,
-            const ShellFactoryMaker& make = {}) {
+                  const ShellFactoryMaker& make = {}) {
   std::ostringstream out, err;
   const int status = RunPlayerCommand(args, display, make, out, err);
   return {status, out.str(), err.str()};
@@ -46,7 +46,9 @@ TEST(PlayerCommand, ExitStatusAndMessageByCase) {
       {{"p.kvq"}, false, kExitNotPlayed, "no display"},
       {{"p.kvq"}, true, kExitNotPlayed, "p.kvq: the project cannot be played yet"},
       {{"--headless", "p.kvq"}, false, kExitNotPlayed, "cannot be played yet"},
-      {{"--headless", "--href", "http://h/d/x.html", "p.kvq"}, false, kExitNotPlayed,
+      {{"--headless", "--href", "http://h/d/x.html", "p.kvq"},
+       false,
+       kExitNotPlayed,
        "http://h/d/p.kvq: fetching a project from an http address is not supported yet"},
   };
   for (const auto& c : cases) {

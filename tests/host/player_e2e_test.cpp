@@ -77,8 +77,8 @@ class PlayerProject {
     rows_.Window(id, start_page, std::move(more));
     return *this;
   }
-  PlayerProject& Page(std::int32_t id, std::int32_t window, const std::string& name, NamedRow more = {},
-                      bool with_pack = true) {
+  PlayerProject& Page(std::int32_t id, std::int32_t window, const std::string& name,
+                      NamedRow more = {}, bool with_pack = true) {
     pages_.push_back({id, window, name, std::move(more)});
     if (with_pack) packs_[id];
     return *this;
@@ -115,8 +115,9 @@ class PlayerProject {
   // Writes the project file and its packs; answers the project's path.
   std::string Write(const std::string& folder) {
     ProjectRows rows = rows_;
-    std::sort(shapes_.begin(), shapes_.end(),
-              [](const NamedRow& a, const NamedRow& b) { return a.at("ID").AsInt() < b.at("ID").AsInt(); });
+    std::sort(shapes_.begin(), shapes_.end(), [](const NamedRow& a, const NamedRow& b) {
+      return a.at("ID").AsInt() < b.at("ID").AsInt();
+    });
     for (PageRow& p : pages_) {
       // Layer links in ascending ID: NextLayer is the one below.
       const std::vector<NamedRow*> layers = ShapesOf(p.id);
@@ -256,7 +257,8 @@ TEST_F(PlayerCommandRun, HelpAndAMissingFileGiveTheirExitStatus) {
   EXPECT_EQ(run.status, 1);
   const Lines lines = run.TraceLines();
   ASSERT_FALSE(lines.empty()) << run.err;
-  EXPECT_EQ(lines.front().rfind("box \"File error\" \"Unable to load file\\n\\r", 0), 0u) << run.out;
+  EXPECT_EQ(lines.front().rfind("box \"File error\" \"Unable to load file\\n\\r", 0), 0u)
+      << run.out;
   EXPECT_NE(lines.front().find("no\\\"such.kvq\""), std::string::npos) << run.out;
   EXPECT_EQ(lines.back(), "return 0");
 
@@ -264,9 +266,11 @@ TEST_F(PlayerCommandRun, HelpAndAMissingFileGiveTheirExitStatus) {
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "First");
   const std::string file = project.Write(folder.Path());
-  const CommandRun unscripted = Kvplay({"--headless", "--script", folder.Path() + "absent.script", file});
+  const CommandRun unscripted =
+      Kvplay({"--headless", "--script", folder.Path() + "absent.script", file});
   EXPECT_EQ(unscripted.status, 0);
-  EXPECT_NE(unscripted.err.find("kvplay: script: cannot read "), std::string::npos) << unscripted.err;
+  EXPECT_NE(unscripted.err.find("kvplay: script: cannot read "), std::string::npos)
+      << unscripted.err;
 }
 
 TEST_F(PlayerCommandRun, TheStartWindowShowsItsFirstPageOrTheNamedStartingPage) {
@@ -301,9 +305,10 @@ TEST_F(PlayerCommandRun, ClickedButtonsChangePagesAndWalkTheHistory) {
       .Add(Shape(3, 13, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, -1))   // back
       .Add(Shape(4, 12, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, -2))  // forward
       .Add(Shape(5, 12, kGreen, 110, 10, 40, 20, ActionCode::kResetCurrentPage, 0));
-  const CommandRun run = Play(project,
-                              "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\nclick Shc3\nwait 20\n"
-                              "click Shc5\nwait 20\nclick Shc4\nwait 20\n");
+  const CommandRun run =
+      Play(project,
+           "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\nclick Shc3\nwait 20\n"
+           "click Shc5\nwait 20\nclick Shc4\nwait 20\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.With({"page "}),
             (Lines{"page 1 11", "page 1 12", "page 1 13", "page 1 12", "page 1 12", "page 1 13"}))
@@ -328,7 +333,8 @@ TEST_F(PlayerCommandRun, ASecondWindowOpensOverTheFirstAndClosesAgain) {
       .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12))
       .Add(Shape(3, 21, kRed, 10, 10, 40, 20, ActionCode::kCloseWindow, 0));
   const CommandRun run =
-      Play(project, "wait 20\nclick Shc1\nwait 20\nclick Shc3\nwait 20\nwindow 1\nclick Shc2\nwait 20\n");
+      Play(project,
+           "wait 20\nclick Shc1\nwait 20\nclick Shc3\nwait 20\nwindow 1\nclick Shc2\nwait 20\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.With({"window ", "page ", "return "}),
             (Lines{"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2",
@@ -362,8 +368,9 @@ TEST_F(PlayerCommandRun, AModalWindowKeepsTheFocusUntilItCloses) {
 
 TEST_F(PlayerCommandRun, ClosingTheProjectEndsTheRunWithItsExitStatus) {
   PlayerProject project;
-  project.Window(1, 11).Page(11, 1, "Main").Add(
-      Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kCloseProject, 0));
+  project.Window(1, 11)
+      .Page(11, 1, "Main")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kCloseProject, 0));
   const CommandRun run = Play(project, "wait 20\nclick Shc1\nwait 200\n");
   EXPECT_EQ(run.status, 0) << run.err;
   const Lines lines = run.TraceLines();
@@ -396,7 +403,8 @@ TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"\\\\", 0), 0u) << boxes[0];
   const std::string end = "\\\\bmp\\\\7.bmp\"";  // \\bmp\\7.bmp" as traced
-  EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end) << boxes[0];
+  EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end)
+      << boxes[0];
   // The page is shown all the same, on its colour.
   EXPECT_EQ(run.With({"page "}), (Lines{"page 1 11", "page 1 12"})) << run.out;
 }
@@ -433,7 +441,8 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
     project.DropPageRow(99);
     const CommandRun run = Play(project, "wait 200\n");
     EXPECT_EQ(run.With({"window ", "page ", "box ", "return "}),
-              (Lines{"window open 1", "box \"Corrupt database\" \"Can't find requested page in the database\"",
+              (Lines{"window open 1",
+                     "box \"Corrupt database\" \"Can't find requested page in the database\"",
                      "window close 1", "return 0"}))
         << run.out;
   }
@@ -457,10 +466,17 @@ TEST_F(PlayerCommandRun, AFadeInProgressEndsWithThePageOrWindowThatOwnsIt) {
     std::int32_t target;
     Lines expected;
   } cases[] = {
-      {"page change", 1, ActionCode::kGoToPage, 12,
+      {"page change",
+       1,
+       ActionCode::kGoToPage,
+       12,
        {"window open 1", "page 1 11", "page 1 12", "window close 1"}},
-      {"window close", 2, ActionCode::kCloseWindow, 0,
-       {"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2", "window close 1"}},
+      {"window close",
+       2,
+       ActionCode::kCloseWindow,
+       0,
+       {"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2",
+        "window close 1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -472,9 +488,10 @@ TEST_F(PlayerCommandRun, AFadeInProgressEndsWithThePageOrWindowThatOwnsIt) {
     PlayerProject project;
     project.Window(1, 11)
         .Window(2, 21)
-        .Page(11, 1, "Main", c.window == 2 ? NamedRow{{"StartAction", Code(ActionCode::kOpenWindow)},
-                                                      {"StartID", std::int32_t{2}}}
-                                           : NamedRow{})
+        .Page(11, 1, "Main",
+              c.window == 2 ? NamedRow{{"StartAction", Code(ActionCode::kOpenWindow)},
+                                       {"StartID", std::int32_t{2}}}
+                            : NamedRow{})
         .Page(12, 1, "Next")
         .Page(21, 2, "Second")
         .Add(std::move(fading))
@@ -574,8 +591,8 @@ TEST_F(PlayerShellRun, LayeredObjectsArePaintedBottomFirstOverThePageColour) {
   PlayerProject project;
   project.Window(1, 11)
       .Page(11, 1, "Main", {{"Colour", static_cast<std::int32_t>(kGreen)}})
-      .Add(Shape(1, 11, kRed, 10, 10, 100, 100))    // bottom
-      .Add(Shape(2, 11, kBlue, 50, 50, 100, 100))   // middle
+      .Add(Shape(1, 11, kRed, 10, 10, 100, 100))      // bottom
+      .Add(Shape(2, 11, kBlue, 50, 50, 100, 100))     // middle
       .Add(Shape(3, 11, kYellow, 90, 90, 100, 100));  // top
   Play(project, [&](TStandardWindow& w) {
     const gfx::Bitmap& shown = w.PlatformForm().surface();
@@ -583,7 +600,7 @@ TEST_F(PlayerShellRun, LayeredObjectsArePaintedBottomFirstOverThePageColour) {
       int x, y;
       gfx::Colour colour;
     } cases[] = {
-        {20, 20, kRed},    {60, 60, kBlue},  {100, 100, kYellow}, {140, 60, kBlue},
+        {20, 20, kRed},      {60, 60, kBlue},    {100, 100, kYellow}, {140, 60, kBlue},
         {180, 180, kYellow}, {300, 300, kGreen}, {20, 140, kGreen},
     };
     for (const auto& c : cases)
@@ -613,10 +630,11 @@ TEST_F(PlayerShellRun, TheReturnValueSetByAnActionEndsTheRun) {
   VariableHelper variables;
   KindRegistration variable_kind{variables, Variable::Class()};
   PlayerProject project;
-  project.Window(1, 11).Page(11, 1, "Main",
-                             {{"StartAction", Code(ActionCode::kSetReturnValueAs)},
-                              {"StartID", std::int32_t{70}}});
-  project.Table(variables, {{{"ID", std::int32_t{70}}, {"Name", "Score"}, {"Value", std::int32_t{42}}}});
+  project.Window(1, 11).Page(
+      11, 1, "Main",
+      {{"StartAction", Code(ActionCode::kSetReturnValueAs)}, {"StartID", std::int32_t{70}}});
+  project.Table(variables,
+                {{{"ID", std::int32_t{70}}, {"Name", "Score"}, {"Value", std::int32_t{42}}}});
   Play(project, [](TStandardWindow&) {});
   EXPECT_EQ(record.ID, 42);
   const std::string out = trace.str();

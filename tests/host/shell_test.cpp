@@ -209,9 +209,8 @@ TEST(PlayerProgram, ExitStatusSaysWhetherTheProjectWasPlayed) {
 TEST(PlayerProgram, AHeadlessRunOfAMissingFileTracesTheBoxAndTheReturn) {
   auto state = std::make_shared<PlayerRunState>();
   std::ostringstream out, err;
-  const int status = RunPlayerCommand(
-      {"--headless", "--trace", TestFolder() + "/nothing_here.kvq"}, false,
-      MakePlayerShells(state, out, err), out, err);
+  const int status = RunPlayerCommand({"--headless", "--trace", TestFolder() + "/nothing_here.kvq"},
+                                      false, MakePlayerShells(state, out, err), out, err);
   EXPECT_EQ(PlayerExitStatus(status, *state), kExitNotPlayed);
   EXPECT_TRUE(state->ran);
   EXPECT_EQ(out.str().rfind("box \"File error\"", 0), 0u) << out.str();
@@ -222,13 +221,13 @@ TEST(PlayerProgram, AScriptedHeadlessRunOpensTheStartWindowAndEndsWithTheScript)
   ProjectRows rows;
   rows.Window(1, 11).Page(11, 1, "Start");
   const std::string project = rows.Builder().WriteFile("scripted_run.kvq");
-  const std::string script = WriteTestFile("scripted_run.txt", {'w', 'a', 'i', 't', ' ', '9', '0', '\n'});
+  const std::string script =
+      WriteTestFile("scripted_run.txt", {'w', 'a', 'i', 't', ' ', '9', '0', '\n'});
   auto state = std::make_shared<PlayerRunState>();
   FakeFormFactory forms;
   std::ostringstream out, err;
-  const int status =
-      RunPlayerCommand({"--headless", "--trace", "--script", script, project}, false,
-                       MakePlayerShells(state, out, err, &forms), out, err);
+  const int status = RunPlayerCommand({"--headless", "--trace", "--script", script, project}, false,
+                                      MakePlayerShells(state, out, err, &forms), out, err);
   EXPECT_EQ(PlayerExitStatus(status, *state), kExitRan) << err.str();
   EXPECT_EQ(out.str(), "window open 1\nwindow close 1\nreturn 0\n");
   EXPECT_EQ(forms.log, (Names{"show 1 11", "close 1"}));

@@ -62,7 +62,9 @@ std::uint32_t Rgb(std::int32_t stored) {
 // "Clear page history" changes nothing on the page; its trace line names the
 // ID it was given, so each object's click shows which object took it.
 constexpr std::int32_t kMarkCode = 38;
-std::string Mark(std::int32_t id) { return "action 38 \"Clear page history\" " + std::to_string(id); }
+std::string Mark(std::int32_t id) {
+  return "action 38 \"Clear page history\" " + std::to_string(id);
+}
 
 NamedRow Placed(std::int32_t id, int left, int top, int width, int height, NamedRow more = {}) {
   more["ID"] = id;
@@ -120,8 +122,9 @@ class VisualProject {
     first_tab_[page] = next_tab_id_;
     for (std::size_t i = 0; i < stops.size(); ++i) {
       const std::int32_t id = next_tab_id_++;
-      tabs_.push_back(Row{Variant(id), Variant("Tab " + std::to_string(id)), Variant(stops[i].first),
-                          Variant(stops[i].second), Variant(i + 1 < stops.size() ? id + 1 : 0)});
+      tabs_.push_back(Row{Variant(id), Variant("Tab " + std::to_string(id)),
+                          Variant(stops[i].first), Variant(stops[i].second),
+                          Variant(i + 1 < stops.size() ? id + 1 : 0)});
     }
   }
 
@@ -170,15 +173,18 @@ class VisualProject {
         row["FirstLayerType"] = std::int32_t{layers.back().first};
         row["FirstLayerID"] = layers.back().second.at("ID");
       }
-      rows_.Page(page, page == kPageB && second_window_ ? 2 : 1, page == kPageA ? "A" : "B", std::move(row));
+      rows_.Page(page, page == kPageB && second_window_ ? 2 : 1, page == kPageA ? "A" : "B",
+                 std::move(row));
     }
-    rows_.Window(
-        1, kPageA,
-        {{"Width", std::int32_t{406}}, {"Height", std::int32_t{327}}, {"Position", std::int32_t{0}}});
+    rows_.Window(1, kPageA,
+                 {{"Width", std::int32_t{406}},
+                  {"Height", std::int32_t{327}},
+                  {"Position", std::int32_t{0}}});
     if (second_window_)
-      rows_.Window(
-          2, kPageB,
-          {{"Width", std::int32_t{206}}, {"Height", std::int32_t{127}}, {"Position", std::int32_t{0}}});
+      rows_.Window(2, kPageB,
+                   {{"Width", std::int32_t{206}},
+                    {"Height", std::int32_t{127}},
+                    {"Position", std::int32_t{0}}});
     rows_.project["Version"] = kVersion;
 
     ProjectBuilder builder = rows_.Builder();
@@ -193,18 +199,19 @@ class VisualProject {
     AddKindRows(builder, shapes->Helper(), by_id(tables[TxShape::kKind]));
     AddKindRows(builder, images->Helper(), by_id(tables[TxImage::kKind]));
     AddRows(builder, TxResourceHelper::kTable, resource_loader.Fields(), by_id(resources_));
-    builder.AddTable(
-        TxEntity::TableTagOfKind(24),
-        {Column("ID", kFieldInteger), Column("Name", kFieldString, 40), Column("ItemType", kFieldSmallInt),
-         Column("ItemID", kFieldInteger), Column("NextTab", kFieldInteger)},
-        tabs_);
+    builder.AddTable(TxEntity::TableTagOfKind(24),
+                     {Column("ID", kFieldInteger), Column("Name", kFieldString, 40),
+                      Column("ItemType", kFieldSmallInt), Column("ItemID", kFieldInteger),
+                      Column("NextTab", kFieldInteger)},
+                     tabs_);
     const std::vector<std::uint8_t> bytes = builder.Build();
     const std::string path = folder + "visual.kvq";
     if (bytes.empty() || !WriteBytes(path, bytes)) return {};
     for (std::int32_t pack_id : {0, kPageA, kPageB}) {
       PackBuilder pack;
       pack.Version(kVersion);
-      for (const auto& [id, bmp] : pictures_[pack_id]) pack.AddFile(std::to_string(id) + ".bmp", bmp);
+      for (const auto& [id, bmp] : pictures_[pack_id])
+        pack.AddFile(std::to_string(id) + ".bmp", bmp);
       if (pack.WriteTo(folder, std::to_string(pack_id) + ".kvp").empty()) return {};
     }
     if (!files_.empty()) std::filesystem::create_directories(folder + "bmp");
@@ -306,11 +313,14 @@ class VisualPlayerTest : public ::testing::Test {
     return *w;
   }
   ui::Form& Form(std::int32_t window = 0) { return Window(window).PlatformForm(); }
-  std::uint32_t Pixel(int x, int y, std::int32_t window = 0) { return Form(window).surface().pixel(x, y); }
+  std::uint32_t Pixel(int x, int y, std::int32_t window = 0) {
+    return Form(window).surface().pixel(x, y);
+  }
   // A live object of the current window's page.
   TxVisibleObject* Object(KindCode kind, std::int32_t id) {
     auto* object = dynamic_cast<TxVisibleObject*>(Window().Active()->FindItem(kind, id));
-    if (object == nullptr) throw std::runtime_error("object not on the page: " + std::to_string(id));
+    if (object == nullptr)
+      throw std::runtime_error("object not on the page: " + std::to_string(id));
     return object;
   }
   // Trace lines that begin with prefix.
@@ -340,15 +350,18 @@ TEST_F(VisualPlayerTest, ClicksByNameAndByPointReachEachKind) {
   constexpr std::int32_t kPageClick = 99;
   project.PageColumns(kPageA, {{"ClickAction", kMarkCode}, {"ClickID", kPageClick}});
   project.Picture(kPageA, 7, Plain(40, 30, 0x00008000));
-  project.Image(kPageA,
-                Placed(4, 250, 100, 40, 30,
-                       {{"MainFileID", 7}, {"Style", 0}, {"ClickAction", kMarkCode}, {"ClickID", 4}}));
-  project.Caption(
-      kPageA, Placed(1, 10, 10, 100, 20, {{"Text", "Caption"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
+  project.Image(
+      kPageA,
+      Placed(4, 250, 100, 40, 30,
+             {{"MainFileID", 7}, {"Style", 0}, {"ClickAction", kMarkCode}, {"ClickID", 4}}));
+  project.Caption(kPageA,
+                  Placed(1, 10, 10, 100, 20,
+                         {{"Text", "Caption"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
   project.Shape(kPageA, Block(2, 150, 10, 60, 40, kRed));
-  project.Image(kPageA,
-                Placed(3, 250, 10, 40, 30,
-                       {{"MainFileID", 7}, {"Style", 1}, {"ClickAction", kMarkCode}, {"ClickID", 3}}));
+  project.Image(
+      kPageA,
+      Placed(3, 250, 10, 40, 30,
+             {{"MainFileID", 7}, {"Style", 1}, {"ClickAction", kMarkCode}, {"ClickID", 3}}));
   const struct {
     const char* target;
     int x, y;
@@ -386,12 +399,13 @@ TEST_F(VisualPlayerTest, ClicksByNameAndByPointReachEachKind) {
 TEST_F(VisualPlayerTest, TheTopmostObjectUnderThePointTakesTheClick) {
   project.Picture(kPageA, 7, Plain(60, 60, 0x00008000));
   // Bottom to top: an image, a shape over it, a caption over the shape.
-  project.Image(kPageA,
-                Placed(3, 20, 20, 60, 60,
-                       {{"MainFileID", 7}, {"Style", 1}, {"ClickAction", kMarkCode}, {"ClickID", 3}}));
+  project.Image(
+      kPageA,
+      Placed(3, 20, 20, 60, 60,
+             {{"MainFileID", 7}, {"Style", 1}, {"ClickAction", kMarkCode}, {"ClickID", 3}}));
   project.Shape(kPageA, Block(2, 40, 40, 80, 80, kRed));
-  project.Caption(kPageA,
-                  Placed(1, 60, 60, 100, 20, {{"Text", "Top"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
+  project.Caption(kPageA, Placed(1, 60, 60, 100, 20,
+                                 {{"Text", "Top"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
   // A hidden shape over everything takes nothing.
   project.Shape(kPageA, Block(5, 0, 0, 200, 200, kBlue, {{"Visible", false}}));
   const struct {
@@ -540,7 +554,8 @@ TEST_F(VisualPlayerTest, TabWalksTheTabStopsAndEnterClicksTheHotShape) {
                                 [&] {
                                   EXPECT_EQ(Marks(), std::vector<std::string>{Mark(6)});
                                   EXPECT_TRUE(lit_ones().empty());
-                                  // Pointing at a stop makes it the current one: Tab goes on from it.
+                                  // Pointing at a stop makes it the current one: Tab goes on from
+                                  // it.
                                   headless->move(Form(), 30, 30);
                                   Wait(1);
                                 },
@@ -650,14 +665,15 @@ TEST_F(VisualPlayerTest, ATimedMoveOfAnImageCatchesUpAfterALateTick) {
 // way through, the wipe has covered (or uncovered) the left half; at the
 // end the shape is gone (or whole).
 TEST_F(VisualPlayerTest, HideAndShowWipesOfAShapeRunOnTheClock) {
-  project.Shape(kPageA, Block(2, 200, 100, 100, 50, kBlue,
-                              {{"InType", 1}, {"InDuration", 100}, {"OutType", 1}, {"OutDuration", 100}}));
+  project.Shape(kPageA,
+                Block(2, 200, 100, 100, 50, kBlue,
+                      {{"InType", 1}, {"InDuration", 100}, {"OutType", 1}, {"OutDuration", 100}}));
   // Above the right end of the wiped shape: the wipe never paints over it.
   project.Shape(kPageA, Block(7, 280, 90, 40, 20, kGreen));
-  project.Shape(kPageA,
-                Block(3, 10, 10, 30, 30, kRed, {{"ClickAction", 12}, {"ClickID", 2}, {"ClickModifier", 2}}));
-  project.Shape(kPageA,
-                Block(4, 50, 10, 30, 30, kRed, {{"ClickAction", 11}, {"ClickID", 2}, {"ClickModifier", 2}}));
+  project.Shape(kPageA, Block(3, 10, 10, 30, 30, kRed,
+                              {{"ClickAction", 12}, {"ClickID", 2}, {"ClickModifier", 2}}));
+  project.Shape(kPageA, Block(4, 50, 10, 30, 30, kRed,
+                              {{"ClickAction", 11}, {"ClickID", 2}, {"ClickModifier", 2}}));
   auto halves = [&] {
     EXPECT_EQ(Pixel(290, 105), Rgb(kGreen));
     return std::pair{Pixel(210, 125), Pixel(290, 125)};
@@ -715,7 +731,8 @@ TEST_F(VisualPlayerTest, AShapeFadesInAndOutBetweenItsColours) {
       {0x00000000, static_cast<std::int32_t>(0x80000005u), 0x00000000u, 0x00FFFFFFu},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "interior " << c.interior << " highlight " << c.highlight);
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << "interior " << c.interior << " highlight " << c.highlight);
     project = VisualProject();
     project.Shape(kPageA, Block(2, 200, 100, 100, 50, c.interior,
                                 {{"Highlight", true},
@@ -778,8 +795,9 @@ TEST_F(VisualPlayerTest, LeavingAPageInTheMiddleOfItsEffectsStopsThemAll) {
   project.Shape(kPageA, Block(6, 200, 200, 100, 50, kBlue, {{"OutType", 1}, {"OutDuration", 400}}));
   const std::pair<std::int32_t, std::int32_t> buttons[] = {{3, 14}, {4, 26}, {5, 12}};
   for (const auto& [id, code] : buttons)
-    project.Shape(kPageA, Block(id, 10 + 40 * (id - 3), 10, 30, 30, kGreen,
-                                {{"ClickAction", code}, {"ClickID", id == 5 ? 6 : 2}, {"ClickModifier", 2}}));
+    project.Shape(
+        kPageA, Block(id, 10 + 40 * (id - 3), 10, 30, 30, kGreen,
+                      {{"ClickAction", code}, {"ClickID", id == 5 ? 6 : 2}, {"ClickModifier", 2}}));
   project.Shape(kPageA, Block(8, 130, 10, 30, 30, kGreen,
                               {{"ClickAction", 5},
                                {"ClickID", kPageB},
@@ -840,10 +858,12 @@ TEST_F(VisualPlayerTest, LeavingAPageInTheMiddleOfItsEffectsStopsThemAll) {
 TEST_F(VisualPlayerTest, PicturesAreDrawnInTheirNaturalSizeOrStretched) {
   project.Picture(kPageA, 7, Stripes(40, 20));
   project.Image(kPageA, Placed(3, 10, 10, 5, 5, {{"MainFileID", 7}, {"KeepSize", true}}));
-  project.Image(kPageA, Placed(4, 100, 100, 80, 80,
-                               {{"MainFileID", 7}, {"KeepSize", false}, {"KeepProportions", false}}));
+  project.Image(kPageA,
+                Placed(4, 100, 100, 80, 80,
+                       {{"MainFileID", 7}, {"KeepSize", false}, {"KeepProportions", false}}));
   project.PictureFile(8, Stripes(30, 10));
-  project.Image(kPageA, Placed(5, 250, 10, 5, 5, {{"MainFileID", 8}, {"ImageType", 1}, {"KeepSize", true}}));
+  project.Image(
+      kPageA, Placed(5, 250, 10, 5, 5, {{"MainFileID", 8}, {"ImageType", 1}, {"KeepSize", true}}));
   const std::uint32_t red = 0x00FF0000, blue = 0x000000FF, paper = Rgb(kPaper);
   Play({[&] {
     const struct {
@@ -956,7 +976,8 @@ TEST(SdlVisual, ARealWindowShowsThePageAndAClickReachesTheShape) {
       auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
       if (w == nullptr || clicked || w->PageID() != kPageA) return;
       shown = sdl->readBack(w->PlatformForm());
-      if (shown.width() <= 160 || shown.height() <= 110 || shown.pixel(160, 110) != Rgb(kRed)) return;
+      if (shown.width() <= 160 || shown.height() <= 110 || shown.pixel(160, 110) != Rgb(kRed))
+        return;
       sdl->injectClick(w->PlatformForm(), 160, 110);
       clicked = true;
       t.setEnabled(false);

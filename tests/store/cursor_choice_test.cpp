@@ -14,14 +14,13 @@ TEST(CursorSpec, ResolvesToScreenCursorNumbers) {
     RxCursorSpec spec;
     int number;
   } cases[] = {
-      {{3, 5}, 5},          // the second cursor file
-      {{3, 9}, 6},          // the third
-      {{3, 3}, 4},
-      {{3, 77}, 0},         // no such cursor row: default
-      {{2, 3}, 3},          // built-in finger
-      {{2, 1}, 1},          // open hand
-      {{0, -11}, -11},      // standard hourglass
-      {{1, 0x1FFFF}, -1},   // taken as 16 bits
+      {{3, 5}, 5},                       // the second cursor file
+      {{3, 9}, 6},                       // the third
+      {{3, 3}, 4},        {{3, 77}, 0},  // no such cursor row: default
+      {{2, 3}, 3},                       // built-in finger
+      {{2, 1}, 1},                       // open hand
+      {{0, -11}, -11},                   // standard hourglass
+      {{1, 0x1FFFF}, -1},                // taken as 16 bits
       {{7, 0x10003}, 3},
   };
   for (const auto& c : cases)
@@ -34,7 +33,8 @@ TEST(CursorSpec, BuiltInHandsAreRegistered) {
   table.remove(2);
   table.remove(3);
   LoadBuiltInCursors(table);
-  for (int n : {ui::kCursorOpenHand, ui::kCursorClosedHand, ui::kCursorFinger}) EXPECT_NE(table.find(n), nullptr);
+  for (int n : {ui::kCursorOpenHand, ui::kCursorClosedHand, ui::kCursorFinger})
+    EXPECT_NE(table.find(n), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
+#include "store/fraction.h"
+
 #include <gtest/gtest.h>
 
-#include "store/fraction.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -37,15 +38,17 @@ TEST(Fraction, OperationsGiveExactReducedResultsOrFail) {
       {F(-1, 2), F(1, 3), kAdd, -65542, false},
       {F(1, 50000), F(1, 50000), kAdd, F(1, 25000), false},
       {F(1, 65535), F(1, 2), kMultiply, 1, true},
-      {F(3, 4), F(-1, 2), kDivide, F(-3, 2), false},  // negative divisor: signs moved to the numerator
-      {F(20000, 1), F(20000, 1), kAdd, 1, true},      // 40000 does not fit the packed numerator
+      {F(3, 4), F(-1, 2), kDivide, F(-3, 2),
+       false},                                    // negative divisor: signs moved to the numerator
+      {F(20000, 1), F(20000, 1), kAdd, 1, true},  // 40000 does not fit the packed numerator
       {F(-20000, 1), F(20000, 1), kSubtract, 1, true},
       {F(16000, 1), F(16000, 1), kAdd, F(32000, 1), false},
       {F(1, 2), F(1, 2), 99, 1, true},
   };
   for (const auto& c : cases) {
     bool error = false;
-    EXPECT_EQ(TUtils::FractionOp(c.a, c.b, c.op, error), c.result) << c.a << " op " << c.op << " " << c.b;
+    EXPECT_EQ(TUtils::FractionOp(c.a, c.b, c.op, error), c.result)
+        << c.a << " op " << c.op << " " << c.b;
     EXPECT_EQ(error, c.fails) << c.a << " op " << c.op << " " << c.b;
   }
 }
@@ -61,8 +64,8 @@ TEST(Fraction, ComparisonsCrossMultiply) {
     int op;
     bool half_vs_two_quarters;
     bool third_vs_half;
-  } cases[] = {{28, false, false}, {29, true, false}, {30, false, true}, {31, true, true}, {32, true, false},
-               {27, false, false}};
+  } cases[] = {{28, false, false}, {29, true, false}, {30, false, true},
+               {31, true, true},   {32, true, false}, {27, false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(TUtils::CompareFractions(F(2, 4), F(1, 2), c.op), c.half_vs_two_quarters) << c.op;
     EXPECT_EQ(TUtils::CompareFractions(F(1, 3), F(1, 2), c.op), c.third_vs_half) << c.op;

@@ -128,7 +128,8 @@ TEST_F(IniTest, AFailedWriteLeavesTheOldFilesWhole) {
   {
     FileSizeLimit limit(1024);
     ini.SaveHistory(big);
-    ini.SaveStrings(dir_.Path() + "txt\\1.txt", std::vector<std::string>(200, "a long line of text"));
+    ini.SaveStrings(dir_.Path() + "txt\\1.txt",
+                    std::vector<std::string>(200, "a long line of text"));
   }
   EXPECT_EQ(FileBytes(dir_.Path() + "history.kvh"), (std::vector<std::uint8_t>{0, 0, 0, 1}));
   const auto text = FileBytes(dir_.Path() + "txt/1.txt");
@@ -159,7 +160,8 @@ TEST_F(IniTest, SetupPathLivesInTheSettingsStore) {
 
   ini.WriteSetupPath("", "/p/");
   ASSERT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_EQ(boxes_.boxes[0], std::make_pair(std::string("Setup incomplete"), std::string("Unable to write to Registry")));
+  EXPECT_EQ(boxes_.boxes[0], std::make_pair(std::string("Setup incomplete"),
+                                            std::string("Unable to write to Registry")));
 }
 
 TEST_F(IniTest, AKeyWithoutTheValueGivesEmpty) {

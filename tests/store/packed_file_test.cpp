@@ -1,8 +1,9 @@
+#include "store/packed_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
 #include "support/project_builder.h"
@@ -21,8 +22,9 @@ const char* const kNoTableHeader = "Corrupt .kvq file - can't find table header"
 ProjectBuilder SmallProject() {
   ProjectBuilder b;
   b.AddTable("data10",
-             {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50), Column("PageID", kFieldInteger),
-              Column("Layer", kFieldSmallInt), Column("Visible", kFieldBoolean), Column("Text", kFieldMemo)},
+             {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
+              Column("PageID", kFieldInteger), Column("Layer", kFieldSmallInt),
+              Column("Visible", kFieldBoolean), Column("Text", kFieldMemo)},
              {Row{2, "Start", 5, -3, true, "Hello\nworld"}, Row{4, "Other", 6, 32767, false, ""},
               Row{7, "Last", 5, -32767, true, std::string(300, 'x')}});
   b.AddTable("empty", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 10)}, {});
@@ -55,7 +57,9 @@ std::int64_t Int32At(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
 
 class PackedFile : public testing::Test {
  protected:
-  void Load(std::vector<std::uint8_t> bytes) { ASSERT_EQ(db.LoadPackedBytes(std::move(bytes), "p.kvq"), ""); }
+  void Load(std::vector<std::uint8_t> bytes) {
+    ASSERT_EQ(db.LoadPackedBytes(std::move(bytes), "p.kvq"), "");
+  }
 
   TUtils utils;
   test::BoxRecorder boxes{utils};
@@ -69,25 +73,33 @@ TEST_F(PackedFile, RoundTripReadsBackEveryValueOfEveryType) {
     const char* column;
     Variant value;
   } cases[] = {
-      {2, "ID", 2},           {2, "Name", std::string("Start") + std::string(45, ' ')},
-      {2, "PageID", 5},       {2, "Layer", -3},
-      {2, "Visible", true},   {2, "Text", "Hello\nworld"},
-      {4, "Layer", 32767},    {4, "Visible", false},
-      {4, "Text", ""},        {7, "Layer", -32767},
+      {2, "ID", 2},
+      {2, "Name", std::string("Start") + std::string(45, ' ')},
+      {2, "PageID", 5},
+      {2, "Layer", -3},
+      {2, "Visible", true},
+      {2, "Text", "Hello\nworld"},
+      {4, "Layer", 32767},
+      {4, "Visible", false},
+      {4, "Text", ""},
+      {7, "Layer", -32767},
       {7, "Text", std::string(300, 'x')},
       {7, "Missing", Variant()},
   };
-  for (const auto& c : cases) EXPECT_EQ(db.ReadField("data10", c.id, c.column), c.value) << c.id << " " << c.column;
+  for (const auto& c : cases)
+    EXPECT_EQ(db.ReadField("data10", c.id, c.column), c.value) << c.id << " " << c.column;
   EXPECT_TRUE(utils.ErrorList().Empty());
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(PackedFile, IntegerExtremesAndNegativesSurviveTheRoundTrip) {
   ProjectBuilder b;
-  b.AddTable("t", {Column("ID", kFieldAutoInc), Column("V", kFieldInteger)},
-             {Row{-2147483647 - 1, -1}, Row{-1, -2147483647 - 1}, Row{0, 0}, Row{2147483647, 2147483647}});
+  b.AddTable(
+      "t", {Column("ID", kFieldAutoInc), Column("V", kFieldInteger)},
+      {Row{-2147483647 - 1, -1}, Row{-1, -2147483647 - 1}, Row{0, 0}, Row{2147483647, 2147483647}});
   Load(b.Build());
-  for (std::int32_t id : {-2147483647 - 1, -1, 0, 2147483647}) EXPECT_EQ(db.ReadField("t", id, "ID"), Variant(id));
+  for (std::int32_t id : {-2147483647 - 1, -1, 0, 2147483647})
+    EXPECT_EQ(db.ReadField("t", id, "ID"), Variant(id));
   EXPECT_EQ(db.ReadField("t", -1, "V"), Variant(-2147483647 - 1));
 }
 
@@ -178,8 +190,10 @@ TEST_F(PackedFile, ListingNamesKeepTheirBlanksAndASortedNameListOrdersTheResults
   EXPECT_EQ(out_of_step.Count(), 3);
 
   ProjectBuilder memo_names;
-  memo_names.AddTable("t", {Column("ID", kFieldAutoInc), Column("Name", kFieldMemo)}, {Row{1, "memo name"}});
-  memo_names.AddTable("u", {Column("ID", kFieldAutoInc), Column("Name", kFieldInteger)}, {Row{1, 5}});
+  memo_names.AddTable("t", {Column("ID", kFieldAutoInc), Column("Name", kFieldMemo)},
+                      {Row{1, "memo name"}});
+  memo_names.AddTable("u", {Column("ID", kFieldAutoInc), Column("Name", kFieldInteger)},
+                      {Row{1, 5}});
   Load(memo_names.Build());
   LxList memo, number;
   db.ListAll("t", memo);
@@ -216,9 +230,11 @@ TEST_F(PackedFile, LoadFailuresGiveTheirTextsAndLeaveNoFileLoaded) {
     std::string failure;
   } cases[] = {
       {Patched(good, 0, {'k'}), "p.kvq\n\ris not a valid .kvq file"},
-      {std::vector<std::uint8_t>(good.begin(), good.begin() + 6), "p.kvq\n\ris not a valid .kvq file"},
+      {std::vector<std::uint8_t>(good.begin(), good.begin() + 6),
+       "p.kvq\n\ris not a valid .kvq file"},
       {longer, "p.kvq\n\rincorrect size, should be " + std::to_string(good.size()) + " bytes"},
-      {std::vector<std::uint8_t>(good.begin(), good.begin() + 9), "p.kvq\n\rincorrect size, should be 0 bytes"},
+      {std::vector<std::uint8_t>(good.begin(), good.begin() + 9),
+       "p.kvq\n\rincorrect size, should be 0 bytes"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(db.LoadPackedBytes(c.bytes, "p.kvq"), c.failure);
@@ -240,7 +256,8 @@ TEST_F(PackedFile, OpenPackedPrefersTheSavedCopyAndFallsBackToThePath) {
 
   EXPECT_FALSE(db.OpenPacked("/nonexistent/a.kvq", "/nonexistent/b.kvq"));
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0], (std::pair<std::string, std::string>{"File error", "Unable to load file\n\r/nonexistent/a.kvq"}));
+  EXPECT_EQ(boxes.boxes[0], (std::pair<std::string, std::string>{
+                                "File error", "Unable to load file\n\r/nonexistent/a.kvq"}));
   EXPECT_FALSE(db.Loaded());
 }
 
@@ -253,7 +270,8 @@ TEST_F(PackedFile, BrokenTableListShowsItsBoxOncePerOpenedFile) {
     EXPECT_TRUE(found.Empty());
     EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant());
   }
-  EXPECT_EQ(boxes.boxes, (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
   Load(bytes);  // a newly opened file reports again
   db.SelectTable("data10");
   EXPECT_EQ(boxes.boxes.size(), 2u);
@@ -265,11 +283,14 @@ TEST_F(PackedFile, TableListWhoseEntriesRunPastTheEndIsCorrupt) {
   Load(Patched(bytes, static_cast<std::size_t>(list_at + 2), {0x7F, 0xFF}));  // 32767 tables
   db.SelectTable("data10");
   EXPECT_EQ(db.SelectedTable(), 0);
-  EXPECT_EQ(boxes.boxes, (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
 }
 
 // Offsets inside the header of table "data10" (the first table in the list).
-std::int64_t FirstTableHeader(const std::vector<std::uint8_t>& bytes) { return Int32At(bytes, Int32At(bytes, 31) + 4); }
+std::int64_t FirstTableHeader(const std::vector<std::uint8_t>& bytes) {
+  return Int32At(bytes, Int32At(bytes, 31) + 4);
+}
 
 TEST_F(PackedFile, HeadersThatDoNotFitTheFileAreCorruptAndNeverRead) {
   const std::vector<std::uint8_t> good = SmallProject().Build();
@@ -319,7 +340,8 @@ TEST_F(PackedFile, SelectRecordAtWalksRecordsInFileOrder) {
   ASSERT_TRUE(db.DescribeSelectedTable(info));
   EXPECT_EQ(info.record_count, 3);
   EXPECT_EQ(info.record_size, 4 + 50 + 4 + 2 + 1 + 4);
-  EXPECT_EQ(info.column_names, (std::vector<std::string>{"ID", "Name", "PageID", "Layer", "Visible", "Text"}));
+  EXPECT_EQ(info.column_names,
+            (std::vector<std::string>{"ID", "Name", "PageID", "Layer", "Visible", "Text"}));
   std::vector<Variant> ids;
   for (std::int32_t k = 0; db.SelectRecordAt(k); ++k) ids.push_back(db.ReadPackedField("ID"));
   EXPECT_EQ(ids, (std::vector<Variant>{2, 4, 7}));

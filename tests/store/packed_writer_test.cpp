@@ -16,14 +16,22 @@ std::vector<std::uint8_t> Slice(const MemoryStream& s, std::int64_t at, std::int
   return std::vector<std::uint8_t>(s.Bytes().begin() + at, s.Bytes().begin() + at + count);
 }
 
-std::vector<std::uint8_t> Text(const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); }
+std::vector<std::uint8_t> Text(const std::string& t) {
+  return std::vector<std::uint8_t>(t.begin(), t.end());
+}
 
 TEST(PackedWriter, FieldWidthsFollowTheTypes) {
   const struct {
     std::uint8_t type;
     std::int32_t size, width;
-  } cases[] = {{kFieldString, 50, 50}, {kFieldSmallInt, 0, 2}, {kFieldInteger, 0, 4}, {kFieldAutoInc, 0, 4},
-               {kFieldMemo, 0, 4},     {kFieldBoolean, 0, 1},  {7, 9, 0},            {0x80 | kFieldSmallInt, 0, 2}};
+  } cases[] = {{kFieldString, 50, 50},
+               {kFieldSmallInt, 0, 2},
+               {kFieldInteger, 0, 4},
+               {kFieldAutoInc, 0, 4},
+               {kFieldMemo, 0, 4},
+               {kFieldBoolean, 0, 1},
+               {7, 9, 0},
+               {0x80 | kFieldSmallInt, 0, 2}};
   for (const auto& c : cases) EXPECT_EQ(TxDb::FieldWidth(c.type, c.size), c.width) << int(c.type);
 }
 
@@ -32,7 +40,8 @@ TEST(PackedWriter, TableWithoutRowsHasAnEmptyRecordBlockAndCountZero) {
   TxDb db;
   LxList tables;
   db.BeginPackedFile();
-  const std::int32_t header = db.WriteTable("t", test::MakeColumns({Column("ID", kFieldAutoInc)}), {}, tables);
+  const std::int32_t header =
+      db.WriteTable("t", test::MakeColumns({Column("ID", kFieldAutoInc)}), {}, tables);
   EXPECT_EQ(header, TxDb::kHeaderSize);  // no records and no memo texts before it
   MemoryStream out(std::vector<std::uint8_t>(db.Output().Bytes()));
   EXPECT_EQ(Slice(out, header, 2), Text("TH"));
@@ -51,7 +60,8 @@ TEST(PackedWriter, MemoTextsFollowTheRecordsInRowThenColumnOrder) {
   TxDb db;
   LxList tables;
   db.BeginPackedFile();
-  const auto columns = test::MakeColumns({Column("ID", kFieldAutoInc), Column("A", kFieldMemo), Column("B", kFieldMemo)});
+  const auto columns = test::MakeColumns(
+      {Column("ID", kFieldAutoInc), Column("A", kFieldMemo), Column("B", kFieldMemo)});
   db.WriteTable("t", columns, {Row{1, "a1", "b1"}, Row{2, "a2", Variant()}}, tables);
   const MemoryStream& out = db.Output();
   const std::int64_t records = TxDb::kHeaderSize, memos = records + 2 * 12;
@@ -60,15 +70,17 @@ TEST(PackedWriter, MemoTextsFollowTheRecordsInRowThenColumnOrder) {
   MemoryStream copy(std::vector<std::uint8_t>(out.Bytes()));
   EXPECT_EQ(TUtils::ReadVarString(copy, records + 4), "a1");
   EXPECT_EQ(TUtils::ReadVarString(copy, records + 12 + 8), "");
-  EXPECT_EQ(TUtils::ReadInt32(copy, records + 12 + 8), memos + 12);  // the empty memo of the Null value
+  EXPECT_EQ(TUtils::ReadInt32(copy, records + 12 + 8),
+            memos + 12);  // the empty memo of the Null value
 }
 
 TEST(PackedWriter, NullAndMissingValuesTakeTheEmptyValueOfTheirType) {
   TUtils u;
   TxDb db;
   db.BeginPackedFile();
-  const auto columns = test::MakeColumns({Column("S", kFieldString, 50), Column("N", kFieldSmallInt),
-                                          Column("I", kFieldInteger), Column("B", kFieldBoolean)});
+  const auto columns =
+      test::MakeColumns({Column("S", kFieldString, 50), Column("N", kFieldSmallInt),
+                         Column("I", kFieldInteger), Column("B", kFieldBoolean)});
   db.WriteRecord(Row{Variant(), Variant()}, columns);  // two Nulls, two values missing
   std::vector<std::uint8_t> expected(50, ' ');
   expected.insert(expected.end(), 7, 0);
@@ -96,7 +108,8 @@ TEST(PackedWriter, ValuesTheirFieldCannotHoldAreRefusedAndNoFileIsWritten) {
     const std::string name = std::string("refused_") + std::to_string(&c - cases) + ".kvq";
     std::filesystem::remove(std::filesystem::path(test::TestFolder()) / name);
     EXPECT_EQ(b.WriteFile(name), "") << c.what;
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(test::TestFolder()) / name)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(test::TestFolder()) / name))
+        << c.what;
     EXPECT_GE(u.ErrorList().Count(), 1) << c.what;
   }
 }
@@ -104,10 +117,11 @@ TEST(PackedWriter, ValuesTheirFieldCannotHoldAreRefusedAndNoFileIsWritten) {
 TEST(PackedWriter, ValuesAtTheLimitsAreKept) {
   TUtils u;
   test::ProjectBuilder b;
-  b.AddTable("t",
-             test::MakeColumns({Column("ID", kFieldAutoInc), Column("N", kFieldSmallInt), Column("M", kFieldMemo),
-                                Column("S", kFieldString, 32767 - 4 - 2 - 4)}),
-             {Row{1, -32767, std::string(32767, 'm'), "s"}, Row{2, 32767, "", ""}});
+  b.AddTable(
+      "t",
+      test::MakeColumns({Column("ID", kFieldAutoInc), Column("N", kFieldSmallInt),
+                         Column("M", kFieldMemo), Column("S", kFieldString, 32767 - 4 - 2 - 4)}),
+      {Row{1, -32767, std::string(32767, 'm'), "s"}, Row{2, 32767, "", ""}});
   TxDb db;
   ASSERT_EQ(db.LoadPackedBytes(b.Build(), "limits"), "");
   EXPECT_EQ(db.ReadField("t", 1, "N"), Variant(-32767));
@@ -119,7 +133,9 @@ TEST(PackedWriter, ValuesAtTheLimitsAreKept) {
 TEST(PackedWriter, FileHeaderHoldsSignatureSizeVersionAndTableList) {
   TUtils u;
   test::ProjectBuilder b;
-  b.ContentVersion(-7).AddTable("one", {Column("ID", kFieldAutoInc)}, {Row{1}}).AddTable("two", {Column("ID", kFieldAutoInc)}, {});
+  b.ContentVersion(-7)
+      .AddTable("one", {Column("ID", kFieldAutoInc)}, {Row{1}})
+      .AddTable("two", {Column("ID", kFieldAutoInc)}, {});
   MemoryStream f(b.Build());
   EXPECT_EQ(TUtils::ReadFixedString(f, 0, 7), "Korvane");
   EXPECT_EQ(TUtils::ReadInt32(f, 7), f.Size());
@@ -135,8 +151,9 @@ TEST(PackedWriter, FileHeaderHoldsSignatureSizeVersionAndTableList) {
 }
 
 TEST(PackedWriter, RowByNameFillsUnnamedColumnsWithTheirDefaults) {
-  const auto columns = test::MakeColumns(
-      {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 10, "New item"), Column("X", kFieldInteger, 0, 9)});
+  const auto columns =
+      test::MakeColumns({Column("ID", kFieldAutoInc), Column("Name", kFieldString, 10, "New item"),
+                         Column("X", kFieldInteger, 0, 9)});
   EXPECT_EQ(test::RowByName(columns, {{"ID", 3}, {"X", 4}}), (Row{3, "New item", 4}));
 }
 

@@ -11,9 +11,15 @@ TEST(Paths, RelativeUrlsAndPaths) {
     bool url_relative;
     bool path_relative;
   } cases[] = {
-      {"pages/a.kvq", true, true},    {"/a.kvq", false, true},       {"\\a.kvq", false, false},
-      {"c:\\a.kvq", false, false},    {"HTTP://x/a.kvq", false, true}, {"File:a", false, true},
-      {"https://x", true, true},      {"", true, true},              {"x", true, true},
+      {"pages/a.kvq", true, true},
+      {"/a.kvq", false, true},
+      {"\\a.kvq", false, false},
+      {"c:\\a.kvq", false, false},
+      {"HTTP://x/a.kvq", false, true},
+      {"File:a", false, true},
+      {"https://x", true, true},
+      {"", true, true},
+      {"x", true, true},
       {"filex", true, true},
   };
   for (const auto& c : cases) {

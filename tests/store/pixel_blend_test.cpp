@@ -11,7 +11,8 @@ namespace kv {
 namespace {
 
 // A bitmap file header with the given size fields, cut to length bytes.
-std::vector<std::uint8_t> BmpHeader(std::int32_t w, std::int32_t h, std::uint16_t bits, std::size_t length = 54) {
+std::vector<std::uint8_t> BmpHeader(std::int32_t w, std::int32_t h, std::uint16_t bits,
+                                    std::size_t length = 54) {
   std::vector<std::uint8_t> b(54, 0);
   b[0] = 'B';
   b[1] = 'M';

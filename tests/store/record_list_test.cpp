@@ -1,8 +1,9 @@
+#include "store/record_list.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "store/record_list.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
 

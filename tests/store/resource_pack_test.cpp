@@ -53,13 +53,24 @@ TEST(ResourcePack, KeysOfFileNames) {
     const char* name;
     std::optional<std::int32_t> key;
   } cases[] = {
-      {"12.bmp", 12},           {"12.kfm", -12},        {"12.KFM", 12},  // exactly ".kfm"
-      {"7.tar.kfm", -7},        {"12", std::nullopt},   {"x12.bmp", std::nullopt},
-      {".bmp", std::nullopt},   {"-5.bmp", -5},         {"+5.bmp", 5},
-      {"2147483647.bmp", 2147483647}, {"2147483648.bmp", std::nullopt},
-      {"-2147483648.kfm", std::nullopt}, {"99999999999.bmp", std::nullopt}, {"1 .bmp", std::nullopt},
+      {"12.bmp", 12},
+      {"12.kfm", -12},
+      {"12.KFM", 12},  // exactly ".kfm"
+      {"7.tar.kfm", -7},
+      {"12", std::nullopt},
+      {"x12.bmp", std::nullopt},
+      {".bmp", std::nullopt},
+      {"-5.bmp", -5},
+      {"+5.bmp", 5},
+      {"2147483647.bmp", 2147483647},
+      {"2147483648.bmp", std::nullopt},
+      {"-2147483648.kfm", std::nullopt},
+      {"99999999999.bmp", std::nullopt},
+      {"1 .bmp", std::nullopt},
       // Resolved paths: only the file-name part counts.
-      {"c:\\my.dir\\bmp\\12.bmp", 12}, {"/home/u/1.0/bmp/3.bmp", 3}, {"bmp\\x.bmp", std::nullopt},
+      {"c:\\my.dir\\bmp\\12.bmp", 12},
+      {"/home/u/1.0/bmp/3.bmp", 3},
+      {"bmp\\x.bmp", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(PackKeyOf(c.name), c.key) << c.name;
 }
@@ -89,16 +100,25 @@ TEST(ResourcePack, RejectsCountsOffsetsAndLengthsOutsideThePack) {
     std::size_t files;
     bool complete;
   } cases[] = {
-      {"huge media count", PackBuilder().AddFile("1.bmp", good).MediaCountOverride(0x7FFFFFF0), 0, false},
-      {"negative media count", PackBuilder().AddFile("1.bmp", good).MediaCountOverride(-1), 0, false},
-      {"huge file count", PackBuilder().AddFile("1.bmp", good).FileCountOverride(1000000), 1, false},
+      {"huge media count", PackBuilder().AddFile("1.bmp", good).MediaCountOverride(0x7FFFFFF0), 0,
+       false},
+      {"negative media count", PackBuilder().AddFile("1.bmp", good).MediaCountOverride(-1), 0,
+       false},
+      {"huge file count", PackBuilder().AddFile("1.bmp", good).FileCountOverride(1000000), 1,
+       false},
       {"negative file count", PackBuilder().AddFile("1.bmp", good).FileCountOverride(-2), 0, false},
       {"offset past the end",
-       PackBuilder().AddFile("1.bmp", good).AddFile("2.bmp", good).EntryOverride(0, 100000, std::nullopt), 1,
-       true},
-      {"length past the end", PackBuilder().AddFile("1.bmp", good).EntryOverride(0, std::nullopt, 5), 0, true},
-      {"negative offset", PackBuilder().AddFile("1.bmp", good).EntryOverride(0, -1, std::nullopt), 0, true},
-      {"negative length", PackBuilder().AddFile("1.bmp", good).EntryOverride(0, std::nullopt, -4), 0, true},
+       PackBuilder()
+           .AddFile("1.bmp", good)
+           .AddFile("2.bmp", good)
+           .EntryOverride(0, 100000, std::nullopt),
+       1, true},
+      {"length past the end",
+       PackBuilder().AddFile("1.bmp", good).EntryOverride(0, std::nullopt, 5), 0, true},
+      {"negative offset", PackBuilder().AddFile("1.bmp", good).EntryOverride(0, -1, std::nullopt),
+       0, true},
+      {"negative length", PackBuilder().AddFile("1.bmp", good).EntryOverride(0, std::nullopt, -4),
+       0, true},
       {"offset + length overflows 32 bits",
        PackBuilder().AddFile("1.bmp", good).EntryOverride(0, 0x7FFFFFFF, 0x7FFFFFFF), 0, true},
   };

@@ -31,14 +31,33 @@ void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 // A one-image 32-bit .cur file of w x h pixels.
 std::vector<std::uint8_t> CursorFile(int w, int h) {
   std::vector<std::uint8_t> b;
-  auto u16 = [&b](int v) { b.push_back(static_cast<std::uint8_t>(v)); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
-  auto u32 = [&](std::uint32_t v) { u16(static_cast<int>(v & 0xFFFF)); u16(static_cast<int>(v >> 16)); };
+  auto u16 = [&b](int v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(static_cast<int>(v & 0xFFFF));
+    u16(static_cast<int>(v >> 16));
+  };
   const std::uint32_t mask_stride = static_cast<std::uint32_t>(((w + 31) / 32) * 4);
-  const std::uint32_t image = 40 + static_cast<std::uint32_t>(w * h * 4) + mask_stride * static_cast<std::uint32_t>(h);
-  u16(0); u16(2); u16(1);                                   // directory: cursor, one image
-  b.push_back(static_cast<std::uint8_t>(w)); b.push_back(static_cast<std::uint8_t>(h));
-  b.push_back(0); b.push_back(0); u16(1); u16(2); u32(image); u32(22);  // entry, hot spot (1, 2)
-  u32(40); u32(static_cast<std::uint32_t>(w)); u32(static_cast<std::uint32_t>(2 * h)); u16(1); u16(32);
+  const std::uint32_t image =
+      40 + static_cast<std::uint32_t>(w * h * 4) + mask_stride * static_cast<std::uint32_t>(h);
+  u16(0);
+  u16(2);
+  u16(1);  // directory: cursor, one image
+  b.push_back(static_cast<std::uint8_t>(w));
+  b.push_back(static_cast<std::uint8_t>(h));
+  b.push_back(0);
+  b.push_back(0);
+  u16(1);
+  u16(2);
+  u32(image);
+  u32(22);  // entry, hot spot (1, 2)
+  u32(40);
+  u32(static_cast<std::uint32_t>(w));
+  u32(static_cast<std::uint32_t>(2 * h));
+  u16(1);
+  u16(32);
   for (int i = 0; i < 6; ++i) u32(0);
   for (int i = 0; i < w * h; ++i) u32(0xFF00FF00u);
   for (std::uint32_t i = 0; i < mask_stride * static_cast<std::uint32_t>(h); ++i) b.push_back(0);
@@ -64,14 +83,16 @@ class ResourceTest : public ::testing::Test {
   void SetUp() override {
     // data09: two bitmaps, a text file, three cursors (the middle one missing).
     TxResourceHelper helper;
-    const auto bytes = test::ProjectBuilder()
-                           .AddTable("data09", helper.Fields(),
-                                     {Row{3, "cur a", 8, "cur\\a.cur", true}, Row{5, "cur b", 8, "nothing.cur", true},
-                                      Row{9, "cur c", 8, "cur\\c.cur", true}, Row{12, "pic", 1, "pics\\12.bmp", true},
-                                      Row{13, "text", 5, "..\\..\\etc\\passwd", true},
-                                      Row{14, "abs", 5, "c:\\windows\\x.txt", true},
-                                      Row{15, "gone", 5, "gone.txt", true}, Row{16, "odd", 0, "", false}})
-                           .Build();
+    const auto bytes =
+        test::ProjectBuilder()
+            .AddTable(
+                "data09", helper.Fields(),
+                {Row{3, "cur a", 8, "cur\\a.cur", true}, Row{5, "cur b", 8, "nothing.cur", true},
+                 Row{9, "cur c", 8, "cur\\c.cur", true}, Row{12, "pic", 1, "pics\\12.bmp", true},
+                 Row{13, "text", 5, "..\\..\\etc\\passwd", true},
+                 Row{14, "abs", 5, "c:\\windows\\x.txt", true},
+                 Row{15, "gone", 5, "gone.txt", true}, Row{16, "odd", 0, "", false}})
+            .Build();
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(db_.LoadPackedBytes(bytes, "p.kvq"), "");
     project_ = dir_.Path() + "proj/";
@@ -150,7 +171,7 @@ TEST_F(ResourceTest, ExtractFromPackFindsEntriesByKey) {
     const char* bytes;  // nullptr: not found
   } cases[] = {
       {"12.bmp", "picture"}, {"12.kfm", "metrics"}, {"12.txt", "picture"},  // the key alone decides
-      {"4.txt", ""},         {"5.bmp", nullptr},    {"a12.bmp", nullptr},     {"12", nullptr},
+      {"4.txt", ""},         {"5.bmp", nullptr},    {"a12.bmp", nullptr},  {"12", nullptr},
   };
   for (const auto& c : cases) {
     MemoryStream target;
@@ -158,14 +179,20 @@ TEST_F(ResourceTest, ExtractFromPackFindsEntriesByKey) {
     const bool found = res.ExtractFromPack(c.name, target);
     EXPECT_EQ(found, c.bytes != nullptr) << c.name;
     if (c.bytes == nullptr) continue;
-    const std::string got(reinterpret_cast<const char*>(target.Data()), static_cast<std::size_t>(target.Size()));
+    const std::string got(reinterpret_cast<const char*>(target.Data()),
+                          static_cast<std::size_t>(target.Size()));
     EXPECT_EQ(got, std::string("<") + c.bytes) << c.name;
   }
 }
 
 TEST_F(ResourceTest, ABadEntryIsAbsentAndReported) {
-  PackBuilder().Version(4).AddFile("1.txt", Text("ok")).AddFile("2.txt", Text("bad")).AddFile("2.bmp", Text("later"))
-      .EntryOverride(1, 0x7FFFFFF0, 16).WriteTo(project_, "5.kvp");
+  PackBuilder()
+      .Version(4)
+      .AddFile("1.txt", Text("ok"))
+      .AddFile("2.txt", Text("bad"))
+      .AddFile("2.bmp", Text("later"))
+      .EntryOverride(1, 0x7FFFFFF0, 16)
+      .WriteTo(project_, "5.kvp");
   TxResource res(Context());
   ASSERT_TRUE(res.LoadPagePack(5));
   MemoryStream s;
@@ -175,12 +202,14 @@ TEST_F(ResourceTest, ABadEntryIsAbsentAndReported) {
   ASSERT_TRUE(res.ExtractFromPack("2.txt", later));
   EXPECT_EQ(later.Size(), 5);
   ASSERT_EQ(utils_.ErrorList().Count(), 1);
-  EXPECT_NE(utils_.ErrorList()[0].Name.find("Pack 5.kvp: entry 2 offset=2147483632"), std::string::npos);
+  EXPECT_NE(utils_.ErrorList()[0].Name.find("Pack 5.kvp: entry 2 offset=2147483632"),
+            std::string::npos);
 }
 
 TEST_F(ResourceTest, LoadsStreamsAndStringsFromThePackOrTheFile) {
   TxResource shell(Context());
-  shell.LoadPackBytes(PackBuilder().AddFile("7.txt", Text("one\r\ntwo\nthree\rfour\r\n\r\nlast")).Build());
+  shell.LoadPackBytes(
+      PackBuilder().AddFile("7.txt", Text("one\r\ntwo\nthree\rfour\r\n\r\nlast")).Build());
   std::vector<std::string> lines;
   ASSERT_TRUE(shell.LoadStrings(lines, "7.txt"));
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
@@ -204,7 +233,10 @@ TEST_F(ResourceTest, LoadBitmapDecodesThePackEntry) {
   gfx::Bitmap source(3, 2, 0x00102030);
   source.setPixel(2, 1, 0x00FF0000);
   TxResource res(Context());
-  res.LoadPackBytes(PackBuilder().AddFile("12.bmp", test::makeBmp(source)).AddFile("13.bmp", Text("BMnot")).Build());
+  res.LoadPackBytes(PackBuilder()
+                        .AddFile("12.bmp", test::makeBmp(source))
+                        .AddFile("13.bmp", Text("BMnot"))
+                        .Build());
   gfx::Picture picture;
   ASSERT_TRUE(res.LoadBitmap(picture, "12.bmp"));
   ASSERT_NE(picture.bitmap(), nullptr);
@@ -248,7 +280,12 @@ class RemoteResourceTest : public ResourceTest {
 };
 
 TEST_F(RemoteResourceTest, StaleOrMissingPacksAreFetchedWithTheirMedia) {
-  PackBuilder().Version(4).AddMedia(5, 3).AddMedia(6, 4).AddMedia(8, 1).AddFile("2.txt", Text("new"))
+  PackBuilder()
+      .Version(4)
+      .AddMedia(5, 3)
+      .AddMedia(6, 4)
+      .AddMedia(8, 1)
+      .AddFile("2.txt", Text("new"))
       .WriteTo(origin_, "2.kvp");
   Put(origin_ + "wav/5.wav", Text("sound"));
   Put(origin_ + "avi/6.avi", Text("video"));
@@ -284,19 +321,24 @@ TEST_F(RemoteResourceTest, StaleOrMissingPacksAreFetchedWithTheirMedia) {
 
 TEST_F(RemoteResourceTest, AFailedFetchKeepsTheShownPagesPack) {
   PackBuilder().Version(4).AddFile("1.txt", Text("one")).WriteTo(project_, "1.kvp");
-  PackBuilder().Version(4).AddMedia(7, 3).AddMedia(8, 3).AddFile("2.txt", Text("two")).WriteTo(origin_, "2.kvp");
+  PackBuilder()
+      .Version(4)
+      .AddMedia(7, 3)
+      .AddMedia(8, 3)
+      .AddFile("2.txt", Text("two"))
+      .WriteTo(origin_, "2.kvp");
   TxResource res(Remote());
   res.SetFetcher(&fetcher_);
   ASSERT_TRUE(res.LoadPagePack(1));
 
-  EXPECT_FALSE(res.LoadPagePack(2));  // 7.wav is not at the origin
+  EXPECT_FALSE(res.LoadPagePack(2));        // 7.wav is not at the origin
   ASSERT_EQ(fetcher_.requests.size(), 2u);  // the pack, then the first media file only
   MemoryStream s;
   EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
   EXPECT_FALSE(res.ExtractFromPack("2.txt", s));
 
   EXPECT_FALSE(res.LoadPagePack(3));  // no pack at the origin
-  TxResource unfetched(Remote());      // no fetcher at all
+  TxResource unfetched(Remote());     // no fetcher at all
   EXPECT_FALSE(unfetched.LoadPagePack(3));
   EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
 }
@@ -307,7 +349,8 @@ TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
   TxResource res(c);
   const auto whole = PackBuilder().Version(0).AddFile("1.txt", Text("abc")).Build();
   Put(project_ + "whole.kvp", whole);
-  Put(project_ + "short.kvp", std::vector<std::uint8_t>(10, 0));  // reads version 0 but holds no tables
+  Put(project_ + "short.kvp",
+      std::vector<std::uint8_t>(10, 0));  // reads version 0 but holds no tables
   auto cut = whole;
   cut.resize(30);
   Put(project_ + "cut.kvp", cut);

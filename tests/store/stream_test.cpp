@@ -1,6 +1,7 @@
+#include "store/stream.h"
+
 #include <gtest/gtest.h>
 
-#include "store/stream.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -21,9 +22,12 @@ TEST(Stream, Int32EncodingsWriteAndReadBack) {
     std::int32_t value;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
-      {0, Bytes({0, 0, 0, 0})},           {5, Bytes({0, 0, 0, 5})},
-      {-1, Bytes({0x80, 0, 0, 0})},       {-2, Bytes({0x80, 0, 0, 1})},
-      {-1000, Bytes({0x80, 0, 3, 0xE7})}, {2147483647, Bytes({0x7F, 0xFF, 0xFF, 0xFF})},
+      {0, Bytes({0, 0, 0, 0})},
+      {5, Bytes({0, 0, 0, 5})},
+      {-1, Bytes({0x80, 0, 0, 0})},
+      {-2, Bytes({0x80, 0, 0, 1})},
+      {-1000, Bytes({0x80, 0, 3, 0xE7})},
+      {2147483647, Bytes({0x7F, 0xFF, 0xFF, 0xFF})},
       {-2147483647 - 1, Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
   };
   for (const auto& c : cases) {
@@ -40,8 +44,10 @@ TEST(Stream, Int16EncodingsWriteAndReadBack) {
     std::vector<std::uint8_t> bytes;
     std::int32_t reads_back;
   } cases[] = {
-      {-1, Bytes({0x80, 0}), -1},        {-2, Bytes({0x80, 1}), -2},
-      {32767, Bytes({0x7F, 0xFF}), 32767}, {-32768, Bytes({0xFF, 0xFF}), -32768},
+      {-1, Bytes({0x80, 0}), -1},
+      {-2, Bytes({0x80, 1}), -2},
+      {32767, Bytes({0x7F, 0xFF}), 32767},
+      {-32768, Bytes({0xFF, 0xFF}), -32768},
       {0, Bytes({0, 0}), 0},
       {40000, Bytes({0x9C, 0x40}), -7233},  // above the range: outside the encoding
   };
@@ -75,11 +81,15 @@ TEST(Stream, EveryReaderGivesItsNeutralValueAndItsLineOutsideTheStream) {
   EXPECT_FALSE(TUtils::ReadBool(s, -1));
   EXPECT_EQ(LastError(u), "Stream error: length 6 bytes, boolean value requested at position -1");
   EXPECT_EQ(TUtils::ReadFixedString(s, -1, 7), "");
-  EXPECT_EQ(LastError(u), "Stream error: length 6 bytes, 7-character string requested at position -1");
+  EXPECT_EQ(LastError(u),
+            "Stream error: length 6 bytes, 7-character string requested at position -1");
   EXPECT_EQ(TUtils::ReadFixedString(s, 0, 70000), "");
-  EXPECT_EQ(LastError(u), "Stream error: length 6 bytes, 70000-character string requested at position 0");
+  EXPECT_EQ(LastError(u),
+            "Stream error: length 6 bytes, 70000-character string requested at position 0");
   EXPECT_EQ(TUtils::ReadVarString(s, -1), "");
-  EXPECT_EQ(LastError(u), "Stream error: length 6 bytes, variable-length string pointer requested at position -1");
+  EXPECT_EQ(
+      LastError(u),
+      "Stream error: length 6 bytes, variable-length string pointer requested at position -1");
   EXPECT_EQ(u.ErrorList().Count(), 6);
 }
 
@@ -118,15 +128,18 @@ TEST(Stream, MemoReferenceWritesTheCursorAndQueuesTheText) {
 
 TEST(Stream, MemoRecordsReadAndBrokenOnesReportThePositionOfTheReference) {
   TUtils u;
-  // Reference at 0 -> record at 4 of length 0; reference at 6 -> record at 10 of length 9 (past the end).
+  // Reference at 0 -> record at 4 of length 0; reference at 6 -> record at 10 of length 9 (past the
+  // end).
   MemoryStream s(Bytes({0, 0, 0, 4, 0, 0, 0, 0, 0, 10, 0, 9, 'a', 'b'}));
   EXPECT_EQ(TUtils::ReadVarString(s, 0), "");
   EXPECT_TRUE(u.ErrorList().Empty());
   EXPECT_EQ(TUtils::ReadVarString(s, 6), "");
-  EXPECT_EQ(LastError(u), "Stream error: length 14 bytes, variable-length string data requested at position 6");
+  EXPECT_EQ(LastError(u),
+            "Stream error: length 14 bytes, variable-length string data requested at position 6");
   MemoryStream far(Bytes({0, 0, 0, 200, 0, 0}));
   EXPECT_EQ(TUtils::ReadVarString(far, 0), "");
-  EXPECT_EQ(LastError(u), "Stream error: length 6 bytes, variable-length string length requested at position 0");
+  EXPECT_EQ(LastError(u),
+            "Stream error: length 6 bytes, variable-length string length requested at position 0");
   MemoryStream ok(Bytes({0, 0, 0, 4, 0, 3, 'a', 0, 'c'}));
   EXPECT_EQ(TUtils::ReadVarString(ok, 0), "a");  // a NUL ends the text early
 }

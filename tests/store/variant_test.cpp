@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "store/variant.h"
+
+#include <gtest/gtest.h>
 
 namespace kv {
 namespace {

@@ -17,7 +17,9 @@ class BoxRecorder : public BoxPresenter {
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
-  void Show(const std::string& caption, const std::string& text) override { boxes.emplace_back(caption, text); }
+  void Show(const std::string& caption, const std::string& text) override {
+    boxes.emplace_back(caption, text);
+  }
 
   std::vector<std::pair<std::string, std::string>> boxes;
 

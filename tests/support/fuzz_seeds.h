@@ -22,19 +22,23 @@ using FuzzSeeds = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 inline void ExpectCommittedSeeds(const std::string& corpus, const FuzzSeeds& seeds) {
   // This header lives in tests/support/: the corpora are two folders up.
   const std::filesystem::path dir =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "corpus" / corpus;
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" /
+      "corpus" / corpus;
   const bool write = std::getenv("KVPLAY_WRITE_FUZZ_SEEDS") != nullptr;
   for (const auto& [name, bytes] : seeds) {
     ASSERT_FALSE(bytes.empty()) << name;
     if (write) {
       std::filesystem::create_directories(dir);
       std::ofstream(dir / name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
     }
     std::ifstream in(dir / name, std::ios::binary);
     ASSERT_TRUE(in) << (dir / name);
-    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(stored, bytes) << corpus << "/" << name << ": run with KVPLAY_WRITE_FUZZ_SEEDS=1 to refresh";
+    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, bytes) << corpus << "/" << name
+                             << ": run with KVPLAY_WRITE_FUZZ_SEEDS=1 to refresh";
   }
 }
 

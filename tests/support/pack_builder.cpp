@@ -10,7 +10,8 @@ namespace kv::test {
 
 void AppendInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
   const std::uint32_t word = TUtils::EncodeInt32(value);
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(word >> shift));
 }
 
 PackBuilder& PackBuilder::Version(std::int32_t version) {
@@ -64,7 +65,8 @@ std::vector<std::uint8_t> PackBuilder::Build() const {
     AppendInt32(out, type);
   }
   AppendInt32(out, file_count_.value_or(static_cast<std::int32_t>(entries_.size())));
-  std::int64_t data_at = static_cast<std::int64_t>(out.size()) + 12 * static_cast<std::int64_t>(entries_.size());
+  std::int64_t data_at =
+      static_cast<std::int64_t>(out.size()) + 12 * static_cast<std::int64_t>(entries_.size());
   for (const Entry& entry : entries_) {
     AppendInt32(out, entry.key);
     AppendInt32(out, entry.offset.value_or(static_cast<std::int32_t>(data_at)));

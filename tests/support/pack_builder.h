@@ -25,7 +25,8 @@ class PackBuilder {
   PackBuilder& MediaCountOverride(std::int32_t count);
   PackBuilder& FileCountOverride(std::int32_t count);
   // A stored offset or length for file entry j instead of the real one.
-  PackBuilder& EntryOverride(int j, std::optional<std::int32_t> offset, std::optional<std::int32_t> length);
+  PackBuilder& EntryOverride(int j, std::optional<std::int32_t> offset,
+                             std::optional<std::int32_t> length);
 
   std::vector<std::uint8_t> Build() const;
   // Writes the pack into folder (stored or native form) as name.

@@ -8,7 +8,8 @@
 
 namespace kv::test {
 
-RxFieldRecord Column(const std::string& name, std::uint8_t type, std::int32_t size, Variant default_value) {
+RxFieldRecord Column(const std::string& name, std::uint8_t type, std::int32_t size,
+                     Variant default_value) {
   RxFieldRecord r;
   r.Name = name;
   r.FieldType = type;
@@ -44,7 +45,8 @@ ProjectBuilder& ProjectBuilder::AddTable(const std::string& tag, const LxFieldRe
   return *this;
 }
 
-ProjectBuilder& ProjectBuilder::AddTable(const std::string& tag, std::initializer_list<RxFieldRecord> columns,
+ProjectBuilder& ProjectBuilder::AddTable(const std::string& tag,
+                                         std::initializer_list<RxFieldRecord> columns,
                                          std::vector<Row> rows) {
   tables_.push_back(Table{tag, MakeColumns(columns), std::move(rows)});
   return *this;
@@ -72,8 +74,9 @@ std::string ProjectBuilder::WriteFile(const std::string& name) const {
 
 std::string TestFolder() {
   const char* env = std::getenv("KVPLAY_TEST_TMP");
-  std::filesystem::path dir = env != nullptr && *env != '\0' ? std::filesystem::path(env)
-                                                             : std::filesystem::temp_directory_path() / "kvplay-tests";
+  std::filesystem::path dir = env != nullptr && *env != '\0'
+                                  ? std::filesystem::path(env)
+                                  : std::filesystem::temp_directory_path() / "kvplay-tests";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir.string();

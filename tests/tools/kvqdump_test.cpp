@@ -14,10 +14,11 @@ using test::Row;
 
 TEST(Kvqdump, PrintsTablesColumnsAndRowsInFileOrderWithEscapedTexts) {
   test::ProjectBuilder b;
-  b.AddTable("data10",
-             {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 6), Column("Layer", kFieldSmallInt),
-              Column("On", kFieldBoolean), Column("Text", kFieldMemo)},
-             {Row{1, "a\"b", -2, true, "x\\y\n\rz"}, Row{3, "", 7, false, ""}});
+  b.AddTable(
+      "data10",
+      {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 6),
+       Column("Layer", kFieldSmallInt), Column("On", kFieldBoolean), Column("Text", kFieldMemo)},
+      {Row{1, "a\"b", -2, true, "x\\y\n\rz"}, Row{3, "", 7, false, ""}});
   b.AddTable("empty", {Column("ID", kFieldAutoInc)}, {});
   const std::string path = b.WriteFile("kvqdump_plain.kvq");
   std::ostringstream out;
@@ -38,7 +39,8 @@ TEST(Kvqdump, PrintsTablesColumnsAndRowsInFileOrderWithEscapedTexts) {
 TEST(Kvqdump, ReportsBoxesAndErrorLinesInOrderAndTheExitStatus) {
   std::ostringstream missing;
   EXPECT_EQ(tools::DumpPackedFile("/nonexistent/none.kvq", missing), 1);
-  EXPECT_EQ(missing.str(), "box \"File error\" \"Unable to load file\\n\\r/nonexistent/none.kvq\"\n");
+  EXPECT_EQ(missing.str(),
+            "box \"File error\" \"Unable to load file\\n\\r/nonexistent/none.kvq\"\n");
 
   test::ProjectBuilder b;
   b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
@@ -48,9 +50,10 @@ TEST(Kvqdump, ReportsBoxesAndErrorLinesInOrderAndTheExitStatus) {
   EXPECT_EQ(tools::DumpPackedFile(test::WriteTestFile("kvqdump_broken.kvq", bytes), broken), 0);
   const std::string size = std::to_string(bytes.size());
   EXPECT_EQ(broken.str(),
-            "error \"Stream error: length " + size + " bytes, 2-character string requested at position " +
-                std::to_string(0x7F000000 + (bytes[32] << 16) + (bytes[33] << 8) + bytes[34]) + "\"\n" +
-                "box \"File error\" \"Corrupt .kvq file - can't find table list\"\n");
+            "error \"Stream error: length " + size +
+                " bytes, 2-character string requested at position " +
+                std::to_string(0x7F000000 + (bytes[32] << 16) + (bytes[33] << 8) + bytes[34]) +
+                "\"\n" + "box \"File error\" \"Corrupt .kvq file - can't find table list\"\n");
 }
 
 }  // namespace

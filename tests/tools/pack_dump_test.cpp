@@ -1,8 +1,9 @@
+#include "pack_dump.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "pack_dump.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -19,8 +20,12 @@ std::string Dump(const PackBuilder& pack, int expected_status = 0) {
 }
 
 TEST(PackDump, PrintsVersionMediaAndEntriesInFileOrder) {
-  EXPECT_EQ(Dump(PackBuilder().Version(-3).AddMedia(5, 3).AddMedia(6, 4).AddFile("12.bmp", {1, 2}).AddFile(
-                "2.kfm", {7})),
+  EXPECT_EQ(Dump(PackBuilder()
+                     .Version(-3)
+                     .AddMedia(5, 3)
+                     .AddMedia(6, 4)
+                     .AddFile("12.bmp", {1, 2})
+                     .AddFile("2.kfm", {7})),
             "pack version=-3 media=2 files=2\n"
             "media 5 type=3\n"
             "media 6 type=4\n"
@@ -29,8 +34,11 @@ TEST(PackDump, PrintsVersionMediaAndEntriesInFileOrder) {
 }
 
 TEST(PackDump, PrintsWhatTheReaderRejectsWhereItMeetsIt) {
-  EXPECT_EQ(Dump(PackBuilder().AddFile("1.txt", {1}).AddFile("2.txt", {2}).AddFile("3.txt", {3}).EntryOverride(
-                1, 1000, std::nullopt)),
+  EXPECT_EQ(Dump(PackBuilder()
+                     .AddFile("1.txt", {1})
+                     .AddFile("2.txt", {2})
+                     .AddFile("3.txt", {3})
+                     .EntryOverride(1, 1000, std::nullopt)),
             "pack version=0 media=0 files=3\n"
             "entry 1 offset=64 length=1\n"
             "error \"entry 2 offset=1000 length=1 lies outside the pack of 67 bytes\"\n"

@@ -66,9 +66,8 @@ struct Box {
 };
 
 NamedRow Placed(std::int32_t id, const std::string& name, std::int32_t page, Box box) {
-  return {{"ID", id},         {"Name", name},      {"PageID", page},
-          {"Left", box.left}, {"Top", box.top},    {"Width", box.width},
-          {"Height", box.height}};
+  return {{"ID", id},       {"Name", name},       {"PageID", page},      {"Left", box.left},
+          {"Top", box.top}, {"Width", box.width}, {"Height", box.height}};
 }
 
 NamedRow& Merge(NamedRow& row, const NamedRow& more) {
@@ -237,8 +236,8 @@ void FillPages(PageObjects& objects) {
   // Welcome.
   const std::int32_t welcome = Ids::kWelcomePage;
   objects.Shape(welcome, Banner(101, welcome, kNavy));
-  objects.Caption(welcome, Text(103, welcome, Box{20, 16, 600, 32}, "Welcome to kvplay", 20, true,
-                                kWhite, 1));
+  objects.Caption(
+      welcome, Text(103, welcome, Box{20, 16, 600, 32}, "Welcome to kvplay", 20, true, kWhite, 1));
   objects.Caption(welcome,
                   RegistryText(104, welcome, Box{40, 100, 560, 120},
                                "This demo shows captions, shapes and images. Point at a button to "
@@ -255,9 +254,11 @@ void FillPages(PageObjects& objects) {
   const struct {
     std::int32_t id, options, left;
     std::int32_t interior, highlight;
-  } figures[] = {{201, 0, 40, kOrange, kGold}, {202, 2, 240, kRose, kGold}, {203, 4, 440, kTeal, kGold}};
+  } figures[] = {
+      {201, 0, 40, kOrange, kGold}, {202, 2, 240, kRose, kGold}, {203, 4, 440, kTeal, kGold}};
   for (const auto& f : figures) {
-    NamedRow row = Placed(f.id, "Figure " + std::to_string(f.id), shapes, Box{f.left, 120, 160, 120});
+    NamedRow row =
+        Placed(f.id, "Figure " + std::to_string(f.id), shapes, Box{f.left, 120, 160, 120});
     objects.Shape(shapes, Merge(row, {{"Options", f.options},
                                       {"BorderVisible", true},
                                       {"BorderColour", kNavy},
@@ -282,10 +283,11 @@ void FillPages(PageObjects& objects) {
   const std::int32_t images = Ids::kImagesPage;
   objects.Shape(images, Banner(300, images, kOrange));
   objects.Caption(images, Text(304, images, Box{20, 16, 600, 32}, "Images", 20, true, kWhite, 1));
-  NamedRow natural = Placed(Ids::kNaturalImage, "Sunset", images,
-                            Box{40, 100, kSunsetWidth, kSunsetHeight});
+  NamedRow natural =
+      Placed(Ids::kNaturalImage, "Sunset", images, Box{40, 100, kSunsetWidth, kSunsetHeight});
   objects.Image(images, Merge(natural, {{"KeepSize", true}, {"MainFileID", kSunsetPicture}}));
-  NamedRow stretched = Placed(Ids::kStretchedImage, "Sunset stretched", images, Box{160, 100, 256, 192});
+  NamedRow stretched =
+      Placed(Ids::kStretchedImage, "Sunset stretched", images, Box{160, 100, 256, 192});
   objects.Image(images, Merge(stretched, {{"KeepSize", false},
                                           {"MainFileID", kSunsetPicture},
                                           {"Style", std::int32_t{1}},
@@ -306,7 +308,8 @@ void FillPages(PageObjects& objects) {
   // button closes the project.
   const std::int32_t goodbye = Ids::kGoodbyePage;
   objects.Shape(goodbye, Banner(400, goodbye, kNavy));
-  objects.Caption(goodbye, Text(401, goodbye, Box{20, 16, 600, 32}, "Goodbye", 20, true, kWhite, 1));
+  objects.Caption(goodbye,
+                  Text(401, goodbye, Box{20, 16, 600, 32}, "Goodbye", 20, true, kWhite, 1));
   objects.Caption(goodbye, RegistryText(404, goodbye, Box{40, 100, 560, 60},
                                         "Press Finish to close the project.", kInkColour));
   objects.Button(goodbye, Ids::kFinish, 403, Box{260, 400, 120, 40}, "Finish",
@@ -314,8 +317,8 @@ void FillPages(PageObjects& objects) {
 
   // The second window's page: its button closes that window only.
   const std::int32_t second = Ids::kSecondPage;
-  objects.Caption(second, Text(1001, second, Box{20, 20, 280, 60}, "A second window of the project.",
-                               12, false, kNavy, 1));
+  objects.Caption(second, Text(1001, second, Box{20, 20, 280, 60},
+                               "A second window of the project.", 12, false, kNavy, 1));
   objects.Button(second, Ids::kSecondClose, 1003, Box{100, 160, 120, 40}, "Close",
                  ActionCode::kCloseWindow, 0);
 }
@@ -416,12 +419,21 @@ std::string WriteDemoProject(const std::string& folder) {
                       {"Default", kResultValue}});
 
   Table resources(TxResourceHelper::kTable, resource_loader.Fields());
-  resources.Add({{"ID", kSunsetPicture}, {"Name", "Sunset"}, {"FileType", std::int32_t{1}},
-                 {"Path", "bmp\\1.bmp"}, {"InUse", true}});
-  resources.Add({{"ID", kSunsetLitPicture}, {"Name", "Sunset lit"}, {"FileType", std::int32_t{1}},
-                 {"Path", "bmp\\2.bmp"}, {"InUse", true}});
-  resources.Add({{"ID", kTilesPicture}, {"Name", "Tiles"}, {"FileType", std::int32_t{1}},
-                 {"Path", "bmp\\3.bmp"}, {"InUse", true}});
+  resources.Add({{"ID", kSunsetPicture},
+                 {"Name", "Sunset"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\1.bmp"},
+                 {"InUse", true}});
+  resources.Add({{"ID", kSunsetLitPicture},
+                 {"Name", "Sunset lit"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\2.bmp"},
+                 {"InUse", true}});
+  resources.Add({{"ID", kTilesPicture},
+                 {"Name", "Tiles"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\3.bmp"},
+                 {"InUse", true}});
 
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
                       images->Helper().Fields());
@@ -439,7 +451,7 @@ std::string WriteDemoProject(const std::string& folder) {
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
   for (const auto& p : page_rows) {
-    NamedRow row{{"ID", p.id},         {"Name", p.name},       {"WindowID", p.window},
+    NamedRow row{{"ID", p.id},         {"Name", p.name},        {"WindowID", p.window},
                  {"Colour", p.colour}, {"DefaultTitle", false}, {"Title", p.name}};
     if (auto top = tops.find(p.id); top != tops.end()) {
       row["FirstLayerType"] = top->second.first;

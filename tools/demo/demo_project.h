@@ -44,8 +44,8 @@ struct DemoIds {
   static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
 
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage, kImagesPage,
-                                            kGoodbyePage, kSecondPage};
+  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage, kImagesPage, kGoodbyePage,
+                                            kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

@@ -17,13 +17,15 @@ int DumpPack(const std::string& path, std::ostream& out) {
   const ResourcePack pack(*bytes);
   out << "pack version=" << pack.Version() << " media=" << pack.StoredMediaCount()
       << " files=" << pack.StoredFileCount() << '\n';
-  for (const PackMediaEntry& media : pack.Media()) out << "media " << media.id << " type=" << media.type << '\n';
+  for (const PackMediaEntry& media : pack.Media())
+    out << "media " << media.id << " type=" << media.type << '\n';
   for (const std::string& line : pack.IndexErrors()) trace.error(line);
   for (const PackTableEntry& row : pack.Table()) {
     if (!row.error.empty())
       trace.error(row.error);
     else
-      out << "entry " << row.entry.key << " offset=" << row.entry.offset << " length=" << row.entry.length << '\n';
+      out << "entry " << row.entry.key << " offset=" << row.entry.offset
+          << " length=" << row.entry.length << '\n';
   }
   out.flush();
   return 0;

@@ -12,7 +12,9 @@ namespace {
 class TraceBoxes : public BoxPresenter {
  public:
   explicit TraceBoxes(ui::Trace& trace) : trace_(trace) {}
-  void Show(const std::string& caption, const std::string& text) override { trace_.box(caption, text); }
+  void Show(const std::string& caption, const std::string& text) override {
+    trace_.box(caption, text);
+  }
 
  private:
   ui::Trace& trace_;
@@ -29,7 +31,8 @@ void DumpTable(TxDb& db, const std::string& name, std::ostream& out) {
   if (db.SelectedTable() == 0) return;
   PackedTableInfo info;
   if (!db.DescribeSelectedTable(info)) return;
-  out << "table " << name << " records=" << info.record_count << " recordsize=" << info.record_size << '\n';
+  out << "table " << name << " records=" << info.record_count << " recordsize=" << info.record_size
+      << '\n';
   for (std::size_t j = 0; j < info.columns.size(); ++j) {
     const PackedColumn& c = info.columns[j];
     out << "column " << info.column_names[j] << " type=" << int(c.type) << " size=" << c.size
@@ -38,8 +41,10 @@ void DumpTable(TxDb& db, const std::string& name, std::ostream& out) {
   for (std::int32_t k = 0; k < info.record_count; ++k) {
     db.SelectTable(name);
     if (!db.SelectRecordAt(k)) break;
-    std::string line = "row " + std::to_string(db.ReadPackedInt(db.SelectedRecord(), kFieldInteger));
-    for (const std::string& column : info.column_names) line += " " + column + "=" + ValueText(db.ReadPackedField(column));
+    std::string line =
+        "row " + std::to_string(db.ReadPackedInt(db.SelectedRecord(), kFieldInteger));
+    for (const std::string& column : info.column_names)
+      line += " " + column + "=" + ValueText(db.ReadPackedField(column));
     out << line << '\n';
   }
 }

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   auto state = std::make_shared<kv::PlayerRunState>();
   // Every window of the project opens its runtime form through this factory.
   kv::TStandardWindowFactory forms;
-  const int status = kv::RunPlayerCommand(
-      args, display, kv::MakePlayerShells(state, std::cout, std::cerr, &forms), std::cout, std::cerr);
+  const int status =
+      kv::RunPlayerCommand(args, display, kv::MakePlayerShells(state, std::cout, std::cerr, &forms),
+                           std::cout, std::cerr);
   return kv::PlayerExitStatus(status, *state);
 }

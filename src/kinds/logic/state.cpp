@@ -37,8 +37,7 @@ void ListRows(const std::string& table, const char* c1, std::int32_t v1, const c
 }  // namespace
 
 std::unique_ptr<TxEntity> TxState::CreateNew(TxEntityOwner* /*owner*/, const std::string& name,
-                                             std::int32_t /*parent_id*/,
-                                             std::int32_t /*page_id*/) {
+                                             std::int32_t /*parent_id*/, std::int32_t /*page_id*/) {
   LogError("Trying to make new state, name " + name + ", with PageID rather than Scope");
   return std::make_unique<TxState>(0);
 }
@@ -83,19 +82,16 @@ void TxState::FillOnPage(KindCode kind, std::int32_t page_id, LxList& list) {
            "ArrayElementID", 0, list);
 }
 
-void TxState::FillByOwner(KindCode kind, std::int32_t scope, std::int32_t owner_id,
-                          LxList& list) {
-  ListRows(StateTable(kind, "FillByOwner"), "Scope", scope, "OwnerID", owner_id,
-           "ArrayElementID", 0, list);
+void TxState::FillByOwner(KindCode kind, std::int32_t scope, std::int32_t owner_id, LxList& list) {
+  ListRows(StateTable(kind, "FillByOwner"), "Scope", scope, "OwnerID", owner_id, "ArrayElementID",
+           0, list);
 }
 
 void TxState::FillByScope(KindCode kind, std::int32_t scope, LxList& list) {
   ListRows(StateTable(kind, "FillByScope"), "Scope", scope, nullptr, 0, nullptr, 0, list);
 }
 
-void TxState::SetElementPageFinder(ElementPageFinder finder) {
-  ElementPages() = std::move(finder);
-}
+void TxState::SetElementPageFinder(ElementPageFinder finder) { ElementPages() = std::move(finder); }
 
 // ---- TxStateHelper ----
 

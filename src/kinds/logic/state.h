@@ -96,8 +96,7 @@ class TxStateHelper : public TxItemHelper {
   int TypeIndex() const { return type_index_; }
 
  protected:
-  TxStateHelper(KindCode kind, std::string table_tag)
-      : TxItemHelper(kind, std::move(table_tag)) {}
+  TxStateHelper(KindCode kind, std::string table_tag) : TxItemHelper(kind, std::move(table_tag)) {}
   // The item columns, then Scope, OwnerID and Type; every state loader calls
   // it first and adds its own columns after.
   void DefineColumns();

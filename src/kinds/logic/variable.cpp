@@ -159,14 +159,14 @@ TxVariableHelper::TxVariableHelper() : TxStateHelper(TxVariable::kKind, TxVariab
   default_index_ = AddField(MakeFieldDef("Default", kFieldInteger, 0, false, zero, true));
   text_fields_.Add(MakeFieldDef("ID", kFieldAutoInc, 0, true, zero, false));
   text_fields_.Add(MakeFieldDef("OwnerID", kFieldInteger, 0, false, zero, false));
-  text_fields_.Add(
-      MakeFieldDef("Name", kFieldString, 50, false, Variant("Default string"), false));
+  text_fields_.Add(MakeFieldDef("Name", kFieldString, 50, false, Variant("Default string"), false));
   text_fields_.Add(MakeFieldDef("Value", kFieldMemo, 0, false, Variant(std::string()), true));
 }
 
 void TxVariableHelper::ListTables(NameList& control, LxList& pairs) {
-  for (const auto& [title, tag] : {std::pair<const char*, const char*>{"Variables", TxVariable::kTable},
-                                   {"Variables: string values", TxVariable::kTextTable}}) {
+  for (const auto& [title, tag] :
+       {std::pair<const char*, const char*>{"Variables", TxVariable::kTable},
+        {"Variables: string values", TxVariable::kTextTable}}) {
     int at = control.Add(title);
     if (at < 0 || at > pairs.Count()) at = pairs.Count();
     pairs.Insert(at, RxRecord{tag, 0});

@@ -88,7 +88,8 @@ void TxCaption::CreateControl(TStandardWindow&) {
 
 void TxCaption::SetupControl() {
   if (Control() == nullptr && Host() != nullptr) {
-    if (ui::Form* form = Host()->CurrentForm()) SetControl(std::make_unique<ui::MouseCatcher>(*form));
+    if (ui::Form* form = Host()->CurrentForm())
+      SetControl(std::make_unique<ui::MouseCatcher>(*form));
   }
   ui::Control* control = Control();
   if (control == nullptr) return;
@@ -131,7 +132,8 @@ void TxCaption::ApplyFont(RxCaptionFont& font) {
   font.Spec.face = kDefaultFace;
   font.Spec.size = kDefaultSize;
   // A system font that the project does not hold leaves Arial 12.
-  if (const RxSysFont* record = o.FontID > 0 ? TxSystemFontHelper::FontRecordOf(o.FontID) : nullptr) {
+  if (const RxSysFont* record =
+          o.FontID > 0 ? TxSystemFontHelper::FontRecordOf(o.FontID) : nullptr) {
     font.Spec.face = record->FontName;
     font.Spec.size = record->FontSize;
     font.Spec.bold = record->Bold != 0;

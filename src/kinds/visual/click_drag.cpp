@@ -93,8 +93,10 @@ void TxClickDragObjectHelper::AddFields() {
   TxLayeredObjectHelper::AddFields();
   AddField(MakeFieldDef("Style", kFieldSmallInt, 0, false, Variant(std::int32_t{0}), true));
   AddField(MakeFieldDef("Highlight", kFieldBoolean, 0, false, Variant(false), true));
-  AddField(MakeFieldDef("HighlightColour", kFieldInteger, 0, false, Variant(std::int32_t{0}), true));
-  AddField(MakeFieldDef("HighlightFileID", kFieldInteger, 0, false, Variant(std::int32_t{0}), true));
+  AddField(
+      MakeFieldDef("HighlightColour", kFieldInteger, 0, false, Variant(std::int32_t{0}), true));
+  AddField(
+      MakeFieldDef("HighlightFileID", kFieldInteger, 0, false, Variant(std::int32_t{0}), true));
 }
 
 TxClickDragObject* ClickDragTarget(TxEntity* target, std::string_view action) {

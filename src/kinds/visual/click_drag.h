@@ -21,9 +21,9 @@ class Control;
 
 // The highlight columns of a click-drag object, refilled on every read.
 struct RxHighlightOptions {
-  std::uint8_t Highlight = 0;          // 0 or 1
-  std::int32_t HighlightColour = 0;    // a direct colour value
-  std::int32_t HighlightFileID = 0;    // picture resource ID; 0 or less: none
+  std::uint8_t Highlight = 0;        // 0 or 1
+  std::int32_t HighlightColour = 0;  // a direct colour value
+  std::int32_t HighlightFileID = 0;  // picture resource ID; 0 or less: none
 };
 
 class TxClickDragObject : public TxLayeredObject {

@@ -54,8 +54,8 @@ std::unique_ptr<TxEntity> TxColourHelper::CreateGraphicItem(const std::string& n
 
 RxBlendColour TxColourHelper::ChannelsOf(gfx::Colour value) {
   const std::uint32_t pixel = gfx::resolveColour(value);  // 0x00RRGGBB
-  return RxBlendColour{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                       static_cast<std::uint8_t>(pixel)};
+  return RxBlendColour{static_cast<std::uint8_t>(pixel >> 16),
+                       static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel)};
 }
 
 gfx::Colour TxColourHelper::PaletteRelative(gfx::Colour value) {

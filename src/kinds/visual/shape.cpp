@@ -133,8 +133,8 @@ void TxShape::HighlightOff(bool immediate) {
 
 void TxShape::StartFade(bool direction) {
   ui::Form* form = Host() != nullptr ? Host()->CurrentForm() : nullptr;
-  fade_timer_ = std::make_unique<ui::Timer>(form, kFadeTimerPrefix + std::to_string(ID()),
-                                            kEffectStepMs);
+  fade_timer_ =
+      std::make_unique<ui::Timer>(form, kFadeTimerPrefix + std::to_string(ID()), kEffectStepMs);
   fading_ = true;
   const RxHighlightDurations& d = GetHighlightDurations();
   const std::int32_t duration = direction ? d.InHighlightDuration : d.OutHighlightDuration;
@@ -155,8 +155,8 @@ void TxShape::FadeStep(std::int32_t n, std::int32_t k, bool direction) {
   // it shows, not from the bytes of its index.
   const RxBlendColour i =
       TxColourHelper::ChannelsOf(static_cast<gfx::Colour>(GetInterior().InteriorColour));
-  const RxBlendColour h = TxColourHelper::ChannelsOf(
-      static_cast<gfx::Colour>(GetHighlightOptions().HighlightColour));
+  const RxBlendColour h =
+      TxColourHelper::ChannelsOf(static_cast<gfx::Colour>(GetHighlightOptions().HighlightColour));
   fade_colour_ = gfx::rgbColour(Mix(i.Red, h.Red, n, toward), Mix(i.Green, h.Green, n, toward),
                                 Mix(i.Blue, h.Blue, n, toward));
   RepaintOwnRect();
@@ -181,9 +181,10 @@ void TxShape::SetupPenAndBrush(gfx::Canvas& canvas) {
                                  static_cast<gfx::Colour>(GetHighlightOptions().HighlightColour));
   } else if (GetInterior().InteriorVisible != 0) {
     brush.style = gfx::BrushStyle::Solid;
-    brush.colour = fading_ ? fade_colour_
-                           : TxColourHelper::PaletteRelative(
-                                 static_cast<gfx::Colour>(interior_.InteriorColour));
+    brush.colour =
+        fading_
+            ? fade_colour_
+            : TxColourHelper::PaletteRelative(static_cast<gfx::Colour>(interior_.InteriorColour));
   } else {
     brush.style = gfx::BrushStyle::Clear;
   }
@@ -246,8 +247,8 @@ void TxShapeHelper::AddFields() {
   AddField(MakeFieldDef("InteriorVisible", kFieldBoolean, 0, false, Variant(true), true));
   AddField(
       MakeFieldDef("InteriorColour", kFieldInteger, 0, false, Variant(std::int32_t{0xFFFF}), true));
-  AddField(MakeFieldDef("InHighlightDuration", kFieldInteger, 0, false, Variant(std::int32_t{0}),
-                        true));
+  AddField(
+      MakeFieldDef("InHighlightDuration", kFieldInteger, 0, false, Variant(std::int32_t{0}), true));
   AddField(MakeFieldDef("OutHighlightDuration", kFieldInteger, 0, false, Variant(std::int32_t{0}),
                         true));
 }

@@ -64,7 +64,8 @@ ReducedGlyph ReduceGlyph(const text::GlyphBitmap& glyph, int factor) {
   out.Columns = static_cast<int>((p - 1) / d + 1);
   out.Rows = static_cast<int>((r + h - 1) / d + 1);
   out.Top = -q - r;
-  std::vector<int> cells(static_cast<std::size_t>(out.Columns) * static_cast<std::size_t>(out.Rows), 0);
+  std::vector<int> cells(static_cast<std::size_t>(out.Columns) * static_cast<std::size_t>(out.Rows),
+                         0);
   for (std::int64_t j = 0; j < h; ++j) {
     const std::int64_t row = (r + j) / d;  // inside the grid: Rows counts the phase
     const std::uint8_t* src = glyph.levels.data() + j * p;
@@ -126,7 +127,8 @@ const RxFontRecord& TxSystemFont::GetMetrics() {
 
   auto metrics = std::make_unique<RxFontRecord>();
   for (int k = 0; k < RxFontRecord::kGlyphCount; ++k) {
-    const text::GlyphBitmap& glyph = font.glyph(static_cast<std::uint8_t>(RxFontRecord::kFirstCode + k));
+    const text::GlyphBitmap& glyph =
+        font.glyph(static_cast<std::uint8_t>(RxFontRecord::kFirstCode + k));
     const int rows = std::max(glyph.blackBoxHeight, 1);
     RxGlyphMetric m;
     m.Advance = glyph.blackBoxWidth / 2 + record.Kerning;

@@ -14,55 +14,61 @@ inline constexpr int kMaxBitmapSide = 16384;
 inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 25;  // 32 Mi pixels, 128 MiB
 
 class Bitmap {
-public:
-    Bitmap() = default;
-    Bitmap(int width, int height, uint32_t fill = 0x00FFFFFF) { resize(width, height, fill); }
+ public:
+  Bitmap() = default;
+  Bitmap(int width, int height, uint32_t fill = 0x00FFFFFF) { resize(width, height, fill); }
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool empty() const { return width_ <= 0 || height_ <= 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool empty() const { return width_ <= 0 || height_ <= 0; }
 
-    // Whether a bitmap of that size may be made (sides 0..kMaxBitmapSide,
-    // at most kMaxBitmapPixels).
-    static bool sizeAllowed(int64_t width, int64_t height) {
-        return width >= 0 && height >= 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
-               width * height <= kMaxBitmapPixels;
-    }
+  // Whether a bitmap of that size may be made (sides 0..kMaxBitmapSide,
+  // at most kMaxBitmapPixels).
+  static bool sizeAllowed(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           width * height <= kMaxBitmapPixels;
+  }
 
-    // Resizes to width x height (negative sizes count as 0) and fills every
-    // pixel. A size beyond the limits leaves the bitmap empty and answers false.
-    bool resize(int width, int height, uint32_t fill = 0x00FFFFFF) {
-        width = width > 0 ? width : 0;
-        height = height > 0 ? height : 0;
-        const bool allowed = sizeAllowed(width, height);
-        width_ = allowed ? width : 0;
-        height_ = allowed ? height : 0;
-        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
-        return allowed;
-    }
-    void fill(uint32_t rgb) { pixels_.assign(pixels_.size(), rgb); }
+  // Resizes to width x height (negative sizes count as 0) and fills every
+  // pixel. A size beyond the limits leaves the bitmap empty and answers false.
+  bool resize(int width, int height, uint32_t fill = 0x00FFFFFF) {
+    width = width > 0 ? width : 0;
+    height = height > 0 ? height : 0;
+    const bool allowed = sizeAllowed(width, height);
+    width_ = allowed ? width : 0;
+    height_ = allowed ? height : 0;
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+    return allowed;
+  }
+  void fill(uint32_t rgb) { pixels_.assign(pixels_.size(), rgb); }
 
-    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    uint32_t pixel(int x, int y) const { return contains(x, y) ? pixels_[index(x, y)] : 0; }
-    void setPixel(int x, int y, uint32_t rgb) {
-        if (contains(x, y)) pixels_[index(x, y)] = rgb;
-    }
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  uint32_t pixel(int x, int y) const { return contains(x, y) ? pixels_[index(x, y)] : 0; }
+  void setPixel(int x, int y, uint32_t rgb) {
+    if (contains(x, y)) pixels_[index(x, y)] = rgb;
+  }
 
-    uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-    const uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-    uint32_t* data() { return pixels_.data(); }
-    const uint32_t* data() const { return pixels_.data(); }
+  uint32_t* row(int y) {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
+  const uint32_t* row(int y) const {
+    return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  }
+  uint32_t* data() { return pixels_.data(); }
+  const uint32_t* data() const { return pixels_.data(); }
 
-    friend bool operator==(const Bitmap& a, const Bitmap& b) {
-        return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
-    }
+  friend bool operator==(const Bitmap& a, const Bitmap& b) {
+    return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
+  }
 
-private:
-    size_t index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+ private:
+  size_t index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
 
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<uint32_t> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint32_t> pixels_;
 };
 
 }  // namespace kv::gfx

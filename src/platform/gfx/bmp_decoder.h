@@ -19,7 +19,8 @@ bool decodeBmp(std::span<const uint8_t> bytes, Bitmap& out, std::string& error);
 // then the pixels (the form metafiles embed). bitsOffset, when not 0, is the
 // offset of the pixels from the start of bytes; 0 means right after the
 // colour table.
-bool decodeDib(std::span<const uint8_t> bytes, Bitmap& out, std::string& error, uint64_t bitsOffset = 0);
+bool decodeDib(std::span<const uint8_t> bytes, Bitmap& out, std::string& error,
+               uint64_t bitsOffset = 0);
 
 // Reads and decodes a file.
 bool loadBmpFile(const std::string& path, Bitmap& out, std::string& error);

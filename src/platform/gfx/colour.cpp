@@ -44,15 +44,15 @@ constexpr std::array<Colour, sys::kCount> kSystemColours = {
 }  // namespace
 
 Colour systemColour(int index) {
-    if (index < 0 || index >= sys::kCount) return 0;
-    return kSystemColours[static_cast<size_t>(index)];
+  if (index < 0 || index >= sys::kCount) return 0;
+  return kSystemColours[static_cast<size_t>(index)];
 }
 
 uint32_t resolveColour(Colour colour) {
-    if (colour & kSystemColourFlag) colour = systemColour(static_cast<int>(colour & 0xFF));
-    // The palette-relative and plain forms differ only in the top byte.
-    return (static_cast<uint32_t>(redOf(colour)) << 16) | (static_cast<uint32_t>(greenOf(colour)) << 8) |
-           static_cast<uint32_t>(blueOf(colour));
+  if (colour & kSystemColourFlag) colour = systemColour(static_cast<int>(colour & 0xFF));
+  // The palette-relative and plain forms differ only in the top byte.
+  return (static_cast<uint32_t>(redOf(colour)) << 16) |
+         (static_cast<uint32_t>(greenOf(colour)) << 8) | static_cast<uint32_t>(blueOf(colour));
 }
 
 }  // namespace kv::gfx

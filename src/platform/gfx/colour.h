@@ -55,13 +55,13 @@ uint32_t resolveColour(Colour colour);
 
 // A pixel 0x00RRGGBB as a stored colour 0x00BBGGRR.
 constexpr Colour colourOfPixel(uint32_t pixel) {
-    return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+  return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
 }
 
 // A stored colour from its channels.
 constexpr Colour rgbColour(int red, int green, int blue) {
-    return (static_cast<Colour>(blue & 0xFF) << 16) | (static_cast<Colour>(green & 0xFF) << 8) |
-           static_cast<Colour>(red & 0xFF);
+  return (static_cast<Colour>(blue & 0xFF) << 16) | (static_cast<Colour>(green & 0xFF) << 8) |
+         static_cast<Colour>(red & 0xFF);
 }
 constexpr int redOf(Colour c) { return static_cast<int>(c & 0xFF); }
 constexpr int greenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }

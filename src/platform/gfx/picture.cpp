@@ -9,54 +9,59 @@
 namespace kv::gfx {
 
 int Picture::width() const {
-    if (const Bitmap* b = bitmap()) return b->width();
-    if (const Metafile* m = metafile()) return m->width();
-    return 0;
+  if (const Bitmap* b = bitmap()) return b->width();
+  if (const Metafile* m = metafile()) return m->width();
+  return 0;
 }
 
 int Picture::height() const {
-    if (const Bitmap* b = bitmap()) return b->height();
-    if (const Metafile* m = metafile()) return m->height();
-    return 0;
+  if (const Bitmap* b = bitmap()) return b->height();
+  if (const Metafile* m = metafile()) return m->height();
+  return 0;
 }
 
-void Picture::draw(Canvas& canvas, int x, int y) const { stretchDraw(canvas, Rect::ofSize(x, y, width(), height())); }
+void Picture::draw(Canvas& canvas, int x, int y) const {
+  stretchDraw(canvas, Rect::ofSize(x, y, width(), height()));
+}
 
 void Picture::stretchDraw(Canvas& canvas, const Rect& r) const {
-    if (empty()) return;
-    if (const Bitmap* b = bitmap()) canvas.stretchDraw(r, *b);
-    else if (const Metafile* m = metafile()) m->play(canvas, r);
+  if (empty()) return;
+  if (const Bitmap* b = bitmap())
+    canvas.stretchDraw(r, *b);
+  else if (const Metafile* m = metafile())
+    m->play(canvas, r);
 }
 
 void Canvas::draw(int x, int y, const Picture& picture) { picture.draw(*this, x, y); }
 void Canvas::stretchDraw(const Rect& r, const Picture& picture) { picture.stretchDraw(*this, r); }
 
 bool loadPicture(std::span<const uint8_t> bytes, Picture& out, std::string& error) {
-    out.clear();
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        Bitmap b;
-        if (!decodeBmp(bytes, b, error)) return false;
-        out.assign(std::move(b));
-        return true;
-    }
-    Metafile m;
-    if (!m.parse(bytes, error)) {
-        error = "unknown picture format (" + error + ")";
-        return false;
-    }
-    out = Picture(std::move(m));
+  out.clear();
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    Bitmap b;
+    if (!decodeBmp(bytes, b, error)) return false;
+    out.assign(std::move(b));
     return true;
+  }
+  Metafile m;
+  if (!m.parse(bytes, error)) {
+    error = "unknown picture format (" + error + ")";
+    return false;
+  }
+  out = Picture(std::move(m));
+  return true;
 }
 
 bool loadPictureFile(const std::string& path, Picture& out, std::string& error) {
-    out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open file";
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return loadPicture(bytes, out, error);
+  out.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open file";
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  return loadPicture(bytes, out, error);
 }
 
 }  // namespace kv::gfx

@@ -19,7 +19,8 @@ bool FileExists(std::string_view path) {
   return fs::is_regular_file(fs::path(NativePath(path)), ec);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::uint64_t max_bytes) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,
+                                                       std::uint64_t max_bytes) {
   const std::string native = NativePath(path);
   std::error_code ec;
   if (!fs::is_regular_file(native, ec)) return std::nullopt;
@@ -28,7 +29,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, st
   std::ifstream in(native, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+  if (size > 0 &&
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
     return std::nullopt;
   return bytes;
 }

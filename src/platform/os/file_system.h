@@ -26,7 +26,8 @@ bool MakeFolders(std::string_view folder);
 // Writes bytes to a temporary file beside path and renames it over path, so
 // the old file stays whole when any step fails. Creates the folder of path
 // when make_folder is set.
-bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool make_folder = false);
+bool ReplaceFile(std::string_view path, const void* data, std::size_t size,
+                 bool make_folder = false);
 
 // Copies the file at from to to (through ReplaceFile, creating the folder).
 bool CopyFileReplacing(std::string_view from, std::string_view to);

@@ -15,10 +15,14 @@ using Values = std::map<std::string, std::string, std::less<>>;
 std::string EscapeValue(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -105,7 +109,8 @@ std::optional<std::string> SettingsStore::Read(std::string_view key, std::string
   return it->second;
 }
 
-bool SettingsStore::Write(std::string_view key, std::string_view name, std::string_view value) const {
+bool SettingsStore::Write(std::string_view key, std::string_view name,
+                          std::string_view value) const {
   const std::string file = FileOf(key);
   if (file.empty()) return false;
   Values values;

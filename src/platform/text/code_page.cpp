@@ -47,15 +47,15 @@ constexpr char32_t kSymbolHigh[96] = {
 }  // namespace
 
 char32_t decodeWestern(uint8_t byte) {
-    if (byte >= 0x80 && byte < 0xA0) return kWesternHigh[byte - 0x80];
-    return byte;
+  if (byte >= 0x80 && byte < 0xA0) return kWesternHigh[byte - 0x80];
+  return byte;
 }
 
 char32_t decodeSymbol(uint8_t byte) {
-    if (byte < 0x20) return byte;
-    if (byte < 0x80) return kSymbolLow[byte - 0x20];
-    if (byte < 0xA0) return 0;
-    return kSymbolHigh[byte - 0xA0];
+  if (byte < 0x20) return byte;
+  if (byte < 0x80) return kSymbolLow[byte - 0x20];
+  if (byte < 0xA0) return 0;
+  return kSymbolHigh[byte - 0xA0];
 }
 
 }  // namespace kv::text

@@ -13,13 +13,13 @@ namespace kv::text {
 // A font as a canvas holds it: face name, nominal size in points (at 96 dots
 // per inch) and style.
 struct FontSpec {
-    std::string face = "Arial";
-    int size = 12;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeout = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+  std::string face = "Arial";
+  int size = 12;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeout = false;
+  friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 
 // Pixels per em of a size in points at 96 dots per inch, rounded to the
@@ -29,29 +29,29 @@ int pixelsForPoints(int points);
 
 // Line metrics in whole pixels.
 struct FontMetrics {
-    int ascent = 0;               // rows above the baseline
-    int descent = 0;              // rows below the baseline
-    int height() const { return ascent + descent; }
-    int underlineOffset = 0;      // top row of the underline, below the baseline
-    int underlineThickness = 1;
-    int strikeoutOffset = 0;      // top row of the strikeout line, above the baseline
-    int strikeoutThickness = 1;
+  int ascent = 0;   // rows above the baseline
+  int descent = 0;  // rows below the baseline
+  int height() const { return ascent + descent; }
+  int underlineOffset = 0;  // top row of the underline, below the baseline
+  int underlineThickness = 1;
+  int strikeoutOffset = 0;  // top row of the strikeout line, above the baseline
+  int strikeoutThickness = 1;
 };
 
 // Where a face was found and how it is used.
 struct FaceChoice {
-    std::string file;             // empty: no face at all (glyphs stay empty)
-    int index = 0;                // face index inside the file
-    std::string family;           // family name of the face found
-    bool symbolEncoding = false;  // bytes are read in the symbol encoding
-    bool syntheticBold = false;   // the face lacks bold: outlines are thickened
-    bool syntheticItalic = false; // the face lacks italic: outlines are slanted
+  std::string file;              // empty: no face at all (glyphs stay empty)
+  int index = 0;                 // face index inside the file
+  std::string family;            // family name of the face found
+  bool symbolEncoding = false;   // bytes are read in the symbol encoding
+  bool syntheticBold = false;    // the face lacks bold: outlines are thickened
+  bool syntheticItalic = false;  // the face lacks italic: outlines are slanted
 };
 
 // The FreeType library instance that faces are opened from (opaque here).
 class FreeTypeContext;
 struct FreeTypeContextDeleter {
-    void operator()(FreeTypeContext* context) const;
+  void operator()(FreeTypeContext* context) const;
 };
 using FreeTypeContextPtr = std::unique_ptr<FreeTypeContext, FreeTypeContextDeleter>;
 FreeTypeContextPtr makeFreeTypeContext();
@@ -60,45 +60,45 @@ FreeTypeContextPtr makeFreeTypeContext();
 // from it; it must outlive them.
 class FontFace;
 struct FontFaceDeleter {
-    void operator()(FontFace* face) const;
+  void operator()(FontFace* face) const;
 };
 using FontFacePtr = std::unique_ptr<FontFace, FontFaceDeleter>;
 // Null when the file cannot be opened as a face.
 FontFacePtr openFontFace(FreeTypeContext* context, const std::string& file, int index);
 
 class Font {
-public:
-    // The face at pixelSize pixels per em. Without a face (null) the font has
-    // no glyphs: every glyph is empty and the metrics are 0. The face is
-    // borrowed.
-    Font(FontFace* face, FaceChoice choice, int pixelSize);
-    ~Font();
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+ public:
+  // The face at pixelSize pixels per em. Without a face (null) the font has
+  // no glyphs: every glyph is empty and the metrics are 0. The face is
+  // borrowed.
+  Font(FontFace* face, FaceChoice choice, int pixelSize);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
 
-    const FaceChoice& choice() const { return choice_; }
-    int pixelSize() const { return pixelSize_; }
-    const FontMetrics& metrics() const { return metrics_; }
-    bool usable() const;
+  const FaceChoice& choice() const { return choice_; }
+  int pixelSize() const { return pixelSize_; }
+  const FontMetrics& metrics() const { return metrics_; }
+  bool usable() const;
 
-    // The glyph of a byte code (decoded in the font's encoding), rendered on
-    // first use and cached for the font's life.
-    const GlyphBitmap& glyph(uint8_t code) {
-        const auto& cached = glyphs_[code];
-        return cached ? *cached : render(code);
-    }
-    int advance(uint8_t code) { return glyph(code).advance; }
+  // The glyph of a byte code (decoded in the font's encoding), rendered on
+  // first use and cached for the font's life.
+  const GlyphBitmap& glyph(uint8_t code) {
+    const auto& cached = glyphs_[code];
+    return cached ? *cached : render(code);
+  }
+  int advance(uint8_t code) { return glyph(code).advance; }
 
-private:
-    struct Face;
-    const GlyphBitmap& render(uint8_t code);
-    unsigned glyphIndex(uint8_t code) const;
+ private:
+  struct Face;
+  const GlyphBitmap& render(uint8_t code);
+  unsigned glyphIndex(uint8_t code) const;
 
-    FaceChoice choice_;
-    int pixelSize_;
-    FontMetrics metrics_;
-    std::unique_ptr<Face> face_;
-    std::array<std::unique_ptr<GlyphBitmap>, 256> glyphs_;
+  FaceChoice choice_;
+  int pixelSize_;
+  FontMetrics metrics_;
+  std::unique_ptr<Face> face_;
+  std::array<std::unique_ptr<GlyphBitmap>, 256> glyphs_;
 };
 
 }  // namespace kv::text

@@ -9,21 +9,21 @@
 namespace kv::text {
 
 class FontMatcher {
-public:
-    FontMatcher();
-    ~FontMatcher();
-    FontMatcher(const FontMatcher&) = delete;
-    FontMatcher& operator=(const FontMatcher&) = delete;
+ public:
+  FontMatcher();
+  ~FontMatcher();
+  FontMatcher(const FontMatcher&) = delete;
+  FontMatcher& operator=(const FontMatcher&) = delete;
 
-    // The face for a name, bold and italic. The classic desktop faces land on
-    // their metric-compatible free faces; a name that is not installed falls
-    // back to the default sans face. The face "Symbol" reads bytes in the
-    // symbol encoding. Styles the face found lacks are marked synthetic.
-    FaceChoice match(const std::string& face, bool bold, bool italic) const;
+  // The face for a name, bold and italic. The classic desktop faces land on
+  // their metric-compatible free faces; a name that is not installed falls
+  // back to the default sans face. The face "Symbol" reads bytes in the
+  // symbol encoding. Styles the face found lacks are marked synthetic.
+  FaceChoice match(const std::string& face, bool bold, bool italic) const;
 
-private:
-    struct Config;
-    std::unique_ptr<Config> config_;
+ private:
+  struct Config;
+  std::unique_ptr<Config> config_;
 };
 
 // True when a requested face name means the symbol-encoded face.

@@ -10,7 +10,7 @@ namespace kv::text {
 // itself, 0 leaves the pixel; between, each channel follows the canvas's
 // mask rule (gfx::Canvas::blendMask). Only pixels inside `within`, the
 // canvas clip and the surface change.
-void blendGlyph(gfx::Canvas& canvas, const GlyphBitmap& glyph, int left, int top, gfx::Colour colour,
-                const gfx::Rect& within);
+void blendGlyph(gfx::Canvas& canvas, const GlyphBitmap& glyph, int left, int top,
+                gfx::Colour colour, const gfx::Rect& within);
 
 }  // namespace kv::text

@@ -6,8 +6,9 @@
 namespace kv::text {
 
 class MetafileTextPainter : public gfx::TextPainter {
-public:
-    void drawText(gfx::Canvas& canvas, int x, int y, std::string_view text, const gfx::TextRequest& request) override;
+ public:
+  void drawText(gfx::Canvas& canvas, int x, int y, std::string_view text,
+                const gfx::TextRequest& request) override;
 };
 
 // Makes the drawing layer draw picture text with this layer's fonts. Called

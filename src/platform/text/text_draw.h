@@ -11,9 +11,9 @@
 namespace kv::text {
 
 struct TextExtent {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const TextExtent&, const TextExtent&) = default;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const TextExtent&, const TextExtent&) = default;
 };
 
 // Width and height of the text in the font laid out for a box maxWidth wide
@@ -31,7 +31,7 @@ int drawText(gfx::Canvas& canvas, const FontSpec& spec, gfx::Colour colour, cons
 
 // One line of text with the top-left of its cell at (x, y), without a box
 // (only the canvas clip limits it). Gives the width drawn.
-int drawTextLine(gfx::Canvas& canvas, Font& font, bool underline, bool strikeout, gfx::Colour colour, int x, int y,
-                 std::string_view text);
+int drawTextLine(gfx::Canvas& canvas, Font& font, bool underline, bool strikeout,
+                 gfx::Colour colour, int x, int y, std::string_view text);
 
 }  // namespace kv::text

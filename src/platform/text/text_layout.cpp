@@ -14,80 +14,84 @@ int clampWidth(int64_t width) { return static_cast<int>(std::min<int64_t>(width,
 
 // Breaks one hard line [begin, end) into lines no wider than maxWidth where
 // blanks allow it.
-void breakAtBlanks(Font& font, std::string_view text, size_t begin, size_t end, int maxWidth, TextLayout& out) {
-    size_t lineStart = begin;
-    while (true) {
-        int64_t width = 0;
-        size_t breakAt = lineStart;  // end of the words that fit, before their blanks
-        int64_t widthAtBreak = 0;
-        size_t i = lineStart;
-        bool broke = false;
-        while (i < end) {
-            const auto code = static_cast<uint8_t>(text[i]);
-            if (text[i] == ' ') {
-                if (i > lineStart && text[i - 1] != ' ') {
-                    breakAt = i;
-                    widthAtBreak = width;
-                }
-            } else if (breakAt > lineStart && width + font.advance(code) > maxWidth) {
-                // The word starting after the last blank run passes the edge.
-                out.lines.push_back({lineStart, breakAt, clampWidth(widthAtBreak)});
-                lineStart = breakAt;
-                while (lineStart < end && text[lineStart] == ' ') ++lineStart;
-                broke = true;
-                break;
-            }
-            width += font.advance(code);
-            ++i;
+void breakAtBlanks(Font& font, std::string_view text, size_t begin, size_t end, int maxWidth,
+                   TextLayout& out) {
+  size_t lineStart = begin;
+  while (true) {
+    int64_t width = 0;
+    size_t breakAt = lineStart;  // end of the words that fit, before their blanks
+    int64_t widthAtBreak = 0;
+    size_t i = lineStart;
+    bool broke = false;
+    while (i < end) {
+      const auto code = static_cast<uint8_t>(text[i]);
+      if (text[i] == ' ') {
+        if (i > lineStart && text[i - 1] != ' ') {
+          breakAt = i;
+          widthAtBreak = width;
         }
-        if (!broke) {
-            out.lines.push_back({lineStart, end, clampWidth(width)});
-            return;
-        }
-        if (lineStart >= end) return;  // only blanks were left after the break
+      } else if (breakAt > lineStart && width + font.advance(code) > maxWidth) {
+        // The word starting after the last blank run passes the edge.
+        out.lines.push_back({lineStart, breakAt, clampWidth(widthAtBreak)});
+        lineStart = breakAt;
+        while (lineStart < end && text[lineStart] == ' ') ++lineStart;
+        broke = true;
+        break;
+      }
+      width += font.advance(code);
+      ++i;
     }
+    if (!broke) {
+      out.lines.push_back({lineStart, end, clampWidth(width)});
+      return;
+    }
+    if (lineStart >= end) return;  // only blanks were left after the break
+  }
 }
 
 }  // namespace
 
 std::string_view visibleText(std::string_view text) {
-    const size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
+  const size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
 int textWidth(Font& font, std::string_view text) {
-    int64_t width = 0;
-    for (char c : text) width += font.advance(static_cast<uint8_t>(c));
-    return clampWidth(width);
+  int64_t width = 0;
+  for (char c : text) width += font.advance(static_cast<uint8_t>(c));
+  return clampWidth(width);
 }
 
 TextLayout layoutText(Font& font, std::string_view text, int maxWidth, unsigned flags) {
-    TextLayout layout;
-    layout.lineHeight = font.metrics().height();
-    text = visibleText(text);
-    if (text.empty()) return layout;
-    size_t begin = 0;
-    while (true) {
-        size_t end = begin;
-        while (end < text.size() && !isLineEnd(text[end])) ++end;
-        if (flags & format::kWordBreak)
-            breakAtBlanks(font, text, begin, end, maxWidth, layout);
-        else
-            layout.lines.push_back({begin, end, textWidth(font, text.substr(begin, end - begin))});
-        if (end >= text.size()) break;
-        // "\r\n" is one line end.
-        begin = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    for (const TextLine& line : layout.lines) layout.width = std::max(layout.width, line.width);
-    return layout;
+  TextLayout layout;
+  layout.lineHeight = font.metrics().height();
+  text = visibleText(text);
+  if (text.empty()) return layout;
+  size_t begin = 0;
+  while (true) {
+    size_t end = begin;
+    while (end < text.size() && !isLineEnd(text[end])) ++end;
+    if (flags & format::kWordBreak)
+      breakAtBlanks(font, text, begin, end, maxWidth, layout);
+    else
+      layout.lines.push_back({begin, end, textWidth(font, text.substr(begin, end - begin))});
+    if (end >= text.size()) break;
+    // "\r\n" is one line end.
+    begin = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  for (const TextLine& line : layout.lines) layout.width = std::max(layout.width, line.width);
+  return layout;
 }
 
 int lineOffset(const TextLine& line, int boxWidth, unsigned flags) {
-    switch (flags & format::kAlignMask) {
-        case format::kCentre: return static_cast<int>((int64_t{boxWidth} - line.width) / 2);
-        case format::kRight: return static_cast<int>(std::max<int64_t>(int64_t{boxWidth} - line.width, INT32_MIN));
-        default: return 0;
-    }
+  switch (flags & format::kAlignMask) {
+    case format::kCentre:
+      return static_cast<int>((int64_t{boxWidth} - line.width) / 2);
+    case format::kRight:
+      return static_cast<int>(std::max<int64_t>(int64_t{boxWidth} - line.width, INT32_MIN));
+    default:
+      return 0;
+  }
 }
 
 }  // namespace kv::text

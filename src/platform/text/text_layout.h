@@ -24,16 +24,16 @@ inline constexpr unsigned kAlignMask = 0x3;
 }  // namespace format
 
 struct TextLine {
-    size_t begin = 0;  // bytes [begin, end) of the text shown on this line
-    size_t end = 0;
-    int width = 0;     // sum of the advances of those bytes
+  size_t begin = 0;  // bytes [begin, end) of the text shown on this line
+  size_t end = 0;
+  int width = 0;  // sum of the advances of those bytes
 };
 
 struct TextLayout {
-    std::vector<TextLine> lines;
-    int lineHeight = 0;
-    int width = 0;  // widest line
-    int height() const { return static_cast<int>(lines.size()) * lineHeight; }
+  std::vector<TextLine> lines;
+  int lineHeight = 0;
+  int width = 0;  // widest line
+  int height() const { return static_cast<int>(lines.size()) * lineHeight; }
 };
 
 // The text ends at its first nul byte, as the stored texts are read.

@@ -11,33 +11,36 @@ namespace {
 Application* g_instance = nullptr;
 
 ShiftState buttonBit(MouseButton b) {
-    switch (b) {
-        case MouseButton::Left: return kLeftButton;
-        case MouseButton::Right: return kRightButton;
-        case MouseButton::Middle: return kMiddleButton;
-    }
-    return 0;
+  switch (b) {
+    case MouseButton::Left:
+      return kLeftButton;
+    case MouseButton::Right:
+      return kRightButton;
+    case MouseButton::Middle:
+      return kMiddleButton;
+  }
+  return 0;
 }
 }  // namespace
 
 Application::Watched::Watched(Application& a, Control* control) : app(a), ptr(control) {
-    app.watches_.push_back(&ptr);
+  app.watches_.push_back(&ptr);
 }
 
 Application::Watched::~Watched() {
-    auto& w = app.watches_;
-    w.erase(std::remove(w.begin(), w.end(), &ptr), w.end());
+  auto& w = app.watches_;
+  w.erase(std::remove(w.begin(), w.end(), &ptr), w.end());
 }
 
 Application::Application(std::unique_ptr<Backend> backend)
     : backend_(std::move(backend)), timers_([this] { return backend_->nowMs(); }) {
-    g_instance = this;
-    backend_->attach(*this);
+  g_instance = this;
+  backend_->attach(*this);
 }
 
 Application::~Application() {
-    for (Form* f : forms_) f->native_.reset();
-    if (g_instance == this) g_instance = nullptr;
+  for (Form* f : forms_) f->native_.reset();
+  if (g_instance == this) g_instance = nullptr;
 }
 
 Application* Application::instance() { return g_instance; }
@@ -45,416 +48,421 @@ Application* Application::instance() { return g_instance; }
 // ---- running
 
 void Application::run() {
-    while (!quitting_) iterate(true);
+  while (!quitting_) iterate(true);
 }
 
 int Application::runModal(Form& form) {
-    if (quitting_) return 0;
-    const uint64_t serial = form.serial();
-    const uint64_t previous = active_ ? active_->serial() : 0;
-    // Forms that exist now take no input until the run ends; forms opened
-    // during the run (above the modal one) do.
-    std::vector<uint64_t> disabled;
-    for (Form* f : forms_)
-        if (f != &form) {
-            f->disableForModal(true);
-            disabled.push_back(f->serial());
-        }
-    form.enterModal();
-    modal_.push_back(&form);
-    form.show();
-    while (!quitting_) {
-        Form* f = findForm(serial);
-        if (!f || !f->visible()) break;
-        iterate(true);
+  if (quitting_) return 0;
+  const uint64_t serial = form.serial();
+  const uint64_t previous = active_ ? active_->serial() : 0;
+  // Forms that exist now take no input until the run ends; forms opened
+  // during the run (above the modal one) do.
+  std::vector<uint64_t> disabled;
+  for (Form* f : forms_)
+    if (f != &form) {
+      f->disableForModal(true);
+      disabled.push_back(f->serial());
     }
-    for (uint64_t s : disabled)
-        if (Form* f = findForm(s)) f->disableForModal(false);
-    int result = 0;
-    if (Form* f = findForm(serial)) {
-        modal_.erase(std::remove(modal_.begin(), modal_.end(), f), modal_.end());
-        f->leaveModal();
-        result = f->modalResult();
-        if (f->visible()) f->hide();
-    }
-    // A modal dialog closing gives the activation back.
-    if (Form* p = findForm(previous); p && p->visible()) activate(p);
-    return result;
+  form.enterModal();
+  modal_.push_back(&form);
+  form.show();
+  while (!quitting_) {
+    Form* f = findForm(serial);
+    if (!f || !f->visible()) break;
+    iterate(true);
+  }
+  for (uint64_t s : disabled)
+    if (Form* f = findForm(s)) f->disableForModal(false);
+  int result = 0;
+  if (Form* f = findForm(serial)) {
+    modal_.erase(std::remove(modal_.begin(), modal_.end(), f), modal_.end());
+    f->leaveModal();
+    result = f->modalResult();
+    if (f->visible()) f->hide();
+  }
+  // A modal dialog closing gives the activation back.
+  if (Form* p = findForm(previous); p && p->visible()) activate(p);
+  return result;
 }
 
 void Application::processPendingEvents() { iterate(false); }
 
 void Application::iterate(bool block) {
-    backend_->poll();
-    bool did = dispatchPosted();
-    did |= dispatchInput();
-    did |= timers_.fireDue() > 0;
-    did |= paintForms();
-    if (!did && block && !quitting_) {
-        if (!backend_->wait(timers_.nextDeadline())) quitting_ = true;
-    }
+  backend_->poll();
+  bool did = dispatchPosted();
+  did |= dispatchInput();
+  did |= timers_.fireDue() > 0;
+  did |= paintForms();
+  if (!did && block && !quitting_) {
+    if (!backend_->wait(timers_.nextDeadline())) quitting_ = true;
+  }
 }
 
 void Application::post(std::function<void()> work) {
-    {
-        std::lock_guard<std::mutex> lock(postedMutex_);
-        posted_.push_back(std::move(work));
-    }
-    backend_->wake();
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(work));
+  }
+  backend_->wake();
 }
 
 bool Application::dispatchPosted() {
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> lock(postedMutex_);
-        work.swap(posted_);
-    }
-    for (auto& w : work) w();
-    return !work.empty();
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    work.swap(posted_);
+  }
+  for (auto& w : work) w();
+  return !work.empty();
 }
 
 void Application::queueInput(InputEvent event) { input_.push_back(std::move(event)); }
 
 bool Application::dispatchInput() {
-    // Only what is queued now: input queued by the handlers waits a round.
-    size_t n = input_.size();
-    if (n == 0) return false;
-    while (n-- > 0 && !input_.empty()) {
-        InputEvent e = std::move(input_.front());
-        input_.pop_front();
-        dispatch(e);
-    }
-    return true;
+  // Only what is queued now: input queued by the handlers waits a round.
+  size_t n = input_.size();
+  if (n == 0) return false;
+  while (n-- > 0 && !input_.empty()) {
+    InputEvent e = std::move(input_.front());
+    input_.pop_front();
+    dispatch(e);
+  }
+  return true;
 }
 
 bool Application::paintForms() {
-    std::vector<uint64_t> serials;
-    for (Form* f : forms_) serials.push_back(f->serial());
-    bool did = false;
-    for (uint64_t s : serials) {
-        Form* f = findForm(s);
-        if (f && f->visible() && (f->invalid_ || f->presentWanted_)) {
-            f->paintNow();
-            did = true;
-        }
+  std::vector<uint64_t> serials;
+  for (Form* f : forms_) serials.push_back(f->serial());
+  bool did = false;
+  for (uint64_t s : serials) {
+    Form* f = findForm(s);
+    if (f && f->visible() && (f->invalid_ || f->presentWanted_)) {
+      f->paintNow();
+      did = true;
     }
-    return did;
+  }
+  return did;
 }
 
 // ---- key hooks
 
 int Application::addKeyHook(KeyHook hook) {
-    const int id = nextHookId_++;
-    hooks_.push_back({id, std::move(hook)});
-    return id;
+  const int id = nextHookId_++;
+  hooks_.push_back({id, std::move(hook)});
+  return id;
 }
 
 void Application::removeKeyHook(int id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& h) { return h.id == id; }),
-                 hooks_.end());
+  hooks_.erase(
+      std::remove_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& h) { return h.id == id; }),
+      hooks_.end());
 }
 
 // ---- forms, activation, cursors
 
 Form* Application::findForm(uint64_t serial) const {
-    for (Form* f : forms_)
-        if (f->serial() == serial) return f;
-    return nullptr;
+  for (Form* f : forms_)
+    if (f->serial() == serial) return f;
+  return nullptr;
 }
 
 void Application::registerForm(Form& form) { forms_.push_back(&form); }
 
 void Application::unregisterForm(Form& form) {
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
-    modal_.erase(std::remove(modal_.begin(), modal_.end(), &form), modal_.end());
-    if (active_ == &form) active_ = nullptr;
-    if (hoverForm_ == &form) {
-        hoverForm_ = nullptr;
-        hover_ = nullptr;
-    }
-    if (captureForm_ == &form) {
-        captureForm_ = nullptr;
-        capture_ = nullptr;
-        captureIsForm_ = false;
-        buttons_ = 0;
-    }
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
+  modal_.erase(std::remove(modal_.begin(), modal_.end(), &form), modal_.end());
+  if (active_ == &form) active_ = nullptr;
+  if (hoverForm_ == &form) {
+    hoverForm_ = nullptr;
+    hover_ = nullptr;
+  }
+  if (captureForm_ == &form) {
+    captureForm_ = nullptr;
+    capture_ = nullptr;
+    captureIsForm_ = false;
+    buttons_ = 0;
+  }
 }
 
-bool Application::acceptsInput(const Form& form) const { return form.visible() && !form.disabledByModal(); }
+bool Application::acceptsInput(const Form& form) const {
+  return form.visible() && !form.disabledByModal();
+}
 
 void Application::activate(Form* form) {
-    if (form == active_) {
-        if (form) form->native().raise();
-        return;
-    }
-    Form* old = active_;
-    const uint64_t serial = form ? form->serial() : 0;
-    active_ = form;
-    if (old) {
-        old->setActiveFlag(false);
-        if (old->onDeactivate) old->onDeactivate(*old);
-    }
-    form = findForm(serial);
-    if (!form || active_ != form) return;
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
-    forms_.push_back(form);
-    form->setActiveFlag(true);
-    form->native().raise();
-    if (form->onActivate) form->onActivate(*form);
+  if (form == active_) {
+    if (form) form->native().raise();
+    return;
+  }
+  Form* old = active_;
+  const uint64_t serial = form ? form->serial() : 0;
+  active_ = form;
+  if (old) {
+    old->setActiveFlag(false);
+    if (old->onDeactivate) old->onDeactivate(*old);
+  }
+  form = findForm(serial);
+  if (!form || active_ != form) return;
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  forms_.push_back(form);
+  form->setActiveFlag(true);
+  form->native().raise();
+  if (form->onActivate) form->onActivate(*form);
 }
 
 void Application::formHidden(Form& form) {
-    if (captureForm_ == &form) {
-        captureForm_ = nullptr;
-        capture_ = nullptr;
-        captureIsForm_ = false;
-        buttons_ = 0;
+  if (captureForm_ == &form) {
+    captureForm_ = nullptr;
+    capture_ = nullptr;
+    captureIsForm_ = false;
+    buttons_ = 0;
+  }
+  if (hoverForm_ == &form) {
+    hoverForm_ = nullptr;
+    hover_ = nullptr;
+    updateCursor();
+  }
+  if (active_ != &form) return;
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if (*it != &form && acceptsInput(**it)) {
+      activate(*it);
+      return;
     }
-    if (hoverForm_ == &form) {
-        hoverForm_ = nullptr;
-        hover_ = nullptr;
-        updateCursor();
-    }
-    if (active_ != &form) return;
-    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
-        if (*it != &form && acceptsInput(**it)) {
-            activate(*it);
-            return;
-        }
-    activate(nullptr);
+  activate(nullptr);
 }
 
 void Application::controlGone(Control& control) {
-    if (hover_ == &control) hover_ = nullptr;
-    // The press stays captured: what follows of it goes nowhere.
-    if (capture_ == &control) capture_ = nullptr;
-    for (Control** w : watches_)
-        if (*w == &control) *w = nullptr;
+  if (hover_ == &control) hover_ = nullptr;
+  // The press stays captured: what follows of it goes nowhere.
+  if (capture_ == &control) capture_ = nullptr;
+  for (Control** w : watches_)
+    if (*w == &control) *w = nullptr;
 }
 
 void Application::setScreenCursor(int number) {
-    screenCursor_ = number;
-    updateCursor();
+  screenCursor_ = number;
+  updateCursor();
 }
 
 void Application::updateCursor() {
-    int number = screenCursor_;
-    if (number == 0) {
-        for (Control* c = hover_; c && number == 0; c = dynamic_cast<Control*>(c->parent())) number = c->cursor();
-    }
-    if (number == shownCursor_ && cursors_.revision() == shownCursorRevision_) return;
-    shownCursor_ = number;
-    shownCursorRevision_ = cursors_.revision();
-    backend_->setCursor(number, cursors_.find(number));
+  int number = screenCursor_;
+  if (number == 0) {
+    for (Control* c = hover_; c && number == 0; c = dynamic_cast<Control*>(c->parent()))
+      number = c->cursor();
+  }
+  if (number == shownCursor_ && cursors_.revision() == shownCursorRevision_) return;
+  shownCursor_ = number;
+  shownCursorRevision_ = cursors_.revision();
+  backend_->setCursor(number, cursors_.find(number));
 }
 
 // ---- dispatch
 
 void Application::dispatch(const InputEvent& e) {
-    dispatched_++;
-    Form* form = findForm(e.form);
-    if (!form) return;
-    switch (e.type) {
-        case InputEvent::Type::Activate:
-            if (!acceptsInput(*form)) {
-                // A window behind a modal one: the modal one keeps the focus.
-                if (Form* m = modalForm()) activate(m);
-                beep();
-            } else if (form != active_) {
-                activate(form);  // the backend reports what we already know too
-            }
-            return;
-        case InputEvent::Type::Deactivate:
-            if (active_ == form) activate(nullptr);
-            return;
-        case InputEvent::Type::CloseRequest:
-            if (acceptsInput(*form)) form->close();
-            return;
-        case InputEvent::Type::Expose:
-            form->recompose();
-            return;
-        case InputEvent::Type::MouseDown:
-        case InputEvent::Type::MouseMove:
-        case InputEvent::Type::MouseUp:
-            dispatchMouse(*form, e);
-            return;
-        case InputEvent::Type::KeyDown:
-        case InputEvent::Type::KeyUp:
-        case InputEvent::Type::Text:
-            dispatchKey(*form, e);
-            return;
-    }
+  dispatched_++;
+  Form* form = findForm(e.form);
+  if (!form) return;
+  switch (e.type) {
+    case InputEvent::Type::Activate:
+      if (!acceptsInput(*form)) {
+        // A window behind a modal one: the modal one keeps the focus.
+        if (Form* m = modalForm()) activate(m);
+        beep();
+      } else if (form != active_) {
+        activate(form);  // the backend reports what we already know too
+      }
+      return;
+    case InputEvent::Type::Deactivate:
+      if (active_ == form) activate(nullptr);
+      return;
+    case InputEvent::Type::CloseRequest:
+      if (acceptsInput(*form)) form->close();
+      return;
+    case InputEvent::Type::Expose:
+      form->recompose();
+      return;
+    case InputEvent::Type::MouseDown:
+    case InputEvent::Type::MouseMove:
+    case InputEvent::Type::MouseUp:
+      dispatchMouse(*form, e);
+      return;
+    case InputEvent::Type::KeyDown:
+    case InputEvent::Type::KeyUp:
+    case InputEvent::Type::Text:
+      dispatchKey(*form, e);
+      return;
+  }
 }
 
 void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
-    const uint64_t serial = formRef.serial();
-    const Point p{e.x, e.y};
-    auto named = [&](Form& f) -> Control* {
-        Control* c = f.findControl(e.control);
-        return c && c->showing() && c->enabled() ? c : nullptr;
-    };
+  const uint64_t serial = formRef.serial();
+  const Point p{e.x, e.y};
+  auto named = [&](Form& f) -> Control* {
+    Control* c = f.findControl(e.control);
+    return c && c->showing() && c->enabled() ? c : nullptr;
+  };
 
-    if (e.type == InputEvent::Type::MouseDown) {
-        if (!acceptsInput(formRef)) {
-            if (Form* m = modalForm()) activate(m);
-            beep();
-            return;
-        }
-        if (!formRef.active()) activate(&formRef);
-        Form* form = findForm(serial);
-        if (!form || !acceptsInput(*form)) return;
-        Control* target = nullptr;
-        if (buttons_ != 0 && captureForm_ == form) {
-            // Another button while one is held: the press goes where the first went.
-            if (!captureIsForm_ && !capture_) return;
-            target = captureIsForm_ ? nullptr : capture_;
-        } else {
-            target = e.control.empty() ? form->controlAt(p) : named(*form);
-            if (!e.control.empty() && !target) return;  // nothing of that name to press
-            capture_ = target;
-            captureForm_ = form;
-            captureIsForm_ = target == nullptr;
-        }
-        buttons_ |= buttonBit(e.button);
-        const ShiftState shift = e.shift | buttons_;
-        if (target) {
-            Watched w(*this, target);
-            if (target->canFocus()) target->setFocus();
-            if (w.ptr) {
-                const Point o = w.ptr->originInForm();
-                fire(w.ptr->onMouseDown, *w.ptr, e.button, shift, p.x - o.x, p.y - o.y);
-            }
-        } else if (form->onMouseDown) {
-            form->onMouseDown(*form, e.button, shift, p.x, p.y);
-        }
-        return;
+  if (e.type == InputEvent::Type::MouseDown) {
+    if (!acceptsInput(formRef)) {
+      if (Form* m = modalForm()) activate(m);
+      beep();
+      return;
     }
-
-    if (e.type == InputEvent::Type::MouseMove) {
-        const ShiftState shift = e.shift | buttons_;
-        if (buttons_ != 0 && captureForm_ == &formRef) {
-            // Captured: moves go to the pressed control, relative to where
-            // it is now.
-            if (captureIsForm_) {
-                if (formRef.onMouseMove) formRef.onMouseMove(formRef, shift, p.x, p.y);
-            } else if (Control* c = capture_) {
-                const Point o = c->originInForm();
-                fire(c->onMouseMove, *c, shift, p.x - o.x, p.y - o.y);
-            }
-            return;
-        }
-        if (!acceptsInput(formRef)) return;
-        Control* target = formRef.controlAt(p);
-        hover_ = target;
-        hoverForm_ = &formRef;
-        updateCursor();
-        if (target) {
-            const Point o = target->originInForm();
-            fire(target->onMouseMove, *target, shift, p.x - o.x, p.y - o.y);
-        } else if (formRef.onMouseMove) {
-            formRef.onMouseMove(formRef, shift, p.x, p.y);
-        }
-        return;
+    if (!formRef.active()) activate(&formRef);
+    Form* form = findForm(serial);
+    if (!form || !acceptsInput(*form)) return;
+    Control* target = nullptr;
+    if (buttons_ != 0 && captureForm_ == form) {
+      // Another button while one is held: the press goes where the first went.
+      if (!captureIsForm_ && !capture_) return;
+      target = captureIsForm_ ? nullptr : capture_;
+    } else {
+      target = e.control.empty() ? form->controlAt(p) : named(*form);
+      if (!e.control.empty() && !target) return;  // nothing of that name to press
+      capture_ = target;
+      captureForm_ = form;
+      captureIsForm_ = target == nullptr;
     }
-
-    // MouseUp
-    if (buttons_ == 0 || captureForm_ != &formRef) {
-        // Not pressed here: the release goes to what is under the mouse.
-        if (!acceptsInput(formRef)) return;
-        Control* target = formRef.controlAt(p);
-        if (target) {
-            const Point o = target->originInForm();
-            fire(target->onMouseUp, *target, e.button, e.shift, p.x - o.x, p.y - o.y);
-        } else if (formRef.onMouseUp) {
-            formRef.onMouseUp(formRef, e.button, e.shift, p.x, p.y);
-        }
-        return;
-    }
-    buttons_ &= static_cast<ShiftState>(~buttonBit(e.button));
+    buttons_ |= buttonBit(e.button);
     const ShiftState shift = e.shift | buttons_;
-    const bool toForm = captureIsForm_;
-    Watched target(*this, capture_);
-    if (buttons_ == 0) {
-        capture_ = nullptr;
-        captureForm_ = nullptr;
-        captureIsForm_ = false;
+    if (target) {
+      Watched w(*this, target);
+      if (target->canFocus()) target->setFocus();
+      if (w.ptr) {
+        const Point o = w.ptr->originInForm();
+        fire(w.ptr->onMouseDown, *w.ptr, e.button, shift, p.x - o.x, p.y - o.y);
+      }
+    } else if (form->onMouseDown) {
+      form->onMouseDown(*form, e.button, shift, p.x, p.y);
     }
-    if (!toForm && !target.ptr) return;  // the pressed control has gone
-    // A click is a left press and release on the same control.
-    bool click = e.button == MouseButton::Left;
-    if (click) {
-        if (!e.control.empty())
-            click = !toForm && named(formRef) == target.ptr;
-        else
-            click = formRef.controlAt(p) == (toForm ? nullptr : target.ptr);
+    return;
+  }
+
+  if (e.type == InputEvent::Type::MouseMove) {
+    const ShiftState shift = e.shift | buttons_;
+    if (buttons_ != 0 && captureForm_ == &formRef) {
+      // Captured: moves go to the pressed control, relative to where
+      // it is now.
+      if (captureIsForm_) {
+        if (formRef.onMouseMove) formRef.onMouseMove(formRef, shift, p.x, p.y);
+      } else if (Control* c = capture_) {
+        const Point o = c->originInForm();
+        fire(c->onMouseMove, *c, shift, p.x - o.x, p.y - o.y);
+      }
+      return;
     }
-    if (toForm) {
-        if (click && formRef.onClick) formRef.onClick(formRef);
-        Form* form = findForm(serial);
-        if (form && form->onMouseUp) form->onMouseUp(*form, e.button, shift, p.x, p.y);
-        return;
+    if (!acceptsInput(formRef)) return;
+    Control* target = formRef.controlAt(p);
+    hover_ = target;
+    hoverForm_ = &formRef;
+    updateCursor();
+    if (target) {
+      const Point o = target->originInForm();
+      fire(target->onMouseMove, *target, shift, p.x - o.x, p.y - o.y);
+    } else if (formRef.onMouseMove) {
+      formRef.onMouseMove(formRef, shift, p.x, p.y);
     }
-    if (click) {
-        target.ptr->clicked();
-        if (target.ptr) fire(target.ptr->onClick, *target.ptr);
+    return;
+  }
+
+  // MouseUp
+  if (buttons_ == 0 || captureForm_ != &formRef) {
+    // Not pressed here: the release goes to what is under the mouse.
+    if (!acceptsInput(formRef)) return;
+    Control* target = formRef.controlAt(p);
+    if (target) {
+      const Point o = target->originInForm();
+      fire(target->onMouseUp, *target, e.button, e.shift, p.x - o.x, p.y - o.y);
+    } else if (formRef.onMouseUp) {
+      formRef.onMouseUp(formRef, e.button, e.shift, p.x, p.y);
     }
-    if (target.ptr) {
-        const Point o = target.ptr->originInForm();
-        fire(target.ptr->onMouseUp, *target.ptr, e.button, shift, p.x - o.x, p.y - o.y);
-    }
+    return;
+  }
+  buttons_ &= static_cast<ShiftState>(~buttonBit(e.button));
+  const ShiftState shift = e.shift | buttons_;
+  const bool toForm = captureIsForm_;
+  Watched target(*this, capture_);
+  if (buttons_ == 0) {
+    capture_ = nullptr;
+    captureForm_ = nullptr;
+    captureIsForm_ = false;
+  }
+  if (!toForm && !target.ptr) return;  // the pressed control has gone
+  // A click is a left press and release on the same control.
+  bool click = e.button == MouseButton::Left;
+  if (click) {
+    if (!e.control.empty())
+      click = !toForm && named(formRef) == target.ptr;
+    else
+      click = formRef.controlAt(p) == (toForm ? nullptr : target.ptr);
+  }
+  if (toForm) {
+    if (click && formRef.onClick) formRef.onClick(formRef);
+    Form* form = findForm(serial);
+    if (form && form->onMouseUp) form->onMouseUp(*form, e.button, shift, p.x, p.y);
+    return;
+  }
+  if (click) {
+    target.ptr->clicked();
+    if (target.ptr) fire(target.ptr->onClick, *target.ptr);
+  }
+  if (target.ptr) {
+    const Point o = target.ptr->originInForm();
+    fire(target.ptr->onMouseUp, *target.ptr, e.button, shift, p.x - o.x, p.y - o.y);
+  }
 }
 
 void Application::dispatchKey(Form& form, const InputEvent& e) {
-    if (!acceptsInput(form)) return;
-    const uint64_t serial = form.serial();
-    Control* focus = form.focusedControl();
-    if (focus && !(focus->showing() && focus->enabled())) focus = nullptr;
+  if (!acceptsInput(form)) return;
+  const uint64_t serial = form.serial();
+  Control* focus = form.focusedControl();
+  if (focus && !(focus->showing() && focus->enabled())) focus = nullptr;
 
-    if (e.type == InputEvent::Type::Text) {
-        if (focus) focus->handleText(e.text);
-        return;
+  if (e.type == InputEvent::Type::Text) {
+    if (focus) focus->handleText(e.text);
+    return;
+  }
+  const bool down = e.type == InputEvent::Type::KeyDown;
+  if (down) {
+    // Newest hook first; a hook may add or remove hooks while it runs.
+    std::vector<int> ids;
+    for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it) ids.push_back(it->id);
+    for (int id : ids) {
+      auto h = std::find_if(hooks_.begin(), hooks_.end(),
+                            [id](const HookEntry& x) { return x.id == id; });
+      if (h == hooks_.end()) continue;
+      KeyHook hook = h->hook;
+      if (hook(e.key, e.shift)) return;
     }
-    const bool down = e.type == InputEvent::Type::KeyDown;
-    if (down) {
-        // Newest hook first; a hook may add or remove hooks while it runs.
-        std::vector<int> ids;
-        for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it) ids.push_back(it->id);
-        for (int id : ids) {
-            auto h = std::find_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& x) { return x.id == id; });
-            if (h == hooks_.end()) continue;
-            KeyHook hook = h->hook;
-            if (hook(e.key, e.shift)) return;
-        }
-        if (!findForm(serial)) return;
+    if (!findForm(serial)) return;
+  }
+  int key = e.key;
+  if (focus) {
+    Watched w(*this, focus);
+    fire(down ? focus->onKeyDown : focus->onKeyUp, *focus, key, e.shift);
+    if (!down || key == 0 || !w.ptr) return;
+    if (!w.ptr->handleKey(key, e.shift) && key == key::kTab) {
+      if (Form* f = findForm(serial)) f->focusNext((e.shift & kShift) != 0);
     }
-    int key = e.key;
-    if (focus) {
-        Watched w(*this, focus);
-        fire(down ? focus->onKeyDown : focus->onKeyUp, *focus, key, e.shift);
-        if (!down || key == 0 || !w.ptr) return;
-        if (!w.ptr->handleKey(key, e.shift) && key == key::kTab) {
-            if (Form* f = findForm(serial)) f->focusNext((e.shift & kShift) != 0);
-        }
-        return;
-    }
-    auto& handler = down ? form.onKeyDown : form.onKeyUp;
-    if (handler) handler(form, key, e.shift);
-    if (down && key == key::kTab) {
-        if (Form* f = findForm(serial)) f->focusNext((e.shift & kShift) != 0);
-    }
+    return;
+  }
+  auto& handler = down ? form.onKeyDown : form.onKeyUp;
+  if (handler) handler(form, key, e.shift);
+  if (down && key == key::kTab) {
+    if (Form* f = findForm(serial)) f->focusNext((e.shift & kShift) != 0);
+  }
 }
 
 // ---- ScreenCursorOverride
 
 ScreenCursorOverride::ScreenCursorOverride(int number) {
-    if (Application* app = Application::instance()) {
-        saved_ = app->screenCursor();
-        app->setScreenCursor(number);
-    }
+  if (Application* app = Application::instance()) {
+    saved_ = app->screenCursor();
+    app->setScreenCursor(number);
+  }
 }
 
 ScreenCursorOverride::~ScreenCursorOverride() {
-    if (Application* app = Application::instance()) app->setScreenCursor(saved_);
+  if (Application* app = Application::instance()) app->setScreenCursor(saved_);
 }
 
 }  // namespace kv::ui

@@ -23,149 +23,149 @@ class Control;
 class Form;
 
 class Application {
-public:
-    // Becomes the current application (instance()) until destroyed.
-    explicit Application(std::unique_ptr<Backend> backend);
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-    ~Application();
+ public:
+  // Becomes the current application (instance()) until destroyed.
+  explicit Application(std::unique_ptr<Backend> backend);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  ~Application();
 
-    static Application* instance();
+  static Application* instance();
 
-    Backend& backend() { return *backend_; }
-    TimerQueue& timers() { return timers_; }
-    CursorTable& cursors() { return cursors_; }
-    Trace& trace() { return trace_; }
+  Backend& backend() { return *backend_; }
+  TimerQueue& timers() { return timers_; }
+  CursorTable& cursors() { return cursors_; }
+  Trace& trace() { return trace_; }
 
-    // The application's clock, in milliseconds.
-    int64_t now() const { return backend_->nowMs(); }
+  // The application's clock, in milliseconds.
+  int64_t now() const { return backend_->nowMs(); }
 
-    // Runs until quit().
-    void run();
-    // Ends every run, modal ones included.
-    void quit() { quitting_ = true; }
-    bool quitting() const { return quitting_; }
-    // Shows form modally and runs the loop until it closes (or the
-    // application quits); returns its modal result. Other forms get no input
-    // meanwhile, but their timers and painting go on.
-    int runModal(Form& form);
-    // Dispatches what is pending now (input, posted work, due timers,
-    // paints) without waiting. Safe to call from inside any handler.
-    void processPendingEvents();
+  // Runs until quit().
+  void run();
+  // Ends every run, modal ones included.
+  void quit() { quitting_ = true; }
+  bool quitting() const { return quitting_; }
+  // Shows form modally and runs the loop until it closes (or the
+  // application quits); returns its modal result. Other forms get no input
+  // meanwhile, but their timers and painting go on.
+  int runModal(Form& form);
+  // Dispatches what is pending now (input, posted work, due timers,
+  // paints) without waiting. Safe to call from inside any handler.
+  void processPendingEvents();
 
-    // Thread-safe: runs work on the loop's thread soon.
-    void post(std::function<void()> work);
-    // Frees an object at the next round of the loop, for objects whose own
-    // handler may still be on the stack (a form closing from its timer).
-    template <class T>
-    void disposeLater(std::unique_ptr<T> object) {
-        if (!object) return;
-        post([held = std::shared_ptr<T>(std::move(object))]() mutable { held.reset(); });
-    }
+  // Thread-safe: runs work on the loop's thread soon.
+  void post(std::function<void()> work);
+  // Frees an object at the next round of the loop, for objects whose own
+  // handler may still be on the stack (a form closing from its timer).
+  template <class T>
+  void disposeLater(std::unique_ptr<T> object) {
+    if (!object) return;
+    post([held = std::shared_ptr<T>(std::move(object))]() mutable { held.reset(); });
+  }
 
-    // The application-wide key hook: sees every key-down before the
-    // controls. Hooks form a stack, newest first; a hook that answers true
-    // takes the key. Hooks can be removed in any order.
-    using KeyHook = std::function<bool(int key, ShiftState shift)>;
-    int addKeyHook(KeyHook hook);
-    void removeKeyHook(int id);
+  // The application-wide key hook: sees every key-down before the
+  // controls. Hooks form a stack, newest first; a hook that answers true
+  // takes the key. Hooks can be removed in any order.
+  using KeyHook = std::function<bool(int key, ShiftState shift)>;
+  int addKeyHook(KeyHook hook);
+  void removeKeyHook(int id);
 
-    void beep() { backend_->beep(); }
+  void beep() { backend_->beep(); }
 
-    // The screen cursor overrides every control's cursor while it is not
-    // the default (0).
-    int screenCursor() const { return screenCursor_; }
-    void setScreenCursor(int number);
+  // The screen cursor overrides every control's cursor while it is not
+  // the default (0).
+  int screenCursor() const { return screenCursor_; }
+  void setScreenCursor(int number);
 
-    // Forms, in the order they were last activated (newest last).
-    const std::vector<Form*>& forms() const { return forms_; }
-    Form* activeForm() const { return active_; }
-    Form* findForm(uint64_t serial) const;
-    // The innermost modal form, or nullptr.
-    Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
+  // Forms, in the order they were last activated (newest last).
+  const std::vector<Form*>& forms() const { return forms_; }
+  Form* activeForm() const { return active_; }
+  Form* findForm(uint64_t serial) const;
+  // The innermost modal form, or nullptr.
+  Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
 
-    // Backends hand input over here; it is dispatched by the loop.
-    void queueInput(InputEvent event);
+  // Backends hand input over here; it is dispatched by the loop.
+  void queueInput(InputEvent event);
 
-    // Counts dispatched events (benchmarks and tests).
-    uint64_t dispatchedEvents() const { return dispatched_; }
+  // Counts dispatched events (benchmarks and tests).
+  uint64_t dispatchedEvents() const { return dispatched_; }
 
-    // Used by forms and controls.
-    void registerForm(Form& form);
-    void unregisterForm(Form& form);
-    void activate(Form* form);
-    void formHidden(Form& form);
-    void controlGone(Control& control);
-    void updateCursor();
+  // Used by forms and controls.
+  void registerForm(Form& form);
+  void unregisterForm(Form& form);
+  void activate(Form* form);
+  void formHidden(Form& form);
+  void controlGone(Control& control);
+  void updateCursor();
 
-private:
-    // One round of the loop; waits when block is set and nothing was done.
-    void iterate(bool block);
-    bool dispatchPosted();
-    bool dispatchInput();
-    void dispatch(const InputEvent& e);
-    void dispatchMouse(Form& form, const InputEvent& e);
-    void dispatchKey(Form& form, const InputEvent& e);
-    bool paintForms();
-    bool acceptsInput(const Form& form) const;
+ private:
+  // One round of the loop; waits when block is set and nothing was done.
+  void iterate(bool block);
+  bool dispatchPosted();
+  bool dispatchInput();
+  void dispatch(const InputEvent& e);
+  void dispatchMouse(Form& form, const InputEvent& e);
+  void dispatchKey(Form& form, const InputEvent& e);
+  bool paintForms();
+  bool acceptsInput(const Form& form) const;
 
-    std::unique_ptr<Backend> backend_;
-    TimerQueue timers_;
-    CursorTable cursors_;
-    Trace trace_;
-    bool quitting_ = false;
+  std::unique_ptr<Backend> backend_;
+  TimerQueue timers_;
+  CursorTable cursors_;
+  Trace trace_;
+  bool quitting_ = false;
 
-    std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
-    std::deque<InputEvent> input_;
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+  std::deque<InputEvent> input_;
 
-    struct HookEntry {
-        int id;
-        KeyHook hook;
-    };
-    std::vector<HookEntry> hooks_;
-    int nextHookId_ = 1;
+  struct HookEntry {
+    int id;
+    KeyHook hook;
+  };
+  std::vector<HookEntry> hooks_;
+  int nextHookId_ = 1;
 
-    std::vector<Form*> forms_;
-    std::vector<Form*> modal_;
-    Form* active_ = nullptr;
-    int screenCursor_ = 0;
-    int shownCursor_ = 1 << 30;
-    uint64_t shownCursorRevision_ = ~0ull;
-    // The control under the mouse (for cursors) and the one the mouse was
-    // pressed on (capture), with its form.
-    Control* hover_ = nullptr;
-    Form* hoverForm_ = nullptr;
-    Control* capture_ = nullptr;
-    Form* captureForm_ = nullptr;
-    bool captureIsForm_ = false;
-    ShiftState buttons_ = 0;
-    uint64_t dispatched_ = 0;
+  std::vector<Form*> forms_;
+  std::vector<Form*> modal_;
+  Form* active_ = nullptr;
+  int screenCursor_ = 0;
+  int shownCursor_ = 1 << 30;
+  uint64_t shownCursorRevision_ = ~0ull;
+  // The control under the mouse (for cursors) and the one the mouse was
+  // pressed on (capture), with its form.
+  Control* hover_ = nullptr;
+  Form* hoverForm_ = nullptr;
+  Control* capture_ = nullptr;
+  Form* captureForm_ = nullptr;
+  bool captureIsForm_ = false;
+  ShiftState buttons_ = 0;
+  uint64_t dispatched_ = 0;
 
-    // A control pointer that becomes nullptr when its control is destroyed
-    // (handlers may free controls while the loop still holds them).
-    struct Watched {
-        Watched(Application& app, Control* control);
-        ~Watched();
-        Watched(const Watched&) = delete;
-        Watched& operator=(const Watched&) = delete;
-        Application& app;
-        Control* ptr;
-    };
-    std::vector<Control**> watches_;
+  // A control pointer that becomes nullptr when its control is destroyed
+  // (handlers may free controls while the loop still holds them).
+  struct Watched {
+    Watched(Application& app, Control* control);
+    ~Watched();
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+    Application& app;
+    Control* ptr;
+  };
+  std::vector<Control**> watches_;
 };
 
 // Saves the screen cursor, sets another one, and restores the saved one on
 // the way out.
 class ScreenCursorOverride {
-public:
-    explicit ScreenCursorOverride(int number);
-    ~ScreenCursorOverride();
-    ScreenCursorOverride(const ScreenCursorOverride&) = delete;
-    ScreenCursorOverride& operator=(const ScreenCursorOverride&) = delete;
+ public:
+  explicit ScreenCursorOverride(int number);
+  ~ScreenCursorOverride();
+  ScreenCursorOverride(const ScreenCursorOverride&) = delete;
+  ScreenCursorOverride& operator=(const ScreenCursorOverride&) = delete;
 
-private:
-    int saved_ = 0;
+ private:
+  int saved_ = 0;
 };
 
 }  // namespace kv::ui

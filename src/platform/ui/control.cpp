@@ -12,36 +12,36 @@ namespace kv::ui {
 Container::~Container() { releaseChildren(); }
 
 void Container::releaseChildren() {
-    while (!owned_.empty()) {
-        std::unique_ptr<Control> last = std::move(owned_.back());
-        owned_.pop_back();
-        last.reset();
-    }
-    std::vector<Control*> rest;
-    rest.swap(children_);
-    for (Control* c : rest) c->parent_ = nullptr;
+  while (!owned_.empty()) {
+    std::unique_ptr<Control> last = std::move(owned_.back());
+    owned_.pop_back();
+    last.reset();
+  }
+  std::vector<Control*> rest;
+  rest.swap(children_);
+  for (Control* c : rest) c->parent_ = nullptr;
 }
 
 Control* Container::controlAt(Point p) const {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        Control* c = *it;
-        if (c->isMouseCatcher() || !c->visible_ || !c->enabled_ || !c->bounds_.contains(p)) continue;
-        Control* inner = c->controlAt({p.x - c->bounds_.left, p.y - c->bounds_.top});
-        return inner ? inner : c;
-    }
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        Control* c = *it;
-        if (c->isMouseCatcher() && c->visible_ && c->enabled_ && c->bounds_.contains(p)) return c;
-    }
-    return nullptr;
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    Control* c = *it;
+    if (c->isMouseCatcher() || !c->visible_ || !c->enabled_ || !c->bounds_.contains(p)) continue;
+    Control* inner = c->controlAt({p.x - c->bounds_.left, p.y - c->bounds_.top});
+    return inner ? inner : c;
+  }
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    Control* c = *it;
+    if (c->isMouseCatcher() && c->visible_ && c->enabled_ && c->bounds_.contains(p)) return c;
+  }
+  return nullptr;
 }
 
 Control* Container::findControl(const std::string& name) const {
-    for (Control* c : children_) {
-        if (c->name() == name) return c;
-        if (Control* inner = c->findControl(name)) return inner;
-    }
-    return nullptr;
+  for (Control* c : children_) {
+    if (c->name() == name) return c;
+    if (Control* inner = c->findControl(name)) return inner;
+  }
+  return nullptr;
 }
 
 // ---- Control
@@ -49,95 +49,95 @@ Control* Container::findControl(const std::string& name) const {
 Control::Control(Container& parent) : parent_(&parent) { parent.children_.push_back(this); }
 
 Control::~Control() {
-    releaseChildren();
-    if (Form* f = form()) f->controlGone(*this);
-    if (Application* app = Application::instance()) app->controlGone(*this);
-    if (parent_) {
-        auto& list = parent_->children_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        if (!isMouseCatcher()) changed();
-    }
+  releaseChildren();
+  if (Form* f = form()) f->controlGone(*this);
+  if (Application* app = Application::instance()) app->controlGone(*this);
+  if (parent_) {
+    auto& list = parent_->children_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (!isMouseCatcher()) changed();
+  }
 }
 
 bool Control::setParent(Container& parent) {
-    if (&parent == parent_) return true;
-    for (Container* c = &parent; c;) {
-        if (c == this) return false;
-        Control* up = dynamic_cast<Control*>(c);
-        c = up ? up->parent_ : nullptr;
-    }
-    if (parent_) {
-        if (Form* f = form()) f->controlGone(*this);
-        if (!isMouseCatcher()) changed();
-        auto& list = parent_->children_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-    parent_ = &parent;
-    parent.children_.push_back(this);
+  if (&parent == parent_) return true;
+  for (Container* c = &parent; c;) {
+    if (c == this) return false;
+    Control* up = dynamic_cast<Control*>(c);
+    c = up ? up->parent_ : nullptr;
+  }
+  if (parent_) {
+    if (Form* f = form()) f->controlGone(*this);
     if (!isMouseCatcher()) changed();
-    return true;
+    auto& list = parent_->children_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  parent_ = &parent;
+  parent.children_.push_back(this);
+  if (!isMouseCatcher()) changed();
+  return true;
 }
 
 void Control::setBounds(Rect r) {
-    if (r == bounds_) return;
-    bounds_ = r;
-    if (!isMouseCatcher()) changed();
+  if (r == bounds_) return;
+  bounds_ = r;
+  if (!isMouseCatcher()) changed();
 }
 
 void Control::setVisible(bool visible) {
-    if (visible == visible_) return;
-    visible_ = visible;
-    if (!visible) {
-        if (Form* f = form()) f->controlGone(*this);
-    }
-    if (!isMouseCatcher()) changed();
+  if (visible == visible_) return;
+  visible_ = visible;
+  if (!visible) {
+    if (Form* f = form()) f->controlGone(*this);
+  }
+  if (!isMouseCatcher()) changed();
 }
 
 bool Control::showing() const {
-    const Control* c = this;
-    for (;;) {
-        if (!c->visible_ || !c->parent_) return false;
-        const Control* up = dynamic_cast<const Control*>(c->parent_);
-        if (!up) return true;  // reached the form
-        c = up;
-    }
+  const Control* c = this;
+  for (;;) {
+    if (!c->visible_ || !c->parent_) return false;
+    const Control* up = dynamic_cast<const Control*>(c->parent_);
+    if (!up) return true;  // reached the form
+    c = up;
+  }
 }
 
 void Control::setEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    if (!enabled) {
-        if (Form* f = form()) f->controlGone(*this);
-    }
-    if (!isMouseCatcher()) changed();
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (!enabled) {
+    if (Form* f = form()) f->controlGone(*this);
+  }
+  if (!isMouseCatcher()) changed();
 }
 
 void Control::setCursor(int number) {
-    if (number == cursor_) return;
-    cursor_ = number;
-    if (Application* app = Application::instance()) app->updateCursor();
+  if (number == cursor_) return;
+  cursor_ = number;
+  if (Application* app = Application::instance()) app->updateCursor();
 }
 
 bool Control::focused() const {
-    Form* f = const_cast<Control*>(this)->form();
-    return f && f->focusedControl() == this;
+  Form* f = const_cast<Control*>(this)->form();
+  return f && f->focusedControl() == this;
 }
 
 void Control::setFocus() {
-    Form* f = form();
-    if (f && canFocus() && enabled_ && showing()) f->setFocusedControl(this);
+  Form* f = form();
+  if (f && canFocus() && enabled_ && showing()) f->setFocusedControl(this);
 }
 
 Form* Control::form() { return parent_ ? parent_->form() : nullptr; }
 
 Point Control::originInForm() const {
-    Point o = parent_ ? parent_->originInForm() : Point{};
-    return {o.x + bounds_.left, o.y + bounds_.top};
+  Point o = parent_ ? parent_->originInForm() : Point{};
+  return {o.x + bounds_.left, o.y + bounds_.top};
 }
 
 Rect Control::rectInForm() const {
-    Point o = originInForm();
-    return {o.x, o.y, bounds_.width, bounds_.height};
+  Point o = originInForm();
+  return {o.x, o.y, bounds_.width, bounds_.height};
 }
 
 void Control::paint(gfx::Bitmap&, Rect) {}
@@ -145,7 +145,7 @@ bool Control::handleKey(int, ShiftState) { return false; }
 void Control::handleText(const std::string&) {}
 
 void Control::changed() {
-    if (Form* f = form()) f->recompose();
+  if (Form* f = form()) f->recompose();
 }
 
 }  // namespace kv::ui

@@ -23,137 +23,137 @@ class Form;
 // control (and with it the handler) while it runs.
 template <class Handler, class... Args>
 void fire(const Handler& handler, Args&&... args) {
-    if (!handler) return;
-    Handler copy(handler);
-    copy(std::forward<Args>(args)...);
+  if (!handler) return;
+  Handler copy(handler);
+  copy(std::forward<Args>(args)...);
 }
 
 // Something that holds controls: a form or a control.
 class Container {
-public:
-    Container() = default;
-    Container(const Container&) = delete;
-    Container& operator=(const Container&) = delete;
-    virtual ~Container();
+ public:
+  Container() = default;
+  Container(const Container&) = delete;
+  Container& operator=(const Container&) = delete;
+  virtual ~Container();
 
-    // Children in creation order.
-    const std::vector<Control*>& children() const { return children_; }
-    // The form this container is on (itself for a form); nullptr for a
-    // control whose parent has gone.
-    virtual Form* form() = 0;
-    // Position of this container's client origin in its form's client area.
-    virtual Point originInForm() const = 0;
+  // Children in creation order.
+  const std::vector<Control*>& children() const { return children_; }
+  // The form this container is on (itself for a form); nullptr for a
+  // control whose parent has gone.
+  virtual Form* form() = 0;
+  // Position of this container's client origin in its form's client area.
+  virtual Point originInForm() const = 0;
 
-    // The deepest visible, enabled control at p (client coordinates of this
-    // container): native controls first, topmost (last created) first, then
-    // transparent mouse catchers from the last created to the first;
-    // nullptr when p only hits this container.
-    Control* controlAt(Point p) const;
-    // The first control with this name, searched depth-first.
-    Control* findControl(const std::string& name) const;
+  // The deepest visible, enabled control at p (client coordinates of this
+  // container): native controls first, topmost (last created) first, then
+  // transparent mouse catchers from the last created to the first;
+  // nullptr when p only hits this container.
+  Control* controlAt(Point p) const;
+  // The first control with this name, searched depth-first.
+  Control* findControl(const std::string& name) const;
 
-    // Keeps a control alive as long as this container (for dialogs built of
-    // plain controls). Returns it.
-    template <class T>
-    T& own(std::unique_ptr<T> control) {
-        T& ref = *control;
-        owned_.push_back(std::move(control));
-        return ref;
-    }
+  // Keeps a control alive as long as this container (for dialogs built of
+  // plain controls). Returns it.
+  template <class T>
+  T& own(std::unique_ptr<T> control) {
+    T& ref = *control;
+    owned_.push_back(std::move(control));
+    return ref;
+  }
 
-protected:
-    // Destroys the owned controls and lets go of the others; the derived
-    // class calls it while it is still whole.
-    void releaseChildren();
+ protected:
+  // Destroys the owned controls and lets go of the others; the derived
+  // class calls it while it is still whole.
+  void releaseChildren();
 
-private:
-    friend class Control;
-    std::vector<Control*> children_;
-    std::vector<std::unique_ptr<Control>> owned_;
+ private:
+  friend class Control;
+  std::vector<Control*> children_;
+  std::vector<std::unique_ptr<Control>> owned_;
 };
 
 class Control : public Container {
-public:
-    explicit Control(Container& parent);
-    ~Control() override;
+ public:
+  explicit Control(Container& parent);
+  ~Control() override;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
-    Container* parent() const { return parent_; }
-    // Moves the control (with its children) to another parent, on top of
-    // that parent's children. Refused (false) for itself or one of its own
-    // children. Ownership does not move.
-    bool setParent(Container& parent);
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  int tag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
+  Container* parent() const { return parent_; }
+  // Moves the control (with its children) to another parent, on top of
+  // that parent's children. Refused (false) for itself or one of its own
+  // children. Ownership does not move.
+  bool setParent(Container& parent);
 
-    Rect bounds() const { return bounds_; }
-    int left() const { return bounds_.left; }
-    int top() const { return bounds_.top; }
-    int width() const { return bounds_.width; }
-    int height() const { return bounds_.height; }
-    void setBounds(Rect r);
-    void setPosition(int left, int top) { setBounds({left, top, bounds_.width, bounds_.height}); }
-    void setSize(int width, int height) { setBounds({bounds_.left, bounds_.top, width, height}); }
+  Rect bounds() const { return bounds_; }
+  int left() const { return bounds_.left; }
+  int top() const { return bounds_.top; }
+  int width() const { return bounds_.width; }
+  int height() const { return bounds_.height; }
+  void setBounds(Rect r);
+  void setPosition(int left, int top) { setBounds({left, top, bounds_.width, bounds_.height}); }
+  void setSize(int width, int height) { setBounds({bounds_.left, bounds_.top, width, height}); }
 
-    bool visible() const { return visible_; }
-    void setVisible(bool visible);
-    void show() { setVisible(true); }
-    void hide() { setVisible(false); }
-    // Visible itself and every parent up to the form.
-    bool showing() const;
-    bool enabled() const { return enabled_; }
-    void setEnabled(bool enabled);
+  bool visible() const { return visible_; }
+  void setVisible(bool visible);
+  void show() { setVisible(true); }
+  void hide() { setVisible(false); }
+  // Visible itself and every parent up to the form.
+  bool showing() const;
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
 
-    // Cursor number shown while the mouse is over the control (0: arrow).
-    int cursor() const { return cursor_; }
-    void setCursor(int number);
+  // Cursor number shown while the mouse is over the control (0: arrow).
+  int cursor() const { return cursor_; }
+  void setCursor(int number);
 
-    // Native controls receive focus and paint; transparent mouse catchers
-    // only catch the mouse.
-    virtual bool isMouseCatcher() const { return false; }
-    virtual bool canFocus() const { return false; }
-    bool focused() const;
-    // Gives the keyboard focus to this control (when it can take it).
-    void setFocus();
+  // Native controls receive focus and paint; transparent mouse catchers
+  // only catch the mouse.
+  virtual bool isMouseCatcher() const { return false; }
+  virtual bool canFocus() const { return false; }
+  bool focused() const;
+  // Gives the keyboard focus to this control (when it can take it).
+  void setFocus();
 
-    Form* form() override;
-    Point originInForm() const override;
-    // This control's rectangle in its form's client coordinates.
-    Rect rectInForm() const;
+  Form* form() override;
+  Point originInForm() const override;
+  // This control's rectangle in its form's client coordinates.
+  Rect rectInForm() const;
 
-    // Events. The control is passed so that one handler can serve many.
-    std::function<void(Control&)> onClick;
-    std::function<void(Control&, MouseButton, ShiftState, int x, int y)> onMouseDown;
-    std::function<void(Control&, ShiftState, int x, int y)> onMouseMove;
-    std::function<void(Control&, MouseButton, ShiftState, int x, int y)> onMouseUp;
-    // Setting key to 0 takes the key: the control's own handling is skipped.
-    std::function<void(Control&, int& key, ShiftState)> onKeyDown;
-    std::function<void(Control&, int& key, ShiftState)> onKeyUp;
+  // Events. The control is passed so that one handler can serve many.
+  std::function<void(Control&)> onClick;
+  std::function<void(Control&, MouseButton, ShiftState, int x, int y)> onMouseDown;
+  std::function<void(Control&, ShiftState, int x, int y)> onMouseMove;
+  std::function<void(Control&, MouseButton, ShiftState, int x, int y)> onMouseUp;
+  // Setting key to 0 takes the key: the control's own handling is skipped.
+  std::function<void(Control&, int& key, ShiftState)> onKeyDown;
+  std::function<void(Control&, int& key, ShiftState)> onKeyUp;
 
-    // Draws the control (and nothing else) into the form's picture; r is
-    // the control's rectangle in it.
-    virtual void paint(gfx::Bitmap& target, Rect r);
-    // Behaviour of the control itself, after its handler: keys it uses and
-    // characters typed while it has the focus. Return true when used.
-    virtual bool handleKey(int key, ShiftState shift);
-    virtual void handleText(const std::string& text);
-    // The control's own part of a click, run just before onClick.
-    virtual void clicked() {}
+  // Draws the control (and nothing else) into the form's picture; r is
+  // the control's rectangle in it.
+  virtual void paint(gfx::Bitmap& target, Rect r);
+  // Behaviour of the control itself, after its handler: keys it uses and
+  // characters typed while it has the focus. Return true when used.
+  virtual bool handleKey(int key, ShiftState shift);
+  virtual void handleText(const std::string& text);
+  // The control's own part of a click, run just before onClick.
+  virtual void clicked() {}
 
-protected:
-    // Asks the form to be composed and presented again.
-    void changed();
+ protected:
+  // Asks the form to be composed and presented again.
+  void changed();
 
-private:
-    friend class Container;
-    Container* parent_ = nullptr;
-    std::string name_;
-    int tag_ = 0;
-    Rect bounds_{};
-    bool visible_ = true;
-    bool enabled_ = true;
-    int cursor_ = 0;
+ private:
+  friend class Container;
+  Container* parent_ = nullptr;
+  std::string name_;
+  int tag_ = 0;
+  Rect bounds_{};
+  bool visible_ = true;
+  bool enabled_ = true;
+  int cursor_ = 0;
 };
 
 }  // namespace kv::ui

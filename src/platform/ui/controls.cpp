@@ -19,15 +19,17 @@ constexpr uint32_t kHighlight = 0x00000080;
 constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order
 
 // Draws text into r (line breaks kept), vertically centred when asked.
-void drawCaption(gfx::Bitmap& target, Rect r, const std::string& text, unsigned align, bool centreVertically) {
-    if (text.empty() || r.width <= 0 || r.height <= 0) return;
-    const text::FontSpec font = dialogFont();
-    int top = r.top;
-    if (centreVertically) top += (r.height - text::measureText(font, text).height) / 2;
-    gfx::Canvas canvas(target);
-    canvas.setClipRect(gfx::Rect::ofSize(r.left, r.top, r.width, r.height));
-    text::drawText(canvas, font, kTextColour, gfx::Rect::ofSize(r.left, top, r.width, r.bottom() - top), text,
-                   align | text::format::kNoPrefix);
+void drawCaption(gfx::Bitmap& target, Rect r, const std::string& text, unsigned align,
+                 bool centreVertically) {
+  if (text.empty() || r.width <= 0 || r.height <= 0) return;
+  const text::FontSpec font = dialogFont();
+  int top = r.top;
+  if (centreVertically) top += (r.height - text::measureText(font, text).height) / 2;
+  gfx::Canvas canvas(target);
+  canvas.setClipRect(gfx::Rect::ofSize(r.left, r.top, r.width, r.height));
+  text::drawText(canvas, font, kTextColour,
+                 gfx::Rect::ofSize(r.left, top, r.width, r.bottom() - top), text,
+                 align | text::format::kNoPrefix);
 }
 }  // namespace
 
@@ -36,148 +38,151 @@ text::FontSpec dialogFont() { return text::FontSpec{"MS Sans Serif", 8}; }
 // ---- Panel
 
 void Panel::setColor(uint32_t rgb) {
-    color_ = rgb;
-    changed();
+  color_ = rgb;
+  changed();
 }
 
 void Panel::setBevel(bool on) {
-    bevel_ = on;
-    changed();
+  bevel_ = on;
+  changed();
 }
 
 void Panel::paint(gfx::Bitmap& target, Rect r) {
-    fillRect(target, r, color_);
-    if (bevel_) bevelRect(target, r, kLight, kShadow);
+  fillRect(target, r, color_);
+  if (bevel_) bevelRect(target, r, kLight, kShadow);
 }
 
 // ---- Label
 
 void Label::setText(std::string text) {
-    text_ = std::move(text);
-    changed();
+  text_ = std::move(text);
+  changed();
 }
 
 void Label::setColor(uint32_t rgb) {
-    color_ = rgb;
-    changed();
+  color_ = rgb;
+  changed();
 }
 
 void Label::paint(gfx::Bitmap& target, Rect r) {
-    fillRect(target, r, color_);
-    drawCaption(target, r, text_, text::format::kLeft, false);
+  fillRect(target, r, color_);
+  drawCaption(target, r, text_, text::format::kLeft, false);
 }
 
 // ---- Button
 
 void Button::setText(std::string text) {
-    text_ = std::move(text);
-    changed();
+  text_ = std::move(text);
+  changed();
 }
 
 bool Button::handleKey(int k, ShiftState) {
-    if (k != key::kEnter && k != key::kSpace) return false;
-    clicked();
-    fire(onClick, *this);  // last: the handler may free this button
-    return true;
+  if (k != key::kEnter && k != key::kSpace) return false;
+  clicked();
+  fire(onClick, *this);  // last: the handler may free this button
+  return true;
 }
 
 void Button::clicked() {
-    if (modalResult_ == 0) return;
-    if (Form* f = form()) f->setModalResult(modalResult_);
+  if (modalResult_ == 0) return;
+  if (Form* f = form()) f->setModalResult(modalResult_);
 }
 
 void Button::paint(gfx::Bitmap& target, Rect r) {
-    fillRect(target, r, kFace);
-    bevelRect(target, r, kLight, kDark);
-    drawCaption(target, r, text_, text::format::kCentre, true);
-    if (focused()) bevelRect(target, {r.left + 3, r.top + 3, r.width - 6, r.height - 6}, kShadow, kShadow);
+  fillRect(target, r, kFace);
+  bevelRect(target, r, kLight, kDark);
+  drawCaption(target, r, text_, text::format::kCentre, true);
+  if (focused())
+    bevelRect(target, {r.left + 3, r.top + 3, r.width - 6, r.height - 6}, kShadow, kShadow);
 }
 
 // ---- ProgressBar
 
 void ProgressBar::setRange(int minimum, int maximum) {
-    min_ = minimum;
-    max_ = std::max(minimum, maximum);
-    position_ = std::clamp(position_, min_, max_);
-    changed();
+  min_ = minimum;
+  max_ = std::max(minimum, maximum);
+  position_ = std::clamp(position_, min_, max_);
+  changed();
 }
 
 void ProgressBar::setPosition(int position) {
-    position_ = std::clamp(position, min_, max_);
-    changed();
+  position_ = std::clamp(position, min_, max_);
+  changed();
 }
 
 void ProgressBar::paint(gfx::Bitmap& target, Rect r) {
-    fillRect(target, r, kFace);
-    bevelRect(target, r, kShadow, kLight);
-    const int64_t span = static_cast<int64_t>(max_) - min_;
-    const int inner = std::max(r.width - 2, 0);
-    const int64_t filled = span > 0 ? (static_cast<int64_t>(position_) - min_) * inner / span : 0;
-    fillRect(target, {r.left + 1, r.top + 1, static_cast<int>(filled), r.height - 2}, kHighlight);
+  fillRect(target, r, kFace);
+  bevelRect(target, r, kShadow, kLight);
+  const int64_t span = static_cast<int64_t>(max_) - min_;
+  const int inner = std::max(r.width - 2, 0);
+  const int64_t filled = span > 0 ? (static_cast<int64_t>(position_) - min_) * inner / span : 0;
+  fillRect(target, {r.left + 1, r.top + 1, static_cast<int>(filled), r.height - 2}, kHighlight);
 }
 
 // ---- EditBox
 
 void EditBox::setText(std::string text) {
-    if (maxLength_ > 0 && text.size() > maxLength_) text.resize(maxLength_);
-    if (text == text_) return;
-    text_ = std::move(text);
-    caret_ = text_.size();
-    edited();
+  if (maxLength_ > 0 && text.size() > maxLength_) text.resize(maxLength_);
+  if (text == text_) return;
+  text_ = std::move(text);
+  caret_ = text_.size();
+  edited();
 }
 
 void EditBox::edited() {
-    changed();
-    fire(onChange, *this);
+  changed();
+  fire(onChange, *this);
 }
 
 bool EditBox::handleKey(int k, ShiftState) {
-    switch (k) {
-        case key::kBackspace:
-            if (caret_ > 0) {
-                text_.erase(caret_ - 1, 1);
-                caret_--;
-                edited();
-            }
-            return true;
-        case key::kDelete:
-            if (caret_ < text_.size()) {
-                text_.erase(caret_, 1);
-                edited();
-            }
-            return true;
-        case key::kLeft:
-            if (caret_ > 0) caret_--;
-            return true;
-        case key::kRight:
-            if (caret_ < text_.size()) caret_++;
-            return true;
-        case key::kHome:
-            caret_ = 0;
-            return true;
-        case key::kEnd:
-            caret_ = text_.size();
-            return true;
-        default:
-            return false;
-    }
+  switch (k) {
+    case key::kBackspace:
+      if (caret_ > 0) {
+        text_.erase(caret_ - 1, 1);
+        caret_--;
+        edited();
+      }
+      return true;
+    case key::kDelete:
+      if (caret_ < text_.size()) {
+        text_.erase(caret_, 1);
+        edited();
+      }
+      return true;
+    case key::kLeft:
+      if (caret_ > 0) caret_--;
+      return true;
+    case key::kRight:
+      if (caret_ < text_.size()) caret_++;
+      return true;
+    case key::kHome:
+      caret_ = 0;
+      return true;
+    case key::kEnd:
+      caret_ = text_.size();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void EditBox::handleText(const std::string& text) {
-    std::string add;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 32 && c != 127) add += c;
-    if (maxLength_ > 0) add.resize(std::min(add.size(), maxLength_ - std::min(maxLength_, text_.size())));
-    if (add.empty()) return;
-    text_.insert(caret_, add);
-    caret_ += add.size();
-    edited();
+  std::string add;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) add += c;
+  if (maxLength_ > 0)
+    add.resize(std::min(add.size(), maxLength_ - std::min(maxLength_, text_.size())));
+  if (add.empty()) return;
+  text_.insert(caret_, add);
+  caret_ += add.size();
+  edited();
 }
 
 void EditBox::paint(gfx::Bitmap& target, Rect r) {
-    fillRect(target, r, kWindow);
-    bevelRect(target, r, kShadow, kLight);
-    drawCaption(target, {r.left + 3, r.top + 1, r.width - 6, r.height - 2}, text_, text::format::kLeft, true);
+  fillRect(target, r, kWindow);
+  bevelRect(target, r, kShadow, kLight);
+  drawCaption(target, {r.left + 3, r.top + 1, r.width - 6, r.height - 2}, text_,
+              text::format::kLeft, true);
 }
 
 }  // namespace kv::ui

@@ -14,152 +14,153 @@ Application& app() { return *Application::instance(); }
 
 // Native controls that are showing, depth-first in creation order.
 void collectNative(const Container& c, std::vector<Control*>& out) {
-    for (Control* child : c.children()) {
-        if (child->isMouseCatcher() || !child->visible()) continue;
-        out.push_back(child);
-        collectNative(*child, out);
-    }
+  for (Control* child : c.children()) {
+    if (child->isMouseCatcher() || !child->visible()) continue;
+    out.push_back(child);
+    collectNative(*child, out);
+  }
 }
 }  // namespace
 
 Form::Form() : serial_(g_nextSerial++) {
-    client_.resize(320, 240, color_);
-    native_ = app().backend().createWindow(*this);
-    app().registerForm(*this);
+  client_.resize(320, 240, color_);
+  native_ = app().backend().createWindow(*this);
+  app().registerForm(*this);
 }
 
 Form::~Form() {
-    releaseChildren();
-    if (Application* a = Application::instance()) a->unregisterForm(*this);
-    native_.reset();
+  releaseChildren();
+  if (Application* a = Application::instance()) a->unregisterForm(*this);
+  native_.reset();
 }
 
 void Form::setCaption(std::string caption) {
-    caption_ = std::move(caption);
-    if (native_) native_->setCaption(caption_);
+  caption_ = std::move(caption);
+  if (native_) native_->setCaption(caption_);
 }
 
 void Form::setBorder(BorderStyle border) {
-    border_ = border;
-    if (native_) native_->setFramed(border == BorderStyle::Single);
-    syncGeometry();
+  border_ = border;
+  if (native_) native_->setFramed(border == BorderStyle::Single);
+  syncGeometry();
 }
 
 void Form::setClientSize(int width, int height) {
-    width = std::clamp(width, 0, 16384);
-    height = std::clamp(height, 0, 16384);
-    if (width == client_.width() && height == client_.height()) return;
-    client_.resize(width, height, color_);
-    invalid_ = true;
-    syncGeometry();
+  width = std::clamp(width, 0, 16384);
+  height = std::clamp(height, 0, 16384);
+  if (width == client_.width() && height == client_.height()) return;
+  client_.resize(width, height, color_);
+  invalid_ = true;
+  syncGeometry();
 }
 
 Size Form::outerSize() const {
-    if (border_ == BorderStyle::None) return {client_.width(), client_.height()};
-    return {client_.width() + 2 * kFrameBorder, client_.height() + kFrameCaption + 2 * kFrameBorder};
+  if (border_ == BorderStyle::None) return {client_.width(), client_.height()};
+  return {client_.width() + 2 * kFrameBorder, client_.height() + kFrameCaption + 2 * kFrameBorder};
 }
 
 void Form::setOuterSize(int width, int height) {
-    if (border_ == BorderStyle::None)
-        setClientSize(width, height);
-    else
-        setClientSize(width - 2 * kFrameBorder, height - kFrameCaption - 2 * kFrameBorder);
+  if (border_ == BorderStyle::None)
+    setClientSize(width, height);
+  else
+    setClientSize(width - 2 * kFrameBorder, height - kFrameCaption - 2 * kFrameBorder);
 }
 
 void Form::setPosition(int left, int top) {
-    position_ = {left, top};
-    syncGeometry();
+  position_ = {left, top};
+  syncGeometry();
 }
 
 Size Form::screenSize() const { return app().backend().screenSize(); }
 
 void Form::syncGeometry() {
-    if (!native_) return;
-    // Backends place the client area; the frame sits around it.
-    const Point client = border_ == BorderStyle::None
-                             ? position_
-                             : Point{position_.x + kFrameBorder, position_.y + kFrameCaption + kFrameBorder};
-    native_->setGeometry(client, {client_.width(), client_.height()});
+  if (!native_) return;
+  // Backends place the client area; the frame sits around it.
+  const Point client =
+      border_ == BorderStyle::None
+          ? position_
+          : Point{position_.x + kFrameBorder, position_.y + kFrameCaption + kFrameBorder};
+  native_->setGeometry(client, {client_.width(), client_.height()});
 }
 
 void Form::show() {
-    if (visible_) {
-        activate();
-        return;
-    }
-    visible_ = true;
-    syncGeometry();
-    native_->setCaption(caption_);
-    native_->setVisible(true);
-    invalid_ = true;
-    app().activate(this);
+  if (visible_) {
+    activate();
+    return;
+  }
+  visible_ = true;
+  syncGeometry();
+  native_->setCaption(caption_);
+  native_->setVisible(true);
+  invalid_ = true;
+  app().activate(this);
 }
 
 void Form::hide() {
-    if (!visible_) return;
-    visible_ = false;
-    native_->setVisible(false);
-    app().formHidden(*this);
+  if (!visible_) return;
+  visible_ = false;
+  native_->setVisible(false);
+  app().formHidden(*this);
 }
 
 bool Form::close() {
-    if (closing_ || !visible_) return false;
-    bool canClose = true;
-    if (onCloseQuery) onCloseQuery(*this, canClose);
-    if (!canClose) return false;
-    closing_ = true;
-    if (onClose) onClose(*this);
-    closing_ = false;
-    hide();
-    return true;
+  if (closing_ || !visible_) return false;
+  bool canClose = true;
+  if (onCloseQuery) onCloseQuery(*this, canClose);
+  if (!canClose) return false;
+  closing_ = true;
+  if (onClose) onClose(*this);
+  closing_ = false;
+  hide();
+  return true;
 }
 
 int Form::showModal() { return app().runModal(*this); }
 
 void Form::setModalResult(int result) {
-    modalResult_ = result;
-    if (result != 0 && modal()) close();
+  modalResult_ = result;
+  if (result != 0 && modal()) close();
 }
 
 bool Form::active() const { return activeFlag_; }
 
 void Form::activate() {
-    if (visible_) app().activate(this);
+  if (visible_) app().activate(this);
 }
 
 void Form::setFocusedControl(Control* control) {
-    if (control == focused_) return;
-    focused_ = control;
-    recompose();
+  if (control == focused_) return;
+  focused_ = control;
+  recompose();
 }
 
 void Form::focusNext(bool backward) {
-    std::vector<Control*> all;
-    collectNative(*this, all);
-    std::vector<Control*> stops;
-    for (Control* c : all)
-        if (c->canFocus() && c->enabled() && c->showing()) stops.push_back(c);
-    if (stops.empty()) return;
-    auto it = std::find(stops.begin(), stops.end(), focused_);
-    size_t i;
-    if (it == stops.end())
-        i = backward ? stops.size() - 1 : 0;
-    else {
-        size_t at = static_cast<size_t>(it - stops.begin());
-        i = backward ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-    }
-    setFocusedControl(stops[i]);
+  std::vector<Control*> all;
+  collectNative(*this, all);
+  std::vector<Control*> stops;
+  for (Control* c : all)
+    if (c->canFocus() && c->enabled() && c->showing()) stops.push_back(c);
+  if (stops.empty()) return;
+  auto it = std::find(stops.begin(), stops.end(), focused_);
+  size_t i;
+  if (it == stops.end())
+    i = backward ? stops.size() - 1 : 0;
+  else {
+    size_t at = static_cast<size_t>(it - stops.begin());
+    i = backward ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+  }
+  setFocusedControl(stops[i]);
 }
 
 void Form::controlGone(Control& control) {
-    // The focused control may be inside the one that went away.
-    for (Control* c = focused_; c;) {
-        if (c == &control) {
-            focused_ = nullptr;
-            break;
-        }
-        c = dynamic_cast<Control*>(c->parent());
+  // The focused control may be inside the one that went away.
+  for (Control* c = focused_; c;) {
+    if (c == &control) {
+      focused_ = nullptr;
+      break;
     }
+    c = dynamic_cast<Control*>(c->parent());
+  }
 }
 
 void Form::invalidate() { invalid_ = true; }
@@ -167,28 +168,28 @@ void Form::invalidate() { invalid_ = true; }
 void Form::recompose() { presentWanted_ = true; }
 
 void Form::repaint() {
-    invalid_ = false;
-    if (onPaint) onPaint(*this);
-    present();
+  invalid_ = false;
+  if (onPaint) onPaint(*this);
+  present();
 }
 
 void Form::paintNow() {
-    if (invalid_)
-        repaint();
-    else if (presentWanted_)
-        present();
+  if (invalid_)
+    repaint();
+  else if (presentWanted_)
+    present();
 }
 
 void Form::present() {
-    presentWanted_ = false;
-    composed_ = client_;
-    std::vector<Control*> natives;
-    collectNative(*this, natives);
-    for (Control* c : natives) {
-        if (!c->showing()) continue;
-        c->paint(composed_, c->rectInForm());
-    }
-    if (visible_) native_->present(composed_);
+  presentWanted_ = false;
+  composed_ = client_;
+  std::vector<Control*> natives;
+  collectNative(*this, natives);
+  for (Control* c : natives) {
+    if (!c->showing()) continue;
+    c->paint(composed_, c->rectInForm());
+  }
+  if (visible_) native_->present(composed_);
 }
 
 }  // namespace kv::ui

@@ -25,131 +25,134 @@ inline constexpr int kFrameBorder = 3;
 inline constexpr int kFrameCaption = 19;
 
 class Form : public Container, public TimerOwner {
-public:
-    // Needs a current Application.
-    Form();
-    ~Form() override;
+ public:
+  // Needs a current Application.
+  Form();
+  ~Form() override;
 
-    // Unique for the life of the program; input events name forms by it.
-    uint64_t serial() const { return serial_; }
+  // Unique for the life of the program; input events name forms by it.
+  uint64_t serial() const { return serial_; }
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    // Free for the owner's use (the runtime form keeps its window ID here).
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  // Free for the owner's use (the runtime form keeps its window ID here).
+  int tag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
 
-    const std::string& caption() const { return caption_; }
-    void setCaption(std::string caption);
-    BorderStyle border() const { return border_; }
-    void setBorder(BorderStyle border);
+  const std::string& caption() const { return caption_; }
+  void setCaption(std::string caption);
+  BorderStyle border() const { return border_; }
+  void setBorder(BorderStyle border);
 
-    int clientWidth() const { return client_.width(); }
-    int clientHeight() const { return client_.height(); }
-    void setClientSize(int width, int height);
-    // The outer size: the client size plus the frame.
-    Size outerSize() const;
-    void setOuterSize(int width, int height);
-    // Outer position on the screen.
-    Point position() const { return position_; }
-    void setPosition(int left, int top);
-    Size screenSize() const;
-    // Client background colour (0x00RRGGBB) used when the picture is resized.
-    uint32_t color() const { return color_; }
-    void setColor(uint32_t rgb) { color_ = rgb; }
+  int clientWidth() const { return client_.width(); }
+  int clientHeight() const { return client_.height(); }
+  void setClientSize(int width, int height);
+  // The outer size: the client size plus the frame.
+  Size outerSize() const;
+  void setOuterSize(int width, int height);
+  // Outer position on the screen.
+  Point position() const { return position_; }
+  void setPosition(int left, int top);
+  Size screenSize() const;
+  // Client background colour (0x00RRGGBB) used when the picture is resized.
+  uint32_t color() const { return color_; }
+  void setColor(uint32_t rgb) { color_ = rgb; }
 
-    bool visible() const { return visible_; }
-    void show();
-    void hide();
-    // Asks the close query; when it allows, runs the close handler, hides
-    // the form and ends its modal run. Returns whether it closed. The form
-    // is not destroyed: its owner frees it later.
-    bool close();
-    // Shows the form modally (Application::runModal).
-    int showModal();
-    bool modal() const { return modalDepth_ > 0; }
-    int modalResult() const { return modalResult_; }
-    // Sets the result of a modal run and closes the form.
-    void setModalResult(int result);
+  bool visible() const { return visible_; }
+  void show();
+  void hide();
+  // Asks the close query; when it allows, runs the close handler, hides
+  // the form and ends its modal run. Returns whether it closed. The form
+  // is not destroyed: its owner frees it later.
+  bool close();
+  // Shows the form modally (Application::runModal).
+  int showModal();
+  bool modal() const { return modalDepth_ > 0; }
+  int modalResult() const { return modalResult_; }
+  // Sets the result of a modal run and closes the form.
+  void setModalResult(int result);
 
-    bool active() const;
-    // Brings the form to the front and makes it the active form.
-    void activate();
+  bool active() const;
+  // Brings the form to the front and makes it the active form.
+  void activate();
 
-    // The focused native control, or nullptr.
-    Control* focusedControl() const { return focused_; }
-    void setFocusedControl(Control* control);
-    // Moves the focus to the next (or previous) native control that can
-    // take it, in creation order, wrapping around.
-    void focusNext(bool backward = false);
+  // The focused native control, or nullptr.
+  Control* focusedControl() const { return focused_; }
+  void setFocusedControl(Control* control);
+  // Moves the focus to the next (or previous) native control that can
+  // take it, in creation order, wrapping around.
+  void focusNext(bool backward = false);
 
-    // The picture of the client area. The system code paints into it (in
-    // onPaint or at any time) and presents it.
-    gfx::Bitmap& surface() { return client_; }
-    const gfx::Bitmap& surface() const { return client_; }
-    // Asks for onPaint and a present at the next round of the loop.
-    void invalidate();
-    // Asks for a present (controls changed) at the next round of the loop.
-    void recompose();
-    bool invalid() const { return invalid_; }
-    // Runs onPaint now and presents.
-    void repaint();
-    // Draws the native controls over the surface and shows the result.
-    void present();
-    // The last presented picture (the surface with the native controls).
-    const gfx::Bitmap& presented() const { return composed_; }
+  // The picture of the client area. The system code paints into it (in
+  // onPaint or at any time) and presents it.
+  gfx::Bitmap& surface() { return client_; }
+  const gfx::Bitmap& surface() const { return client_; }
+  // Asks for onPaint and a present at the next round of the loop.
+  void invalidate();
+  // Asks for a present (controls changed) at the next round of the loop.
+  void recompose();
+  bool invalid() const { return invalid_; }
+  // Runs onPaint now and presents.
+  void repaint();
+  // Draws the native controls over the surface and shows the result.
+  void present();
+  // The last presented picture (the surface with the native controls).
+  const gfx::Bitmap& presented() const { return composed_; }
 
-    Form* form() override { return this; }
-    Point originInForm() const override { return {0, 0}; }
+  Form* form() override { return this; }
+  Point originInForm() const override { return {0, 0}; }
 
-    // Events.
-    std::function<void(Form&)> onActivate;
-    std::function<void(Form&)> onDeactivate;
-    std::function<void(Form&)> onClick;
-    std::function<void(Form&, MouseButton, ShiftState, int x, int y)> onMouseDown;
-    std::function<void(Form&, ShiftState, int x, int y)> onMouseMove;
-    std::function<void(Form&, MouseButton, ShiftState, int x, int y)> onMouseUp;
-    std::function<void(Form&, int& key, ShiftState)> onKeyDown;
-    std::function<void(Form&, int& key, ShiftState)> onKeyUp;
-    std::function<void(Form&)> onPaint;
-    // Sets canClose to false to refuse.
-    std::function<void(Form&, bool& canClose)> onCloseQuery;
-    std::function<void(Form&)> onClose;
+  // Events.
+  std::function<void(Form&)> onActivate;
+  std::function<void(Form&)> onDeactivate;
+  std::function<void(Form&)> onClick;
+  std::function<void(Form&, MouseButton, ShiftState, int x, int y)> onMouseDown;
+  std::function<void(Form&, ShiftState, int x, int y)> onMouseMove;
+  std::function<void(Form&, MouseButton, ShiftState, int x, int y)> onMouseUp;
+  std::function<void(Form&, int& key, ShiftState)> onKeyDown;
+  std::function<void(Form&, int& key, ShiftState)> onKeyUp;
+  std::function<void(Form&)> onPaint;
+  // Sets canClose to false to refuse.
+  std::function<void(Form&, bool& canClose)> onCloseQuery;
+  std::function<void(Form&)> onClose;
 
-    // Used by the loop.
-    NativeWindow& native() { return *native_; }
-    void setActiveFlag(bool on) { activeFlag_ = on; }
-    void enterModal() { modalDepth_++; modalResult_ = 0; }
-    void leaveModal() { modalDepth_--; }
-    // Forms that a modal run disabled take no input until it ends.
-    bool disabledByModal() const { return modalDisabled_ > 0; }
-    void disableForModal(bool on) { modalDisabled_ += on ? 1 : -1; }
-    void paintNow();
-    void controlGone(Control& control);
+  // Used by the loop.
+  NativeWindow& native() { return *native_; }
+  void setActiveFlag(bool on) { activeFlag_ = on; }
+  void enterModal() {
+    modalDepth_++;
+    modalResult_ = 0;
+  }
+  void leaveModal() { modalDepth_--; }
+  // Forms that a modal run disabled take no input until it ends.
+  bool disabledByModal() const { return modalDisabled_ > 0; }
+  void disableForModal(bool on) { modalDisabled_ += on ? 1 : -1; }
+  void paintNow();
+  void controlGone(Control& control);
 
-private:
-    friend class Application;
-    void syncGeometry();
+ private:
+  friend class Application;
+  void syncGeometry();
 
-    uint64_t serial_;
-    std::string name_;
-    int tag_ = 0;
-    std::string caption_;
-    BorderStyle border_ = BorderStyle::Single;
-    Point position_{};
-    uint32_t color_ = 0x00C0C0C0;
-    gfx::Bitmap client_;
-    gfx::Bitmap composed_;
-    bool visible_ = false;
-    bool invalid_ = false;
-    bool presentWanted_ = false;
-    bool activeFlag_ = false;
-    bool closing_ = false;
-    int modalDepth_ = 0;
-    int modalDisabled_ = 0;
-    int modalResult_ = 0;
-    Control* focused_ = nullptr;
-    std::unique_ptr<NativeWindow> native_;
+  uint64_t serial_;
+  std::string name_;
+  int tag_ = 0;
+  std::string caption_;
+  BorderStyle border_ = BorderStyle::Single;
+  Point position_{};
+  uint32_t color_ = 0x00C0C0C0;
+  gfx::Bitmap client_;
+  gfx::Bitmap composed_;
+  bool visible_ = false;
+  bool invalid_ = false;
+  bool presentWanted_ = false;
+  bool activeFlag_ = false;
+  bool closing_ = false;
+  int modalDepth_ = 0;
+  int modalDisabled_ = 0;
+  int modalResult_ = 0;
+  Control* focused_ = nullptr;
+  std::unique_ptr<NativeWindow> native_;
 };
 
 }  // namespace kv::ui

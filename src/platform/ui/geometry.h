@@ -8,23 +8,25 @@ namespace kv::ui {
 using Point = gfx::Point;
 
 struct Size {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
 };
 
 // A rectangle by its left-top corner and its size; right and bottom are
 // exclusive.
 struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
 
-    int right() const { return left + width; }
-    int bottom() const { return top + height; }
-    bool contains(Point p) const { return p.x >= left && p.y >= top && p.x < right() && p.y < bottom(); }
-    friend bool operator==(const Rect&, const Rect&) = default;
+  int right() const { return left + width; }
+  int bottom() const { return top + height; }
+  bool contains(Point p) const {
+    return p.x >= left && p.y >= top && p.x < right() && p.y < bottom();
+  }
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 }  // namespace kv::ui

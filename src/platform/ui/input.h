@@ -44,29 +44,29 @@ inline constexpr int kF1 = 112;
 // One event from a backend, addressed to a form by its serial number (so an
 // event queued for a form that has gone away is dropped, never dereferenced).
 struct InputEvent {
-    enum class Type : uint8_t {
-        MouseDown,
-        MouseUp,
-        MouseMove,
-        KeyDown,
-        KeyUp,
-        Text,          // characters typed, in the 8-bit code page
-        CloseRequest,  // the user asked the window to close
-        Activate,      // the window got the focus
-        Deactivate,    // the window lost the focus to something not ours
-        Expose,        // the window needs presenting again
-    };
-    Type type = Type::MouseMove;
-    uint64_t form = 0;  // Form::serial()
-    int x = 0;          // client coordinates of the form
-    int y = 0;
-    MouseButton button = MouseButton::Left;
-    ShiftState shift = 0;
-    int key = 0;
-    std::string text;
-    // Scripted input may name the control it is meant for; then hit testing
-    // is skipped for the press (and the click) and the control takes it.
-    std::string control;
+  enum class Type : uint8_t {
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    KeyDown,
+    KeyUp,
+    Text,          // characters typed, in the 8-bit code page
+    CloseRequest,  // the user asked the window to close
+    Activate,      // the window got the focus
+    Deactivate,    // the window lost the focus to something not ours
+    Expose,        // the window needs presenting again
+  };
+  Type type = Type::MouseMove;
+  uint64_t form = 0;  // Form::serial()
+  int x = 0;          // client coordinates of the form
+  int y = 0;
+  MouseButton button = MouseButton::Left;
+  ShiftState shift = 0;
+  int key = 0;
+  std::string text;
+  // Scripted input may name the control it is meant for; then hit testing
+  // is skipped for the press (and the click) and the control takes it.
+  std::string control;
 };
 
 }  // namespace kv::ui

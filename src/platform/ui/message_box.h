@@ -12,21 +12,22 @@
 namespace kv::ui {
 
 // Shows the box and returns when it has been acknowledged.
-void showMessageBox(const std::string& caption, const std::string& text, BoxIcon icon = BoxIcon::None);
+void showMessageBox(const std::string& caption, const std::string& text,
+                    BoxIcon icon = BoxIcon::None);
 
 // The dialog that shows a box when the backend leaves it to the loop: a
 // label named "Text", a control named "Icon" for the error icon, and a button
 // named "OK" (Enter, Space or Escape acknowledge it).
 class MessageDialog : public Form {
-public:
-    MessageDialog(const std::string& caption, const std::string& text, BoxIcon icon);
+ public:
+  MessageDialog(const std::string& caption, const std::string& text, BoxIcon icon);
 
-    Label& textLabel() { return *text_; }
-    Button& okButton() { return *ok_; }
+  Label& textLabel() { return *text_; }
+  Button& okButton() { return *ok_; }
 
-private:
-    Label* text_ = nullptr;
-    Button* ok_ = nullptr;
+ private:
+  Label* text_ = nullptr;
+  Button* ok_ = nullptr;
 };
 
 }  // namespace kv::ui

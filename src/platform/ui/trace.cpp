@@ -3,51 +3,61 @@
 namespace kv::ui {
 
 std::string Trace::quote(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
-        }
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
-    out += '"';
-    return out;
+  }
+  out += '"';
+  return out;
 }
 
 void Trace::write(const std::string& line) {
-    if (!out_) return;
-    *out_ << line << '\n';
-    out_->flush();
+  if (!out_) return;
+  *out_ << line << '\n';
+  out_->flush();
 }
 
 void Trace::windowOpen(int32_t windowId) {
-    if (out_) write("window open " + std::to_string(windowId));
+  if (out_) write("window open " + std::to_string(windowId));
 }
 void Trace::windowClose(int32_t windowId) {
-    if (out_) write("window close " + std::to_string(windowId));
+  if (out_) write("window close " + std::to_string(windowId));
 }
 void Trace::page(int32_t windowId, int32_t pageId) {
-    if (out_) write("page " + std::to_string(windowId) + " " + std::to_string(pageId));
+  if (out_) write("page " + std::to_string(windowId) + " " + std::to_string(pageId));
 }
 void Trace::action(int code, std::string_view name, int32_t targetId) {
-    if (out_) write("action " + std::to_string(code) + " " + quote(name) + " " + std::to_string(targetId));
+  if (out_)
+    write("action " + std::to_string(code) + " " + quote(name) + " " + std::to_string(targetId));
 }
 void Trace::box(std::string_view caption, std::string_view text) {
-    if (out_) write("box " + quote(caption) + " " + quote(text));
+  if (out_) write("box " + quote(caption) + " " + quote(text));
 }
 void Trace::error(std::string_view line) {
-    if (out_) write("error " + quote(line));
+  if (out_) write("error " + quote(line));
 }
 void Trace::returnValue(int64_t value) {
-    if (out_) write("return " + std::to_string(value));
+  if (out_) write("return " + std::to_string(value));
 }
 void Trace::snapshot(std::string_view file) {
-    if (out_) write("snapshot " + std::string(file));
+  if (out_) write("snapshot " + std::string(file));
 }
 
 }  // namespace kv::ui

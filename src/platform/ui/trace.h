@@ -13,25 +13,25 @@
 namespace kv::ui {
 
 class Trace {
-public:
-    void setOutput(std::ostream* out) { out_ = out; }
-    bool enabled() const { return out_ != nullptr; }
+ public:
+  void setOutput(std::ostream* out) { out_ = out; }
+  bool enabled() const { return out_ != nullptr; }
 
-    void windowOpen(int32_t windowId);
-    void windowClose(int32_t windowId);
-    void page(int32_t windowId, int32_t pageId);
-    void action(int code, std::string_view name, int32_t targetId);
-    void box(std::string_view caption, std::string_view text);
-    void error(std::string_view line);
-    void returnValue(int64_t value);
-    void snapshot(std::string_view file);
+  void windowOpen(int32_t windowId);
+  void windowClose(int32_t windowId);
+  void page(int32_t windowId, int32_t pageId);
+  void action(int code, std::string_view name, int32_t targetId);
+  void box(std::string_view caption, std::string_view text);
+  void error(std::string_view line);
+  void returnValue(int64_t value);
+  void snapshot(std::string_view file);
 
-    // A text in double quotes with its special characters escaped.
-    static std::string quote(std::string_view text);
+  // A text in double quotes with its special characters escaped.
+  static std::string quote(std::string_view text);
 
-private:
-    void write(const std::string& line);
-    std::ostream* out_ = nullptr;
+ private:
+  void write(const std::string& line);
+  std::ostream* out_ = nullptr;
 };
 
 }  // namespace kv::ui

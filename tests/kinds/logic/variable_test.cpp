@@ -1,6 +1,8 @@
 // Variables: typed values from the default columns and text rows, the
 // state queries and their misuse lines, registration by scope through the
 // project and its windows, and "Set return value as" through the dispatcher.
+#include "kinds/logic/variable.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,14 +14,13 @@
 #include "core/event.h"
 #include "core/project.h"
 #include "kinds/logic/state.h"
-#include "kinds/logic/variable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/loader_fixture.h"
-#include "support/project_fixture.h"
 #include "support/pack_builder.h"
+#include "support/project_fixture.h"
 
 namespace kv::test {
 namespace {
@@ -79,25 +80,24 @@ TEST_F(VariableTest, StartsAtTheDefaultOfItsValueType) {
   Open({Var(1, 2, 0, kValueBoolean, 2), Var(2, 2, 0, kValueBoolean, 1),
         Var(3, 2, 0, kValueInteger, -42), Var(4, 2, 0, kValueFraction, 0x00030004),
         Var(5, 2, 0, kValueString, 10), Var(6, 2, 0, kValueString, 0),
-        Var(7, 2, 0, kValueString, 99), Var(8, 2, 0, kValueString | 128, 10),
-        Var(9, 2, 0, 9, 5), Var(10, 2, 0, kValueReal, 11),
-        NamedRow{{"ID", 11}, {"Name", "bare"}}},
+        Var(7, 2, 0, kValueString, 99), Var(8, 2, 0, kValueString | 128, 10), Var(9, 2, 0, 9, 5),
+        Var(10, 2, 0, kValueReal, 11), NamedRow{{"ID", 11}, {"Name", "bare"}}},
        {Text(10, 5, "hello"), Text(11, 10, "-1.5e2")});
   const struct {
     std::int32_t id;
     Variant value;
   } cases[] = {
-      {1, Variant(false)},                // only 1 is true
+      {1, Variant(false)},  // only 1 is true
       {2, Variant(true)},
       {3, Variant(std::int32_t{-42})},
       {4, Variant(std::int32_t{0x00030004})},  // the packed fraction as stored
       {5, Variant("hello")},
-      {6, Variant("")},                   // no text row
-      {7, Variant("")},                   // a text row that is missing
-      {8, Variant("hello")},              // the flag bit above the type is ignored
-      {9, Variant(std::int32_t{0})},      // no such type
+      {6, Variant("")},               // no text row
+      {7, Variant("")},               // a text row that is missing
+      {8, Variant("hello")},          // the flag bit above the type is ignored
+      {9, Variant(std::int32_t{0})},  // no such type
       {10, Variant("-150")},
-      {11, Variant(false)},               // every column at its default: a Boolean
+      {11, Variant(false)},  // every column at its default: a Boolean
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("variable " + std::to_string(c.id));
@@ -118,9 +118,9 @@ TEST_F(VariableTest, RealDefaultsReadInTheUsersDecimalFormatOnly) {
     bool reads;
     double value;
   } cases[] = {
-      {',', "2,5", true, 2.5},     {'.', "2,5", false, 0},   {'.', "2.5", true, 2.5},
-      {',', "2.5", false, 0},      {'.', " -1e3 ", true, -1000}, {'.', "+7", true, 7},
-      {'.', "abc", false, 0},      {'.', "", false, 0},      {'.', "1.2.3", false, 0},
+      {',', "2,5", true, 2.5}, {'.', "2,5", false, 0},       {'.', "2.5", true, 2.5},
+      {',', "2.5", false, 0},  {'.', " -1e3 ", true, -1000}, {'.', "+7", true, 7},
+      {'.', "abc", false, 0},  {'.', "", false, 0},          {'.', "1.2.3", false, 0},
       {'.', "inf", false, 0},
   };
   for (const auto& c : cases) {
@@ -176,8 +176,8 @@ TEST_F(VariableTest, MarkingAStringDefaultInheritedDropsItsTextRow) {
 }
 
 TEST_F(VariableTest, StateQueriesSelectByScopeOwnerAndElement) {
-  Open({Var(1, kScopePage, 11, kValueInteger, 0), Var(2, kScopePage, 11, kValueString, 0,
-                                                       {{"ArrayElementID", 3}}),
+  Open({Var(1, kScopePage, 11, kValueInteger, 0),
+        Var(2, kScopePage, 11, kValueString, 0, {{"ArrayElementID", 3}}),
         Var(3, kScopePage, 12, kValueInteger, 0), Var(4, kScopeWindow, 5, kValueInteger, 0),
         Var(5, kScopeProject, 5, kValueReal, 0), Var(6, kScopeProject, 0, kValueInteger, 0)});
   auto ids = [](const LxList& list) {
@@ -218,11 +218,12 @@ TEST_F(VariableTest, StateQueriesAndPageCreationRefuseWithTheirLines) {
   std::unique_ptr<TxEntity> made = TxState::CreateNew(nullptr, "x", 0, 11);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetID(), 0);
-  EXPECT_EQ(ErrorLines(utils),
-            (std::vector<std::string>{
-                "Using TxState.FindOwnerID for non-state", "Using TxState.FillOnPage for non-state",
-                "Using TxState.FillByOwner for non-state", "Using TxState.FillByScope for non-state",
-                "Trying to make new state, name x, with PageID rather than Scope"}));
+  EXPECT_EQ(
+      ErrorLines(utils),
+      (std::vector<std::string>{
+          "Using TxState.FindOwnerID for non-state", "Using TxState.FillOnPage for non-state",
+          "Using TxState.FillByOwner for non-state", "Using TxState.FillByScope for non-state",
+          "Trying to make new state, name x, with PageID rather than Scope"}));
 }
 
 TEST_F(VariableTest, AnElementOwnerMakesItAPageStateOfTheFamilysPage) {
@@ -294,10 +295,9 @@ class VariableProjectTest : public ::testing::Test {
 };
 
 TEST_F(VariableProjectTest, EachScopeRegistersWhenItBegins) {
-  ASSERT_TRUE(OpenProject({Var(1, kScopeProject, 5, kValueInteger, 0),
-                           Var(2, kScopeWindow, 2, kValueInteger, 0),
-                           Var(3, kScopeWindow, 1, kValueInteger, 0),
-                           Var(4, kScopePage, 11, kValueInteger, 0)}));
+  ASSERT_TRUE(OpenProject(
+      {Var(1, kScopeProject, 5, kValueInteger, 0), Var(2, kScopeWindow, 2, kValueInteger, 0),
+       Var(3, kScopeWindow, 1, kValueInteger, 0), Var(4, kScopePage, 11, kValueInteger, 0)}));
   // The opening: project variables whatever their owner, and those of the
   // start window.
   EXPECT_NE(project.FindVariable(1), nullptr);
@@ -328,11 +328,11 @@ TEST_F(VariableProjectTest, APageVariableStartsAtItsDefaultAtEveryEntry) {
 }
 
 TEST_F(VariableProjectTest, SetReturnValueAsGivesTheVariableAsAnInteger) {
-  ASSERT_TRUE(OpenProject({Var(1, kScopeProject, 0, kValueInteger, 7),
-                           Var(2, kScopeProject, 0, kValueBoolean, 1),
-                           Var(3, kScopeProject, 0, kValueString, 1),
-                           Var(4, kScopeProject, 0, kValueFraction, 0x00010002)},
-                          {Text(1, 3, " 12 ")}));
+  ASSERT_TRUE(OpenProject(
+      {Var(1, kScopeProject, 0, kValueInteger, 7), Var(2, kScopeProject, 0, kValueBoolean, 1),
+       Var(3, kScopeProject, 0, kValueString, 1),
+       Var(4, kScopeProject, 0, kValueFraction, 0x00010002)},
+      {Text(1, 3, " 12 ")}));
   const struct {
     std::int32_t id;
     std::int32_t expected;

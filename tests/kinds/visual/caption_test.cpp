@@ -1,3 +1,5 @@
+#include "kinds/visual/caption.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/project.h"
-#include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/system_font.h"
 #include "platform/gfx/canvas.h"
@@ -31,9 +32,9 @@ constexpr std::uint32_t kWhite = 0x00FFFFFF;
 
 // A caption row at (20, 10), 200 by 60, visible, with the given columns.
 NamedRow CaptionRow(std::int32_t id, NamedRow columns = {}) {
-  NamedRow row{{"ID", id},    {"Name", "cap" + std::to_string(id)},
-               {"Left", 20},  {"Top", 10},
-               {"Width", 200}, {"Height", 60},
+  NamedRow row{{"ID", id},       {"Name", "cap" + std::to_string(id)},
+               {"Left", 20},     {"Top", 10},
+               {"Width", 200},   {"Height", 60},
                {"Text", "Hello"}};
   for (auto& [k, v] : columns) row[k] = v;
   return row;
@@ -122,8 +123,12 @@ TEST_F(Captions, RegistersKind1WithItsColumnsAfterTheClickDragOnes) {
 }
 
 TEST_F(Captions, LoadsOptionsAndShowsTheTextOnlyOnceSetUp) {
-  Open({CaptionRow(12, {{"FontName", "Courier New"}, {"FontSize", 20}, {"FontBold", true},
-                        {"FontColour", 0x123456}, {"Alignment", 258}, {"FontID", 4},
+  Open({CaptionRow(12, {{"FontName", "Courier New"},
+                        {"FontSize", 20},
+                        {"FontBold", true},
+                        {"FontColour", 0x123456},
+                        {"Alignment", 258},
+                        {"FontID", 4},
                         {"ColourID", 9}})});
   auto c = Build(12);
   ASSERT_NE(c, nullptr);
@@ -178,16 +183,23 @@ TEST_F(Captions, SetsUpAMouseCatcherNamedAfterItsIDOnTheCurrentForm) {
 
 TEST_F(Captions, FontRulesPickFaceSizeStyleAndColour) {
   const std::int32_t blue = 0xFF0000;
-  Open({CaptionRow(1, {{"FontName", "  Times New Roman  "}, {"FontSize", 18},
-                       {"FontItalic", true}, {"FontColour", 0x00FF00}, {"ColourID", 5}}),
+  Open({CaptionRow(1, {{"FontName", "  Times New Roman  "},
+                       {"FontSize", 18},
+                       {"FontItalic", true},
+                       {"FontColour", 0x00FF00},
+                       {"ColourID", 5}}),
         CaptionRow(2, {{"FontID", -2}, {"ColourID", 5}, {"FontBold", true}}),
         CaptionRow(3, {{"FontID", 0}, {"ColourID", 0}}),
         CaptionRow(4, {{"FontID", 7}, {"ColourID", 5}}),
         CaptionRow(5, {{"FontID", 99}, {"ColourID", 99}}),
         CaptionRow(6, {{"FontColour", static_cast<std::int32_t>(0x80000005u)}})},
        {NamedRow{{"ID", 5}, {"Name", "red"}, {"Colour", 0x0000FF}}},
-       {NamedRow{{"ID", 7}, {"Name", "f"}, {"FontName", "Courier New"}, {"FontSize", 14},
-                 {"FontBold", true}, {"FontUnderline", true}}});
+       {NamedRow{{"ID", 7},
+                 {"Name", "f"},
+                 {"FontName", "Courier New"},
+                 {"FontSize", 14},
+                 {"FontBold", true},
+                 {"FontUnderline", true}}});
   const struct {
     std::int32_t id;
     text::FontSpec spec;
@@ -239,8 +251,10 @@ TEST_F(Captions, AlignsTheTextInsideItsRectangle) {
 }
 
 TEST_F(Captions, DrawsInItsColourOrTheHighlightColour) {
-  Open({CaptionRow(1, {{"FontColour", 0x0000FF}, {"HighlightColour", 0xFF0000},
-                       {"FontSize", 28}, {"FontBold", true}})});
+  Open({CaptionRow(1, {{"FontColour", 0x0000FF},
+                       {"HighlightColour", 0xFF0000},
+                       {"FontSize", 28},
+                       {"FontBold", true}})});
   auto c = Shown(1);
   // The most covered pixel of the ink shows the text colour.
   auto strongest = [](const gfx::Bitmap& b) {
@@ -372,8 +386,11 @@ TEST_F(Captions, OnALivePageItPaintsAndRepaintsItsHighlight) {
     test::ProjectBuilder b;
     test::AddKindRows(b, pages, {NamedRow{{"ID", 1}}});
     test::AddKindRows(b, caption_kind->Helper(),
-                      {CaptionRow(3, {{"PageID", 1}, {"FontSize", 28}, {"FontColour", 0x0000FF},
-                                      {"HighlightColour", 0xFF0000}, {"Highlight", true}})});
+                      {CaptionRow(3, {{"PageID", 1},
+                                      {"FontSize", 28},
+                                      {"FontColour", 0x0000FF},
+                                      {"HighlightColour", 0xFF0000},
+                                      {"Highlight", true}})});
     ASSERT_TRUE(test::OpenBuilt(db, b));
   }
   TxActive live(view);

@@ -1,3 +1,5 @@
+#include "kinds/visual/click_drag.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include "click_drag_test_base.h"
 #include "core/kind_registry.h"
 #include "core/windowed_object.h"
-#include "kinds/visual/click_drag.h"
 #include "store/packed_file.h"
 #include "support/loader_fixture.h"
 
@@ -67,8 +68,7 @@ class ClickDrag : public ::testing::Test {
   test::RepaintHost host;
   test::ControlSurface surface;
   StubClickDragHelper helper;
-  KindRegistration registration{helper,
-                                KindClass{&StubClickDrag::CreateByID, nullptr}};
+  KindRegistration registration{helper, KindClass{&StubClickDrag::CreateByID, nullptr}};
   test::StubWindowedHelper windowed{5, "data17"};
   KindRegistration windowed_kind{windowed, test::StubWindowed<5>::Class()};
 };
@@ -80,10 +80,11 @@ TEST_F(ClickDrag, AppendsItsFourColumnsAfterTheLayeredOnes) {
     int index;
     const char* name;
     std::uint8_t type;
-  } expected[] = {{TxClickDragObjectHelper::kStyleField, "Style", kFieldSmallInt},
-                  {TxClickDragObjectHelper::kHighlightField, "Highlight", kFieldBoolean},
-                  {TxClickDragObjectHelper::kHighlightColourField, "HighlightColour", kFieldInteger},
-                  {TxClickDragObjectHelper::kHighlightFileIDField, "HighlightFileID", kFieldInteger}};
+  } expected[] = {
+      {TxClickDragObjectHelper::kStyleField, "Style", kFieldSmallInt},
+      {TxClickDragObjectHelper::kHighlightField, "Highlight", kFieldBoolean},
+      {TxClickDragObjectHelper::kHighlightColourField, "HighlightColour", kFieldInteger},
+      {TxClickDragObjectHelper::kHighlightFileIDField, "HighlightFileID", kFieldInteger}};
   for (const auto& e : expected) {
     EXPECT_EQ(f.Get(e.index).Name, e.name);
     EXPECT_EQ(f.Get(e.index).FieldType, e.type) << e.name;
@@ -217,10 +218,18 @@ TEST_F(ClickDrag, ObjectActionsActOnlyInTheirStates) {
     o->GetState().Highlighted = c.highlighted;
     o->GetState().Enabled = c.enabled;
     switch (c.act) {
-      case kEnable: EnableObjectAction(o.get()); break;
-      case kDisable: DisableObjectAction(o.get()); break;
-      case kHighlight: HighlightObjectAction(o.get(), false); break;
-      case kRemove: RemoveHighlightAction(o.get(), true); break;
+      case kEnable:
+        EnableObjectAction(o.get());
+        break;
+      case kDisable:
+        DisableObjectAction(o.get());
+        break;
+      case kHighlight:
+        HighlightObjectAction(o.get(), false);
+        break;
+      case kRemove:
+        RemoveHighlightAction(o.get(), true);
+        break;
     }
     EXPECT_EQ(o->GetState().Highlighted, c.highlighted_after);
     EXPECT_EQ(o->GetState().Enabled, c.enabled_after);

@@ -1,10 +1,11 @@
+#include "kinds/visual/colour.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "kinds/visual/colour.h"
 #include "registry_test_base.h"
 
 namespace kv {
@@ -31,8 +32,8 @@ TEST_F(Colours, RegistersItsLoaderAndClassUnderKind35) {
     const char* name;
     std::uint8_t type;
     bool inheritable;
-  } expected[] = {{"ID", kFieldAutoInc, false},      {"Name", kFieldString, false},
-                  {"ParentID", kFieldInteger, false}, {"Colour", kFieldInteger, true},
+  } expected[] = {{"ID", kFieldAutoInc, false},        {"Name", kFieldString, false},
+                  {"ParentID", kFieldInteger, false},  {"Colour", kFieldInteger, true},
                   {"Saturation", kFieldInteger, true}, {"Intensity", kFieldInteger, true}};
   for (int i = 0; i < f.Count(); ++i) {
     EXPECT_EQ(f.Get(i).Name, expected[i].name) << i;
@@ -55,15 +56,14 @@ TEST_F(Colours, ColourOfGivesThePaletteRelativeFormOrBlack) {
     std::int32_t id;
     gfx::Colour expected;
   } cases[] = {
-      {0, 0},                 // no colour
-      {-3, 0},                // no colour
-      {1, 0x020000FFu},       // red in the low byte
-      {2, 0x02123456u},       // saturation and intensity change nothing
-      {3, 0x02123456u},
-      {4, 0x02FFFFFFu},       // the window colour, not near-black
-      {5, 0x02C0C0C0u},       // button face
-      {6, 0x02000000u},       // stored black is still palette-relative
-      {99, 0},                // names no colour
+      {0, 0},                              // no colour
+      {-3, 0},                             // no colour
+      {1, 0x020000FFu},                    // red in the low byte
+      {2, 0x02123456u},                    // saturation and intensity change nothing
+      {3, 0x02123456u}, {4, 0x02FFFFFFu},  // the window colour, not near-black
+      {5, 0x02C0C0C0u},                    // button face
+      {6, 0x02000000u},                    // stored black is still palette-relative
+      {99, 0},                             // names no colour
   };
   for (const auto& c : cases) EXPECT_EQ(TxColourHelper::ColourOf(c.id), c.expected) << c.id;
 }
@@ -119,8 +119,8 @@ TEST(ColourForms, DirectValuesBecomePaletteRelativeWithSystemColoursResolved) {
     gfx::Colour value;
     gfx::Colour expected;
   } cases[] = {
-      {0x00000000u, 0x02000000u},
-      {0x00123456u, 0x02123456u}, {0x02123456u, 0x02123456u},  // already palette-relative
+      {0x00000000u, 0x02000000u}, {0x00123456u, 0x02123456u},
+      {0x02123456u, 0x02123456u},                              // already palette-relative
       {0x80000005u, 0x02FFFFFFu}, {0x80000008u, 0x02000000u},  // window, window text
       {0x8000000Du, 0x02800000u},                              // highlight (dark blue)
   };

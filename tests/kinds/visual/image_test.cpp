@@ -1,3 +1,5 @@
+#include "kinds/visual/image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "kinds/visual/image.h"
 #include "painted_kind_test_base.h"
 #include "platform/gfx/wmf_builder.h"
 #include "platform/ui/control.h"
@@ -42,16 +43,20 @@ enum : std::int32_t {
 };
 
 NamedRow ResourceRow(std::int32_t id, std::int32_t file_type) {
-  return NamedRow{{"ID", id}, {"Name", "R" + std::to_string(id)}, {"FileType", file_type},
-                  {"InUse", true}};
+  return NamedRow{
+      {"ID", id}, {"Name", "R" + std::to_string(id)}, {"FileType", file_type}, {"InUse", true}};
 }
 
 // An image at (5, 6), stored as 20 by 20, showing the red picture.
 NamedRow ImageRow(std::int32_t id, const NamedRow& extra = {}) {
-  NamedRow row{{"ID", id},      {"Name", "I" + std::to_string(id)},
-               {"PageID", 1},   {"Left", 5},
-               {"Top", 6},      {"Width", 20},
-               {"Height", 20},  {"Visible", true},
+  NamedRow row{{"ID", id},
+               {"Name", "I" + std::to_string(id)},
+               {"PageID", 1},
+               {"Left", 5},
+               {"Top", 6},
+               {"Width", 20},
+               {"Height", 20},
+               {"Visible", true},
                {"MainFileID", kRedPicture}};
   for (const auto& [column, value] : extra) row[column] = value;
   return row;
@@ -111,11 +116,11 @@ class Images : public test::PaintedKindTest {
 
   void Open(const std::vector<NamedRow>& images) {
     test::ProjectBuilder b;
-    test::AddRows(b, TxResourceHelper::kTable, TxResourceHelper().Fields(),
-                  {ResourceRow(kRedPicture, 1), ResourceRow(kGreenPicture, 1),
-                   ResourceRow(kBrokenPicture, 1), ResourceRow(kNotInPack, 1),
-                   ResourceRow(kTopDownPicture, 1), ResourceRow(kMetafile, 2),
-                   ResourceRow(kBitmapFile, 1), ResourceRow(kAbsentFile, 2)});
+    test::AddRows(
+        b, TxResourceHelper::kTable, TxResourceHelper().Fields(),
+        {ResourceRow(kRedPicture, 1), ResourceRow(kGreenPicture, 1), ResourceRow(kBrokenPicture, 1),
+         ResourceRow(kNotInPack, 1), ResourceRow(kTopDownPicture, 1), ResourceRow(kMetafile, 2),
+         ResourceRow(kBitmapFile, 1), ResourceRow(kAbsentFile, 2)});
     test::AddKindRows(b, kind->Helper(), images);
     ASSERT_TRUE(test::OpenBuilt(db, b));
   }

@@ -1,10 +1,11 @@
+#include "kinds/visual/shape.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kinds/visual/shape.h"
 #include "painted_kind_test_base.h"
 #include "platform/ui/control.h"
 #include "platform/ui/timer.h"
@@ -15,7 +16,7 @@ namespace {
 using test::NamedRow;
 
 constexpr gfx::Colour kBlack = 0x00000000;
-constexpr gfx::Colour kBlue = 0x00FF0000;   // stored colours are 0x00BBGGRR
+constexpr gfx::Colour kBlue = 0x00FF0000;  // stored colours are 0x00BBGGRR
 constexpr gfx::Colour kGreen = 0x0000FF00;
 constexpr gfx::Colour kWhite = 0x00FFFFFF;
 
@@ -126,8 +127,13 @@ TEST_F(Shapes, OutlinesBordersAndInteriorsPaintInsideTheRectangle) {
   } cases[] = {
       {"rectangle",
        {{"Options", 1}},
-       {{10, 10, kBlack}, {29, 29, kBlack}, {20, 10, kBlack}, {11, 11, kBlue}, {20, 20, kBlue},
-        {9, 9, kWhite}, {30, 30, kWhite}}},
+       {{10, 10, kBlack},
+        {29, 29, kBlack},
+        {20, 10, kBlack},
+        {11, 11, kBlue},
+        {20, 20, kBlue},
+        {9, 9, kWhite},
+        {30, 30, kWhite}}},
       {"square draws as a rectangle", {{"Options", 0}}, {{10, 10, kBlack}, {20, 20, kBlue}}},
       {"rounded rectangle",
        {{"Options", 3}},
@@ -135,7 +141,11 @@ TEST_F(Shapes, OutlinesBordersAndInteriorsPaintInsideTheRectangle) {
       {"rounded square", {{"Options", 2}}, {{10, 10, kWhite}, {20, 10, kBlack}}},
       {"ellipse",
        {{"Options", 5}},
-       {{10, 10, kWhite}, {12, 12, kWhite}, {20, 10, kBlack}, {10, 20, kBlack}, {20, 29, kBlack},
+       {{10, 10, kWhite},
+        {12, 12, kWhite},
+        {20, 10, kBlack},
+        {10, 20, kBlack},
+        {20, 29, kBlack},
         {20, 20, kBlue}}},
       {"circle", {{"Options", 4}}, {{10, 10, kWhite}, {20, 20, kBlue}}},
       {"unknown outline draws nothing",
@@ -143,8 +153,14 @@ TEST_F(Shapes, OutlinesBordersAndInteriorsPaintInsideTheRectangle) {
        {{10, 10, kWhite}, {20, 10, kWhite}, {20, 20, kWhite}}},
       {"wide border lies inside the rectangle",
        {{"BorderWidth", 5}},
-       {{9, 20, kWhite}, {10, 20, kBlack}, {14, 20, kBlack}, {15, 20, kBlue}, {29, 20, kBlack},
-        {30, 20, kWhite}, {20, 29, kBlack}, {20, 30, kWhite}}},
+       {{9, 20, kWhite},
+        {10, 20, kBlack},
+        {14, 20, kBlack},
+        {15, 20, kBlue},
+        {29, 20, kBlack},
+        {30, 20, kWhite},
+        {20, 29, kBlack},
+        {20, 30, kWhite}}},
       {"no border: filled to the rectangle less its last row and column",
        {{"BorderVisible", false}},
        {{10, 10, kBlue}, {28, 28, kBlue}, {29, 20, kWhite}, {20, 29, kWhite}}},
@@ -225,9 +241,9 @@ TEST_F(Shapes, FadeStepsMixTheResolvedEndColours) {
     bool direction;
     gfx::Colour expected;
   } steps[] = {
-      {50, 17, true, gfx::rgbColour(0, 17, 34)},  {50, 50, true, gfx::rgbColour(0, 50, 100)},
-      {50, 0, true, gfx::rgbColour(0, 0, 0)},     {5, 2, false, gfx::rgbColour(0, 30, 60)},
-      {5, 5, false, gfx::rgbColour(0, 0, 0)},     {1, 1, true, gfx::rgbColour(0, 50, 100)},
+      {50, 17, true, gfx::rgbColour(0, 17, 34)}, {50, 50, true, gfx::rgbColour(0, 50, 100)},
+      {50, 0, true, gfx::rgbColour(0, 0, 0)},    {5, 2, false, gfx::rgbColour(0, 30, 60)},
+      {5, 5, false, gfx::rgbColour(0, 0, 0)},    {1, 1, true, gfx::rgbColour(0, 50, 100)},
   };
   for (const auto& s : steps) {
     shape->FadeStep(s.n, s.k, s.direction);

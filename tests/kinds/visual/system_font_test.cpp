@@ -1,3 +1,5 @@
+#include "kinds/visual/system_font.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "kinds/visual/system_font.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "platform/text/font_library.h"
@@ -19,9 +20,12 @@ using SystemFonts = test::RegistryTest;
 
 NamedRow FontRow(std::int32_t id, const std::string& face, std::int32_t size, std::int32_t kerning,
                  bool bold = false, bool italic = false) {
-  return NamedRow{{"ID", id},         {"Name", "F" + std::to_string(id)},
-                  {"FontName", face}, {"FontSize", size},
-                  {"Kerning", kerning}, {"FontBold", bold},
+  return NamedRow{{"ID", id},
+                  {"Name", "F" + std::to_string(id)},
+                  {"FontName", face},
+                  {"FontSize", size},
+                  {"Kerning", kerning},
+                  {"FontBold", bold},
                   {"FontItalic", italic}};
 }
 
@@ -31,10 +35,9 @@ TEST_F(SystemFonts, RegistersItsLoaderWithTheColumnsOfData07) {
   ASSERT_TRUE(font_kind->ok());
   EXPECT_EQ(TxHelper::HelperOfKind(36), &font_kind->Helper());
   const LxFieldRecord& f = font_kind->Helper().Fields();
-  const std::vector<std::string> names = {"ID",       "Name",          "ParentID",
-                                          "FontName", "FontSize",      "FontBold",
-                                          "FontItalic", "FontUnderline", "FontStrikeout",
-                                          "Kerning"};
+  const std::vector<std::string> names = {
+      "ID",       "Name",       "ParentID",      "FontName",      "FontSize",
+      "FontBold", "FontItalic", "FontUnderline", "FontStrikeout", "Kerning"};
   ASSERT_EQ(f.Count(), static_cast<int>(names.size()));
   for (int i = 0; i < f.Count(); ++i) EXPECT_EQ(f.Get(i).Name, names[static_cast<size_t>(i)]);
   EXPECT_EQ(f.Get(TxSystemFontHelper::kFontSizeField).FieldType, kFieldSmallInt);
@@ -100,7 +103,8 @@ text::GlyphBitmap Glyph(int width, int origin_y, const std::vector<std::vector<i
   g.pitch = (width + 3) / 4 * 4;
   for (const auto& row : rows) {
     for (int i = 0; i < g.pitch; ++i)
-      g.levels.push_back(static_cast<std::uint8_t>(i < static_cast<int>(row.size()) ? row[static_cast<size_t>(i)] : 0));
+      g.levels.push_back(static_cast<std::uint8_t>(
+          i < static_cast<int>(row.size()) ? row[static_cast<size_t>(i)] : 0));
   }
   return g;
 }
@@ -118,14 +122,38 @@ TEST(GlyphReduction, BlocksBecomeAlphasOnThePixelGrid) {
       {"nominal size: full pixel is 128", Glyph(1, 1, {{64}}), 1, 4, 1, -1, 1, {128, 0, 0, 0}},
       // Origin -3: q = -2, r = 1; the first source row lands on baseline + 1,
       // the second on the row below it (the grid grows by the phase).
-      {"below the baseline, odd origin", Glyph(2, -3, {{64, 64}, {64, 64}}), 2, 2, 2, 1, 1,
+      {"below the baseline, odd origin",
+       Glyph(2, -3, {{64, 64}, {64, 64}}),
+       2,
+       2,
+       2,
+       1,
+       1,
        {128, 0, 128, 0}},
       // Origin 3: q = 1, r = 1; rows 0 and 1 go to different cells.
-      {"above the baseline, odd origin", Glyph(2, 3, {{64, 64}, {64, 64}}), 2, 2, 2, -2, 1,
+      {"above the baseline, odd origin",
+       Glyph(2, 3, {{64, 64}, {64, 64}}),
+       2,
+       2,
+       2,
+       -2,
+       1,
        {128, 0, 128, 0}},
-      {"odd origin, odd height", Glyph(2, 3, {{64, 64}, {64, 64}, {64, 64}}), 2, 2, 2, -2, 1,
+      {"odd origin, odd height",
+       Glyph(2, 3, {{64, 64}, {64, 64}, {64, 64}}),
+       2,
+       2,
+       2,
+       -2,
+       1,
        {128, 0, 255, 0}},
-      {"ink only left of the padding", Glyph(5, 4, {{0, 0, 0, 0, 64}, {0}, {0}, {0}}), 2, 4, 2, -2, 3,
+      {"ink only left of the padding",
+       Glyph(5, 4, {{0, 0, 0, 0, 64}, {0}, {0}, {0}}),
+       2,
+       4,
+       2,
+       -2,
+       3,
        {0, 0, 64, 0, 0, 0, 0, 0}},
       {"no ink at all", Glyph(3, 2, {{0, 0, 0}, {0, 0, 0}}), 2, 2, 1, -1, 0, {0, 0}},
   };
@@ -203,8 +231,8 @@ TEST(SystemFontDrawing, ColourIsBlendedIntoThePixels) {
     for (int x = 0; x < 60; ++x) {
       const std::uint32_t p = bitmap.pixel(x, y);
       if (p == 0x00FFFFFFu) continue;
-      EXPECT_EQ(p >> 16, 0xFFu);              // red stays full on white
-      EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);   // green and blue fall together
+      EXPECT_EQ(p >> 16, 0xFFu);             // red stays full on white
+      EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);  // green and blue fall together
       if (p == 0x00FF0000u) ++reds;
     }
   EXPECT_GT(reds, 0);
@@ -213,9 +241,9 @@ TEST(SystemFontDrawing, ColourIsBlendedIntoThePixels) {
 TEST(SystemFontDrawing, BlankDrawsNothingAndHasNoWidth) {
   gfx::Bitmap bitmap(40, 40);
   gfx::Canvas canvas(bitmap);
-  EXPECT_EQ(TxSystemFontHelper::DrawGlyph(' ', canvas, text::FontSpec{"Arial", 24}, 5, 30,
-                                          std::nullopt),
-            0);
+  EXPECT_EQ(
+      TxSystemFontHelper::DrawGlyph(' ', canvas, text::FontSpec{"Arial", 24}, 5, 30, std::nullopt),
+      0);
   EXPECT_EQ(InkOf(bitmap).changed, 0);
 }
 
@@ -225,14 +253,15 @@ TEST(SystemFontDrawing, SymbolOperatorsAreDrawnAtNominalSizeAndHalfStrength) {
   for (int code : {int{'+'}, int{'-'}, int{'='}, 177}) {
     gfx::Bitmap bitmap(60, 60);
     gfx::Canvas canvas(bitmap);
-    const int width = TxSystemFontHelper::DrawGlyph(static_cast<std::uint8_t>(code), canvas,
-                                                    symbol, 5, 40, std::nullopt);
+    const int width = TxSystemFontHelper::DrawGlyph(static_cast<std::uint8_t>(code), canvas, symbol,
+                                                    5, 40, std::nullopt);
     const Ink ink = InkOf(bitmap);
     SCOPED_TRACE(code);
     ASSERT_GT(ink.changed, 0);
     EXPECT_GE(ink.darkest, 127);  // alpha at most 128
-    const text::GlyphBitmap& nominal =
-        text::FontLibrary::shared().font(text::FontSpec{"Symbol", 12}).glyph(static_cast<std::uint8_t>(code));
+    const text::GlyphBitmap& nominal = text::FontLibrary::shared()
+                                           .font(text::FontSpec{"Symbol", 12})
+                                           .glyph(static_cast<std::uint8_t>(code));
     EXPECT_EQ(width, nominal.blackBoxWidth);
   }
   // Any other glyph of the face takes the double-size road (the bullet is solid).
@@ -281,7 +310,8 @@ TEST_F(SystemFonts, MetricsAreBuiltOnceFromTheWorkingSizeGlyphs) {
   EXPECT_EQ(metrics->MaxDepth, max_depth);
   EXPECT_EQ(metrics->StripHeight, max_height + max_depth);
   // The advance is half the double-size black box plus the spacing.
-  const int w = text::FontLibrary::shared().font(text::FontSpec{"Arial", 24}).glyph('W').blackBoxWidth;
+  const int w =
+      text::FontLibrary::shared().font(text::FontSpec{"Arial", 24}).glyph('W').blackBoxWidth;
   EXPECT_EQ(at('W').Advance, w / 2 + 2);
 
   // Changed values reach the font record but not the metrics built already.

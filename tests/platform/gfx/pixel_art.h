@@ -11,16 +11,16 @@ namespace kv::gfx::testing {
 // One character per pixel: the legend's character for the pixel value, '?'
 // for a value without one.
 inline std::vector<std::string> art(const Bitmap& b, const std::map<uint32_t, char>& legend) {
-    std::vector<std::string> rows;
-    for (int y = 0; y < b.height(); ++y) {
-        std::string row;
-        for (int x = 0; x < b.width(); ++x) {
-            const auto it = legend.find(b.pixel(x, y));
-            row += it == legend.end() ? '?' : it->second;
-        }
-        rows.push_back(row);
+  std::vector<std::string> rows;
+  for (int y = 0; y < b.height(); ++y) {
+    std::string row;
+    for (int x = 0; x < b.width(); ++x) {
+      const auto it = legend.find(b.pixel(x, y));
+      row += it == legend.end() ? '?' : it->second;
     }
-    return rows;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 // Pixels 0x00RRGGBB of the colours the tests draw with.

@@ -12,8 +12,12 @@ TEST(NativePath, TurnsStoredPathsIntoPathsOfThisMachine) {
     const char* stored;
     const char* native;
   } cases[] = {
-      {"bmp\\12.bmp", "bmp/12.bmp"},   {"c:\\temp\\", "/temp/"},       {"D:\\a\\b.txt", "/a/b.txt"},
-      {"/home/u/p/", "/home/u/p/"},    {"\\home\\u\\p\\x", "/home/u/p/x"}, {"", ""},
+      {"bmp\\12.bmp", "bmp/12.bmp"},
+      {"c:\\temp\\", "/temp/"},
+      {"D:\\a\\b.txt", "/a/b.txt"},
+      {"/home/u/p/", "/home/u/p/"},
+      {"\\home\\u\\p\\x", "/home/u/p/x"},
+      {"", ""},
       {"1:\\x", "1:/x"},  // not a drive letter
   };
   for (const auto& c : cases) EXPECT_EQ(NativePath(c.stored), c.native) << c.stored;

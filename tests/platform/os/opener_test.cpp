@@ -9,7 +9,8 @@ namespace {
 
 TEST(Opener, BuildsAnArgumentVectorThatNoTargetCanBend) {
   using Args = std::vector<std::string>;
-  EXPECT_EQ(OpenerArguments("http://example.org/a b;rm -rf ~"), (Args{"xdg-open", "http://example.org/a b;rm -rf ~"}));
+  EXPECT_EQ(OpenerArguments("http://example.org/a b;rm -rf ~"),
+            (Args{"xdg-open", "http://example.org/a b;rm -rf ~"}));
   EXPECT_EQ(OpenerArguments("HTTPS://x"), (Args{"xdg-open", "HTTPS://x"}));
   EXPECT_EQ(OpenerArguments("\\home\\u\\a file.txt"), (Args{"xdg-open", "/home/u/a file.txt"}));
   // A relative file becomes absolute, so a leading "-" cannot read as an option.

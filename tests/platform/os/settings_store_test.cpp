@@ -59,7 +59,8 @@ TEST(SettingsStore, KeyPartsFromProjectsCannotLeaveTheRoot) {
     ASSERT_TRUE(store.Write(key, "Setup path", "x")) << name;
     const std::string file = store.FileOf(key);
     const auto canonical = fs::weakly_canonical(file).string();
-    EXPECT_EQ(canonical.rfind(fs::weakly_canonical(dir.Path() + "root").string() + "/", 0), 0u) << file;
+    EXPECT_EQ(canonical.rfind(fs::weakly_canonical(dir.Path() + "root").string() + "/", 0), 0u)
+        << file;
     EXPECT_EQ(store.Read(key, "Setup path").value_or(""), "x");
   }
   // Only the root folder was written.

@@ -18,244 +18,251 @@ namespace {
 using testing::UiTest;
 
 std::filesystem::path tempFolder(const std::string& name) {
-    const char* base = std::getenv("KVPLAY_TEST_TMP");
-    std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / ("ui-" + name);
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
+  const char* base = std::getenv("KVPLAY_TEST_TMP");
+  std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / ("ui-" + name);
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
 }
 
 TEST(Trace, EscapesQuotedTextsAndWritesOneLinePerEvent) {
-    std::ostringstream out;
-    Trace trace;
-    trace.box("off", "not written");  // no output yet
-    trace.setOutput(&out);
-    trace.windowOpen(1);
-    trace.page(1, 20);
-    trace.action(5, "Go to page", 21);
-    trace.box("File error", "C:\\a.kvq\n\rline \"2\"");
-    trace.error("[ProjData] x");
-    trace.snapshot("first.png");
-    trace.windowClose(1);
-    trace.returnValue(-3);
-    EXPECT_EQ(out.str(),
-              "window open 1\n"
-              "page 1 20\n"
-              "action 5 \"Go to page\" 21\n"
-              "box \"File error\" \"C:\\\\a.kvq\\n\\rline \\\"2\\\"\"\n"
-              "error \"[ProjData] x\"\n"
-              "snapshot first.png\n"
-              "window close 1\n"
-              "return -3\n");
+  std::ostringstream out;
+  Trace trace;
+  trace.box("off", "not written");  // no output yet
+  trace.setOutput(&out);
+  trace.windowOpen(1);
+  trace.page(1, 20);
+  trace.action(5, "Go to page", 21);
+  trace.box("File error", "C:\\a.kvq\n\rline \"2\"");
+  trace.error("[ProjData] x");
+  trace.snapshot("first.png");
+  trace.windowClose(1);
+  trace.returnValue(-3);
+  EXPECT_EQ(out.str(),
+            "window open 1\n"
+            "page 1 20\n"
+            "action 5 \"Go to page\" 21\n"
+            "box \"File error\" \"C:\\\\a.kvq\\n\\rline \\\"2\\\"\"\n"
+            "error \"[ProjData] x\"\n"
+            "snapshot first.png\n"
+            "window close 1\n"
+            "return -3\n");
 }
 
 using BoxTest = UiTest;
 
 TEST_F(BoxTest, BoxesAreTracedRecordedAndAcknowledgedAtOnce) {
-    std::ostringstream out;
-    app->trace().setOutput(&out);
-    showMessageBox("Corrupt database", "Can't find requested page in the database");
-    showMessageBox("Oops", "x", BoxIcon::Error);
-    ASSERT_EQ(headless->boxes().size(), 2u);
-    EXPECT_EQ(headless->boxes()[0].caption, "Corrupt database");
-    EXPECT_EQ(headless->boxes()[1].icon, BoxIcon::Error);
-    EXPECT_EQ(out.str(),
-              "box \"Corrupt database\" \"Can't find requested page in the database\"\n"
-              "box \"Oops\" \"x\"\n");
+  std::ostringstream out;
+  app->trace().setOutput(&out);
+  showMessageBox("Corrupt database", "Can't find requested page in the database");
+  showMessageBox("Oops", "x", BoxIcon::Error);
+  ASSERT_EQ(headless->boxes().size(), 2u);
+  EXPECT_EQ(headless->boxes()[0].caption, "Corrupt database");
+  EXPECT_EQ(headless->boxes()[1].icon, BoxIcon::Error);
+  EXPECT_EQ(out.str(),
+            "box \"Corrupt database\" \"Can't find requested page in the database\"\n"
+            "box \"Oops\" \"x\"\n");
 }
 
 TEST_F(BoxTest, HeldBoxIsModalWhileOtherTimersRunUntilItsOkIsClicked) {
-    headless->setHoldBoxes(true);
-    Form main;
-    main.show();
-    int ticks = 0;
-    Timer t(&main, "play", 40);
-    t.setOnTick([&](Timer&) { ticks++; });
-    t.setEnabled(true);
-    int step = 0;
-    headless->setDriver([&](HeadlessBackend& h) {
-        Form* box = app->activeForm();
-        EXPECT_EQ(box->name(), "MessageBox");
-        if (step++ == 0) {
-            EXPECT_NE(box->findControl("Text"), nullptr);
-            h.click(main, 5, 5);  // the window behind gets nothing
-            h.waitFor(200);
-        } else {
-            h.clickControl(*box, "OK");
-        }
-        return true;
-    });
-    int mainClicks = 0;
-    main.onClick = [&](Form&) { mainClicks++; };
-    showMessageBox("Setup incomplete", "Unable to write to Registry");
-    EXPECT_EQ(ticks, 5);
-    EXPECT_EQ(mainClicks, 0);
-    EXPECT_TRUE(main.active());
+  headless->setHoldBoxes(true);
+  Form main;
+  main.show();
+  int ticks = 0;
+  Timer t(&main, "play", 40);
+  t.setOnTick([&](Timer&) { ticks++; });
+  t.setEnabled(true);
+  int step = 0;
+  headless->setDriver([&](HeadlessBackend& h) {
+    Form* box = app->activeForm();
+    EXPECT_EQ(box->name(), "MessageBox");
+    if (step++ == 0) {
+      EXPECT_NE(box->findControl("Text"), nullptr);
+      h.click(main, 5, 5);  // the window behind gets nothing
+      h.waitFor(200);
+    } else {
+      h.clickControl(*box, "OK");
+    }
+    return true;
+  });
+  int mainClicks = 0;
+  main.onClick = [&](Form&) { mainClicks++; };
+  showMessageBox("Setup incomplete", "Unable to write to Registry");
+  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(mainClicks, 0);
+  EXPECT_TRUE(main.active());
 }
 
 TEST_F(BoxTest, ActiveFormSeesTheBoxComeAndGoWhetherRecordedOrShown) {
-    Form main;
-    std::vector<std::string> log;
-    main.onActivate = [&](Form&) { log.push_back("+"); };
-    main.onDeactivate = [&](Form&) { log.push_back("-"); };
-    main.show();
-    showMessageBox("a", "recorded");
-    headless->setHoldBoxes(true);
-    headless->setDriver([&](HeadlessBackend& h) {
-        h.pressKey(*app->activeForm(), key::kEnter);
-        return true;
-    });
-    showMessageBox("b", "shown");
-    EXPECT_EQ(log, (std::vector<std::string>{"+", "-", "+", "-", "+"}));
+  Form main;
+  std::vector<std::string> log;
+  main.onActivate = [&](Form&) { log.push_back("+"); };
+  main.onDeactivate = [&](Form&) { log.push_back("-"); };
+  main.show();
+  showMessageBox("a", "recorded");
+  headless->setHoldBoxes(true);
+  headless->setDriver([&](HeadlessBackend& h) {
+    h.pressKey(*app->activeForm(), key::kEnter);
+    return true;
+  });
+  showMessageBox("b", "shown");
+  EXPECT_EQ(log, (std::vector<std::string>{"+", "-", "+", "-", "+"}));
 }
 
 TEST_F(BoxTest, DialogDrawsItsLinesAndFocusesOk) {
-    MessageDialog dialog("File error", "C:\\a.kvq\n\rCorrupt .kvq file", BoxIcon::Error);
-    EXPECT_TRUE(dialog.okButton().focused());
-    Control* icon = dialog.findControl("Icon");
-    ASSERT_NE(icon, nullptr);
-    const Rect text = dialog.textLabel().rectInForm();
-    EXPECT_GE(text.height, 2 * 10);  // two lines
-    dialog.repaint();
-    int dark = 0;
-    for (int y = text.top; y < text.bottom(); ++y)
-        for (int x = text.left; x < text.right(); ++x) dark += (dialog.presented().pixel(x, y) & 0xFF) < 0x40;
-    EXPECT_GT(dark, 20);
-    const Rect mark = icon->rectInForm();
-    EXPECT_EQ(dialog.presented().pixel(mark.left + 4, mark.top + mark.height / 2), 0x00FF0000u);
-    const Rect ok = dialog.okButton().rectInForm();
-    EXPECT_GE(ok.top, text.bottom());
-    EXPECT_LE(ok.bottom(), dialog.clientHeight());
+  MessageDialog dialog("File error", "C:\\a.kvq\n\rCorrupt .kvq file", BoxIcon::Error);
+  EXPECT_TRUE(dialog.okButton().focused());
+  Control* icon = dialog.findControl("Icon");
+  ASSERT_NE(icon, nullptr);
+  const Rect text = dialog.textLabel().rectInForm();
+  EXPECT_GE(text.height, 2 * 10);  // two lines
+  dialog.repaint();
+  int dark = 0;
+  for (int y = text.top; y < text.bottom(); ++y)
+    for (int x = text.left; x < text.right(); ++x)
+      dark += (dialog.presented().pixel(x, y) & 0xFF) < 0x40;
+  EXPECT_GT(dark, 20);
+  const Rect mark = icon->rectInForm();
+  EXPECT_EQ(dialog.presented().pixel(mark.left + 4, mark.top + mark.height / 2), 0x00FF0000u);
+  const Rect ok = dialog.okButton().rectInForm();
+  EXPECT_GE(ok.top, text.bottom());
+  EXPECT_LE(ok.bottom(), dialog.clientHeight());
 }
 
 class ScriptTest : public UiTest {
-protected:
-    ScriptTest() : folder(tempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        app->trace().setOutput(&trace);
-        form.setTag(1);
-        form.setClientSize(100, 50);
-        form.onPaint = [](Form& f) {
-            for (int y = 0; y < f.clientHeight(); ++y)
-                for (int x = 0; x < f.clientWidth(); ++x) f.surface().setPixel(x, y, 0x00336699);
-        };
-        form.onMouseDown = [this](Form&, MouseButton, ShiftState, int x, int y) {
-            log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
-        };
-        form.onMouseMove = [this](Form&, ShiftState, int x, int y) {
-            log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
-        };
-        form.onMouseUp = [this](Form&, MouseButton, ShiftState, int x, int y) {
-            log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
-        };
-        form.onKeyDown = [this](Form&, int& k, ShiftState s) {
-            log.push_back("key " + std::to_string(k) + (s & kShift ? "S" : "") + (s & kCtrl ? "C" : ""));
-        };
-        form.show();
-        button = std::make_unique<MouseCatcher>(form);
-        button->setName("Cap7");
-        button->setBounds({60, 10, 20, 20});
-        button->onClick = [this](Control& c) { log.push_back("click " + c.name() + " @" + std::to_string(app->now())); };
-    }
-    void run(const std::string& script) {
-        ScriptRunner runner(*app, *headless, folder.string());
-        runner.load(script);
-        runner.install();
-        app->run();
-        problems = runner.problems();
-    }
+ protected:
+  ScriptTest()
+      : folder(tempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    app->trace().setOutput(&trace);
+    form.setTag(1);
+    form.setClientSize(100, 50);
+    form.onPaint = [](Form& f) {
+      for (int y = 0; y < f.clientHeight(); ++y)
+        for (int x = 0; x < f.clientWidth(); ++x) f.surface().setPixel(x, y, 0x00336699);
+    };
+    form.onMouseDown = [this](Form&, MouseButton, ShiftState, int x, int y) {
+      log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form.onMouseMove = [this](Form&, ShiftState, int x, int y) {
+      log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form.onMouseUp = [this](Form&, MouseButton, ShiftState, int x, int y) {
+      log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form.onKeyDown = [this](Form&, int& k, ShiftState s) {
+      log.push_back("key " + std::to_string(k) + (s & kShift ? "S" : "") + (s & kCtrl ? "C" : ""));
+    };
+    form.show();
+    button = std::make_unique<MouseCatcher>(form);
+    button->setName("Cap7");
+    button->setBounds({60, 10, 20, 20});
+    button->onClick = [this](Control& c) {
+      log.push_back("click " + c.name() + " @" + std::to_string(app->now()));
+    };
+  }
+  void run(const std::string& script) {
+    ScriptRunner runner(*app, *headless, folder.string());
+    runner.load(script);
+    runner.install();
+    app->run();
+    problems = runner.problems();
+  }
 
-    std::filesystem::path folder;
-    std::ostringstream trace;
-    Form form;
-    std::unique_ptr<MouseCatcher> button;
-    std::vector<std::string> log;
-    std::vector<std::string> problems;
+  std::filesystem::path folder;
+  std::ostringstream trace;
+  Form form;
+  std::unique_ptr<MouseCatcher> button;
+  std::vector<std::string> log;
+  std::vector<std::string> problems;
 };
 
 TEST_F(ScriptTest, DrivesClicksPointsKeysAndTheClock) {
-    run("# a comment\n"
-        "wait 100\n"
-        "click Cap7\n"
-        "down 5,6\r\n"
-        "move 7,8\n"
-        "up 7,8\n"
-        "key ctrl+Right\n"
-        "key shift+a\n"
-        "\n"
-        "wait 50\n"
-        "click 70,20\n");
-    EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(log, (std::vector<std::string>{"click Cap7 @100", "down 5,6", "move 7,8", "up 7,8", "key 17C",
-                                             "key 39C", "key 16S", "key 65S", "click Cap7 @150"}));
-    EXPECT_EQ(app->now(), 150);
+  run("# a comment\n"
+      "wait 100\n"
+      "click Cap7\n"
+      "down 5,6\r\n"
+      "move 7,8\n"
+      "up 7,8\n"
+      "key ctrl+Right\n"
+      "key shift+a\n"
+      "\n"
+      "wait 50\n"
+      "click 70,20\n");
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"click Cap7 @100", "down 5,6", "move 7,8", "up 7,8", "key 17C",
+                                     "key 39C", "key 16S", "key 65S", "click Cap7 @150"}));
+  EXPECT_EQ(app->now(), 150);
 }
 
 TEST_F(ScriptTest, SnapshotWritesAPngAndATraceLine) {
-    run("snapshot first\nsnapshot ../escape\n");
-    EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(trace.str(), "snapshot first.png\nsnapshot _._escape.png\n");
-    std::ifstream f(folder / "first.png", std::ios::binary);
-    ASSERT_TRUE(f);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 8u + 25u);
-    EXPECT_EQ(bytes.substr(1, 3), "PNG");
-    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
-    EXPECT_EQ(static_cast<unsigned char>(bytes[19]), 100u);  // width, big-endian
-    EXPECT_EQ(static_cast<unsigned char>(bytes[23]), 50u);   // height
-    EXPECT_TRUE(std::filesystem::exists(folder / "_._escape.png"));
+  run("snapshot first\nsnapshot ../escape\n");
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(trace.str(), "snapshot first.png\nsnapshot _._escape.png\n");
+  std::ifstream f(folder / "first.png", std::ios::binary);
+  ASSERT_TRUE(f);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 8u + 25u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(static_cast<unsigned char>(bytes[19]), 100u);  // width, big-endian
+  EXPECT_EQ(static_cast<unsigned char>(bytes[23]), 50u);   // height
+  EXPECT_TRUE(std::filesystem::exists(folder / "_._escape.png"));
 }
 
 TEST_F(ScriptTest, WindowCommandActivatesByTagAndQuitEndsTheRun) {
-    Form second;
-    second.setTag(2);
-    second.show();
-    int secondKeys = 0;
-    second.onKeyDown = [&](Form&, int&, ShiftState) { secondKeys++; };
-    run("window 1\nkey Enter\nwindow 2\nkey Escape\nquit\nkey Tab\n");
-    EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(log, std::vector<std::string>{"key 13"});
-    EXPECT_EQ(secondKeys, 1);
-    EXPECT_TRUE(app->quitting());
+  Form second;
+  second.setTag(2);
+  second.show();
+  int secondKeys = 0;
+  second.onKeyDown = [&](Form&, int&, ShiftState) { secondKeys++; };
+  run("window 1\nkey Enter\nwindow 2\nkey Escape\nquit\nkey Tab\n");
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(log, std::vector<std::string>{"key 13"});
+  EXPECT_EQ(secondKeys, 1);
+  EXPECT_TRUE(app->quitting());
 }
 
 TEST_F(ScriptTest, BadLinesAreNotedAndSkipped) {
-    run("wait soon\nclick Nope\ndown 1\nkey Hyper\njump\nwindow 9\nsnapshot\nkey Home\n");
-    EXPECT_EQ(problems, (std::vector<std::string>{"line 1: bad wait time", "line 2: no control Nope",
-                                                  "line 3: bad point", "line 4: bad key Hyper",
-                                                  "line 5: unknown command jump", "line 6: no open window 9",
-                                                  "line 7: snapshot needs a name"}));
-    EXPECT_EQ(log, std::vector<std::string>{"key 36"});
+  run("wait soon\nclick Nope\ndown 1\nkey Hyper\njump\nwindow 9\nsnapshot\nkey Home\n");
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "line 1: bad wait time", "line 2: no control Nope", "line 3: bad point",
+                          "line 4: bad key Hyper", "line 5: unknown command jump",
+                          "line 6: no open window 9", "line 7: snapshot needs a name"}));
+  EXPECT_EQ(log, std::vector<std::string>{"key 36"});
 }
 
 TEST_F(ScriptTest, TypeSendsTheRestOfTheLineToTheFocusedEdit) {
-    EditBox edit(form);
-    edit.setBounds({0, 30, 50, 15});
-    edit.setFocus();
-    run("type Hello, you\n");
-    EXPECT_EQ(edit.text(), "Hello, you");
+  EditBox edit(form);
+  edit.setBounds({0, 30, 50, 15});
+  edit.setFocus();
+  run("type Hello, you\n");
+  EXPECT_EQ(edit.text(), "Hello, you");
 }
 
 TEST(KeyNames, ParseWithPrefixes) {
-    const std::vector<std::tuple<const char*, int, ShiftState>> cases = {
-        {"Tab", 9, 0},          {"enter", 13, 0},       {"Escape", 27, 0},    {"PageUp", 33, 0},
-        {"PageDown", 34, 0},    {"End", 35, 0},         {"Home", 36, 0},      {"Left", 37, 0},
-        {"Up", 38, 0},          {"Right", 39, 0},       {"Down", 40, 0},      {"a", 'A', 0},
-        {"7", '7', 0},          {"shift+Tab", 9, kShift}, {"ctrl+shift+z", 'Z', kShift | kCtrl},
-    };
-    for (const auto& [name, code, shift] : cases) {
-        auto k = parseKeyName(name);
-        ASSERT_TRUE(k) << name;
-        EXPECT_EQ(k->key, code) << name;
-        EXPECT_EQ(k->shift, shift) << name;
-    }
-    for (const char* bad : {"", "shift+", "F13", "ab", "ctrl+"}) EXPECT_FALSE(parseKeyName(bad)) << bad;
+  const std::vector<std::tuple<const char*, int, ShiftState>> cases = {
+      {"Tab", 9, 0},     {"enter", 13, 0},         {"Escape", 27, 0},
+      {"PageUp", 33, 0}, {"PageDown", 34, 0},      {"End", 35, 0},
+      {"Home", 36, 0},   {"Left", 37, 0},          {"Up", 38, 0},
+      {"Right", 39, 0},  {"Down", 40, 0},          {"a", 'A', 0},
+      {"7", '7', 0},     {"shift+Tab", 9, kShift}, {"ctrl+shift+z", 'Z', kShift | kCtrl},
+  };
+  for (const auto& [name, code, shift] : cases) {
+    auto k = parseKeyName(name);
+    ASSERT_TRUE(k) << name;
+    EXPECT_EQ(k->key, code) << name;
+    EXPECT_EQ(k->shift, shift) << name;
+  }
+  for (const char* bad : {"", "shift+", "F13", "ab", "ctrl+"})
+    EXPECT_FALSE(parseKeyName(bad)) << bad;
 }
 
 TEST(SnapshotNames, AreSafeFileNames) {
-    EXPECT_EQ(snapshotFileName("page one"), "page_one.png");
-    EXPECT_EQ(snapshotFileName("a/../b.png"), "a_.._b.png");
-    EXPECT_EQ(snapshotFileName(".hidden"), "_hidden.png");
-    EXPECT_EQ(snapshotFileName(""), "snapshot.png");
+  EXPECT_EQ(snapshotFileName("page one"), "page_one.png");
+  EXPECT_EQ(snapshotFileName("a/../b.png"), "a_.._b.png");
+  EXPECT_EQ(snapshotFileName(".hidden"), "_hidden.png");
+  EXPECT_EQ(snapshotFileName(""), "snapshot.png");
 }
 
 }  // namespace

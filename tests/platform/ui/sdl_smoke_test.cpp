@@ -15,70 +15,70 @@ namespace kv::ui {
 namespace {
 
 class SdlSmoke : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("KVPLAY_SDL_SMOKE")) GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE";
-        auto backend = std::make_unique<SdlBackend>();
-        sdl = backend.get();
-        app = std::make_unique<Application>(std::move(backend));
+ protected:
+  void SetUp() override {
+    if (!std::getenv("KVPLAY_SDL_SMOKE")) GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE";
+    auto backend = std::make_unique<SdlBackend>();
+    sdl = backend.get();
+    app = std::make_unique<Application>(std::move(backend));
+  }
+  // Pumps the loop until done() or two seconds of real time have passed.
+  template <class F>
+  bool pumpUntil(F done) {
+    const int64_t end = app->now() + 2000;
+    while (!done() && app->now() < end) {
+      app->processPendingEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Pumps the loop until done() or two seconds of real time have passed.
-    template <class F>
-    bool pumpUntil(F done) {
-        const int64_t end = app->now() + 2000;
-        while (!done() && app->now() < end) {
-            app->processPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
+    return done();
+  }
 
-    SdlBackend* sdl = nullptr;
-    std::unique_ptr<Application> app;
+  SdlBackend* sdl = nullptr;
+  std::unique_ptr<Application> app;
 };
 
 TEST_F(SdlSmoke, WindowReceivesClickAndKeyAndPresentsItsPixels) {
-    Form form;
-    form.setCaption("smoke");
-    form.setClientSize(64, 48);
-    form.onPaint = [](Form& f) {
-        for (int y = 0; y < f.clientHeight(); ++y)
-            for (int x = 0; x < f.clientWidth(); ++x) f.surface().setPixel(x, y, 0x00204080);
-    };
-    Panel panel(form);
-    panel.setBounds({0, 0, 8, 8});
-    panel.setColor(0x00FF0000);
-    MouseCatcher target(form);
-    target.setName("Cap1");
-    target.setBounds({10, 10, 20, 20});
-    int clicks = 0, lastKey = 0;
-    target.onClick = [&](Control&) { clicks++; };
-    form.onKeyDown = [&](Form&, int& k, ShiftState) { lastKey = k; };
-    form.show();
-    app->processPendingEvents();
+  Form form;
+  form.setCaption("smoke");
+  form.setClientSize(64, 48);
+  form.onPaint = [](Form& f) {
+    for (int y = 0; y < f.clientHeight(); ++y)
+      for (int x = 0; x < f.clientWidth(); ++x) f.surface().setPixel(x, y, 0x00204080);
+  };
+  Panel panel(form);
+  panel.setBounds({0, 0, 8, 8});
+  panel.setColor(0x00FF0000);
+  MouseCatcher target(form);
+  target.setName("Cap1");
+  target.setBounds({10, 10, 20, 20});
+  int clicks = 0, lastKey = 0;
+  target.onClick = [&](Control&) { clicks++; };
+  form.onKeyDown = [&](Form&, int& k, ShiftState) { lastKey = k; };
+  form.show();
+  app->processPendingEvents();
 
-    sdl->injectClick(form, 15, 15);
-    sdl->injectKey(form, key::kEnter);
-    EXPECT_TRUE(pumpUntil([&] { return clicks == 1 && lastKey == key::kEnter; }));
+  sdl->injectClick(form, 15, 15);
+  sdl->injectKey(form, key::kEnter);
+  EXPECT_TRUE(pumpUntil([&] { return clicks == 1 && lastKey == key::kEnter; }));
 
-    form.repaint();
-    const gfx::Bitmap shown = sdl->readBack(form);
-    ASSERT_EQ(shown.width(), 64);
-    ASSERT_EQ(shown.height(), 48);
-    EXPECT_EQ(shown.pixel(40, 40), 0x00204080u);
-    EXPECT_EQ(shown.pixel(2, 2), 0x00FF0000u);
+  form.repaint();
+  const gfx::Bitmap shown = sdl->readBack(form);
+  ASSERT_EQ(shown.width(), 64);
+  ASSERT_EQ(shown.height(), 48);
+  EXPECT_EQ(shown.pixel(40, 40), 0x00204080u);
+  EXPECT_EQ(shown.pixel(2, 2), 0x00FF0000u);
 }
 
 TEST_F(SdlSmoke, WorkPostedFromAWorkerEndsAWaitingRun) {
-    Form form;
-    form.show();
-    std::thread worker([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        app->post([this] { app->quit(); });
-    });
-    app->run();  // waits in SDL until the worker's post wakes it
-    worker.join();
-    EXPECT_TRUE(app->quitting());
+  Form form;
+  form.show();
+  std::thread worker([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    app->post([this] { app->quit(); });
+  });
+  app->run();  // waits in SDL until the worker's post wakes it
+  worker.join();
+  EXPECT_TRUE(app->quitting());
 }
 
 }  // namespace

@@ -10,15 +10,15 @@
 namespace kv::ui::testing {
 
 class UiTest : public ::testing::Test {
-protected:
-    UiTest() {
-        auto backend = std::make_unique<HeadlessBackend>();
-        headless = backend.get();
-        app = std::make_unique<Application>(std::move(backend));
-    }
+ protected:
+  UiTest() {
+    auto backend = std::make_unique<HeadlessBackend>();
+    headless = backend.get();
+    app = std::make_unique<Application>(std::move(backend));
+  }
 
-    std::unique_ptr<Application> app;
-    HeadlessBackend* headless = nullptr;
+  std::unique_ptr<Application> app;
+  HeadlessBackend* headless = nullptr;
 };
 
 }  // namespace kv::ui::testing

@@ -11,33 +11,33 @@
 namespace kv::ui {
 
 class SdlBackend : public Backend {
-public:
-    // Starts SDL's video; throws std::runtime_error when there is no display.
-    SdlBackend();
-    ~SdlBackend() override;
+ public:
+  // Starts SDL's video; throws std::runtime_error when there is no display.
+  SdlBackend();
+  ~SdlBackend() override;
 
-    void attach(Application& app) override { app_ = &app; }
-    int64_t nowMs() override;
-    void poll() override;
-    bool wait(int64_t deadlineMs) override;
-    void wake() override;
-    std::unique_ptr<NativeWindow> createWindow(Form& form) override;
-    Size screenSize() override;
-    void setCursor(int number, const CursorImage* image) override;
-    void beep() override;
-    bool takeMessageBox(const std::string&, const std::string&, BoxIcon) override { return false; }
+  void attach(Application& app) override { app_ = &app; }
+  int64_t nowMs() override;
+  void poll() override;
+  bool wait(int64_t deadlineMs) override;
+  void wake() override;
+  std::unique_ptr<NativeWindow> createWindow(Form& form) override;
+  Size screenSize() override;
+  void setCursor(int number, const CursorImage* image) override;
+  void beep() override;
+  bool takeMessageBox(const std::string&, const std::string&, BoxIcon) override { return false; }
 
-    // For the smoke test: real SDL events put on SDL's queue, and the pixels
-    // of a form's window as last presented.
-    void injectClick(const Form& form, int x, int y);
-    void injectKey(const Form& form, int virtualKey);
-    gfx::Bitmap readBack(const Form& form);
+  // For the smoke test: real SDL events put on SDL's queue, and the pixels
+  // of a form's window as last presented.
+  void injectClick(const Form& form, int x, int y);
+  void injectKey(const Form& form, int virtualKey);
+  gfx::Bitmap readBack(const Form& form);
 
-    struct Impl;  // SDL state, known only to the backend's source
+  struct Impl;  // SDL state, known only to the backend's source
 
-private:
-    std::unique_ptr<Impl> impl_;
-    Application* app_ = nullptr;
+ private:
+  std::unique_ptr<Impl> impl_;
+  Application* app_ = nullptr;
 };
 
 }  // namespace kv::ui
