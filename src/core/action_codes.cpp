@@ -12,20 +12,6 @@ using M = ActionModifierUse;
 using H = ActionHandler;
 using A = ActionAnswer;
 
-constexpr KindCode kMultimedia = 4;
-constexpr KindCode kInputBox = 6;
-constexpr KindCode kMultiple = 8;
-constexpr KindCode kConditional = 9;
-constexpr KindCode kMoveKind = 13;
-constexpr KindCode kVariable = 15;
-constexpr KindCode kAssignment = 16;
-constexpr KindCode kDragSet = 19;
-constexpr KindCode kTex = 21;
-constexpr KindCode kScrollBox = 23;
-constexpr KindCode kAnimation = 26;
-constexpr KindCode kPanorama = 27;
-constexpr KindCode kRepeated = 28;
-
 // Row builders for the shapes that recur in the table.
 constexpr ActionCodeInfo Plain(std::uint8_t code, std::string_view name, T target,
                                A answer = A::kTrue) {
@@ -51,8 +37,9 @@ constexpr ActionCodeInfo Loader(std::uint8_t code, std::string_view name, KindCo
   return {code, name, T::kKind, kind, I::kRow, detail, modifier, H::kKindLoader, kind, A::kTrue};
 }
 constexpr ActionCodeInfo Assign(std::uint8_t code, std::string_view name) {
-  return {code,       name,           T::kKind, kAssignment, I::kAssignmentRule, D::kAssignmentRule,
-          M::kUnused, H::kDispatcher, 0,        A::kTrue};
+  return {
+      code,       name,           T::kKind, kKindAssignment, I::kAssignmentRule, D::kAssignmentRule,
+      M::kUnused, H::kDispatcher, 0,        A::kTrue};
 }
 
 constexpr std::array<ActionCodeInfo, kLastActionCode + 1> kCodes{{
@@ -71,17 +58,17 @@ constexpr std::array<ActionCodeInfo, kLastActionCode + 1> kCodes{{
     OnObject(12, "Hide object"),
     OnObject(13, "Enable object"),
     OnObject(14, "Disable object"),
-    {15, "Set focus on object", T::kKind, kInputBox, I::kRow, D::kUnused, M::kObjectKind,
+    {15, "Set focus on object", T::kKind, kKindInputBox, I::kRow, D::kUnused, M::kObjectKind,
      H::kDispatcher, 0, A::kTrue},
-    Loader(16, "Play multimedia", kMultimedia),
-    Loader(17, "Pause multimedia", kMultimedia),
-    Loader(18, "Stop multimedia", kMultimedia),
-    Loader(19, "Rewind multimedia", kMultimedia),
-    Runner(20, "Multiple action", kMultiple),
-    Runner(21, "Conditional action", kConditional),
-    OnRow(22, "Move", kMoveKind),
-    OnRow(23, "Enable drag", kDragSet),
-    OnRow(24, "Disable drag", kDragSet),
+    Loader(16, "Play multimedia", kKindMultimedia),
+    Loader(17, "Pause multimedia", kKindMultimedia),
+    Loader(18, "Stop multimedia", kKindMultimedia),
+    Loader(19, "Rewind multimedia", kKindMultimedia),
+    Runner(20, "Multiple action", kKindMultipleAction),
+    Runner(21, "Conditional action", kKindConditionalAction),
+    OnRow(22, "Move", kKindMove),
+    OnRow(23, "Enable drag", kKindDragSet),
+    OnRow(24, "Disable drag", kKindDragSet),
     Plain(25, "Undo drag", T::kNothing, A::kFalse),
     OnObject(26, "Highlight object"),
     OnObject(27, "Remove highlight from object"),
@@ -90,34 +77,34 @@ constexpr std::array<ActionCodeInfo, kLastActionCode + 1> kCodes{{
     Assign(30, "Set string variable"),
     Assign(31, "Set caption text"),
     OnRow(32, "Set window's default page", kKindPage),
-    Loader(33, "Skip multimedia", kMultimedia),
+    Loader(33, "Skip multimedia", kKindMultimedia),
     Plain(34, "Reset current page", T::kShownPage, A::kFalse),
-    Loader(35, "Play animation", kAnimation),
-    Loader(36, "Reset animation", kAnimation),
+    Loader(35, "Play animation", kKindAnimation),
+    Loader(36, "Reset animation", kKindAnimation),
     Plain(37, "Display setup form", T::kSetupDialog),
     Plain(38, "Clear page history", T::kVisitedPages),
     Plain(39, "Execute", T::kWebAddress),
-    Loader(40, "Position panorama", kPanorama, D::kPanoramaPosition, M::kPanoramaCorner),
-    Loader(41, "Move panorama", kPanorama, D::kPanoramaMove),
-    Loader(42, "Reset panorama", kPanorama),
-    Loader(43, "Pause animation", kAnimation),
-    Loader(44, "Skip animation", kAnimation),
-    Loader(45, "Reverse animation", kAnimation),
-    Loader(46, "Position animation", kAnimation, D::kAnimationPosition),
-    Loader(47, "Play animation to", kAnimation, D::kAnimationPosition),
-    Loader(48, "Step animation", kAnimation, D::kUnused, M::kFrameCount),
+    Loader(40, "Position panorama", kKindPanorama, D::kPanoramaPosition, M::kPanoramaCorner),
+    Loader(41, "Move panorama", kKindPanorama, D::kPanoramaMove),
+    Loader(42, "Reset panorama", kKindPanorama),
+    Loader(43, "Pause animation", kKindAnimation),
+    Loader(44, "Skip animation", kKindAnimation),
+    Loader(45, "Reverse animation", kKindAnimation),
+    Loader(46, "Position animation", kKindAnimation, D::kAnimationPosition),
+    Loader(47, "Play animation to", kKindAnimation, D::kAnimationPosition),
+    Loader(48, "Step animation", kKindAnimation, D::kUnused, M::kFrameCount),
     Assign(49, "Set rational variable"),
     Assign(50, "Set array index"),
-    OnRow(51, "Set return value as", kVariable),
-    Loader(52, "Clear TeX highlights", kTex),
-    Loader(53, "Set scrollbox to top", kScrollBox),
-    Loader(54, "Set TeX highlight", kTex, D::kUnused, M::kLinkNumber),
+    OnRow(51, "Set return value as", kKindVariable),
+    Loader(52, "Clear TeX highlights", kKindTex),
+    Loader(53, "Set scrollbox to top", kKindScrollBox),
+    Loader(54, "Set TeX highlight", kKindTex, D::kUnused, M::kLinkNumber),
     {55, "System command", T::kResource, 0, I::kRow, D::kUnused, M::kUnused, H::kDispatcher, 0,
      A::kTrue},
-    OnRow(56, "Reset input box", kInputBox),
+    OnRow(56, "Reset input box", kKindInputBox),
     Assign(57, "Set TeX object text"),
     Assign(58, "Set real variable"),
-    Runner(59, "Repeated action", kRepeated),
+    Runner(59, "Repeated action", kKindRepeatedAction),
     {60, "Set string buffer", T::kOperand, 0, I::kOperandID, D::kUnused, M::kOperandType,
      H::kDispatcher, 0, A::kTrue},
 }};

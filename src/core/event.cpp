@@ -21,16 +21,11 @@
 #include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
 #include "store/resource.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
 namespace {
-
-constexpr KindCode kKindInputBox = 6;
-constexpr KindCode kKindMultiple = 8;
-constexpr KindCode kKindConditional = 9;
-constexpr KindCode kKindVariable = 15;
-constexpr KindCode kKindRepeated = 28;
 
 // Operand types the dispatcher's codes read.
 enum OperandType : std::int32_t {
@@ -73,33 +68,16 @@ class DepthGuard {
 int CodeOf(const RxActionRef& action) { return action.Action & 0xFF; }
 KindCode KindOfModifier(std::int32_t modifier) { return static_cast<KindCode>(modifier & 0xFF); }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-// A whole decimal integer (optional sign) within 32 bits.
+// A whole decimal integer within 32 bits, white space around it and a plus
+// sign allowed.
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
-  text = TrimBlanks(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  text = TrimSpace(text);
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  return ParseInt32(text);
 }
 
 bool IsWebAddress(std::string_view address) {
-  const std::string lower = Lower(address);
+  const std::string lower = ToLower(address);
   return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
@@ -333,7 +311,7 @@ bool TxEvent::OpenWebAddress() {
   } else {
     address = os::SettingsStore::ForUser().Read(kSettingsKey, kWebAddressName);
   }
-  const std::string text(TrimBlanks(address.value_or(std::string())));
+  const std::string text(TrimSpace(address.value_or(std::string())));
   if (text.empty()) {
     LogError("[Event] Execute: no web address is set for the player");
     return true;
@@ -451,7 +429,7 @@ bool TxEvent::ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, 
 bool TxEvent::RunMultipleAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
                                 std::int32_t time) {
   if (!FormLive()) return true;
-  BorrowedItem object = FindPageObject(kKindMultiple, action.ID);
+  BorrowedItem object = FindPageObject(kKindMultipleAction, action.ID);
   auto* chain = dynamic_cast<TxActionChain*>(object.get());
   if (chain == nullptr) return true;
   const std::vector<TxActionChain::Item> items = chain->ChainItems();
@@ -477,7 +455,7 @@ bool TxEvent::RunMultipleAction(const RxActionRef& action, bool nested, LxMultim
 bool TxEvent::RunConditionalAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
                                    std::int32_t time) {
   if (!FormLive()) return true;
-  BorrowedItem object = FindPageObject(kKindConditional, action.ID);
+  BorrowedItem object = FindPageObject(kKindConditionalAction, action.ID);
   auto* branch = dynamic_cast<TxActionBranch*>(object.get());
   if (branch == nullptr) return true;
   const RxActionRef chosen =
@@ -488,7 +466,7 @@ bool TxEvent::RunConditionalAction(const RxActionRef& action, bool nested, LxMul
 bool TxEvent::RunRepeatedAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
                                 std::int32_t time) {
   if (!FormLive()) return true;
-  BorrowedItem object = FindPageObject(kKindRepeated, action.ID);
+  BorrowedItem object = FindPageObject(kKindRepeatedAction, action.ID);
   auto* loop = dynamic_cast<TxActionLoop*>(object.get());
   if (loop == nullptr) return true;
   const std::int32_t array_id = loop->ArrayID();
@@ -529,7 +507,7 @@ bool TxEvent::ValueAsBoolean(const Variant& value) {
   if (value.IsBool()) return value.AsBool();
   if (value.IsInt()) return value.AsInt() != 0;
   if (value.IsString()) {
-    const std::string text = Lower(TrimBlanks(value.AsString()));
+    const std::string text = ToLower(TrimSpace(value.AsString()));
     if (text == "true") return true;
     if (text == "false") return false;
     const std::optional<std::int32_t> number = ParseInteger(text);

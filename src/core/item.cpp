@@ -202,9 +202,9 @@ bool TxItemHelper::IsOwnedByAncestor(std::int32_t item_id, std::int32_t row_id,
 
 void TxItemHelper::EnsureAllTables() {
   if (StoreIsPacked()) return;
-  for (int c = 1; c <= 28; ++c) {
+  for (int c = kKindCaption; c <= kKindRepeatedAction; ++c) {
     const auto code = static_cast<KindCode>(c);
-    if (!kind::IsItem(code) && c != 10) continue;
+    if (!kind::IsItem(code) && code != kKindTexFont) continue;
     if (TxHelper* helper = HelperOfKind(code)) helper->EnsureTable();
   }
 }

@@ -18,83 +18,83 @@ constexpr KindInfo kNone{"", nullptr, false};
 
 constexpr KindInfo Info(KindCode code) {
   switch (code) {
-    case 1:
+    case kKindCaption:
       return {"caption", "data10", true};
-    case 2:
+    case kKindShape:
       return {"shape", "data11", true};
-    case 3:
+    case kKindImage:
       return {"image", "data12", true};
-    case 4:
+    case kKindMultimedia:
       return {"multimedia object", "data20", true};
-    case 5:
+    case kKindTextBox:
       return {"text box", "data17", true};
-    case 6:
+    case kKindInputBox:
       return {"input box", "data13", true};
-    case 7:
+    case kKindSlider:
       return {"slider", "data22", true};
-    case 8:
+    case kKindMultipleAction:
       return {"multiple action", "data80", true};
-    case 9:
+    case kKindConditionalAction:
       return {"conditional action", "data81", true};
-    case 10:
+    case kKindTexFont:
       return {"TeX font", "data70a", true};
-    case 11:
+    case kKindPosition:
       return {"position", "data40", true};
-    case 12:
+    case kKindArrayFamily:
       return {"array family", "data05", true};
-    case 13:
+    case kKindMove:
       return {"move", "data41", true};
-    case 15:
+    case kKindVariable:
       return {"variable", "data82", true};
-    case 16:
+    case kKindAssignment:
       return {"assignment", "data84", true};
-    case 17:
+    case kKindFunction:
       return {"function", "data83", true};
-    case 18:
+    case kKindDropSite:
       return {"drop site", "data51", true};
-    case 19:
+    case kKindDragSet:
       return {"drag set", "data52", true};
-    case 20:
+    case kKindVideoScreen:
       return {"video screen", "data14", true};
-    case 21:
+    case kKindTex:
       return {"TeX", "data70", true};
-    case 22:
+    case kKindListBox:
       return {"list box", "data60", true};
-    case 23:
+    case kKindScrollBox:
       return {"scroll box", "data15", true};
-    case 24:
+    case kKindTabItem:
       return {"tab item", "data03", true};
-    case 25:
+    case kKindGroup:
       return {"group", "data30", true};
-    case 26:
+    case kKindAnimation:
       return {"animation", "data16", true};
-    case 27:
+    case kKindPanorama:
       return {"panorama", "data18", true};
-    case 28:
+    case kKindRepeatedAction:
       return {"repeated action", "data85", true};
-    case 32:
+    case kKindWindow:
       return {"", "data01", true};
-    case 33:
+    case kKindPage:
       return {"", "data02", true};
-    case 35:
+    case kKindColour:
       return {"colour", "data06", true};
-    case 36:
+    case kKindSystemFont:
       return {"", "data07", true};
     // Graphic kinds: a data class of their own, built through that class,
     // but no loader and no place in the registry.
-    case 37:
+    case kKindSystemText:
       return {"", "sdata01", false};
-    case 38:
+    case kKindRuleBox:
       return {"", "sdata02", false};
-    case 39:
+    case kKindGraphic:
       return {"", "sdata90", false};
-    case 40:
+    case kKindLine:
       return {"", "sdata03", false};
-    case 41:
+    case kKindConic:
       return {"", "sdata04", false};
-    case 42:
+    case kKindGraphicImage:
       return {"", "sdata92", false};
-    case 43:
+    case kKindGraph:
       return {"", "sdata05", false};
     default:
       return kNone;

@@ -18,12 +18,46 @@ class TxHelper;
 
 using KindCode = std::uint8_t;
 
-// Well-known codes that core/ itself refers to.
+// Every kind code, named once for the whole program (14, 29 to 31 and 34
+// are not in use).
+inline constexpr KindCode kKindCaption = 1;
+inline constexpr KindCode kKindShape = 2;
+inline constexpr KindCode kKindImage = 3;
+inline constexpr KindCode kKindMultimedia = 4;
+inline constexpr KindCode kKindTextBox = 5;
+inline constexpr KindCode kKindInputBox = 6;
+inline constexpr KindCode kKindSlider = 7;
+inline constexpr KindCode kKindMultipleAction = 8;
+inline constexpr KindCode kKindConditionalAction = 9;
+inline constexpr KindCode kKindTexFont = 10;
+inline constexpr KindCode kKindPosition = 11;
 inline constexpr KindCode kKindArrayFamily = 12;
+inline constexpr KindCode kKindMove = 13;
+inline constexpr KindCode kKindVariable = 15;
+inline constexpr KindCode kKindAssignment = 16;
+inline constexpr KindCode kKindFunction = 17;
+inline constexpr KindCode kKindDropSite = 18;
+inline constexpr KindCode kKindDragSet = 19;
+inline constexpr KindCode kKindVideoScreen = 20;
+inline constexpr KindCode kKindTex = 21;
+inline constexpr KindCode kKindListBox = 22;
+inline constexpr KindCode kKindScrollBox = 23;
 inline constexpr KindCode kKindTabItem = 24;
 inline constexpr KindCode kKindGroup = 25;
+inline constexpr KindCode kKindAnimation = 26;
+inline constexpr KindCode kKindPanorama = 27;
+inline constexpr KindCode kKindRepeatedAction = 28;
 inline constexpr KindCode kKindWindow = 32;
 inline constexpr KindCode kKindPage = 33;
+inline constexpr KindCode kKindColour = 35;
+inline constexpr KindCode kKindSystemFont = 36;
+inline constexpr KindCode kKindSystemText = 37;
+inline constexpr KindCode kKindRuleBox = 38;
+inline constexpr KindCode kKindGraphic = 39;
+inline constexpr KindCode kKindLine = 40;
+inline constexpr KindCode kKindConic = 41;
+inline constexpr KindCode kKindGraphicImage = 42;
+inline constexpr KindCode kKindGraph = 43;
 
 // The data class of a kind as the registry hands it out: its constructor for
 // an existing row and its constructor for a new row on a page. The second

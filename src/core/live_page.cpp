@@ -18,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -25,22 +26,18 @@ namespace {
 
 constexpr int kHourglassCursor = -11;
 constexpr std::int32_t kPageScope = 0;
-constexpr KindCode kKindCaption = 1;
-constexpr KindCode kKindVariable = 15;
-constexpr KindCode kKindFunction = 17;
-constexpr KindCode kKindTex = 21;
 
 // Kinds whose controls are created while their objects are built; the
 // layered kinds get theirs in paint order.
 bool CreatesControlWhenBuilt(KindCode kind) {
   switch (kind) {
-    case 4:
-    case 5:
-    case 6:
-    case 13:
-    case 20:
-    case 22:
-    case 23:
+    case kKindMultimedia:
+    case kKindTextBox:
+    case kKindInputBox:
+    case kKindMove:
+    case kKindVideoScreen:
+    case kKindListBox:
+    case kKindScrollBox:
       return true;
     default:
       return false;
@@ -60,13 +57,6 @@ std::int32_t AssignmentOwnerType(KindCode kind) {
     default:
       return 0;
   }
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 std::string Pair(int kind, std::int32_t id) {
@@ -601,7 +591,9 @@ void TxActive::PrepareBackground() {
   } else if (background.PictureID > 0) {
     TxResource* resources = Resources();
     const std::string path =
-        resources != nullptr ? Trim(resources->ResolvePath(background.PictureID, false)) : "";
+        resources != nullptr
+            ? std::string(TrimSpace(resources->ResolvePath(background.PictureID, false)))
+            : "";
     if (!path.empty()) {
       bool loaded = false;
       try {

@@ -5,25 +5,13 @@
 
 #include "core/page_object.h"
 #include "core/row_query.h"
+#include "store/text.h"
 
 namespace kv {
 namespace {
 
 using H = TxPageHelper;
 constexpr char kPageTable[] = "data02";
-
-// Lower case, leading and trailing blanks removed: names in the packed file
-// are fixed-width and padded with blanks.
-std::string NameKey(const std::string& name) {
-  std::size_t first = 0;
-  std::size_t last = name.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(name[first]))) ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(name[last - 1]))) --last;
-  std::string key = name.substr(first, last - first);
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return key;
-}
 
 RxFieldRecord Int(const char* name, std::int32_t def, bool inheritable) {
   return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), inheritable);
@@ -130,9 +118,10 @@ void TxPage::Delete() {
 std::int32_t TxPage::FindByName(const std::string& name, std::int32_t window_id) {
   LxList pages;
   FillWhere(kKindPage, "WindowID", window_id, pages, nullptr);
-  const std::string key = NameKey(name);
+  // Names are compared without case and without the padding of the stored column.
+  const std::string key = ToLower(TrimSpace(name));
   for (const std::unique_ptr<RxRecord>& page : pages)
-    if (NameKey(page->Name) == key) return page->ID;
+    if (ToLower(TrimSpace(page->Name)) == key) return page->ID;
   return 0;
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 TxProject* g_current = nullptr;
 
-constexpr KindCode kKindVariable = 15;
-constexpr KindCode kKindAssignment = 16;
-constexpr KindCode kKindFunction = 17;
-constexpr KindCode kKindColour = 35;
-constexpr KindCode kKindSystemFont = 36;
 constexpr std::int32_t kProjectScope = 2;
 // Parent chains of variables are stored links: walks over them end here.
 constexpr int kMaxParentDepth = 256;

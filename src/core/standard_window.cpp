@@ -17,7 +17,6 @@
 namespace kv {
 namespace {
 
-constexpr KindCode kKindMultimedia = 4;
 constexpr int kEventIntervalMs = 1;
 constexpr int kPaintIntervalMs = 1;
 constexpr int kPlayIntervalMs = 40;

@@ -21,7 +21,6 @@ namespace kv {
 namespace {
 
 constexpr int kReturnStepMs = 20;
-constexpr KindCode kKindMultimedia = 4;
 
 // The object ID a timer's name carries after its prefix ("Mov12" is 12);
 // anything but digits reads as 0.

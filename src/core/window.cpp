@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "store/packed_file.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -12,18 +13,9 @@ namespace {
 
 using H = TxWindowHelper;
 constexpr char kWindowTable[] = "data01";
-constexpr KindCode kKindVariable = 15;
-constexpr KindCode kKindFunction = 17;
 constexpr std::int32_t kWindowScope = 1;
 // The frame height the stored window heights are measured against.
 constexpr int kStoredFrame = 27;
-
-// Stored texts are blank-padded to their column's width; a title shows
-// without the padding.
-std::string WithoutPadding(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
 
 RxFieldRecord Small(const char* name, std::int32_t def) {
   return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), false);
@@ -149,8 +141,10 @@ bool TxWindow::Open() {
   const RxWindowSize& size = GetSize();
   form.setOuterSize(size.Width, size.Height + allowance);
   Place(GetPosition());
-  form.setCaption(WithoutPadding(GetDefaultCaption() && project != nullptr ? project->GetName()
-                                                                           : GetCaption()));
+  // Stored texts are padded to their column's width; a title shows without it.
+  const std::string title =
+      GetDefaultCaption() && project != nullptr ? project->GetName() : GetCaption();
+  form.setCaption(std::string(TrimTrailingBlanks(title)));
   // The border is set after sizing and placing; the outer size stays.
   const ui::Size placed = form.outerSize();
   form.setBorder(GetBorder() ? ui::BorderStyle::Single : ui::BorderStyle::None);

@@ -17,18 +17,11 @@
 #include "platform/ui/form.h"
 #include "store/cursor_choice.h"
 #include "store/resource.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
 namespace {
-
-constexpr KindCode kKindCaption = 1;
-constexpr KindCode kKindShape = 2;
-constexpr KindCode kKindImage = 3;
-constexpr KindCode kKindInputBox = 6;
-constexpr KindCode kKindSlider = 7;
-constexpr KindCode kKindTex = 21;
-constexpr KindCode kKindListBox = 22;
 
 // Style of a click-drag object that only shows itself (its clicks are the page's).
 constexpr std::int32_t kStylePassive = 0;
@@ -46,15 +39,6 @@ constexpr TagKind kControlTags[] = {
     {"Lbx", 22}, {"Sbx", 23}, {"Sbi", 23}, {"Ani", 26}, {"Pan", 27},
 };
 constexpr std::size_t kTagLength = 3;
-
-// The whole of text as a decimal integer; 0 when it is anything else.
-std::int32_t NumberOrZero(std::string_view text) {
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return 0;
-  return value;
-}
 
 bool IsClickDragKind(KindCode kind) { return kind >= kKindCaption && kind <= kKindImage; }
 
@@ -75,13 +59,13 @@ KindCode ControlKind(std::string_view name) {
 std::int32_t ControlObjectID(std::string_view name) {
   if (name.size() < kTagLength) return 0;
   std::string_view rest = name.substr(kTagLength);
-  return NumberOrZero(rest.substr(0, rest.find('_')));
+  return ParseInt32(rest.substr(0, rest.find('_'))).value_or(0);
 }
 
 std::int32_t ControlSubIndex(std::string_view name) {
   const std::size_t bar = name.find('_');
   if (bar == std::string_view::npos) return 0;
-  return NumberOrZero(name.substr(bar + 1));
+  return ParseInt32(name.substr(bar + 1)).value_or(0);
 }
 
 // ---- Life ----

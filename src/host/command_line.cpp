@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/control.h"
+#include "store/text.h"
 
 namespace kv {
 namespace {
@@ -51,14 +52,6 @@ const OptionDef* FindOption(std::string_view name) {
 }
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
-
-bool ParseInt32(std::string_view text, std::int32_t& out) {
-  if (text.empty()) return false;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(first, last, out);
-  return ec == std::errc{} && end == last;
-}
 
 std::string Quoted(std::string_view text) {
   // Built by appending: GCC 12 warns falsely about prepending to a temporary at -O3.
@@ -126,7 +119,9 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
       return Fail("option " + Quoted(name) + " needs a value");
     }
     if (def->kind == ValueKind::kNumber) {
-      if (!ParseInt32(value, options.*(def->number))) {
+      const std::optional<std::int32_t> number = ParseInt32(value);
+      if (number) options.*(def->number) = *number;
+      if (!number) {
         return Fail("option " + Quoted(name) +
                     " needs a whole number from -2147483648 to 2147483647, not " + Quoted(value));
       }

@@ -3,19 +3,9 @@
 #include <cctype>
 
 #include "platform/os/temp_folder.h"
+#include "store/text.h"
 
 namespace kv {
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 bool IsRelativeUrl(std::string_view text) {
   if (!text.empty() && (text[0] == '\\' || text[0] == '/')) return false;
   if (text.size() >= 2 && text[1] == ':') return false;

@@ -11,16 +11,11 @@
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource_fetch.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 void NoticeBox(const std::string& caption, const std::string& text) {
   if (TUtils* u = Utils())

@@ -2,26 +2,14 @@
 
 #include <charconv>
 
+#include "store/text.h"
+
 namespace kv {
-
-namespace {
-
-// The decimal value of a text that is exactly one decimal 32-bit integer, else 0.
-std::int32_t ParseWholeInt(const std::string& text) {
-  std::int32_t value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last) return 0;
-  return value;
-}
-
-}  // namespace
 
 std::int32_t Variant::AsInt() const {
   if (const auto* i = std::get_if<std::int32_t>(&value_)) return *i;
   if (const auto* b = std::get_if<bool>(&value_)) return *b ? 1 : 0;
-  if (const auto* s = std::get_if<std::string>(&value_)) return ParseWholeInt(*s);
+  if (const auto* s = std::get_if<std::string>(&value_)) return ParseInt32(*s).value_or(0);
   return 0;
 }
 

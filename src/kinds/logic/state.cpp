@@ -104,8 +104,8 @@ void TxStateHelper::DefineColumns() {
 }
 
 std::int32_t TxStateHelper::ValueTypeOf(KindCode kind, std::int32_t id) {
-  // Variables (15) and functions (17) keep their value type in Type.
-  if (kind != 15 && kind != 17) return kValueInteger;
+  // Variables and functions keep their value type in Type.
+  if (kind != kKindVariable && kind != kKindFunction) return kValueInteger;
   const std::string_view table = kind::EntityTableTag(kind);
   return table.empty() ? kValueInteger : ReadStoredInt(table, id, "Type", kValueInteger);
 }

@@ -19,7 +19,7 @@ namespace kv {
 
 class TxVariable : public TxState, public TxValueHolder {
  public:
-  static constexpr KindCode kKind = 15;
+  static constexpr KindCode kKind = kKindVariable;
   static constexpr const char* kTable = "data82";
   static constexpr const char* kTextTable = "data82a";
 

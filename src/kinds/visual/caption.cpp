@@ -9,6 +9,7 @@
 #include "platform/text/text_draw.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -17,13 +18,6 @@ namespace {
 using H = TxCaptionHelper;
 
 TxCaptionTypesetter* g_typesetter = nullptr;
-
-std::string_view TrimBlanks(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
 
 // The text layer's flags for alignments 0 to 2: word break, no prefix
 // characters, and the alignment; anything else draws left aligned.

@@ -54,7 +54,7 @@ void SetCaptionTypesetter(TxCaptionTypesetter* typesetter);
 
 class TxCaption : public TxClickDragObject {
  public:
-  static constexpr KindCode kKind = 1;
+  static constexpr KindCode kKind = kKindCaption;
   static constexpr const char* kTable = "data10";
   // The control's name is this followed by the ID.
   static constexpr const char* kControlTag = "Cap";

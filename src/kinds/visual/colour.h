@@ -18,7 +18,7 @@ namespace kv {
 
 class TxColour : public TxEntity {
  public:
-  static constexpr KindCode kKind = 35;
+  static constexpr KindCode kKind = kKindColour;
   static constexpr const char* kTable = "data06";
 
   explicit TxColour(std::int32_t id) : TxEntity(id) {}

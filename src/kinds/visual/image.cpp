@@ -11,19 +11,13 @@
 #include "platform/ui/control.h"
 #include "store/pixel_blend.h"
 #include "store/resource.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
 namespace {
 
 using H = TxImageHelper;
-
-std::string TrimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 // A natural size read from a header, when it is one a bitmap can have. A
 // negative height is a top-down bitmap of that many rows.
@@ -86,7 +80,7 @@ TxResource* TxImage::Resources() const {
 std::string TxImage::PathOf(std::int32_t resource_id) const {
   TxResource* resources = Resources();
   if (resources == nullptr || resource_id <= 0) return {};
-  return TrimBlanks(resources->ResolvePath(resource_id, false));
+  return std::string(TrimBlanks(resources->ResolvePath(resource_id, false)));
 }
 
 void TxImage::ApplyNaturalSize() {

@@ -31,7 +31,7 @@ struct RxImageFileOptions {
 
 class TxImage : public TxClickDragObject {
  public:
-  static constexpr KindCode kKind = 3;
+  static constexpr KindCode kKind = kKindImage;
   static constexpr const char* kTable = "data12";
   static constexpr const char* kControlPrefix = "Img";
   static constexpr const char* kPictureErrorCaption = "Problem opening file";

@@ -47,7 +47,7 @@ bool AttachMouseCatcher(TxVisibleObject& object, const std::string& name);
 // window keeps the effect's record and calls FadeStep and EndFade.
 class TxShape : public TxClickDragObject, public TxFadeEffect {
  public:
-  static constexpr KindCode kKind = 2;
+  static constexpr KindCode kKind = kKindShape;
   static constexpr const char* kTable = "data11";
   static constexpr const char* kControlPrefix = "Shc";
   static constexpr const char* kFadeTimerPrefix = "Shh";

@@ -7,6 +7,7 @@
 #include "core/project.h"
 #include "platform/gfx/colour.h"
 #include "platform/text/font_library.h"
+#include "store/text.h"
 
 namespace kv {
 namespace {
@@ -16,17 +17,9 @@ std::int16_t ToSmallInt(std::int32_t value) {
       value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
-// Stored names are fixed-width and come back filled with blanks; the filling
-// is not part of the face name. Leading blanks are the name's own.
-std::string WithoutTrailingBlanks(std::string text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
 // The four glyphs of the symbol face that are drawn at the nominal size.
 bool IsNominalSymbolGlyph(const text::FontSpec& font, std::uint8_t character) {
-  if (WithoutTrailingBlanks(font.face) != "Symbol") return false;
+  if (TrimTrailingBlanks(font.face) != "Symbol") return false;
   return character == '+' || character == '-' || character == '=' || character == 177;
 }
 
@@ -105,7 +98,8 @@ void TxSystemFont::SetUpKind() {
 
 const RxSysFont& TxSystemFont::GetFontRecord() {
   using H = TxSystemFontHelper;
-  font_.FontName = WithoutTrailingBlanks(GetValue(H::kFontNameField).AsString());
+  // Stored names are padded with blanks; leading blanks are the name's own.
+  font_.FontName = std::string(TrimTrailingBlanks(GetValue(H::kFontNameField).AsString()));
   font_.FontSize = ToSmallInt(GetValue(H::kFontSizeField).AsInt());
   font_.Bold = GetValue(H::kFontBoldField).AsBool() ? 1 : 0;
   font_.Italic = GetValue(H::kFontItalicField).AsBool() ? 1 : 0;

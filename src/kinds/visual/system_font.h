@@ -91,7 +91,7 @@ ReducedGlyph ReduceGlyph(const text::GlyphBitmap& glyph, int factor);
 
 class TxSystemFont : public TxEntity {
  public:
-  static constexpr KindCode kKind = 36;
+  static constexpr KindCode kKind = kKindSystemFont;
   static constexpr const char* kTable = "data07";
 
   explicit TxSystemFont(std::int32_t id) : TxEntity(id) {}
