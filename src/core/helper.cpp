@@ -40,6 +40,13 @@ void TxHelper::AddFields() {
 // packed project never opens.
 void TxHelper::EnsureTable() {}
 void TxHelper::ListTables(NameList&, LxList&) {}
+
+void TxHelper::AddTableEntry(NameList& control, LxList& pairs, const std::string& title,
+                             const std::string& tag) {
+  int at = control.Add(title);
+  if (at < 0 || at > pairs.Count()) at = pairs.Count();
+  pairs.Insert(at, RxRecord{tag, 0});
+}
 void TxHelper::Compile(CompileProgress&) {}
 std::int32_t TxHelper::CompileTableData(CompileProgress&, const std::string&) { return 0; }
 

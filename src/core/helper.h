@@ -85,6 +85,11 @@ class TxHelper {
   // offset. Nothing (0) while packed.
   std::int32_t CompileTableData(CompileProgress& progress, const std::string& word);
 
+  // Adds one catalogue entry (display name, table tag) the way ListTables
+  // does: the name into the control, the tag at the index it answers.
+  static void AddTableEntry(NameList& control, LxList& pairs, const std::string& title,
+                            const std::string& tag);
+
   static TxHelper* HelperOfKind(KindCode code);
   static std::string TableTagOfKind(KindCode code);
 
