@@ -534,6 +534,8 @@ class Variable : public TxEntity, public TxValueHolder {
     const int index = helper != nullptr ? helper->FieldIndex("Value") : -1;
     return index >= 0 ? GetValue(index) : Variant();
   }
+  std::int32_t HeldValueType() const override { return kValueInteger; }
+  void SetCurrentValue(const Variant&) override {}
 
  protected:
   void SetUpKind() override { SetKind(15, TableTagOfKind(15)); }
