@@ -16,6 +16,10 @@ std::string Id(std::int32_t id) { return std::to_string(id); }
 
 bool KindAvailable(KindCode kind) { return TxEntity::ClassOfKind(kind) != nullptr; }
 
+TxValueHolder* HolderOf(TxEntity* variable) {
+  return variable != nullptr ? variable->AsValueHolder() : nullptr;
+}
+
 }  // namespace
 
 bool TxEvent::ReadAssignment(std::int32_t assignment_id, RxSourceRef& source,
@@ -59,7 +63,7 @@ bool TxEvent::Assign(const RxActionRef& action) {
   // an error action of a function the operand computes may change the page.
   switch (target.TargetType) {
     case kTargetVariable: {
-      auto* variable = dynamic_cast<TxValueHolder*>(FindProjectItem(kKindVariable, target_id));
+      TxValueHolder* variable = HolderOf(FindProjectItem(kKindVariable, target_id));
       if (variable == nullptr) return true;
       const std::int32_t type = variable->HeldValueType();
       Variant value;
@@ -84,7 +88,7 @@ bool TxEvent::Assign(const RxActionRef& action) {
                    " has no value type (" + Id(type) + "), nothing is set");
           return true;
       }
-      variable = dynamic_cast<TxValueHolder*>(FindProjectItem(kKindVariable, target_id));
+      variable = HolderOf(FindProjectItem(kKindVariable, target_id));
       if (variable != nullptr) variable->SetCurrentValue(value);
       return true;
     }

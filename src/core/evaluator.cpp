@@ -3,6 +3,7 @@
 // through TxFunctionValue) and the conversions of held values.
 #include <string>
 
+#include "core/entity.h"
 #include "core/event.h"
 #include "core/helper.h"
 #include "core/live_page.h"
@@ -90,7 +91,8 @@ Variant ValueOfType(std::int32_t value_type, const Variant& value) {
 // ---- Operands ----
 
 Variant TxEvent::VariableValue(std::int32_t variable_id) {
-  auto* holder = dynamic_cast<TxValueHolder*>(FindProjectItem(kKindVariable, variable_id));
+  TxEntity* variable = FindProjectItem(kKindVariable, variable_id);
+  TxValueHolder* holder = variable != nullptr ? variable->AsValueHolder() : nullptr;
   return holder != nullptr ? holder->CurrentValue() : Variant();
 }
 
@@ -244,7 +246,8 @@ bool TxEvent::EvalState(const RxSourceRef& operand) {
 template <class Result>
 Result TxEvent::ComputeFunction(std::int32_t function_id, Result neutral,
                                 Result (TxFunctionValue::*result)(TxEvent&)) {
-  auto* function = dynamic_cast<TxFunctionValue*>(FindProjectItem(kKindFunction, function_id));
+  TxEntity* entity = FindProjectItem(kKindFunction, function_id);
+  TxFunctionValue* function = entity != nullptr ? entity->AsFunctionValue() : nullptr;
   if (function == nullptr) return neutral;
   // Operands that reach their own function, and error actions that compute
   // it again, would never end.

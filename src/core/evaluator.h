@@ -81,7 +81,8 @@ Variant ValueOfType(std::int32_t value_type, const Variant& value);
 
 // ---- Seams ----
 
-// A value kept by the project: a variable.
+// A value kept by the project: a variable. The kind also answers
+// TxEntity::AsValueHolder with it.
 class TxValueHolder {
  public:
   virtual ~TxValueHolder() = default;
@@ -97,6 +98,7 @@ class TxValueHolder {
 // result), evaluating its operands and running its error action through
 // the dispatcher it is given. An implementation must not touch itself
 // after it has begun evaluating operands: an error action may free it.
+// The kind also answers TxEntity::AsFunctionValue with it.
 class TxFunctionValue {
  public:
   virtual ~TxFunctionValue() = default;

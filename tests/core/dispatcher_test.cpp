@@ -164,6 +164,7 @@ class Variable : public TxEntity, public TxValueHolder {
     return CreateEntityByID<Variable>(owner, id);
   }
   static KindClass Class() { return KindClass{&Variable::CreateByID, nullptr}; }
+  TxValueHolder* AsValueHolder() override { return this; }
   Variant CurrentValue() const override { return variables[GetID()]; }
   std::int32_t HeldValueType() const override {
     const Variant& v = variables[GetID()];

@@ -529,6 +529,7 @@ class Variable : public TxEntity, public TxValueHolder {
     return CreateEntityByID<Variable>(owner, id);
   }
   static KindClass Class() { return KindClass{&Variable::CreateByID, nullptr}; }
+  TxValueHolder* AsValueHolder() override { return this; }
   Variant CurrentValue() const override {
     TxHelper* helper = TxHelper::HelperOfKind(15);
     const int index = helper != nullptr ? helper->FieldIndex("Value") : -1;

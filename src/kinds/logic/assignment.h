@@ -42,7 +42,7 @@ class TxAssignment : public TxState, public TxAssignmentRow {
   void SetUpKind() override;
 
  private:
-  std::int32_t Column(int index) const { return GetValue(index).AsInt(); }
+  std::int32_t Column(int index) const { return GetInt(index); }
 
   std::unique_ptr<RxAssignTarget> target_;
   std::unique_ptr<RxSourceRef> source_;

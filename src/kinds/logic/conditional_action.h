@@ -58,7 +58,7 @@ class TxConditionalAction : public TxObject, public TxActionBranch {
   void SetUpKind() override;
 
  private:
-  std::int32_t Column(int index) const { return GetValue(index).AsInt(); }
+  std::int32_t Column(int index) const { return GetInt(index); }
   const RxActionRef& Fill(RxActionRef& buffer, int action, int id, int modifier, int detail);
   void SetGroupInherited(int first, int last, bool flag);
 

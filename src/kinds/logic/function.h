@@ -46,6 +46,7 @@ class TxFunction : public TxState, public TxFunctionValue {
   std::string StringResult(TxEvent& event) override;
   std::int32_t RationalResult(TxEvent& event) override;
   double RealResult(TxEvent& event) override;
+  TxFunctionValue* AsFunctionValue() override { return this; }
 
   // Clears the inherited flag of FunctionType, the six operand columns and
   // the four error columns.
@@ -55,7 +56,7 @@ class TxFunction : public TxState, public TxFunctionValue {
   void SetUpKind() override;
 
  private:
-  std::int32_t Column(int index) const { return GetValue(index).AsInt(); }
+  std::int32_t Column(int index) const { return GetInt(index); }
 
   std::unique_ptr<RxSourceRef> source1_;
   std::unique_ptr<RxSourceRef> source2_;

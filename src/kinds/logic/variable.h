@@ -52,6 +52,7 @@ class TxVariable : public TxState, public TxValueHolder {
   // Value := value converted to the variable's value type; the row and its
   // default stay as they are.
   void SetCurrentValue(const Variant& value) override;
+  TxValueHolder* AsValueHolder() override { return this; }
   const std::string& DefaultText() const { return default_text_; }
   std::int32_t DefaultTextID() const { return default_text_id_; }
   const LxList& DroppedTexts() const { return dropped_texts_; }
