@@ -143,6 +143,7 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kImagesOpen, ActionCode::kOpenWindow, DemoIds::kSecondWindow},
       {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
+      {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
   };
   for (const auto& b : buttons) {
@@ -277,6 +278,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       page(DemoIds::kSecondWindow, DemoIds::kSecondPage),
       "window close 2",
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
+      "action 31 \"Set caption text\" 1",
       "window close 1",
       "return 7",
   };

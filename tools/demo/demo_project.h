@@ -5,8 +5,9 @@
 //
 // What it holds: a start window of four pages (captions, shapes, images;
 // hover highlights; navigation by click and by Enter on a lit button), a second
-// window opened from the images page, and a last page whose button closes
-// the project.
+// window opened from the images page, and a last page that computes a
+// product into a caption when its Compute button is clicked, and whose
+// Finish button closes the project.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct DemoIds {
   static constexpr std::int32_t kImagesOpen = 305;    // opens the second window
   static constexpr std::int32_t kImagesNext = 306;    // to the goodbye page
   static constexpr std::int32_t kFinish = 402;        // closes the project
+  static constexpr std::int32_t kCompute = 406;       // sets the product caption
+  static constexpr std::int32_t kProductText = 405;   // the caption it sets
   static constexpr std::int32_t kSecondClose = 1002;  // closes the second window
 
   // The images of the images page.

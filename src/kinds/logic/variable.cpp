@@ -51,6 +51,9 @@ Variant TxVariable::GetValue() {
       return Variant(ReadRealText(default_text_).value_or(0.0));
     }
     default:
+      // A type outside the table holds 0.
+      LogError("[Variables] Variable ID=" + std::to_string(ID()) + " has the unknown value type " +
+               std::to_string(ValueType()));
       return Variant(std::int32_t{0});
   }
 }

@@ -43,6 +43,8 @@ TEST_F(AssignmentTest, TheTargetsValueTypeChoosesTheEvaluator) {
     rows.assignments.push_back(Assignment(c.assignment, c.source, kTargetVariable, c.target));
   rows.assignments.push_back(Assignment(39, VarOperand(10), kTargetVariable, 6));
   Open(rows);
+  EXPECT_TRUE(HasError("Variable ID=6 has the unknown value type 9"));
+  utils.ClearErrors();
   for (const auto& c : cases) {
     SCOPED_TRACE("assignment " + std::to_string(c.assignment));
     EXPECT_TRUE(event.RunAction(Act(29, c.assignment)));

@@ -72,6 +72,8 @@ const Case kCases[] = {
     {25, F(-3, 4), {}, -3},
     {26, F(-3, 4), {}, 4},
     {26, 0, {}, 1},
+    {26, INT32_MIN, {}, 1},  // |S1| taken in 64 bits; a denominator of 0 reads as 1
+    {25, INT32_MIN, {}, -32768},
     {35, 5, 5, 5},
     {35, 9, 3, 9},  // an empty range gives S1
     {39, Variant("hello"), {}, 5},
@@ -118,6 +120,9 @@ const Case kCases[] = {
     {23, F(-3, 4), {}, Variant("-3")},
     {24, F(3, 4), {}, Variant("4")},
     {24, 0, {}, Variant("1")},
+    {24, INT32_MIN, {}, Variant("1")},
+    {17, INT32_MIN, {}, Variant("-2147483648")},
+    {41, INT32_MIN, {}, Variant("-2147483648")},
     {36, Variant(" a b "), {}, Variant("ab")},
     {38, Variant("ab"), Variant("cd"), Variant("abcd")},
     {41, 5, {}, Variant("+5")},

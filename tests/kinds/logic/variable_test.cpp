@@ -110,8 +110,10 @@ TEST_F(VariableTest, StartsAtTheDefaultOfItsValueType) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->CurrentValue(), c.value) << Shown(v->CurrentValue()) << " != " << Shown(c.value);
   }
-  // The packed file leaves a missing text row silent.
-  EXPECT_TRUE(ErrorLines(utils).empty());
+  // The packed file leaves a missing text row silent; a type outside the
+  // table is said.
+  EXPECT_EQ(ErrorLines(utils),
+            std::vector<std::string>{"[Variables] Variable ID=9 has the unknown value type 9"});
 }
 
 TEST_F(VariableTest, RealDefaultsReadInTheUsersDecimalFormatOnly) {
