@@ -31,26 +31,6 @@ namespace {
 
 using namespace kv;
 
-// A window form that is always live and shows no page objects.
-class LiveForm : public test::FakeWindowForm, public TxDispatchForm {
- public:
-  using FakeWindowForm::FakeWindowForm;
-  bool Live() const override { return true; }
-  void SetLive(bool) override {}
-  std::int32_t PageID() const override { return 0; }
-  TxActive* Active() const override { return nullptr; }
-  void RequestPage(std::int32_t) override {}
-  void RequestRepaint() override {}
-  std::int32_t LastDropID() const override { return 0; }
-};
-
-class LiveForms : public TxWindowFormFactory {
- public:
-  std::unique_ptr<TxWindowForm> CreateForm(TxWindow& window) override {
-    return std::make_unique<LiveForm>(window, nullptr);
-  }
-};
-
 class NoBoxes : public BoxPresenter {
  public:
   void Show(const std::string&, const std::string&) override {}
@@ -95,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TxDb db;
   if (!db.LoadPackedBytes(std::move(bytes), "fuzz.kvq").empty()) return 0;
   db.SetPacked(true);
-  LiveForms forms;
+  test::LiveFakeFormFactory forms;
   test::RecordingShell shell;
   TxProject project(&shell, true, false);
   project.SetWindowFormFactory(&forms);

@@ -66,27 +66,11 @@ bool TxEvent::Assign(const RxActionRef& action) {
       TxValueHolder* variable = HolderOf(FindProjectItem(kKindVariable, target_id));
       if (variable == nullptr) return true;
       const std::int32_t type = variable->HeldValueType();
-      Variant value;
-      switch (type) {
-        case kValueBoolean:
-          value = Variant(EvalBoolean(source));
-          break;
-        case kValueInteger:
-          value = Variant(EvalInteger(source));
-          break;
-        case kValueString:
-          value = Variant(EvalString(source));
-          break;
-        case kValueFraction:
-          value = Variant(EvalRational(source));
-          break;
-        case kValueReal:
-          value = Variant(EvalReal(source));
-          break;
-        default:
-          LogError("[Event] Assignment ID=" + Id(assignment) + ": variable ID=" + Id(target_id) +
-                   " has no value type (" + Id(type) + "), nothing is set");
-          return true;
+      const Variant value = EvalValue(type, source);
+      if (value.IsNull()) {
+        LogError("[Event] Assignment ID=" + Id(assignment) + ": variable ID=" + Id(target_id) +
+                 " has no value type (" + Id(type) + "), nothing is set");
+        return true;
       }
       variable = HolderOf(FindProjectItem(kKindVariable, target_id));
       if (variable != nullptr) variable->SetCurrentValue(value);

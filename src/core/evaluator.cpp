@@ -1,6 +1,7 @@
 // TxEvent's value evaluator: the five evaluators of operands, the state
 // operands, the function evaluators (the function kind computes the types
 // through TxFunctionValue) and the conversions of held values.
+#include <optional>
 #include <string>
 
 #include "core/entity.h"
@@ -24,6 +25,14 @@ void ReportUnknownOperand(const RxSourceRef& operand) {
   if (operand.Type >= kOperandNone && operand.Type <= kLastOperandType) return;
   LogError("[Event] Unknown operand type " + std::to_string(operand.Type) +
            " (ID=" + std::to_string(operand.ID) + ")");
+}
+
+// The text of input box id as the user left it; none without such a box.
+std::optional<std::string> InputTextOf(TxEvent& event, std::int32_t id) {
+  BorrowedItem box = event.FindPageObject(kKindInputBox, id);
+  const auto* input = dynamic_cast<const TxInputText*>(box.get());
+  if (input == nullptr) return std::nullopt;
+  return input->InputText();
 }
 
 // A text read as a decimal number, rounded to the nearest integer.
@@ -126,9 +135,8 @@ std::int32_t TxEvent::EvalInteger(const RxSourceRef& operand) {
     case kOperandFunction:
       return IntegerFunction(operand.ID);
     case kOperandInputText: {
-      BorrowedItem box = FindPageObject(kKindInputBox, operand.ID);
-      const auto* input = dynamic_cast<const TxInputText*>(box.get());
-      return input != nullptr ? ReadIntegerText(input->InputText()).value_or(0) : 0;
+      const std::optional<std::string> text = InputTextOf(*this, operand.ID);
+      return text ? ReadIntegerText(*text).value_or(0) : 0;
     }
     case kOperandFamilyIndex: {
       BorrowedItem object = FindPageObject(kKindArrayFamily, operand.ID);
@@ -151,11 +159,8 @@ std::string TxEvent::EvalString(const RxSourceRef& operand) {
       return ValueAsString(VariableValue(operand.ID));
     case kOperandFunction:
       return StringFunction(operand.ID);
-    case kOperandInputText: {
-      BorrowedItem box = FindPageObject(kKindInputBox, operand.ID);
-      const auto* input = dynamic_cast<const TxInputText*>(box.get());
-      return input != nullptr ? input->InputText() : std::string();
-    }
+    case kOperandInputText:
+      return InputTextOf(*this, operand.ID).value_or(std::string());
     case kOperandStringBuffer: {
       const TxProject* project = CurrentProject();
       return project != nullptr ? project->StringBuffer() : std::string();
@@ -187,6 +192,23 @@ double TxEvent::EvalReal(const RxSourceRef& operand) {
     default:
       ReportUnknownOperand(operand);
       return 0.0;
+  }
+}
+
+Variant TxEvent::EvalValue(std::int32_t value_type, const RxSourceRef& operand) {
+  switch (value_type & 127) {
+    case kValueBoolean:
+      return Variant(EvalBoolean(operand));
+    case kValueInteger:
+      return Variant(EvalInteger(operand));
+    case kValueString:
+      return Variant(EvalString(operand));
+    case kValueFraction:
+      return Variant(EvalRational(operand));
+    case kValueReal:
+      return Variant(EvalReal(operand));
+    default:
+      return Variant();
   }
 }
 

@@ -194,6 +194,10 @@ class TxEvent {
   double EvalReal(const RxSourceRef& operand);
   // Operand types 3 to 8, 10 to 12 and 15; false for the others.
   bool EvalState(const RxSourceRef& operand);
+  // The operand by the evaluator of the value type (Type and 127): a
+  // Boolean, an integer (also for a fraction), a text or a real; Null for
+  // a code that names no type.
+  Variant EvalValue(std::int32_t value_type, const RxSourceRef& operand);
   // The variable's value; Null when it is not found.
   Variant VariableValue(std::int32_t variable_id);
   // The value of variable id (kind 15) or the result of real function id

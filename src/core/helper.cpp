@@ -23,6 +23,11 @@ int TxHelper::AddField(RxFieldRecord definition) {
   return fields_.Add(std::make_unique<RxFieldRecord>(std::move(definition)));
 }
 
+void TxHelper::AddNumberFields(std::initializer_list<std::pair<const char*, FieldType>> columns) {
+  const Variant zero(std::int32_t{0});
+  for (const auto& [name, type] : columns) AddField(MakeFieldDef(name, type, 0, false, zero, true));
+}
+
 RxFieldRecord TxHelper::IDFieldDef() {
   return MakeFieldDef("ID", kFieldAutoInc, 0, true, Variant(std::int32_t{0}), false);
 }

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/action_ref.h"
@@ -51,6 +53,9 @@ class TxHelper {
 
   // Appends a definition (the list takes it) and answers its index.
   int AddField(RxFieldRecord definition);
+  // Appends number columns of size 0 and default 0, not required and
+  // inheritable (the operand and action columns of the logic kinds).
+  void AddNumberFields(std::initializer_list<std::pair<const char*, FieldType>> columns);
 
   static RxFieldRecord IDFieldDef();
   static RxFieldRecord NameFieldDef();

@@ -27,6 +27,7 @@
 #include "store/resource.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/error_lines.h"
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -397,16 +398,8 @@ class DispatcherTest : public ::testing::Test {
   TxVisibleObject& Caption() {
     return *dynamic_cast<TxVisibleObject*>(Current().Active()->FindItem(1, 5));
   }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> lines;
-    for (const auto& r : utils.ErrorList()) lines.push_back(r->Name);
-    return lines;
-  }
-  bool HasError(const std::string& part) const {
-    for (const std::string& line : Errors())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
+  std::vector<std::string> Errors() const { return ErrorLines(utils); }
+  bool HasError(const std::string& part) const { return HasErrorLine(utils, part); }
 
   std::ostringstream trace;
   std::unique_ptr<ui::Application> app;

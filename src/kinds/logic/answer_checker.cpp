@@ -15,29 +15,28 @@ char ClosingOf(char opening) {
   return '\0';
 }
 
-// The terms of a sum, in order; the first one signed.
-std::vector<std::string> Terms(std::string_view s) {
-  std::vector<std::string> terms;
+// The pieces of a text, in order: each starts where the one before ended;
+// the walk stops at the end or at an empty piece.
+std::vector<std::string> Pieces(std::string_view s,
+                                std::string (*split)(std::string_view, std::size_t)) {
+  std::vector<std::string> pieces;
   for (std::size_t p = 1; p <= s.size();) {
-    std::string term = TxMaths::SplitTerm(s, p);
-    if (term.empty()) break;
-    p += term.size();
-    if (terms.empty() && !IsSign(term[0])) term.insert(term.begin(), '+');
-    terms.push_back(std::move(term));
+    std::string piece = split(s, p);
+    if (piece.empty()) break;
+    p += piece.size();
+    pieces.push_back(std::move(piece));
   }
+  return pieces;
+}
+
+// The terms of a sum; the first one signed.
+std::vector<std::string> Terms(std::string_view s) {
+  std::vector<std::string> terms = Pieces(s, &TxMaths::SplitTerm);
+  if (!terms.empty() && !IsSign(terms.front()[0])) terms.front().insert(0, 1, '+');
   return terms;
 }
 
-std::vector<std::string> Factors(std::string_view s) {
-  std::vector<std::string> factors;
-  for (std::size_t p = 1; p <= s.size();) {
-    std::string factor = TxMaths::SplitFactor(s, p);
-    if (factor.empty()) break;
-    p += factor.size();
-    factors.push_back(std::move(factor));
-  }
-  return factors;
-}
+std::vector<std::string> Factors(std::string_view s) { return Pieces(s, &TxMaths::SplitFactor); }
 
 // A factor of the form (...) or [...] once its exponent is split off.
 bool IsClosedBracketed(const std::string& f) {

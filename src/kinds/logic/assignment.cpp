@@ -41,13 +41,11 @@ const RxAssignTarget& TxAssignment::Target() {
 TxAssignmentHelper::TxAssignmentHelper()
     : TxStateHelper(TxAssignment::kKind, TxAssignment::kTable) {
   DefineColumns();
-  const Variant zero(std::int32_t{0});
-  for (const auto& [name, type] : {std::pair{"SourceType", kFieldSmallInt},
-                                   {"SourceID", kFieldInteger},
-                                   {"SourceModifier", kFieldSmallInt},
-                                   {"TargetType", kFieldSmallInt},
-                                   {"TargetID", kFieldInteger}})
-    AddField(MakeFieldDef(name, type, 0, false, zero, true));
+  AddNumberFields({{"SourceType", kFieldSmallInt},
+                   {"SourceID", kFieldInteger},
+                   {"SourceModifier", kFieldSmallInt},
+                   {"TargetType", kFieldSmallInt},
+                   {"TargetID", kFieldInteger}});
 }
 
 void TxAssignmentHelper::ListTables(NameList& control, LxList& pairs) {

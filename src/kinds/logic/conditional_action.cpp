@@ -84,19 +84,17 @@ void TxConditionalAction::OwnAllValues() {
 TxConditionalActionHelper::TxConditionalActionHelper()
     : TxObjectHelper(TxConditionalAction::kKind, TxConditionalAction::kTable) {
   TxObjectHelper::AddFields();
-  const Variant zero(std::int32_t{0});
-  for (const auto& [name, type] : {std::pair{"ConditionValue", kFieldSmallInt},
-                                   {"ConditionID", kFieldInteger},
-                                   {"ConditionModifier", kFieldSmallInt},
-                                   {"TrueAction", kFieldSmallInt},
-                                   {"TrueID", kFieldInteger},
-                                   {"TrueModifier", kFieldSmallInt},
-                                   {"TrueDetail", kFieldInteger},
-                                   {"FalseAction", kFieldSmallInt},
-                                   {"FalseID", kFieldInteger},
-                                   {"FalseModifier", kFieldSmallInt},
-                                   {"FalseDetail", kFieldInteger}})
-    AddField(MakeFieldDef(name, type, 0, false, zero, true));
+  AddNumberFields({{"ConditionValue", kFieldSmallInt},
+                   {"ConditionID", kFieldInteger},
+                   {"ConditionModifier", kFieldSmallInt},
+                   {"TrueAction", kFieldSmallInt},
+                   {"TrueID", kFieldInteger},
+                   {"TrueModifier", kFieldSmallInt},
+                   {"TrueDetail", kFieldInteger},
+                   {"FalseAction", kFieldSmallInt},
+                   {"FalseID", kFieldInteger},
+                   {"FalseModifier", kFieldSmallInt},
+                   {"FalseDetail", kFieldInteger}});
 }
 
 void TxConditionalActionHelper::ListTables(NameList& control, LxList& pairs) {

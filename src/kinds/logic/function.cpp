@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/row_query.h"
-
 namespace kv {
 namespace {
 
@@ -83,19 +81,17 @@ void TxFunction::OwnAllValues() {
 
 TxFunctionHelper::TxFunctionHelper() : TxStateHelper(TxFunction::kKind, TxFunction::kTable) {
   DefineColumns();
-  const Variant zero(std::int32_t{0});
-  for (const auto& [name, type] : {std::pair{"FunctionType", kFieldSmallInt},
-                                   {"Source1Type", kFieldSmallInt},
-                                   {"Source1ID", kFieldInteger},
-                                   {"Source1Modifier", kFieldSmallInt},
-                                   {"Source2Type", kFieldSmallInt},
-                                   {"Source2ID", kFieldInteger},
-                                   {"Source2Modifier", kFieldSmallInt},
-                                   {"ErrorAction", kFieldSmallInt},
-                                   {"ErrorID", kFieldInteger},
-                                   {"ErrorDetail", kFieldInteger},
-                                   {"ErrorModifier", kFieldSmallInt}})
-    AddField(MakeFieldDef(name, type, 0, false, zero, true));
+  AddNumberFields({{"FunctionType", kFieldSmallInt},
+                   {"Source1Type", kFieldSmallInt},
+                   {"Source1ID", kFieldInteger},
+                   {"Source1Modifier", kFieldSmallInt},
+                   {"Source2Type", kFieldSmallInt},
+                   {"Source2ID", kFieldInteger},
+                   {"Source2Modifier", kFieldSmallInt},
+                   {"ErrorAction", kFieldSmallInt},
+                   {"ErrorID", kFieldInteger},
+                   {"ErrorDetail", kFieldInteger},
+                   {"ErrorModifier", kFieldSmallInt}});
 }
 
 void TxFunctionHelper::ListTables(NameList& control, LxList& pairs) {
@@ -107,7 +103,7 @@ void TxFunctionHelper::Compile(CompileProgress& progress) {
 }
 
 std::int32_t TxFunctionHelper::ValueTypeOf(std::int32_t id) {
-  return ReadStoredInt(TxFunction::kTable, id, "Type", kValueInteger);
+  return TxStateHelper::ValueTypeOf(TxFunction::kKind, id);
 }
 
 std::unique_ptr<FunctionKind> RegisterFunctionKind() { return std::make_unique<FunctionKind>(); }

@@ -140,7 +140,7 @@ void TxVariableHelper::Compile(CompileProgress& progress) {
 }
 
 std::int32_t TxVariableHelper::ValueTypeOf(std::int32_t id) {
-  return ReadStoredInt(TxVariable::kTable, id, "Type", kValueInteger);
+  return TxStateHelper::ValueTypeOf(TxVariable::kKind, id);
 }
 
 std::unique_ptr<VariableKind> RegisterVariableKind() { return std::make_unique<VariableKind>(); }

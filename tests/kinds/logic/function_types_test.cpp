@@ -197,23 +197,6 @@ class FunctionTypesTest : public LogicPageTest {
           Fn(id++, c.type, OperandOf(c.s1, false), OperandOf(c.s2, true), mark));
     Open(rows);
   }
-
-  // The function's result through the evaluator of its result type.
-  Variant Evaluate(std::int32_t function_id, std::int32_t type) {
-    const RxSourceRef operand = FnOperand(function_id);
-    switch (FunctionResultType(type)) {
-      case kValueBoolean:
-        return Variant(event.EvalBoolean(operand));
-      case kValueString:
-        return Variant(event.EvalString(operand));
-      case kValueFraction:
-        return Variant(event.EvalRational(operand));
-      case kValueReal:
-        return Variant(event.EvalReal(operand));
-      default:
-        return Variant(event.EvalInteger(operand));
-    }
-  }
 };
 
 TEST_F(FunctionTypesTest, EveryTypeComputesItsResultOrItsErrorValue) {
@@ -225,7 +208,11 @@ TEST_F(FunctionTypesTest, EveryTypeComputesItsResultOrItsErrorValue) {
     if (!c.s1.IsNull()) SetVariable(OperandVariable(c.s1, false), c.s1);
     if (!c.s2.IsNull()) SetVariable(OperandVariable(c.s2, true), c.s2);
     project.SetStringBuffer("");
-    const Variant result = Evaluate(function_id, c.type);
+    // Through the evaluator of the type's result type (the Integer one for
+    // a type that has none).
+    const std::int32_t result_type = FunctionResultType(c.type);
+    const Variant result =
+        event.EvalValue(result_type >= 0 ? result_type : kValueInteger, FnOperand(function_id));
     if (result.IsReal() && c.result.IsReal()) {
       EXPECT_DOUBLE_EQ(result.AsReal(), c.result.AsReal());
     } else {

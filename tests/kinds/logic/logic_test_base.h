@@ -19,6 +19,7 @@
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "support/error_lines.h"
 
 namespace kv::test {
 
@@ -112,16 +113,8 @@ class LogicPageTest : public LiveWindowTest {
     TxValueHolder* v = Variable(id);
     return v != nullptr ? v->CurrentValue() : Variant();
   }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> lines;
-    for (const auto& r : utils.ErrorList()) lines.push_back(r->Name);
-    return lines;
-  }
-  bool HasError(const std::string& part) const {
-    for (const std::string& line : Errors())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
+  std::vector<std::string> Errors() const { return ErrorLines(utils); }
+  bool HasError(const std::string& part) const { return HasErrorLine(utils, part); }
 
   std::unique_ptr<VariableKind> variables = RegisterVariableKind();
   std::unique_ptr<FunctionKind> functions = RegisterFunctionKind();

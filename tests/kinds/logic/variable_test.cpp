@@ -19,6 +19,7 @@
 #include "store/number_text.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
+#include "support/error_lines.h"
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -49,12 +50,6 @@ std::string Shown(const Variant& v) {
                      : v.IsReal() ? "real"
                                   : "text";
   return std::string(type) + " '" + v.AsString() + "'";
-}
-
-std::vector<std::string> ErrorLines(const TUtils& utils) {
-  std::vector<std::string> lines;
-  for (const auto& r : utils.ErrorList()) lines.push_back(r->Name);
-  return lines;
 }
 
 class VariableTest : public ::testing::Test {
@@ -229,26 +224,6 @@ TEST_F(VariableTest, AnElementOwnerMakesItAPageStateOfTheFamilysPage) {
 
 // ---- Through the project and the dispatcher ----
 
-// A fake form that the dispatcher can drive: always live.
-class LiveForm : public FakeWindowForm, public TxDispatchForm {
- public:
-  using FakeWindowForm::FakeWindowForm;
-  bool Live() const override { return true; }
-  void SetLive(bool) override {}
-  std::int32_t PageID() const override { return 0; }
-  TxActive* Active() const override { return nullptr; }
-  void RequestPage(std::int32_t) override {}
-  void RequestRepaint() override {}
-  std::int32_t LastDropID() const override { return 0; }
-};
-
-class LiveFormFactory : public TxWindowFormFactory {
- public:
-  std::unique_ptr<TxWindowForm> CreateForm(TxWindow& window) override {
-    return std::make_unique<LiveForm>(window, nullptr);
-  }
-};
-
 class VariableProjectTest : public ::testing::Test {
  protected:
   VariableProjectTest() { project.SetWindowFormFactory(&forms); }
@@ -275,7 +250,7 @@ class VariableProjectTest : public ::testing::Test {
   WindowAndPageKinds kinds;
   std::unique_ptr<VariableKind> kind = RegisterVariableKind();
   ScratchFolder folder;
-  LiveFormFactory forms;
+  LiveFakeFormFactory forms;
   RecordingShell shell;
   TxProject project{&shell, true, false};
 };
