@@ -46,7 +46,9 @@ struct Kinds {
 
 std::vector<std::uint8_t> BuildProject(const test::ValueRows& rows, const Kinds& kinds) {
   test::ProjectRows project;
-  project.Window(1, 1).Page(1, 1, "Page");
+  // A small window: its form's surface is allocated on every run.
+  project.Window(1, 1, {{"Width", std::int32_t{16}}, {"Height", std::int32_t{40}}})
+      .Page(1, 1, "Page");
   test::ProjectBuilder b = project.Builder();
   test::AddKindRows(b, kinds.variables->Helper(), rows.variables);
   test::AddRows(b, TxVariable::kTextTable, kinds.variables->Helper().TextFields(), rows.texts);
