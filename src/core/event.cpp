@@ -136,7 +136,12 @@ bool TxEvent::DispatchAction(const RxActionRef& action, bool nested, LxMultimedi
                              std::int32_t time) {
   if (!FormLive()) return true;
   const int code = CodeOf(action);
-  if (TxActUtils::Find(code) == nullptr) return false;
+  if (TxActUtils::Find(code) == nullptr) {
+    // A damaged or newer project: the reference names no action at all.
+    LogError("[Event] Action code " + std::to_string(code) +
+             " names no action: ID=" + std::to_string(action.ID) + " not run");
+    return false;
+  }
   if (g_depth >= kMaxNesting) {
     // Runners that reach themselves again would never end.
     LogError("[Event] Actions nested deeper than " + std::to_string(kMaxNesting) +
