@@ -1,14 +1,17 @@
 # Top-level commands. Each one installs what it needs first (scripts/install-deps.sh).
 #   make test              build under ASan+UBSan and run every test
 #   make play [PROJECT=f]  build the player and the demo, play PROJECT (the demo by default)
+#   make lint              check the style (clang-format) and run the named clang-tidy checks
+#   make release           build the default optimised configuration with the benchmarks
 #   make fuzz              build the fuzz targets with clang and run each for FUZZ_SECONDS
 #   make bench             build and run the benchmarks (optimised build)
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD ?= build
+export JOBS
 
-.PHONY: deps test play fuzz bench clean
+.PHONY: deps test play lint release fuzz bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,15 +26,21 @@ test: deps
 play: deps
 	@bash scripts/play.sh $(PROJECT)
 
+lint: deps
+	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	@bash scripts/lint.sh $(BUILD)/lint
+
+release: deps
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPLAY_BENCH=ON
+	cmake --build $(BUILD)/release -j $(JOBS)
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_FUZZ=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=OFF
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@bash scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
-bench: deps
-	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPLAY_BENCH=ON -DKVPLAY_WERROR=OFF
-	cmake --build $(BUILD)/bench -j $(JOBS)
-	@for b in $(BUILD)/bench/bench/kvbench_*; do echo "== $$b"; $$b; done
+bench: release
+	@for b in $(BUILD)/release/bench/kvbench_*; do echo "== $$b"; $$b; done
 
 clean:
 	rm -rf $(BUILD)

@@ -96,7 +96,12 @@ bool TxEvent::DispatchAction(const RxActionRef& action, bool nested, LxMultimedi
                              std::int32_t time) {
   if (!FormLive()) return true;
   const int code = CodeOf(action);
-  if (TxActUtils::Find(code) == nullptr) return false;
+  if (TxActUtils::Find(code) == nullptr) {
+    // A damaged or newer project: the reference names no action at all.
+    LogError("[Event] Action code " + std::to_string(code) +
+             " names no action: ID=" + std::to_string(action.ID) + " not run");
+    return false;
+  }
   // Runners that reach themselves again would never end.
   const NestingGuard depth(NestingLevel::kAction);
   if (!depth.Entered()) {

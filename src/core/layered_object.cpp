@@ -141,12 +141,7 @@ void TxLayeredObject::AllocBuffers() {
   TxVisibleObject::AllocBuffers();
 }
 
-gfx::Rect TxLayeredObject::PaintRect() const {
-  gfx::Rect r = GetRect();
-  ++r.right;
-  ++r.bottom;
-  return r;
-}
+gfx::Rect TxLayeredObject::PaintRect() const { return GetRect().grown(1, 1); }
 
 void TxLayeredObject::Relocate(std::int32_t left, std::int32_t top, std::int32_t width,
                                std::int32_t height) {

@@ -266,9 +266,20 @@ void TxProject::OpenStartWindow() {
   }
   if (!starting_page_.empty()) {
     const std::int32_t page = TxPage::FindByName(starting_page_, start);
-    if (page > 0) w->SetStartPageID(page);
+    if (page > 0) {
+      w->SetStartPageID(page);
+    } else if (shell_ != nullptr) {
+      // The project says nothing; the host is told that its page was not found.
+      shell_->Warning("the start window has no page named \"" + starting_page_ +
+                      "\": it starts on its own start page");
+    }
   }
   w->Open();  // may close and free the window
+}
+
+void TxProject::NotePageShown(std::int32_t window_id, std::int32_t page_id) {
+  page_shown_ = true;
+  if (shell_ != nullptr) shell_->PageShown(window_id, page_id);
 }
 
 void TxProject::CloseProject() {

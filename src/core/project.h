@@ -56,6 +56,10 @@ class TxProjectShell {
   virtual std::int32_t StartingValue() const = 0;
   // Stores the project's return value in the shell's return record.
   virtual void SetReturnValue(std::int32_t value) = 0;
+  // A window has built a page and is about to run its start action.
+  virtual void PageShown(std::int32_t /*window_id*/, std::int32_t /*page_id*/) {}
+  // Something the host asked for cannot be done; the project goes on.
+  virtual void Warning(const std::string& /*text*/) {}
 };
 
 // The TeX fonts of a project (pack 0): loaded at open, freed at release.
@@ -211,6 +215,11 @@ class TxProject : public TxEntityOwner {
   int ModalCount() const { return modal_count_; }
   bool HasClosedForm() const { return !closed_forms_.empty(); }
 
+  // A window has built a page (its runtime form tells the project).
+  void NotePageShown(std::int32_t window_id, std::int32_t page_id);
+  // Whether any window has shown a page since the project opened.
+  bool PageWasShown() const { return page_shown_; }
+
   // ---- Window page map ----
   void SetWindowPage(std::int32_t window_id, std::int32_t page_id);
   std::int32_t GetWindowPage(std::int32_t window_id) const;
@@ -341,6 +350,7 @@ class TxProject : public TxEntityOwner {
   std::string starting_page_;
   bool closing_ = false;
   bool released_ = false;
+  bool page_shown_ = false;
   std::string string_buffer_;
   std::string title_;
   std::mt19937 random_;

@@ -168,6 +168,7 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   if (input_) input_->BuildTabList();
 
   if (ui::Application* app = ui::Application::instance()) app->trace().page(window_id_, page_id);
+  if (project != nullptr) project->NotePageShown(window_id_, page_id);
   // The start action; the dispatcher schedules the full repaint.
   RunFormAction(page_->GetStartAction());
   return true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gfx/geometry.h"
 #include "platform/ui/control.h"
 #include "store/utils.h"
 
@@ -40,12 +41,14 @@ gfx::Point TxVisibleObject::GridOffset() const {
 
 void TxVisibleObject::ApplyToControl() {
   const gfx::Point d = GridOffset();
-  const std::int32_t width = GetValue(H::kWidthField).AsInt();
-  const std::int32_t height = GetValue(H::kHeightField).AsInt();
+  // Stored bounds are outside input: they are clamped to the coordinate
+  // limit here, so that no sum of them can overflow later.
+  const std::int32_t width = gfx::clampCoordinate(GetValue(H::kWidthField).AsInt());
+  const std::int32_t height = gfx::clampCoordinate(GetValue(H::kHeightField).AsInt());
   const bool stored_visible = GetValue(H::kVisibleField).AsBool();
   if (!position_managed_) {
-    state_.Top = GetValue(H::kTopField).AsInt() + d.y;
-    state_.Left = GetValue(H::kLeftField).AsInt() + d.x;
+    state_.Top = gfx::clampCoordinate(std::int64_t{GetValue(H::kTopField).AsInt()} + d.y);
+    state_.Left = gfx::clampCoordinate(std::int64_t{GetValue(H::kLeftField).AsInt()} + d.x);
   }
   state_.Width = width;
   state_.Height = height;
@@ -62,11 +65,12 @@ void TxVisibleObject::ApplyToControl() {
 
 void TxVisibleObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                                 std::int32_t height) {
-  state_.Left = left;
-  state_.Top = top;
-  state_.Width = width;
-  state_.Height = height;
-  if (control_ != nullptr) control_->setBounds(ui::Rect{left, top, width, height});
+  state_.Left = gfx::clampCoordinate(left);
+  state_.Top = gfx::clampCoordinate(top);
+  state_.Width = gfx::clampCoordinate(width);
+  state_.Height = gfx::clampCoordinate(height);
+  if (control_ != nullptr)
+    control_->setBounds(ui::Rect{state_.Left, state_.Top, state_.Width, state_.Height});
 }
 
 // Keeping a dragged or sized control's bounds writes the row: a packed
@@ -75,7 +79,8 @@ void TxVisibleObject::StoreFromControl() {}
 
 void TxVisibleObject::ResetBounds() {
   const gfx::Point d = GridOffset();
-  SetBounds(GetValue(H::kLeftField).AsInt() + d.x, GetValue(H::kTopField).AsInt() + d.y,
+  SetBounds(gfx::clampCoordinate(std::int64_t{GetValue(H::kLeftField).AsInt()} + d.x),
+            gfx::clampCoordinate(std::int64_t{GetValue(H::kTopField).AsInt()} + d.y),
             GetValue(H::kWidthField).AsInt(), GetValue(H::kHeightField).AsInt());
 }
 
@@ -92,9 +97,9 @@ void TxVisibleObject::Hide(bool) {
 }
 
 void TxVisibleObject::MoveTo(std::int32_t x, std::int32_t y) {
-  state_.Left = x;
-  state_.Top = y;
-  if (control_ != nullptr) control_->setPosition(x, y);
+  state_.Left = gfx::clampCoordinate(x);
+  state_.Top = gfx::clampCoordinate(y);
+  if (control_ != nullptr) control_->setPosition(state_.Left, state_.Top);
 }
 
 void TxVisibleObject::OwnAllValues() {

@@ -1,5 +1,7 @@
 #include "core/window.h"
 
+#include <algorithm>
+
 #include "core/page.h"
 #include "core/project.h"
 #include "platform/ui/application.h"
@@ -26,7 +28,7 @@ RxFieldRecord Bool(const char* name, bool def) {
 
 // The column's value, or its default when the row was loaded without the
 // loader's columns.
-Variant ValueOr(const TxEntity& e, int index, Variant def) {
+Variant ValueOr(const TxEntity& e, int index, const Variant& def) {
   Variant v = e.GetValue(index);
   return v.IsNull() ? def : v;
 }
@@ -139,7 +141,8 @@ bool TxWindow::Open() {
   const ui::Size outer = form.outerSize();
   const int allowance = outer.height - form.clientHeight() - kStoredFrame;
   const RxWindowSize& size = GetSize();
-  form.setOuterSize(size.Width, size.Height + allowance);
+  form.setOuterSize(gfx::clampCoordinate(size.Width),
+                    gfx::clampCoordinate(std::int64_t{size.Height} + allowance));
   Place(GetPosition());
   // Stored texts are padded to their column's width; a title shows without it.
   const std::string title =
@@ -177,29 +180,39 @@ void TxWindow::Place(std::int32_t code) {
       behind != nullptr && behind->Form() != nullptr ? &behind->Form()->PlatformForm() : nullptr;
   if (anchor == nullptr) code = 0;
   const ui::Size own = form.outerSize();
-  ui::Point at = form.position();
+  const ui::Size screen = form.screenSize();
+  std::int64_t x = form.position().x;
+  std::int64_t y = form.position().y;
   if (code == 0) {
-    const ui::Size screen = form.screenSize();
-    at = {(screen.width - own.width) / 2, (screen.height - own.height) / 2};
+    x = (std::int64_t{screen.width} - own.width) / 2;
+    y = (std::int64_t{screen.height} - own.height) / 2;
   } else if (anchor != nullptr && code >= 1 && code <= 4) {
     const ui::Point a = anchor->position();
     const ui::Size as = anchor->outerSize();
     switch (code) {
       case 1:
-        at = {a.x + 20, a.y + 20};
+        x = std::int64_t{a.x} + 20;
+        y = std::int64_t{a.y} + 20;
         break;
       case 2:
-        at = {a.x + (as.width - own.width) / 2, a.y + (as.height - own.height) / 2};
+        x = a.x + (std::int64_t{as.width} - own.width) / 2;
+        y = a.y + (std::int64_t{as.height} - own.height) / 2;
         break;
       case 3:
-        at = {a.x + as.width, a.y};
+        x = std::int64_t{a.x} + as.width;
+        y = a.y;
         break;
       case 4:
-        at = {a.x, a.y + as.height};
+        x = a.x;
+        y = std::int64_t{a.y} + as.height;
         break;
     }
   }
-  form.setPosition(at.x, at.y);
+  // The placement rule assumes the screen the project was made for: on a
+  // smaller one a window that fits is moved back inside the screen.
+  if (own.width <= screen.width) x = std::clamp<std::int64_t>(x, 0, screen.width - own.width);
+  if (own.height <= screen.height) y = std::clamp<std::int64_t>(y, 0, screen.height - own.height);
+  form.setPosition(gfx::clampCoordinate(x), gfx::clampCoordinate(y));
 }
 
 void TxWindow::Closed() {

@@ -10,7 +10,7 @@
 namespace kv {
 namespace {
 
-enum class ValueKind { kFlag, kText, kNumber };
+enum class ValueKind { kFlag, kText, kNumber, kPositive };
 
 struct OptionDef {
   std::string_view name;
@@ -32,6 +32,10 @@ constexpr OptionDef Text(std::string_view name, std::string CommandLine::*field,
 constexpr OptionDef Number(std::string_view name, std::int32_t CommandLine::*field) {
   return {name, ValueKind::kNumber, false, false, nullptr, nullptr, field};
 }
+// A number from 1 up, for a headless run.
+constexpr OptionDef Positive(std::string_view name, std::int32_t CommandLine::*field) {
+  return {name, ValueKind::kPositive, true, false, nullptr, nullptr, field};
+}
 
 const OptionDef kOptions[] = {
     Text("--href", &CommandLine::href, false, false),
@@ -42,6 +46,7 @@ const OptionDef kOptions[] = {
     Text("--script", &CommandLine::script, true, true),
     Text("--snapshots", &CommandLine::snapshots, true, true),
     Flag("--trace", &CommandLine::trace, true),
+    Positive("--run-for", &CommandLine::run_for_ms),
 };
 
 const OptionDef* FindOption(std::string_view name) {
@@ -52,6 +57,7 @@ const OptionDef* FindOption(std::string_view name) {
 }
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+bool IsVersion(std::string_view arg) { return arg == "--version"; }
 
 std::string Quoted(std::string_view text) {
   // Built by appending: GCC 12 warns falsely about prepending to a temporary at -O3.
@@ -73,9 +79,10 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
   CommandLineParse result;
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    if (IsHelp(arg)) {
+    if (IsHelp(arg) || IsVersion(arg)) {
       result.ok = true;
-      result.options.help = true;
+      result.options.help = IsHelp(arg);
+      result.options.version = IsVersion(arg);
       return result;
     }
   }
@@ -118,13 +125,14 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       return Fail("option " + Quoted(name) + " needs a value");
     }
-    if (def->kind == ValueKind::kNumber) {
+    if (def->kind == ValueKind::kNumber || def->kind == ValueKind::kPositive) {
       const std::optional<std::int32_t> number = ParseInt32(value);
-      if (number) options.*(def->number) = *number;
-      if (!number) {
-        return Fail("option " + Quoted(name) +
-                    " needs a whole number from -2147483648 to 2147483647, not " + Quoted(value));
+      const bool positive = def->kind == ValueKind::kPositive;
+      if (!number || (positive && *number < 1)) {
+        return Fail("option " + Quoted(name) + " needs a whole number from " +
+                    (positive ? "1" : "-2147483648") + " to 2147483647, not " + Quoted(value));
       }
+      options.*(def->number) = *number;
     } else {
       if (def->non_empty && value.empty()) return Fail("option " + Quoted(name) + " needs a value");
       options.*(def->text) = std::move(value);
@@ -156,15 +164,37 @@ std::string UsageText() {
          "  --starting-value N    value handed to the project (a whole number)\n"
          "  --kvq-version N       lowest content version that a cached copy may have\n"
          "  --headless            run without a window, on a virtual clock\n"
-         "  --script FILE         commands that drive a headless run (needs --headless)\n"
-         "  --snapshots DIR       folder that snapshots are written to (needs --headless)\n"
+         "  --script FILE         commands that drive a headless run (needs --headless);\n"
+         "                        a regular file of at most 1 MiB\n"
+         "  --snapshots DIR       folder that snapshots are written to, created when\n"
+         "                        missing (needs --headless; default: the current folder)\n"
          "  --trace               print one line per event on standard output\n"
          "                        (needs --headless)\n"
+         "  --run-for MS          end a headless run when its clock reaches MS\n"
+         "                        milliseconds (needs --headless; default 60000 for a\n"
+         "                        run without a script, no limit with one)\n"
          "  -h, --help            print this help and exit\n"
+         "  --version             print the version and exit\n"
          "\n"
-         "Exit status: 0 when the project ran, 1 when it could not be opened or played,\n"
-         "2 for bad options.\n";
+         "Message boxes and error lines are also written to standard error. A headless\n"
+         "run without a script ends when the project closes or nothing is left to do,\n"
+         "and takes a snapshot of each page the first time it is shown.\n"
+         "\n"
+         "Exit status:\n"
+         "  0      the project ran and closed\n"
+         "  1      the project could not be opened, or no page could be shown\n"
+         "  2      the command line is wrong, or the script or the snapshot folder\n"
+         "         cannot be used (nothing was played)\n"
+         "  3      the project played, but a script line could not run, or a snapshot\n"
+         "         or the trace could not be written\n"
+         "  4      a headless run reached its time limit\n"
+         "  128+N  stopped by signal N, after the project was closed\n"
+         "\n"
+         "The script commands, key names, control names and trace lines are described\n"
+         "in docs/headless.md of the kvplay sources.\n";
 }
+
+std::string VersionText() { return std::string("kvplay ") + KVPLAY_VERSION + "\n"; }
 
 void ConfigureControl(const CommandLine& options, TKvlDnld& control) {
   control.SetKvqFileName(options.file);

@@ -21,7 +21,11 @@ struct CommandLine {
   std::string script{};             // --script: the commands that drive a headless run
   std::string snapshots{};          // --snapshots: the folder that snapshots are written to
   bool trace = false;               // --trace: one line per event on standard output
+  std::int32_t run_for_ms = 0;      // --run-for: virtual-time limit of a headless run (0: default)
   bool help = false;                // --help: print the usage and stop
+  bool version = false;             // --version: print the version and stop
+  // The text of the script, read by RunPlayerCommand before any shell is made.
+  std::string script_text{};
 
   bool operator==(const CommandLine&) const = default;
 };
@@ -36,11 +40,13 @@ struct CommandLineParse {
 // the next argument or after "=" ("--href=URL"); "--" ends the options.
 // A repeated option, an unknown option, a missing or malformed value, an
 // option of a headless run without --headless, and anything but exactly one
-// FILE are errors. With --help nothing else is checked.
+// FILE are errors. With --help or --version nothing else is checked.
 CommandLineParse ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text that --help prints.
 std::string UsageText();
+// The line that --version prints.
+std::string VersionText();
 
 // Gives the control the project file and the options that are its properties.
 void ConfigureControl(const CommandLine& options, TKvlDnld& control);

@@ -1,14 +1,56 @@
 #include "host/player_command.h"
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <system_error>
 
 #include "host/control.h"
+#include "host/diagnostics.h"
 
 namespace kv {
+
+namespace fs = std::filesystem;
 
 bool DisplayAvailable(const char* display, const char* wayland_display) {
   const auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
   return set(display) || set(wayland_display);
+}
+
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) {
+    error = "no such file";
+    return false;
+  }
+  if (!fs::is_regular_file(status)) {
+    error = fs::is_directory(status) ? "is a folder, not a file"
+                                     : "is not a regular file (a pipe, socket or device)";
+    return false;
+  }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > static_cast<std::uintmax_t>(kMaxScriptBytes)) {
+    error = "is larger than 1 MiB";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  text.assign(static_cast<std::size_t>(size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
+    error = "cannot be read";
+    return false;
+  }
+  // A file that grew after its size was taken is cut at that size.
+  return true;
+}
+
+bool PrepareSnapshotFolder(const std::string& folder, std::string& error) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (fs::is_directory(folder)) return true;
+  error = ec ? ec.message() : "not a folder";
+  return false;
 }
 
 int RunPlayerCommand(const std::vector<std::string>& args, bool display_available,
@@ -18,9 +60,13 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     err << "kvplay: " << parse.error << "\nTry 'kvplay --help' for more information.\n";
     return kExitBadOptions;
   }
-  const CommandLine& options = parse.options;
+  CommandLine options = parse.options;
   if (options.help) {
     out << UsageText();
+    return kExitRan;
+  }
+  if (options.version) {
+    out << VersionText();
     return kExitRan;
   }
   if (!options.headless && !display_available) {
@@ -28,13 +74,24 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
            " use --headless to run without one\n";
     return kExitNotPlayed;
   }
+  // What a headless run needs is checked before anything plays.
+  std::string problem;
+  if (!options.script.empty() && !ReadScriptFile(options.script, options.script_text, problem)) {
+    err << "kvplay: script " << options.script << ": " << problem << '\n';
+    return kExitBadOptions;
+  }
+  if (!PrepareSnapshotFolder(options.snapshots, problem)) {
+    err << "kvplay: cannot make the snapshot folder " << options.snapshots << ": " << problem
+        << '\n';
+    return kExitBadOptions;
+  }
 
   std::unique_ptr<PlayerShellFactory> shells;
   if (make_shells) shells = make_shells(options);
 
   TKvlDnld control;
   control.SetErrorBox([&err](const std::string& caption, const std::string& text) {
-    err << "kvplay: " << caption << ": " << text << '\n';
+    Diagnostics(err).Box(caption, text);
   });
   control.SetShellFactory(shells.get());
   ConfigureControl(options, control);

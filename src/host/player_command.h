@@ -1,9 +1,11 @@
 // The `kvplay` program as a function, so that its checks and exit statuses
 // can be driven without starting a process: parse the arguments, refuse a
-// windowed run without a display, give the control its properties and start
-// it through the player shell that the caller supplies.
+// windowed run without a display, read the script and make the snapshot
+// folder, give the control its properties and start it through the player
+// shell that the caller supplies.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -25,9 +27,24 @@ using ShellFactoryMaker = std::function<std::unique_ptr<PlayerShellFactory>(cons
 // WAYLAND_DISPLAY is set and not empty (either may be null).
 bool DisplayAvailable(const char* display, const char* wayland_display);
 
-inline constexpr int kExitRan = 0;
-inline constexpr int kExitNotPlayed = 1;
-inline constexpr int kExitBadOptions = 2;
+// The exit statuses of the program (kvplay --help lists them).
+inline constexpr int kExitRan = 0;            // the project ran and closed
+inline constexpr int kExitNotPlayed = 1;      // not opened, or no page could be shown
+inline constexpr int kExitBadOptions = 2;     // bad command line, script or snapshot folder
+inline constexpr int kExitScriptProblem = 3;  // a script line, a snapshot or the trace failed
+inline constexpr int kExitTimeLimit = 4;      // a headless run reached its time limit
+inline constexpr int kExitSignalBase = 128;   // + N: stopped by signal N
+
+// The largest script a headless run reads.
+inline constexpr std::int64_t kMaxScriptBytes = 1 << 20;
+
+// Reads the script of a headless run: a regular file of at most
+// kMaxScriptBytes. Answers false with the reason in `error`.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
+
+// Creates the snapshot folder with its parents when it is missing. Answers
+// false with the reason in `error`.
+bool PrepareSnapshotFolder(const std::string& folder, std::string& error);
 
 // Runs `kvplay` with the arguments after the program name: usage on `out`,
 // complaints on `err`; answers the exit status.

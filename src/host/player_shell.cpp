@@ -13,6 +13,7 @@
 #include "core/page_object.h"
 #include "core/visible_helper.h"
 #include "core/window.h"
+#include "host/stop_request.h"
 #include "kinds/logic/answer_checker.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/conditional_action.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/headless/script_runner.h"
+#include "platform/ui/headless/snapshot.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
@@ -44,8 +46,6 @@ namespace {
 constexpr const char* kGenericLoader = "TxHelper";
 constexpr const char* kGenericItemLoader = "TxItemHelper";
 constexpr const char* kAnswerChecker = "TxMaths";
-// A headless run without a script lets its timers run this long at most.
-constexpr std::int64_t kUnscriptedRunMs = 60000;
 
 template <class T>
 class Held : public ShellSingleton {
@@ -157,12 +157,18 @@ std::vector<std::string> SingletonFreeOrder(const std::vector<std::string>& crea
   return order;
 }
 
-// Boxes of the utilities object shown through the user interface.
+// Boxes of the utilities object shown through the user interface, and said
+// on standard error beside it.
 class TSplash::Boxes : public BoxPresenter {
  public:
+  explicit Boxes(TSplash& shell) : shell_(shell) {}
   void Show(const std::string& caption, const std::string& text) override {
+    if (shell_.diagnostics_ != nullptr) shell_.diagnostics_->Box(caption, text);
     ui::showMessageBox(caption, text);
   }
+
+ private:
+  TSplash& shell_;
 };
 
 TSplash::TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRecord& return_record,
@@ -185,6 +191,7 @@ void TSplash::ShowModal() {
   // A run that ended with the loop (a finished script) still has windows
   // open: they close first, so that the singletons go with none open.
   if (project_ != nullptr && !project_->Released()) project_->CloseAllWindows();
+  if (project_ != nullptr) page_shown_ = project_->PageWasShown();
   FormClose();
   app_.trace().returnValue(return_record_.ID);
 }
@@ -198,6 +205,7 @@ void TSplash::FormCreate() {
   // the whole run, because its modal run lasts only while it is visible.
   form_->setBorder(ui::BorderStyle::None);
   form_->setClientSize(0, 0);
+  form_->setOnDesktop(false);
   load_time_ = std::make_unique<ui::Timer>(form_.get(), "LoadTime", kLoadTimeInterval);
   load_time_->setOnTick([this](ui::Timer&) { LoadTimeTimer(); });
   close_timer_ = std::make_unique<ui::Timer>(form_.get(), "CloseTimer", kCloseTimerInterval);
@@ -221,9 +229,12 @@ void TSplash::CreateSingletons() {
   project_ = context.project;
   created_ = true;
   if (TUtils* utils = Utils()) {
-    boxes_ = std::make_unique<Boxes>();
+    boxes_ = std::make_unique<Boxes>(*this);
     utils->SetBoxPresenter(boxes_.get());
-    utils->SetErrorObserver([this](const std::string& line) { app_.trace().error(line); });
+    utils->SetErrorObserver([this](const std::string& line) {
+      app_.trace().error(line);
+      if (diagnostics_ != nullptr) diagnostics_->Error(line);
+    });
   }
 }
 
@@ -234,7 +245,62 @@ void TSplash::FormShow() {
 
 void TSplash::LoadTimeTimer() {
   load_time_->setEnabled(false);
+  if (interrupted_) {
+    // Stopped before the project opened: it never opens.
+    CloseShell();
+    return;
+  }
   if (project_ != nullptr) opened_ = project_->Open(launch_.Location, true);
+  // A stop that came while the project was opening (its first page pumps
+  // the loop) closes it now that it is open.
+  if (interrupted_) CloseOpenProject();
+}
+
+void TSplash::CloseOpenProject() {
+  if (project_ == nullptr || !opened_) return;
+  if (!project_->Closing() && !project_->Released()) project_->CloseProject();
+}
+
+void TSplash::PageShown(std::int32_t window_id, std::int32_t page_id) {
+  if (page_observer_) page_observer_(window_id, page_id);
+}
+
+void TSplash::Warning(const std::string& text) {
+  if (diagnostics_ != nullptr) diagnostics_->Warning(text);
+}
+
+void TSplash::Interrupt() {
+  if (interrupted_) return;
+  interrupted_ = true;
+  // Message boxes and dialogs that are up give way first; the project's own
+  // windows close with the project.
+  const std::vector<ui::Form*> modal = app_.modalForms();
+  for (auto it = modal.rbegin(); it != modal.rend(); ++it) {
+    ui::Form* form = *it;
+    if (form == form_.get() || IsProjectWindow(*form)) continue;
+    if (!form->close()) form->hide();
+  }
+  CloseOpenProject();
+}
+
+bool TSplash::IsProjectWindow(const ui::Form& form) const {
+  if (project_ == nullptr || project_->Released()) return false;
+  for (const auto& record : project_->Windows())
+    if (record->Window != nullptr && record->Window->Form() != nullptr &&
+        &record->Window->Form()->PlatformForm() == &form)
+      return true;
+  return false;
+}
+
+ui::Form* TSplash::FormShowingPage(std::int32_t window_id, std::int32_t page_id) const {
+  if (project_ == nullptr || project_->Released()) return nullptr;
+  for (const auto& record : project_->Windows()) {
+    if (record->ID != window_id || record->Window == nullptr) continue;
+    TxWindowForm* form = record->Window->Form();
+    TxPage* page = form != nullptr ? form->ShownPage() : nullptr;
+    if (page != nullptr && page->ID() == page_id) return &form->PlatformForm();
+  }
+  return nullptr;
 }
 
 void TSplash::CloseTimerTimer() {
@@ -278,9 +344,10 @@ void TSplash::FormClose() {
 
 // ---- The factory of the program's runs ----
 
-PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out,
-                           std::shared_ptr<PlayerRunState> state)
-    : state_(std::move(state)) {
+PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out, std::ostream& err,
+                           std::shared_ptr<PlayerRunState> state, StopRequest* stop)
+    : state_(std::move(state)), diagnostics_(err), stop_(stop), snapshots_(options.snapshots) {
+  if (!state_) state_ = std::make_shared<PlayerRunState>();
   if (options.headless) {
     auto backend = std::make_unique<ui::HeadlessBackend>();
     headless_ = backend.get();
@@ -289,92 +356,157 @@ PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out,
     app_ = std::make_unique<ui::Application>(std::make_unique<ui::SdlBackend>());
   }
   if (options.trace) app_->trace().setOutput(&trace_out);
+  if (stop_ != nullptr) stop_->Attach(*app_, [this](int signal) { Stop(signal); });
   if (headless_ == nullptr) return;
-  if (!options.script.empty()) {
-    std::ifstream in(options.script, std::ios::binary);
-    std::stringstream text;
-    if (in) {
-      text << in.rdbuf();
-    } else {
-      script_problem_ = "cannot read " + options.script;
-    }
+
+  const bool scripted = !options.script.empty();
+  // A run without a script has a time limit by default; a script is finite.
+  const std::int64_t limit = options.run_for_ms > 0 ? options.run_for_ms
+                             : scripted             ? -1
+                                                    : kUnscriptedRunMs;
+  headless_->setTimeLimit(limit);
+  if (scripted) {
     script_ = std::make_unique<ui::ScriptRunner>(*app_, *headless_, options.snapshots);
-    script_->load(text.str());
-    // The script starts once the project has had its turn to open, so that
-    // a short or empty script still plays it (and the exit status says so).
-    ui::ScriptRunner* script = script_.get();
-    headless_->setDriver([script, started = false](ui::HeadlessBackend& backend) mutable {
-      if (!started) {
-        started = true;
-        backend.waitFor(TSplash::kOpenDelayMs);
-        return true;
-      }
-      return script->step();
-    });
-  } else {
-    ui::Application* app = app_.get();
-    headless_->setDriver([app](ui::HeadlessBackend& backend) {
-      const std::int64_t next = app->timers().nextDeadline();
-      if (next < 0 || next > kUnscriptedRunMs) return false;
-      backend.waitFor(std::max<std::int64_t>(next - backend.nowMs(), 1));
-      return true;
-    });
+    script_->onProblem = [this](const std::string& p) { Problem("script " + p); };
+    script_->load(options.script_text);
   }
+  headless_->setDriver([this](ui::HeadlessBackend& backend) { return Drive(backend); });
 }
 
 PlayerShells::~PlayerShells() {
-  if (headless_ != nullptr) headless_->setDriver(nullptr);
-  // A script that did not run whole is said, so that a run is not taken
-  // for one that did what its script asked.
-  if (problems_out_ != nullptr) {
-    if (!script_problem_.empty()) *problems_out_ << "kvplay: script: " << script_problem_ << '\n';
-    if (script_)
-      for (const std::string& p : script_->problems())
-        *problems_out_ << "kvplay: script " << p << '\n';
+  if (stop_ != nullptr) stop_->Detach();
+  if (headless_ != nullptr) {
+    if (headless_->timeLimitReached()) {
+      state_->time_limit = true;
+      diagnostics_.Say("the run reached its time limit of " +
+                       std::to_string(headless_->timeLimit()) + " ms of virtual time");
+    }
+    headless_->setDriver(nullptr);
+  }
+  if (app_->trace().failed()) {
+    state_->problems = true;
+    diagnostics_.Say("the trace could not be written to standard output");
   }
   script_.reset();
   app_.reset();
 }
 
+void PlayerShells::Problem(const std::string& text) {
+  state_->problems = true;
+  diagnostics_.Say(text);
+}
+
+void PlayerShells::Stop(int signal) {
+  if (stopped_by_ != 0) return;
+  stopped_by_ = signal;
+  state_->signal = signal;
+  if (running_ != nullptr) running_->Interrupt();
+}
+
+bool PlayerShells::Drive(ui::HeadlessBackend& backend) {
+  if (!started_) {
+    // The first turn lets the project open, so that a short or empty script
+    // still plays it (and the exit status says so).
+    started_ = true;
+    backend.waitFor(TSplash::kOpenDelayMs);
+    return true;
+  }
+  // A stopped run lets its project close at its own pace.
+  if (stopped_by_ != 0) return RunTimers(backend);
+  if (script_) return script_->step();
+  SnapshotNewPages(false);
+  if (RunTimers(backend)) return true;
+  SnapshotNewPages(true);
+  return false;
+}
+
+bool PlayerShells::RunTimers(ui::HeadlessBackend& backend) {
+  const std::int64_t next = app_->timers().nextDeadline();
+  if (next < 0) return false;  // nothing is pending
+  backend.waitFor(std::max<std::int64_t>(next - backend.nowMs(), 1));
+  return true;
+}
+
+// A run without a script takes a picture of each page the first time a
+// window shows it, once the page has been built, started and painted (its
+// repaint comes 1 ms after the start action).
+void PlayerShells::SnapshotNewPages(bool all) {
+  std::vector<NewPage> due;
+  const std::int64_t now = app_->now();
+  std::erase_if(new_pages_, [&](const NewPage& p) {
+    if (!all && now <= p.shown_at) return false;
+    due.push_back(p);
+    return true;
+  });
+  for (const NewPage& shown : due) {
+    const std::int32_t window = shown.window;
+    const std::int32_t page = shown.page;
+    if (std::find(snapshot_pages_.begin(), snapshot_pages_.end(), std::make_pair(window, page)) !=
+        snapshot_pages_.end())
+      continue;
+    ui::Form* form = running_ != nullptr ? running_->FormShowingPage(window, page) : nullptr;
+    if (form == nullptr) continue;  // gone again before it could be seen
+    snapshot_pages_.emplace_back(window, page);
+    const std::string file =
+        "window" + std::to_string(window) + "-page" + std::to_string(page) + ".png";
+    const std::string path = snapshots_.empty() ? file : snapshots_ + "/" + file;
+    if (!ui::saveSnapshot(*form, path)) {
+      Problem("cannot write the snapshot " + path);
+      continue;
+    }
+    app_->trace().snapshot(file);
+  }
+}
+
 // The shell as the control runs it: the outcome is noted when it ends.
 class PlayerShells::ShellRun : public PlayerShell {
  public:
-  ShellRun(ui::Application& app, const ShellLaunch& launch, ShellReturnRecord& record,
-           TxWindowFormFactory* forms, std::shared_ptr<PlayerRunState> state)
-      : splash_(app, launch, record), state_(std::move(state)) {
-    splash_.SetWindowFormFactory(forms);
+  ShellRun(PlayerShells& shells, const ShellLaunch& launch, ShellReturnRecord& record)
+      : shells_(shells), splash_(*shells.app_, launch, record) {
+    splash_.SetWindowFormFactory(shells.form_factory_);
+    splash_.SetDiagnostics(&shells.diagnostics_);
+    splash_.SetPageObserver([this](std::int32_t window, std::int32_t page) {
+      if (!shells_.script_) shells_.new_pages_.push_back({window, page, shells_.app_->now()});
+    });
   }
   void ShowModal() override {
+    shells_.running_ = &splash_;
+    if (shells_.stopped_by_ != 0) splash_.Interrupt();
     splash_.ShowModal();
-    if (state_) {
-      state_->ran = true;
-      state_->project_opened = splash_.ProjectOpened();
-    }
+    shells_.running_ = nullptr;
+    PlayerRunState& state = *shells_.state_;
+    state.ran = true;
+    state.project_opened = splash_.ProjectOpened();
+    state.page_shown = splash_.PageWasShown();
   }
 
  private:
+  PlayerShells& shells_;
   TSplash splash_;
-  std::shared_ptr<PlayerRunState> state_;
 };
 
 std::unique_ptr<PlayerShell> PlayerShells::CreateShell(TKvlDnld&, const ShellLaunch& launch,
                                                        ShellReturnRecord& return_record) {
-  return std::make_unique<ShellRun>(*app_, launch, return_record, form_factory_, state_);
+  return std::make_unique<ShellRun>(*this, launch, return_record);
 }
 
 int PlayerExitStatus(int command_status, const PlayerRunState& state) {
-  if (command_status == kExitRan && state.ran && !state.project_opened) return kExitNotPlayed;
-  return command_status;
+  if (command_status != kExitRan || !state.ran) return command_status;
+  if (state.signal != 0) return kExitSignalBase + state.signal;
+  if (!state.project_opened || !state.page_shown) return kExitNotPlayed;
+  if (state.time_limit) return kExitTimeLimit;
+  if (state.problems) return kExitScriptProblem;
+  return kExitRan;
 }
 
-ShellFactoryMaker MakePlayerShells(std::shared_ptr<PlayerRunState> state, std::ostream& trace_out,
-                                   std::ostream& err, TxWindowFormFactory* forms) {
-  return [state, &trace_out, &err,
-          forms](const CommandLine& options) -> std::unique_ptr<PlayerShellFactory> {
+ShellFactoryMaker MakePlayerShells(const std::shared_ptr<PlayerRunState>& state,
+                                   std::ostream& trace_out, std::ostream& err,
+                                   TxWindowFormFactory* forms, StopRequest* stop) {
+  return [state, &trace_out, &err, forms,
+          stop](const CommandLine& options) -> std::unique_ptr<PlayerShellFactory> {
     try {
-      auto shells = std::make_unique<PlayerShells>(options, trace_out, state);
+      auto shells = std::make_unique<PlayerShells>(options, trace_out, err, state, stop);
       shells->SetWindowFormFactory(forms);
-      shells->SetProblemOutput(&err);
       return shells;
     } catch (const std::runtime_error& e) {
       err << "kvplay: cannot open a window: " << e.what() << '\n';

@@ -19,6 +19,7 @@
 
 #include "core/project.h"
 #include "host/control.h"
+#include "host/diagnostics.h"
 #include "host/player_command.h"
 
 namespace kv {
@@ -36,6 +37,7 @@ class ShellSingleton {
   virtual ~ShellSingleton() = default;
 };
 
+class StopRequest;
 class TSplash;
 
 // What the makers of the singletons share while the shell creates them.
@@ -67,6 +69,8 @@ class TSplash : public PlayerShell, public TxProjectShell {
 
   // Sees each singleton as it is created (true) and freed (false).
   using SingletonObserver = std::function<void(const std::string& name, bool created)>;
+  // Sees each page a window of the project has built.
+  using PageObserver = std::function<void(std::int32_t window_id, std::int32_t page_id)>;
 
   TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRecord& return_record,
           std::vector<SingletonSpec> singletons = PlayerSingletons());
@@ -74,6 +78,10 @@ class TSplash : public PlayerShell, public TxProjectShell {
 
   void SetWindowFormFactory(TxWindowFormFactory* factory) { form_factory_ = factory; }
   void SetSingletonObserver(SingletonObserver observer) { observer_ = std::move(observer); }
+  void SetPageObserver(PageObserver observer) { page_observer_ = std::move(observer); }
+  // Where boxes, error lines and warnings are also said (not owned; none:
+  // they are not).
+  void SetDiagnostics(Diagnostics* diagnostics) { diagnostics_ = diagnostics; }
 
   // PlayerShell: FormCreate, show modally (FormShow), run until the project
   // closes the shell, then FormClose.
@@ -88,9 +96,18 @@ class TSplash : public PlayerShell, public TxProjectShell {
   std::string StartingPage() const override { return launch_.StartingPage; }
   std::int32_t StartingValue() const override { return launch_.StartingValue; }
   void SetReturnValue(std::int32_t value) override { return_record_.ID = value; }
+  void PageShown(std::int32_t window_id, std::int32_t page_id) override;
+  void Warning(const std::string& text) override;
 
   // Whether the project opened (its file loaded and its start window opened).
   bool ProjectOpened() const { return opened_; }
+  // Whether a window of the project showed a page.
+  bool PageWasShown() const { return page_shown_; }
+  // Ends the run as closing the start window does: message boxes that are
+  // up go, and the project closes (or, before it has opened, never opens).
+  void Interrupt();
+  // The form of the project's window when it shows that page; none otherwise.
+  ui::Form* FormShowingPage(std::int32_t window_id, std::int32_t page_id) const;
   ui::Form* Form() const { return form_.get(); }
   TxProject* Project() const { return project_; }
 
@@ -109,6 +126,8 @@ class TSplash : public PlayerShell, public TxProjectShell {
   };
 
   void CreateSingletons();
+  bool IsProjectWindow(const ui::Form& form) const;
+  void CloseOpenProject();
 
   ui::Application& app_;
   ShellLaunch launch_;
@@ -116,6 +135,8 @@ class TSplash : public PlayerShell, public TxProjectShell {
   std::vector<SingletonSpec> specs_;
   std::vector<Entry> singletons_;
   SingletonObserver observer_;
+  PageObserver page_observer_;
+  Diagnostics* diagnostics_ = nullptr;
   TxWindowFormFactory* form_factory_ = nullptr;
   TxProject* project_ = nullptr;  // one of the singletons
   std::unique_ptr<Boxes> boxes_;
@@ -125,51 +146,86 @@ class TSplash : public PlayerShell, public TxProjectShell {
   std::unique_ptr<ui::Timer> close_window_timer_;
   bool created_ = false;
   bool opened_ = false;
+  bool page_shown_ = false;
+  bool interrupted_ = false;
 };
 
-// Whether the last run's project opened (the program's exit status).
+// What the runs of the program report for its exit status.
 struct PlayerRunState {
-  bool ran = false;
-  bool project_opened = false;
+  bool ran = false;             // a player shell ran
+  bool project_opened = false;  // its project opened
+  bool page_shown = false;      // a window of it showed a page
+  bool problems = false;        // a script line, a snapshot or the trace failed
+  bool time_limit = false;      // a headless run reached its time limit
+  int signal = 0;               // the signal that stopped the run, 0 when none
 };
 
-// The program's exit status: a run whose project could not be opened was
-// not played.
+// The program's exit status from the command's own status and what the run
+// reported (the table of kvplay --help).
 int PlayerExitStatus(int command_status, const PlayerRunState& state);
 
 class PlayerShells : public PlayerShellFactory {
  public:
-  // Headless with an optional script and snapshot folder, or a real window
-  // (throws std::runtime_error when no display can be opened). The trace
-  // goes to trace_out when options.trace is set.
-  PlayerShells(const CommandLine& options, std::ostream& trace_out,
-               std::shared_ptr<PlayerRunState> state);
+  // A headless run without a script ends at this virtual time unless
+  // --run-for says otherwise.
+  static constexpr std::int64_t kUnscriptedRunMs = 60000;
+
+  // Headless with an optional script (options.script_text) and snapshot
+  // folder, or a real window (throws std::runtime_error when no display can
+  // be opened). The trace goes to trace_out when options.trace is set;
+  // problems, boxes and error lines go to diagnostics; a stop request ends
+  // the run as closing its start window does.
+  PlayerShells(const CommandLine& options, std::ostream& trace_out, std::ostream& err,
+               std::shared_ptr<PlayerRunState> state, StopRequest* stop = nullptr);
   ~PlayerShells() override;
 
   std::unique_ptr<PlayerShell> CreateShell(TKvlDnld& owner, const ShellLaunch& launch,
                                            ShellReturnRecord& return_record) override;
   ui::Application& App() { return *app_; }
   void SetWindowFormFactory(TxWindowFormFactory* factory) { form_factory_ = factory; }
-  // Where a script that cannot be read, and each script line that could not
-  // run, is said when the shells go (none: not said).
-  void SetProblemOutput(std::ostream* err) { problems_out_ = err; }
 
  private:
   class ShellRun;
+  // One idle turn of a headless run: what the driver does next; false ends
+  // the run.
+  bool Drive(ui::HeadlessBackend& backend);
+  // Lets the clock run to the next timer (the project's own pace).
+  bool RunTimers(ui::HeadlessBackend& backend);
+  // Takes the snapshots of new pages that have had their first paint (all
+  // of them when `all`, as the run ends).
+  void SnapshotNewPages(bool all);
+  void Stop(int signal);
+  void Problem(const std::string& text);
+
   std::unique_ptr<ui::Application> app_;
   ui::HeadlessBackend* headless_ = nullptr;  // the application's backend when headless
   std::unique_ptr<ui::ScriptRunner> script_;
   std::shared_ptr<PlayerRunState> state_;
+  Diagnostics diagnostics_;
+  StopRequest* stop_ = nullptr;
   TxWindowFormFactory* form_factory_ = nullptr;
-  std::ostream* problems_out_ = nullptr;
-  std::string script_problem_;
+  TSplash* running_ = nullptr;  // the shell of the run going on
+  std::string snapshots_;
+  bool started_ = false;
+  int stopped_by_ = 0;
+  // Pages shown and not snapshot yet (unscripted runs), with the time they
+  // were shown, and the pages done.
+  struct NewPage {
+    std::int32_t window = 0;
+    std::int32_t page = 0;
+    std::int64_t shown_at = 0;
+  };
+  std::vector<NewPage> new_pages_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> snapshot_pages_;
 };
 
 // The maker that RunPlayerCommand calls: real player shells for the options,
 // reporting the outcome into state, whose projects make their window forms
 // through forms (not owned; none: windows cannot open). A window that
 // cannot be opened is said on err, and nothing is played.
-ShellFactoryMaker MakePlayerShells(std::shared_ptr<PlayerRunState> state, std::ostream& trace_out,
-                                   std::ostream& err, TxWindowFormFactory* forms = nullptr);
+ShellFactoryMaker MakePlayerShells(const std::shared_ptr<PlayerRunState>& state,
+                                   std::ostream& trace_out, std::ostream& err,
+                                   TxWindowFormFactory* forms = nullptr,
+                                   StopRequest* stop = nullptr);
 
 }  // namespace kv

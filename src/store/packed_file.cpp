@@ -31,6 +31,20 @@ inline std::int32_t Int32At(MemoryStream& file, std::int64_t offset) {
 // TUtils::ReadVarStringView with name, without its calls on the hot path of
 // table and column look-ups; anything out of bounds takes the checked reader
 // for its error line.
+bool KnownFieldType(std::uint8_t type) {
+  switch (type) {
+    case kFieldString:
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldBoolean:
+    case kFieldAutoInc:
+    case kFieldMemo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool NameEquals(MemoryStream& file, std::int64_t ref, std::string_view name) {
   const std::int64_t size = file.Size();
   if (ref >= 0 && ref <= size - 4) {
@@ -167,6 +181,14 @@ bool TxDb::CheckHeader(TableHeader& h) {
   // Every record holds at least its ID, and all of them lie inside the file.
   if (h.count > 0 && (h.record_size < 4 || h.records + h.count * h.record_size > size))
     return false;
+  // Every field of a known type lies inside the record; a record too small
+  // for its columns would read them from the records after it.
+  for (std::int64_t j = 0; j < h.field_count; ++j) {
+    const PackedColumn c = FieldAt(h, j);
+    if (!KnownFieldType(c.type)) continue;
+    const std::int64_t width = FieldWidth(c.type, c.size);
+    if (c.offset < 0 || width < 0 || c.offset + width > h.record_size) return false;
+  }
   return true;
 }
 
@@ -200,9 +222,16 @@ void TxDb::SelectTable(std::string_view name) {
   for (std::int64_t i = 0; i < n; ++i) {
     if (NameEquals(file_, l + 8 + 8 * i, name)) {
       selected_table_ = TUtils::ReadInt32(file_, l + 4 + 8 * i);
+      selected_entry_ = i;
       return;
     }
   }
+}
+
+std::string TxDb::SelectedTableName() {
+  std::int64_t l = 0, n = 0;
+  if (selected_table_ == 0 || !TableList(l, n) || selected_entry_ >= n) return std::string();
+  return std::string(TUtils::ReadVarStringView(file_, l + 8 + 8 * selected_entry_));
 }
 
 bool TxDb::SelectRecord(std::int32_t id) {
@@ -266,7 +295,16 @@ bool TxDb::FindColumn(std::string_view name, PackedColumn& column) {
       }
       it = known.emplace(std::string(name), f).first;
     }
-    if (it->second.found) {
+    if (it->second.found && !KnownFieldType(it->second.column.type)) {
+      // A column of a type this reader does not know reads as absent; the
+      // table is said once per file.
+      if (!it->second.reported) {
+        it->second.reported = true;
+        LogError("[Db] Column " + std::string(name) + " of table " + SelectedTableName() +
+                 " has the unknown type " + std::to_string(it->second.column.type) +
+                 " and reads as absent");
+      }
+    } else if (it->second.found) {
       column = it->second.column;
       return true;
     }

@@ -182,7 +182,8 @@ class TxDb {
   enum class ListState { kUnchecked, kValid, kCorrupt };
 
   // Reads the selected table header and checks that it, its field entries
-  // and its records lie inside the file. HeaderFits is silent;
+  // and its records lie inside the file, and that every field of a known
+  // type lies inside a record. HeaderFits is silent;
   // ReadTableHeader shows the corrupt-header box when it fails.
   bool HeaderFits(TableHeader& header);
   bool CheckHeader(TableHeader& header);
@@ -191,6 +192,8 @@ class TxDb {
   bool TableList(std::int64_t& at, std::int64_t& count);
   std::string_view FieldName(const TableHeader& header, std::int64_t index);
   PackedColumn FieldAt(const TableHeader& header, std::int64_t index);
+  // The name of the selected table, for error lines.
+  std::string SelectedTableName();
   void Refuse(const std::string& text);
 
   // Writer state.
@@ -203,6 +206,7 @@ class TxDb {
   MemoryStream file_;
   bool loaded_ = false;
   std::int64_t selected_table_ = 0;
+  std::int64_t selected_entry_ = 0;  // its index in the table list
   std::int64_t selected_record_ = 0;
   bool record_selected_ = false;
   ListState list_state_ = ListState::kUnchecked;
@@ -214,6 +218,7 @@ class TxDb {
   };
   struct FoundColumn {
     bool found = false;
+    bool reported = false;  // an unknown type has been said
     PackedColumn column;
   };
   struct CheckedHeader {

@@ -92,7 +92,7 @@ std::string TxResource::LookupPath(std::int32_t id, bool for_writing) {
   const Variant stored = TxResourceHelper::ReadField(id, "Path");
   if (stored.IsNull()) return {};
   // Fixed-width string columns come back padded with blanks.
-  const std::string path = MakeAbsolute(TrimBlanks(stored.AsString()), for_writing);
+  std::string path = MakeAbsolute(TrimBlanks(stored.AsString()), for_writing);
   if (path.empty()) {
     // Refused (the error line says why): report it once, like a missing file.
     missing_list_.Add(RxRecord{"", id});

@@ -442,13 +442,17 @@ TEST_F(DispatcherTest, EveryActionRunIsTracedBeforeItRunsNestedOnesIncluded) {
             "action 38 \"Clear page history\" 0\n");
 }
 
-TEST_F(DispatcherTest, CodesThatNameNoActionAnswerFalseAndRunNothing) {
+TEST_F(DispatcherTest, CodesThatNameNoActionAnswerFalseRunNothingAndSaySo) {
   ASSERT_TRUE(OpenProject());
   trace.str("");
+  utils.ClearErrors();
   EXPECT_FALSE(event.RunAction(Act(61)));
-  EXPECT_FALSE(event.RunAction(Act(255)));
+  EXPECT_FALSE(event.RunAction(Act(255, 7)));
   EXPECT_FALSE(event.RunAction(Act(25)));  // "Undo drag"
   EXPECT_EQ(trace.str(), "action 25 \"Undo drag\" 0\n");
+  ASSERT_EQ(utils.ErrorList().Count(), 2);
+  EXPECT_EQ(utils.ErrorList().Get(0).Name, "[Event] Action code 61 names no action: ID=0 not run");
+  EXPECT_EQ(utils.ErrorList().Get(1).Name, "[Event] Action code 255 names no action: ID=7 not run");
 }
 
 TEST_F(DispatcherTest, AFormThatIsNotLiveTakesNoActionNotEvenCloseProject) {

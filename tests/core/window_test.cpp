@@ -72,7 +72,9 @@ TEST_F(WindowTest, PlacementCodesAnchorOnTheWindowBehind) {
       {1, 300, {120, 70}},
       {2, 300, {100 + 170, 50 + 140}},
       {2, 643, {100 - 1, 50 + 140}},  // truncated toward zero
-      {3, 300, {100 + 640, 50}},      // flush right, top-aligned
+      {3, 200, {100 + 640, 50}},      // flush right, top-aligned
+      {3, 300, {1024 - 300, 50}},     // moved back inside the screen
+      {3, 1100, {100 + 640, 50}},     // too wide for the screen: left as placed
       {4, 300, {100, 50 + 478}},      // flush below, left-aligned
       {7, 300, {0, 0}},               // unknown: left where the form was
   };

@@ -1,9 +1,6 @@
 // The demo project: what the store reads from it, and a headless walk
 // through it with the player and examples/walk.script.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,13 +15,12 @@
 #include "demo_project.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "player_process.h"
 #include "store/packed_file.h"
 #include "store/record_list.h"
 #include "store/resource_pack.h"
 #include "store/utils.h"
 #include "support/pack_builder.h"
-
-extern char** environ;
 
 namespace kv {
 namespace {
@@ -204,38 +200,6 @@ TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
 
 // ---- A headless walk with the player ----
 
-// Runs the player with args, standard output into out_path and standard
-// error into err_path; answers the exit status (-1 when it could not be
-// started).
-int RunPlayer(const std::vector<std::string>& args, const std::string& out_path,
-              const std::string& err_path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<std::string> argv_text{KVPLAY_PLAYER_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The goodbye page's start action gives the return value from the page's
 // own variable: an Integer page variable of that page, default 7.
 TEST_F(DemoProjectFile, GoodbyePageSetsTheReturnValueFromItsVariable) {
@@ -255,12 +219,13 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   const std::string snapshots = folder.Path() + "snapshots";
   std::filesystem::create_directories(snapshots);
   const std::string trace = folder.Path() + "trace.txt";
-  const int status = RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT,
-                                "--snapshots", snapshots, folder.Path() + demo::kProjectFile},
-                               trace, folder.Path() + "errors.txt");
-  const std::vector<std::string> lines = Lines(trace);
+  const int status = test::RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT,
+                                      "--snapshots", snapshots, folder.Path() + demo::kProjectFile},
+                                     trace, folder.Path() + "errors.txt")
+                         .status;
+  const std::vector<std::string> lines = test::FileLines(trace);
   // Every line of the script ran: it names controls and windows that exist.
-  for (const std::string& l : Lines(folder.Path() + "errors.txt")) ADD_FAILURE() << l;
+  for (const std::string& l : test::FileLines(folder.Path() + "errors.txt")) ADD_FAILURE() << l;
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   EXPECT_EQ(status, 0) << all;
@@ -300,7 +265,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
     }));
   };
   const int snapshot_lines = snapshots_in(lines);
-  EXPECT_EQ(snapshot_lines, snapshots_in(Lines(KVPLAY_WALK_SCRIPT))) << all;
+  EXPECT_EQ(snapshot_lines, snapshots_in(test::FileLines(KVPLAY_WALK_SCRIPT))) << all;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(snapshots))
     files += entry.path().extension() == ".png" ? 1 : 0;

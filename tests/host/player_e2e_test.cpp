@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "core/standard_window.h"
 #include "host/player_command.h"
 #include "host/player_shell.h"
+#include "host/stop_request.h"
 #include "kinds/visual/shape.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/colour.h"
@@ -207,13 +209,13 @@ struct CommandRun {
   }
 };
 
-CommandRun Kvplay(const std::vector<std::string>& args) {
+CommandRun Kvplay(const std::vector<std::string>& args, StopRequest* stop = nullptr) {
   auto state = std::make_shared<PlayerRunState>();
   TStandardWindowFactory forms;
   std::ostringstream out, err;
   CommandRun run;
   const int status =
-      RunPlayerCommand(args, false, MakePlayerShells(state, out, err, &forms), out, err);
+      RunPlayerCommand(args, false, MakePlayerShells(state, out, err, &forms, stop), out, err);
   run.status = PlayerExitStatus(status, *state);
   run.out = out.str();
   run.err = err.str();
@@ -224,7 +226,7 @@ class PlayerCommandRun : public ::testing::Test {
  protected:
   // Plays the project headless with the script, traced.
   CommandRun Play(PlayerProject& project, const std::string& script,
-                  std::vector<std::string> options = {}) {
+                  std::vector<std::string> options = {}, StopRequest* stop = nullptr) {
     // Each run in a folder of its own, so that no pack of an earlier run is found.
     const std::string dir = folder.Path() + "run" + std::to_string(++runs) + "/";
     std::filesystem::create_directories(dir);
@@ -236,10 +238,14 @@ class PlayerCommandRun : public ::testing::Test {
       std::fputs(script.c_str(), f);
       std::fclose(f);
     }
-    std::vector<std::string> args{"--headless", "--trace", "--script", script_file};
+    std::vector<std::string> args{"--headless", "--trace"};
+    if (!script.empty()) args.insert(args.end(), {"--script", script_file});
+    // A run without a script takes snapshots: they go into the run's folder.
+    if (script.empty() && std::find(options.begin(), options.end(), "--snapshots") == options.end())
+      args.insert(args.end(), {"--snapshots", dir + "shots"});
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(file);
-    return Kvplay(args);
+    return Kvplay(args, stop);
   }
 
   ScratchFolder folder;
@@ -262,15 +268,15 @@ TEST_F(PlayerCommandRun, HelpAndAMissingFileGiveTheirExitStatus) {
   EXPECT_NE(lines.front().find("no\\\"such.kvq\""), std::string::npos) << run.out;
   EXPECT_EQ(lines.back(), "return 0");
 
-  // A script that cannot be read is said; the project still plays.
+  // A script that cannot be read is said, and nothing plays.
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "First");
   const std::string file = project.Write(folder.Path());
   const CommandRun unscripted =
-      Kvplay({"--headless", "--script", folder.Path() + "absent.script", file});
-  EXPECT_EQ(unscripted.status, 0);
-  EXPECT_NE(unscripted.err.find("kvplay: script: cannot read "), std::string::npos)
-      << unscripted.err;
+      Kvplay({"--headless", "--trace", "--script", folder.Path() + "absent.script", file});
+  EXPECT_EQ(unscripted.status, 2);
+  EXPECT_EQ(unscripted.err, "kvplay: script " + folder.Path() + "absent.script: no such file\n");
+  EXPECT_EQ(unscripted.out, "");
 }
 
 TEST_F(PlayerCommandRun, TheStartWindowShowsItsFirstPageOrTheNamedStartingPage) {
@@ -358,7 +364,7 @@ TEST_F(PlayerCommandRun, AModalWindowKeepsTheFocusUntilItCloses) {
   const CommandRun run = Play(project,
                               "wait 20\nclick Shc1\nwait 20\nwindow 1\nclick Shc2\nwait 20\n"
                               "click Shc3\nwait 20\nwindow 1\nclick Shc2\nwait 20\n");
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, kExitScriptProblem) << run.err;  // the click on Shc2 could not run
   EXPECT_EQ(run.With({"window ", "page "}),
             (Lines{"window open 1", "page 1 11", "window open 2", "page 2 21", "window close 2",
                    "page 1 12", "window close 1"}))
@@ -430,6 +436,7 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
     PlayerProject project;
     project.Window(1, 11).Page(11, 1, "Main", {}, false);
     const CommandRun run = Play(project, "wait 200\n");
+    EXPECT_EQ(run.status, kExitNotPlayed) << run.err;
     EXPECT_EQ(run.With({"window ", "page ", "box ", "return "}),
               (Lines{"window open 1", "box \"Demo\" \"Unable to open file\"", "window close 1",
                      "return 0"}))
@@ -440,12 +447,161 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
     project.Window(1, 99).Page(11, 1, "Main").Page(99, 1, "Unlisted", {}, true);
     project.DropPageRow(99);
     const CommandRun run = Play(project, "wait 200\n");
+    EXPECT_EQ(run.status, kExitNotPlayed) << run.err;
     EXPECT_EQ(run.With({"window ", "page ", "box ", "return "}),
               (Lines{"window open 1",
                      "box \"Corrupt database\" \"Can't find requested page in the database\"",
                      "window close 1", "return 0"}))
         << run.out;
   }
+}
+
+// ---- What the user of the program sees: exit status and standard error ----
+
+// A page's start action, as its row's columns.
+NamedRow StartsWith(ActionCode code, std::int32_t id = 0) {
+  return {{"StartAction", Code(code)}, {"StartID", id}};
+}
+
+// One row per way a run can end. Standard error says every box and every
+// error-list line as one line, trace or no trace; the exit status tells
+// the endings apart.
+TEST_F(PlayerCommandRun, ExitStatusAndStandardErrorTellHowTheRunEnded) {
+  const std::string big_script = folder.Path() + "big.script";
+  std::ofstream(big_script) << std::string(kMaxScriptBytes + 1, '#');
+  const std::string blocked = folder.Path() + "blocked";
+  std::ofstream(blocked) << "a file where the snapshot folder should be";
+  const struct {
+    const char* what;
+    NamedRow start;      // the start page's own columns
+    bool start_pack;     // whether the start page has its pack
+    const char* script;  // empty: no script
+    std::vector<std::string> options;
+    int status;
+    std::string err;  // exactly what standard error says
+  } cases[] = {
+      {"closes by itself", StartsWith(ActionCode::kCloseProject), true, "", {}, kExitRan, ""},
+      {"the script ran whole", {}, true, "wait 20\n", {}, kExitRan, ""},
+      {"a bad script line",
+       {},
+       true,
+       "wait 20\njump now\nclick Shc9\n",
+       {},
+       kExitScriptProblem,
+       "kvplay: script line 2: unknown command 'jump'\n"
+       "kvplay: script line 3: no control Shc9 is showing in the active window\n"},
+      {"no page can be shown",
+       {},
+       false,
+       "wait 200\n",
+       {},
+       kExitNotPlayed,
+       "kvplay: Demo: Unable to open file\n"},
+      {"an action code that names no action",
+       StartsWith(static_cast<ActionCode>(200), 5),
+       true,
+       "wait 20\n",
+       {},
+       kExitRan,
+       "kvplay: error: [Event] Action code 200 names no action: ID=5 not run\n"},
+      {"a page that shows itself again forever",
+       StartsWith(ActionCode::kResetCurrentPage),
+       true,
+       "",
+       {"--run-for", "300"},
+       kExitTimeLimit,
+       "kvplay: the run reached its time limit of 300 ms of virtual time\n"},
+      {"a script that waits past its time limit",
+       {},
+       true,
+       "wait 1000\n",
+       {"--run-for", "500"},
+       kExitTimeLimit,
+       "kvplay: the run reached its time limit of 500 ms of virtual time\n"},
+      {"a starting page that no page has",
+       {},
+       true,
+       "wait 20\n",
+       {"--starting-page", "Nowhere"},
+       kExitRan,
+       "kvplay: warning: the start window has no page named \"Nowhere\": it starts on its own "
+       "start page\n"},
+      {"a script larger than 1 MiB",
+       {},
+       true,
+       "",
+       {"--script", big_script},
+       kExitBadOptions,
+       "kvplay: script " + big_script + ": is larger than 1 MiB\n"},
+      {"a script that is a folder",
+       {},
+       true,
+       "",
+       {"--script", folder.Path()},
+       kExitBadOptions,
+       "kvplay: script " + folder.Path() + ": is a folder, not a file\n"},
+      {"a snapshot folder that cannot be made",
+       {},
+       true,
+       "wait 20\n",
+       {"--snapshots", blocked + "/shots"},
+       kExitBadOptions,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerProject project;
+    project.Window(1, 11).Page(11, 1, "Main", c.start, c.start_pack);
+    const CommandRun run = Play(project, c.script, c.options);
+    EXPECT_EQ(run.status, c.status) << run.err << run.out;
+    if (c.status == kExitBadOptions && c.err.empty()) {
+      EXPECT_EQ(run.err.rfind("kvplay: cannot make the snapshot folder " + blocked + "/shots: ", 0),
+                0u)
+          << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err);
+    }
+    if (c.status == kExitBadOptions) {
+      EXPECT_EQ(run.out, "") << "nothing played";
+    }
+  }
+}
+
+// Without a script the run ends when nothing is left to do, with a snapshot
+// of every page the first time it was shown; pages replaced before they
+// were ever painted have none.
+TEST_F(PlayerCommandRun, AnUnscriptedRunSnapshotsEachPageOnceAndEndsByItself) {
+  PlayerProject project;
+  project.Window(1, 11, {{"TrackHistory", true}})
+      .Page(11, 1, "First", StartsWith(ActionCode::kGoToPage, 12))
+      .Page(12, 1, "Second")
+      .Add(Shape(1, 12, kRed, 10, 10, 40, 20));
+  const std::string shots = folder.Path() + "deep/snap/shots";
+  const CommandRun run = Play(project, "", {"--snapshots", shots});
+  EXPECT_EQ(run.status, kExitRan) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.With({"page ", "snapshot ", "window close", "return"}),
+            (Lines{"page 1 11", "page 1 12", "snapshot window1-page12.png", "window close 1",
+                   "return 0"}))
+      << run.out;
+  EXPECT_TRUE(std::filesystem::exists(shots + "/window1-page12.png"));
+}
+
+// A stop request (what the program's signal watcher makes of Ctrl+C or a
+// terminate signal) closes the project as closing its start window does;
+// the status says which signal it was.
+TEST_F(PlayerCommandRun, AStopRequestClosesTheProjectAndEndsWithTheSignalStatus) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  StopRequest stop;
+  ASSERT_TRUE(stop.Request(15));
+  EXPECT_FALSE(stop.Request(2));  // the first one counts
+  const CommandRun run = Play(project, "wait 100000\n", {}, &stop);
+  EXPECT_EQ(run.status, 128 + 15) << run.err;
+  const Lines lines = run.TraceLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "return 0");
+  EXPECT_EQ(run.err, "");
 }
 
 // A shape fading in (disabled, then highlighted by action) is torn down

@@ -191,17 +191,29 @@ TEST_F(ShellTest, AFinishedRunClosesTheOpenWindowsBeforeFreeingTheSingletons) {
   EXPECT_EQ(forms.log, (Names{"show 1 11", "close 1"}));
 }
 
-TEST(PlayerProgram, ExitStatusSaysWhetherTheProjectWasPlayed) {
+TEST(PlayerProgram, ExitStatusSaysHowTheRunEnded) {
+  const PlayerRunState played{.ran = true, .project_opened = true, .page_shown = true};
+  auto with = [&](auto change) {
+    PlayerRunState s = played;
+    change(s);
+    return s;
+  };
   const struct {
     int command;
     PlayerRunState state;
     int status;
   } cases[] = {
-      {kExitRan, {true, true}, kExitRan},
-      {kExitRan, {true, false}, kExitNotPlayed},
-      {kExitRan, {false, false}, kExitRan},  // --help: nothing ran
-      {kExitBadOptions, {false, false}, kExitBadOptions},
-      {kExitNotPlayed, {false, false}, kExitNotPlayed},
+      {kExitRan, played, kExitRan},
+      {kExitRan, with([](auto& s) { s.project_opened = false; }), kExitNotPlayed},
+      {kExitRan, with([](auto& s) { s.page_shown = false; }), kExitNotPlayed},
+      {kExitRan, with([](auto& s) { s.problems = true; }), kExitScriptProblem},
+      {kExitRan, with([](auto& s) { s.time_limit = true; }), kExitTimeLimit},
+      {kExitRan, with([](auto& s) { s.time_limit = s.problems = true; }), kExitTimeLimit},
+      {kExitRan, with([](auto& s) { s.signal = 15, s.problems = true; }), 143},
+      {kExitRan, with([](auto& s) { s.signal = 2, s.project_opened = false; }), 130},
+      {kExitRan, {}, kExitRan},  // --help: nothing ran
+      {kExitBadOptions, {}, kExitBadOptions},
+      {kExitNotPlayed, {}, kExitNotPlayed},
   };
   for (const auto& c : cases) EXPECT_EQ(PlayerExitStatus(c.command, c.state), c.status);
 }

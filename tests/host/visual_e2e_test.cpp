@@ -492,6 +492,33 @@ TEST_F(VisualPlayerTest, HoverHighlightsTheObjectUnderThePointerAndMovingOffRemo
   });
 }
 
+// Stored bounds near the ends of the integer range (Left + Width and Top +
+// Height far above 2^31 - 1, or far below -2^31): the objects are clamped
+// where their rectangles are made, so hovering, painting and clicking over
+// them stay defined and hit the object that covers the point.
+TEST_F(VisualPlayerTest, ObjectsWithHugeStoredBoundsAreHoveredAndClickedSafely) {
+  constexpr std::int32_t kMax = 2147483647;
+  const NamedRow lit{{"Style", 1}, {"Highlight", true}, {"HighlightColour", kGold}};
+  project.Image(kPageA, Placed(3, -kMax, -kMax, kMax, kMax, lit));
+  project.Shape(kPageA, Block(2, 10, 10, kMax, kMax, kRed, lit));
+  project.Caption(kPageA, Placed(1, kMax - 5, kMax - 5, kMax, kMax, {{"Text", "far"}}));
+  Play({
+      [&] {
+        EXPECT_EQ(Pixel(50, 50), Rgb(kRed));
+        headless->move(Form(), 50, 50);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_EQ(Pixel(50, 50), Rgb(kGold));
+        EXPECT_EQ(Pixel(5, 5), Rgb(kPaper));
+        headless->move(Form(), 399, 299);
+        headless->click(Form(), 399, 299);
+        Wait(1);
+      },
+      [&] { EXPECT_EQ(Marks(), std::vector<std::string>{Mark(2)}); },
+  });
+}
+
 // Tab walks the page's tab chain, skipping a hidden stop and one that has
 // no highlight, and lighting a caption stop too; Shift+Tab goes back from
 // the first to the last. Enter clicks a hot shape, but only puts out the

@@ -307,6 +307,8 @@ TEST_F(PackedFile, HeadersThatDoNotFitTheFileAreCorruptAndNeverRead) {
       {"record smaller than an ID", Patched(good, h + 10, {0x00, 0x02})},
       {"field entries beyond the file", Patched(good, h + 12, {0x7F, 0xFF})},
       {"negative field count", Patched(good, h + 12, {0x80, 0x05})},
+      {"field beyond its record", Patched(good, h + 14 + 10 * 5 + 4, {0x7F, 0x00})},
+      {"record smaller than its columns", Patched(good, h + 10, {0x00, 0x10})},
   };
   for (const auto& c : cases) {
     boxes.boxes.clear();
@@ -325,12 +327,32 @@ TEST_F(PackedFile, HeadersThatDoNotFitTheFileAreCorruptAndNeverRead) {
 TEST_F(PackedFile, FieldsPointingOutsideTheFileReadNeutralValuesWithErrorLines) {
   std::vector<std::uint8_t> bytes = SmallProject().Build();
   const auto h = static_cast<std::size_t>(FirstTableHeader(bytes));
-  // Field 5 ("Text", a memo): its offset inside the record moved far away.
-  bytes = Patched(bytes, h + 14 + 10 * 5 + 4, {0x7F, 0x00});
+  // The memo reference of "Text" in the third record (ID 7) points far away:
+  // the record is 65 bytes, the reference its last four.
+  const auto records = static_cast<std::size_t>(Int32At(bytes, h + 2));
+  bytes = Patched(bytes, records + 2 * 65 + 61, {0x7F, 0x00, 0x00, 0x00});
   Load(bytes);
   EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(""));
   EXPECT_EQ(utils.ErrorList().Count(), 1);
   EXPECT_EQ(db.ReadField("data10", 7, "PageID"), Variant(5));
+}
+
+TEST_F(PackedFile, AColumnOfAnUnknownTypeReadsAsAbsentAndIsSaidOnce) {
+  std::vector<std::uint8_t> bytes = SmallProject().Build();
+  const auto h = static_cast<std::size_t>(FirstTableHeader(bytes));
+  // Field 3 ("Layer") gets the type 9, which no column has.
+  bytes = Patched(bytes, h + 14 + 10 * 3, {0x00, 0x09});
+  Load(bytes);
+  EXPECT_EQ(db.ReadField("data10", 2, "Layer"), Variant());
+  EXPECT_EQ(db.ReadField("data10", 4, "Layer"), Variant());
+  LxList found;
+  db.ListWhere1("data10", "Layer", 123, found);  // an absent column is no condition
+  EXPECT_EQ(IDs(found), (std::vector<std::int32_t>{2, 4, 7}));
+  ASSERT_EQ(utils.ErrorList().Count(), 1);
+  EXPECT_EQ(utils.ErrorList().Get(0).Name,
+            "[Db] Column Layer of table data10 has the unknown type 9 and reads as absent");
+  EXPECT_EQ(db.ReadField("data10", 7, "PageID"), Variant(5));
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(PackedFile, SelectRecordAtWalksRecordsInFileOrder) {

@@ -18,6 +18,7 @@
 #include "core/window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "store/text.h"
 #include "support/loader_fixture.h"
 #include "support/project_builder.h"
 
@@ -25,8 +26,7 @@ namespace kv::test {
 
 // A fixed-width text from the packed file without its padding blanks.
 inline std::string TrimmedText(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  return std::string(TrimTrailingBlanks(text));
 }
 
 // The table "project", the windows and the pages of a small project.
@@ -87,6 +87,7 @@ class FakeWindowForm : public TxWindowForm {
     }
     std::unique_ptr<TxEntity> page = TxPage::CreateByID(nullptr, page_id);
     page_.reset(static_cast<TxPage*>(page.release()));
+    if (TxProject* project = Project()) project->NotePageShown(window_id_, page_id);
     return true;
   }
   TxPage* ShownPage() override { return page_.get(); }

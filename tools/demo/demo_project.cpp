@@ -142,7 +142,8 @@ class PageObjects {
   // the shape, so it takes the mouse over the text: it runs the same action
   // and lights its text, while the shape's rim lights the whole button.
   void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
-              const std::string& text, ActionCode action, std::int32_t action_id) {
+              const std::string& text, ActionCode action, std::int32_t action_id,
+              std::int32_t action_modifier = 0) {
     NamedRow shape = Placed(shape_id, text + " button", page, box);
     Shape(page, Merge(shape, {{"Options", std::int32_t{2}},
                               {"BorderVisible", true},
@@ -154,7 +155,8 @@ class PageObjects {
                               {"Highlight", true},
                               {"HighlightColour", kGold},
                               {"ClickAction", Code(action)},
-                              {"ClickID", action_id}}));
+                              {"ClickID", action_id},
+                              {"ClickModifier", action_modifier}}));
     const Box label{box.left, box.top + (box.height - 20) / 2, box.width, 20};
     NamedRow caption = Placed(caption_id, text, page, label);
     Caption(page, Merge(caption, {{"Text", text},
@@ -167,7 +169,8 @@ class PageObjects {
                                   {"Highlight", true},
                                   {"HighlightColour", kOrange},
                                   {"ClickAction", Code(action)},
-                                  {"ClickID", action_id}}));
+                                  {"ClickID", action_id},
+                                  {"ClickModifier", action_modifier}}));
   }
 
   // Links every page's objects into its layer chain (NextLayer: the one
@@ -237,8 +240,10 @@ NamedRow RegistryText(std::int32_t id, std::int32_t page, Box box, const std::st
   return Merge(row, {{"Text", text}, {"FontID", std::int32_t{0}}, {"ColourID", colour_id}});
 }
 
+// A strip across the top; a shape without an outline leaves its last column
+// and row unpainted, so it is one wider than the 640-pixel client area.
 NamedRow Banner(std::int32_t id, std::int32_t page, std::int32_t colour) {
-  NamedRow row = Placed(id, "Banner", page, Box{0, 0, 640, 64});
+  NamedRow row = Placed(id, "Banner", page, Box{0, 0, 641, 64});
   return Merge(row, {{"Options", std::int32_t{0}},
                      {"BorderVisible", false},
                      {"InteriorVisible", true},
@@ -260,7 +265,9 @@ void FillPages(PageObjects& objects) {
   objects.Button(welcome, Ids::kWelcomeNext, 105, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kShapesPage);
 
-  // Shapes: a rectangle, a rounded rectangle and an ellipse, each lit by hover.
+  // Shapes: a rectangle, a rounded rectangle and an ellipse, each lit at once
+  // by hover; a lamp that the page's start action disables (so that pointing
+  // does not light it) fades in and out by the actions of two buttons.
   const std::int32_t shapes = Ids::kShapesPage;
   objects.Shape(shapes, Banner(200, shapes, kTeal));
   objects.Caption(shapes, Text(209, shapes, Box{20, 16, 600, 32}, "Shapes", 20, true, kWhite, 1));
@@ -283,9 +290,26 @@ void FillPages(PageObjects& objects) {
                                       {"InHighlightDuration", std::int32_t{200}},
                                       {"OutHighlightDuration", std::int32_t{200}}}));
   }
-  objects.Caption(shapes, RegistryText(204, shapes, Box{40, 280, 560, 60},
-                                       "Rectangle, rounded rectangle and ellipse: point at one.",
-                                       kAccentColour));
+  objects.Caption(shapes,
+                  RegistryText(204, shapes, Box{40, 260, 560, 60},
+                               "Rectangle, rounded rectangle and ellipse: point at one to light it "
+                               "at once. The buttons fade the lamp beside them in and out.",
+                               kAccentColour));
+  objects.Button(shapes, Ids::kShapesFadeIn, 211, Box{170, 330, 120, 40}, "Fade in",
+                 ActionCode::kHighlightObject, Ids::kShapesLamp, TxShape::kKind);
+  objects.Button(shapes, Ids::kShapesFadeOut, 213, Box{310, 330, 120, 40}, "Fade out",
+                 ActionCode::kRemoveHighlight, Ids::kShapesLamp, TxShape::kKind);
+  NamedRow lamp = Placed(Ids::kShapesLamp, "Lamp", shapes, Box{450, 325, 50, 50});
+  objects.Shape(shapes, Merge(lamp, {{"Options", std::int32_t{4}},
+                                     {"BorderVisible", true},
+                                     {"BorderColour", kNavy},
+                                     {"BorderWidth", std::int32_t{2}},
+                                     {"InteriorVisible", true},
+                                     {"InteriorColour", kCream},
+                                     {"Highlight", true},
+                                     {"HighlightColour", kGold},
+                                     {"InHighlightDuration", std::int32_t{600}},
+                                     {"OutHighlightDuration", std::int32_t{600}}}));
   objects.Button(shapes, Ids::kShapesBack, 207, Box{20, 400, 120, 40}, "Back",
                  ActionCode::kGoToPage, Ids::kWelcomePage);
   objects.Button(shapes, Ids::kShapesNext, 208, Box{500, 400, 120, 40}, "Next",
@@ -513,6 +537,11 @@ std::string WriteDemoProject(const std::string& folder) {
     if (auto top = tops.find(p.id); top != tops.end()) {
       row["FirstLayerType"] = top->second.first;
       row["FirstLayerID"] = top->second.second;
+    }
+    if (p.id == Ids::kShapesPage) {
+      row["StartAction"] = Code(ActionCode::kDisableObject);
+      row["StartID"] = Ids::kShapesLamp;
+      row["StartModifier"] = std::int32_t{TxShape::kKind};
     }
     if (p.id == Ids::kGoodbyePage) {
       row["StartAction"] = Code(ActionCode::kSetReturnValueAs);

@@ -31,15 +31,18 @@ struct DemoIds {
   static constexpr std::int32_t kSecondPage = 10;
 
   // Buttons (shapes) and what they do.
-  static constexpr std::int32_t kWelcomeNext = 102;   // to the shapes page
-  static constexpr std::int32_t kShapesBack = 205;    // to the welcome page
-  static constexpr std::int32_t kShapesNext = 206;    // to the images page
-  static constexpr std::int32_t kImagesOpen = 305;    // opens the second window
-  static constexpr std::int32_t kImagesNext = 306;    // to the goodbye page
-  static constexpr std::int32_t kFinish = 402;        // closes the project
-  static constexpr std::int32_t kCompute = 406;       // sets the product caption
-  static constexpr std::int32_t kProductText = 405;   // the caption it sets
-  static constexpr std::int32_t kSecondClose = 1002;  // closes the second window
+  static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
+  static constexpr std::int32_t kShapesBack = 205;     // to the welcome page
+  static constexpr std::int32_t kShapesNext = 206;     // to the images page
+  static constexpr std::int32_t kShapesFadeIn = 210;   // fades the lamp in
+  static constexpr std::int32_t kShapesFadeOut = 212;  // and out again
+  static constexpr std::int32_t kShapesLamp = 214;     // the shape they fade
+  static constexpr std::int32_t kImagesOpen = 305;     // opens the second window
+  static constexpr std::int32_t kImagesNext = 306;     // to the goodbye page
+  static constexpr std::int32_t kFinish = 402;         // closes the project
+  static constexpr std::int32_t kCompute = 406;        // sets the product caption
+  static constexpr std::int32_t kProductText = 405;    // the caption it sets
+  static constexpr std::int32_t kSecondClose = 1002;   // closes the second window
 
   // The images of the images page.
   static constexpr std::int32_t kNaturalImage = 301;    // natural size, from the pack

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--pack") return kv::tools::DumpPack(argv[2], std::cout);
-  if (argc != 2 || std::string(argv[1]).rfind("-", 0) == 0) {
+  if (argc != 2 || std::string(argv[1]).rfind('-', 0) == 0) {
     std::cerr << "usage: kvqdump FILE | kvqdump --pack FILE\n";
     return 2;
   }

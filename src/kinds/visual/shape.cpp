@@ -203,8 +203,10 @@ gfx::Rect TxShape::ShapeRect(const gfx::Pen& pen) const {
   gfx::Rect r = GetRect();
   if (pen.style == gfx::PenStyle::Clear) return r;
   // A negative stored width insets nothing rather than growing the shape.
-  const int inset = std::max(pen.width, 0) / 2;
-  return gfx::Rect{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+  const int inset = gfx::clampCoordinate(std::max(pen.width, 0) / 2);
+  return gfx::Rect{r.left, r.top, r.right, r.bottom}
+      .offset(inset, inset)
+      .grown(-2 * inset, -2 * inset);
 }
 
 void TxShape::Paint(gfx::Canvas& canvas) {

@@ -13,13 +13,11 @@ constexpr int kMaxPenWidth = 4096;
 
 int penWidth(const Pen& pen) { return std::clamp(pen.width, 1, kMaxPenWidth); }
 
-// Coordinates far beyond any surface are pulled in to this range, so that
-// widths, centres and pen insets never overflow.
-constexpr int kCoordinateLimit = 1 << 29;
-
+// Coordinates far beyond any surface are pulled in to the coordinate limit,
+// so that widths, centres and pen insets never overflow.
 Rect bounded(const Rect& r) {
-  auto c = [](int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); };
-  return Rect{c(r.left), c(r.top), c(r.right), c(r.bottom)};
+  return Rect{clampCoordinate(r.left), clampCoordinate(r.top), clampCoordinate(r.right),
+              clampCoordinate(r.bottom)};
 }
 
 // Row spans of the three outlines inside a box (right/bottom exclusive). A

@@ -47,6 +47,7 @@ bool OpenWithDesktop(std::string_view target) {
   const std::vector<std::string> args = OpenerArguments(target);
   if (args.empty()) return false;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   // The opener may wait for the program it starts: start it from a short-

@@ -190,7 +190,7 @@ bool Application::acceptsInput(const Form& form) const {
 
 void Application::activate(Form* form) {
   if (form == active_) {
-    if (form) form->native().raise();
+    if (form) form->raiseWindow();
     return;
   }
   Form* old = active_;
@@ -205,7 +205,7 @@ void Application::activate(Form* form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
   forms_.push_back(form);
   form->setActiveFlag(true);
-  form->native().raise();
+  form->raiseWindow();
   if (form->onActivate) form->onActivate(*form);
 }
 

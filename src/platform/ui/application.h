@@ -83,6 +83,8 @@ class Application {
   Form* findForm(uint64_t serial) const;
   // The innermost modal form, or nullptr.
   Form* modalForm() const { return modal_.empty() ? nullptr : modal_.back(); }
+  // The forms of the modal runs going on, outermost first.
+  const std::vector<Form*>& modalForms() const { return modal_; }
 
   // Backends hand input over here; it is dispatched by the loop.
   void queueInput(InputEvent event);

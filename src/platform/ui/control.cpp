@@ -79,6 +79,10 @@ bool Control::setParent(Container& parent) {
 }
 
 void Control::setBounds(Rect r) {
+  // Bounds stay within the coordinate limit, so that every sum made of
+  // them (origins, right and bottom edges, centres) stays inside int.
+  r = {gfx::clampCoordinate(r.left), gfx::clampCoordinate(r.top), gfx::clampCoordinate(r.width),
+       gfx::clampCoordinate(r.height)};
   if (r == bounds_) return;
   bounds_ = r;
   if (!isMouseCatcher()) changed();
@@ -132,7 +136,8 @@ Form* Control::form() { return parent_ ? parent_->form() : nullptr; }
 
 Point Control::originInForm() const {
   Point o = parent_ ? parent_->originInForm() : Point{};
-  return {o.x + bounds_.left, o.y + bounds_.top};
+  return {gfx::saturateToInt(int64_t{o.x} + bounds_.left),
+          gfx::saturateToInt(int64_t{o.y} + bounds_.top)};
 }
 
 Rect Control::rectInForm() const {

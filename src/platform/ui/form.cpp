@@ -63,11 +63,12 @@ void Form::setOuterSize(int width, int height) {
   if (border_ == BorderStyle::None)
     setClientSize(width, height);
   else
-    setClientSize(width - 2 * kFrameBorder, height - kFrameCaption - 2 * kFrameBorder);
+    setClientSize(gfx::saturateToInt(int64_t{width} - 2 * kFrameBorder),
+                  gfx::saturateToInt(int64_t{height} - kFrameCaption - 2 * kFrameBorder));
 }
 
 void Form::setPosition(int left, int top) {
-  position_ = {left, top};
+  position_ = {gfx::clampCoordinate(left), gfx::clampCoordinate(top)};
   syncGeometry();
 }
 
@@ -91,7 +92,7 @@ void Form::show() {
   visible_ = true;
   syncGeometry();
   native_->setCaption(caption_);
-  native_->setVisible(true);
+  if (onDesktop_) native_->setVisible(true);
   invalid_ = true;
   app().activate(this);
 }
@@ -116,6 +117,10 @@ bool Form::close() {
 }
 
 int Form::showModal() { return app().runModal(*this); }
+
+void Form::raiseWindow() {
+  if (onDesktop_) native_->raise();
+}
 
 void Form::setModalResult(int result) {
   modalResult_ = result;
@@ -163,6 +168,17 @@ void Form::controlGone(Control& control) {
   }
 }
 
+void Form::forEachShowingControl(const std::function<void(const Control&)>& f) const {
+  const std::function<void(const Container&)> walk = [&](const Container& c) {
+    for (const Control* child : c.children()) {
+      if (!child->showing()) continue;
+      f(*child);
+      walk(*child);
+    }
+  };
+  walk(*this);
+}
+
 void Form::invalidate() { invalid_ = true; }
 
 void Form::recompose() { presentWanted_ = true; }
@@ -189,7 +205,7 @@ void Form::present() {
     if (!c->showing()) continue;
     c->paint(composed_, c->rectInForm());
   }
-  if (visible_) native_->present(composed_);
+  if (visible_ && onDesktop_) native_->present(composed_);
 }
 
 }  // namespace kv::ui

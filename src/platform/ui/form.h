@@ -43,6 +43,12 @@ class Form : public Container, public TimerOwner {
   void setCaption(std::string caption);
   BorderStyle border() const { return border_; }
   void setBorder(BorderStyle border);
+  // A form off the desktop takes part in the loop (it can be shown, run
+  // modally and own timers) but never appears as a window of the desktop.
+  void setOnDesktop(bool on) { onDesktop_ = on; }
+  bool onDesktop() const { return onDesktop_; }
+  // Brings the desktop window to the front (nothing for a form off the desktop).
+  void raiseWindow();
 
   int clientWidth() const { return client_.width(); }
   int clientHeight() const { return client_.height(); }
@@ -75,6 +81,10 @@ class Form : public Container, public TimerOwner {
   bool active() const;
   // Brings the form to the front and makes it the active form.
   void activate();
+
+  // Calls f for every showing control of the form (mouse catchers
+  // included), depth-first in creation order.
+  void forEachShowingControl(const std::function<void(const Control&)>& f) const;
 
   // The focused native control, or nullptr.
   Control* focusedControl() const { return focused_; }
@@ -144,6 +154,7 @@ class Form : public Container, public TimerOwner {
   gfx::Bitmap client_;
   gfx::Bitmap composed_;
   bool visible_ = false;
+  bool onDesktop_ = true;
   bool invalid_ = false;
   bool presentWanted_ = false;
   bool activeFlag_ = false;

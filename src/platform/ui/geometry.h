@@ -21,8 +21,9 @@ struct Rect {
   int width = 0;
   int height = 0;
 
-  int right() const { return left + width; }
-  int bottom() const { return top + height; }
+  // Saturating: bounds near the ends of int never overflow.
+  int right() const { return gfx::saturateToInt(int64_t{left} + width); }
+  int bottom() const { return gfx::saturateToInt(int64_t{top} + height); }
   bool contains(Point p) const {
     return p.x >= left && p.y >= top && p.x < right() && p.y < bottom();
   }

@@ -32,6 +32,7 @@ void Trace::write(const std::string& line) {
   if (!out_) return;
   *out_ << line << '\n';
   out_->flush();
+  if (!*out_) failed_ = true;
 }
 
 void Trace::windowOpen(int32_t windowId) {
@@ -55,6 +56,11 @@ void Trace::error(std::string_view line) {
 }
 void Trace::returnValue(int64_t value) {
   if (out_) write("return " + std::to_string(value));
+}
+void Trace::control(std::string_view name, int left, int top, int width, int height) {
+  if (out_)
+    write("control " + std::string(name) + " " + std::to_string(left) + "," + std::to_string(top) +
+          "," + std::to_string(width) + "," + std::to_string(height));
 }
 void Trace::snapshot(std::string_view file) {
   if (out_) write("snapshot " + std::string(file));

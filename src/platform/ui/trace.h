@@ -4,7 +4,8 @@
 // platform writes the box and snapshot lines; the system code writes the
 // window, page, action, error and return lines through the same sink.
 // Quoted texts escape line feed, carriage return, double quote and
-// backslash. A trace without an output writes nothing.
+// backslash. A trace without an output writes nothing. A line that cannot
+// be written (a full disk) marks the trace failed; the run says so at its end.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -25,6 +26,10 @@ class Trace {
   void error(std::string_view line);
   void returnValue(int64_t value);
   void snapshot(std::string_view file);
+  void control(std::string_view name, int left, int top, int width, int height);
+
+  // Whether a line could not be written to the output.
+  bool failed() const { return failed_; }
 
   // A text in double quotes with its special characters escaped.
   static std::string quote(std::string_view text);
@@ -32,6 +37,7 @@ class Trace {
  private:
   void write(const std::string& line);
   std::ostream* out_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace kv::ui

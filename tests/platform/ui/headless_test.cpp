@@ -223,13 +223,48 @@ TEST_F(ScriptTest, WindowCommandActivatesByTagAndQuitEndsTheRun) {
   EXPECT_TRUE(app->quitting());
 }
 
-TEST_F(ScriptTest, BadLinesAreNotedAndSkipped) {
-  run("wait soon\nclick Nope\ndown 1\nkey Hyper\njump\nwindow 9\nsnapshot\nkey Home\n");
-  EXPECT_EQ(problems, (std::vector<std::string>{
-                          "line 1: bad wait time", "line 2: no control Nope", "line 3: bad point",
-                          "line 4: bad key Hyper", "line 5: unknown command jump",
-                          "line 6: no open window 9", "line 7: snapshot needs a name"}));
+// Every line is parsed when the script is loaded, so malformed lines are
+// found before anything runs; lines that cannot be carried out are found
+// when their turn comes. Either way the line is skipped.
+TEST_F(ScriptTest, BadLinesAreNotedWithTheirNumbersAndSkipped) {
+  run("wait soon\n"
+      "click Nope\n"
+      "down 1\n"
+      "key Hyper\n"
+      "jump\n"
+      "window 9\n"
+      "snapshot\n"
+      "wait 10 20\n"
+      "key Home now\n"
+      "quit please\n"
+      "move 1,2,3\n"
+      "wait -5\n"
+      "click 1, 2\n"
+      "type\n"
+      "key Home\n");
+  EXPECT_EQ(
+      problems,
+      (std::vector<std::string>{
+          "line 1: wait needs a time from 0 to 2147483647 ms, not 'soon'",
+          "line 3: down needs a point x,y, not '1'", "line 4: unknown key 'Hyper'",
+          "line 5: unknown command 'jump'", "line 7: snapshot needs an argument",
+          "line 8: unexpected '20' after wait 10", "line 9: unexpected 'now' after key Home",
+          "line 10: quit takes no argument, not 'please'",
+          "line 11: move needs a point x,y, not '1,2,3'",
+          "line 12: wait needs a time from 0 to 2147483647 ms, not '-5'",
+          "line 13: unexpected '2' after click 1,", "line 14: type needs a text",
+          "line 2: no control Nope is showing in the active window", "line 6: no open window 9"}));
   EXPECT_EQ(log, std::vector<std::string>{"key 36"});
+}
+
+TEST_F(ScriptTest, ControlsListsTheShowingControlsOfTheActiveWindow) {
+  MouseCatcher hidden(form);
+  hidden.setName("Shc9");
+  hidden.setBounds({1, 2, 3, 4});
+  hidden.setVisible(false);
+  run("controls\n");
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(trace.str(), "control Cap7 60,10,20,20\n");
 }
 
 TEST_F(ScriptTest, TypeSendsTheRestOfTheLineToTheFocusedEdit) {
@@ -247,6 +282,7 @@ TEST(KeyNames, ParseWithPrefixes) {
       {"Home", 36, 0},   {"Left", 37, 0},          {"Up", 38, 0},
       {"Right", 39, 0},  {"Down", 40, 0},          {"a", 'A', 0},
       {"7", '7', 0},     {"shift+Tab", 9, kShift}, {"ctrl+shift+z", 'Z', kShift | kCtrl},
+      {"Return", 13, 0}, {"esc", 27, 0},           {"Del", 46, 0},
   };
   for (const auto& [name, code, shift] : cases) {
     auto k = parseKeyName(name);

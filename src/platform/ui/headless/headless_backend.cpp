@@ -46,7 +46,13 @@ bool HeadlessBackend::takeMessageBox(const std::string& caption, const std::stri
 
 bool HeadlessBackend::wait(int64_t deadlineMs) {
   if (target_ > now_) {
-    now_ = deadlineMs >= 0 ? std::min(deadlineMs, target_) : target_;
+    const int64_t to = deadlineMs >= 0 ? std::min(deadlineMs, target_) : target_;
+    if (limit_ >= 0 && to > limit_) {
+      now_ = std::max(now_, limit_);
+      limitReached_ = true;
+      return false;
+    }
+    now_ = to;
     return true;
   }
   if (!driver_) return false;
@@ -110,8 +116,8 @@ bool HeadlessBackend::clickControl(Form& form, const std::string& name) {
     InputEvent e;
     e.type = type;
     e.form = form.serial();
-    e.x = r.left + r.width / 2;
-    e.y = r.top + r.height / 2;
+    e.x = gfx::saturateToInt(int64_t{r.left} + r.width / 2);
+    e.y = gfx::saturateToInt(int64_t{r.top} + r.height / 2);
     e.control = name;
     queue(std::move(e));
   }
@@ -158,12 +164,13 @@ void HeadlessBackend::typeText(Form& form, const std::string& text) {
   for (char c : text) {
     int code = 0;
     ShiftState shift = 0;
-    if (c >= 'a' && c <= 'z') code = c - 'a' + 'A';
-    if (c >= 'A' && c <= 'Z') {
-      code = c;
+    const int ch = static_cast<unsigned char>(c);
+    if (ch >= 'a' && ch <= 'z') code = ch - 'a' + 'A';
+    if (ch >= 'A' && ch <= 'Z') {
+      code = ch;
       shift = kShift;
     }
-    if ((c >= '0' && c <= '9') || c == ' ') code = c;
+    if ((ch >= '0' && ch <= '9') || ch == ' ') code = ch;
     keyDown(form, code, shift);
     InputEvent e;
     e.type = InputEvent::Type::Text;

@@ -45,6 +45,11 @@ class HeadlessBackend : public Backend {
   void waitFor(int64_t ms);
   // Moves the clock on at once, as a handler that takes ms would.
   void stall(int64_t ms) { now_ += ms > 0 ? ms : 0; }
+  // Inside a run the clock never passes limitMs (-1: no limit): a wait
+  // that would go further stops the clock there and ends the run.
+  void setTimeLimit(int64_t limitMs) { limit_ = limitMs; }
+  int64_t timeLimit() const { return limit_; }
+  bool timeLimitReached() const { return limitReached_; }
 
   // Called when a run of the loop has nothing left to do; it queues input
   // or calls waitFor, and answers false when no input will come again (the
@@ -94,6 +99,8 @@ class HeadlessBackend : public Backend {
   Application* app_ = nullptr;
   int64_t now_ = 0;
   int64_t target_ = 0;
+  int64_t limit_ = -1;
+  bool limitReached_ = false;
   Driver driver_;
   std::vector<RecordedBox> boxes_;
   bool holdBoxes_ = false;

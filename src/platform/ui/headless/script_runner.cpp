@@ -1,6 +1,5 @@
 #include "platform/ui/headless/script_runner.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "platform/ui/headless/snapshot.h"
@@ -9,34 +8,63 @@ namespace kv::ui {
 
 namespace {
 
+constexpr int kPointLimit = 100000;
+constexpr int64_t kLongestWait = 2147483647;
+
+char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = lowerChar(c);
   return out;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
 
-std::optional<int64_t> parseInt(std::string_view s) {
-  s = trim(s);
+// The next blank-separated word of s, taken off its front.
+std::string_view nextWord(std::string_view& s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  size_t end = 0;
+  while (end < s.size() && !isBlank(s[end])) ++end;
+  const std::string_view word = s.substr(0, end);
+  s.remove_prefix(end);
+  return word;
+}
+
+std::optional<int64_t> parseWhole(std::string_view s, int64_t low, int64_t high) {
   int64_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v < low || v > high)
+    return std::nullopt;
   return v;
 }
 
 std::optional<Point> parsePoint(std::string_view s) {
   const size_t comma = s.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  auto x = parseInt(s.substr(0, comma));
-  auto y = parseInt(s.substr(comma + 1));
-  if (!x || !y || *x < -100000 || *x > 100000 || *y < -100000 || *y > 100000) return std::nullopt;
+  const auto x = parseWhole(s.substr(0, comma), -kPointLimit, kPointLimit);
+  const auto y = parseWhole(s.substr(comma + 1), -kPointLimit, kPointLimit);
+  if (!x || !y) return std::nullopt;
   return Point{static_cast<int>(*x), static_cast<int>(*y)};
 }
+
+bool isControlName(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 }  // namespace
 
@@ -60,7 +88,9 @@ std::optional<KeyStroke> parseKeyName(std::string_view name) {
   static constexpr std::pair<std::string_view, int> names[] = {
       {"tab", key::kTab},
       {"enter", key::kEnter},
+      {"return", key::kEnter},
       {"escape", key::kEscape},
+      {"esc", key::kEscape},
       {"left", key::kLeft},
       {"right", key::kRight},
       {"up", key::kUp},
@@ -72,6 +102,7 @@ std::optional<KeyStroke> parseKeyName(std::string_view name) {
       {"space", key::kSpace},
       {"backspace", key::kBackspace},
       {"delete", key::kDelete},
+      {"del", key::kDelete},
   };
   const std::string l = lower(name);
   for (auto [n, code] : names)
@@ -80,7 +111,8 @@ std::optional<KeyStroke> parseKeyName(std::string_view name) {
       return k;
     }
   if (name.size() == 1) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    const int first = static_cast<unsigned char>(name[0]);
+    const int c = first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first;
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
       k.key = c;
       return k;
@@ -89,20 +121,108 @@ std::optional<KeyStroke> parseKeyName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<ScriptCommand> parseScriptLine(std::string_view raw, std::string& error) {
+  using Kind = ScriptCommand::Kind;
+  error.clear();
+  std::string_view rest = trimBlanks(raw);
+  if (rest.empty() || rest.front() == '#') return std::nullopt;
+  const std::string command = lower(nextWord(rest));
+  ScriptCommand c;
+
+  // "type" keeps its text as written: only the one blank after the command goes.
+  if (command == "type") {
+    std::string_view text = trimBlanks(raw);
+    text.remove_prefix(4);
+    if (text.empty() || !isBlank(text.front()) || text.size() < 2) {
+      error = "type needs a text";
+      return std::nullopt;
+    }
+    c.kind = Kind::Type;
+    c.text = std::string(text.substr(1));
+    return c;
+  }
+
+  const std::string_view argument = nextWord(rest);
+  const bool junk = !trimBlanks(rest).empty();
+  const auto fail = [&error](std::string why) {
+    error = std::move(why);
+    return std::nullopt;
+  };
+
+  if (command == "quit" || command == "controls") {
+    if (!argument.empty()) return fail(command + " takes no argument, not " + quoted(argument));
+    c.kind = command == "quit" ? Kind::Quit : Kind::Controls;
+    return c;
+  }
+  if (command.empty()) return fail("no command");
+  static constexpr std::string_view known[] = {"wait", "click", "down",   "move",
+                                               "up",   "key",   "window", "snapshot"};
+  bool isKnown = false;
+  for (std::string_view k : known) isKnown = isKnown || command == k;
+  if (!isKnown) return fail("unknown command " + quoted(command));
+  if (argument.empty()) return fail(command + " needs an argument");
+  if (junk)
+    return fail("unexpected " + quoted(trimBlanks(rest)) + " after " + command + " " +
+                std::string(argument));
+
+  if (command == "wait") {
+    const auto ms = parseWhole(argument, 0, kLongestWait);
+    if (!ms) return fail("wait needs a time from 0 to 2147483647 ms, not " + quoted(argument));
+    c.kind = Kind::Wait;
+    c.number = *ms;
+  } else if (command == "click") {
+    if (auto p = parsePoint(argument)) {
+      c.kind = Kind::ClickAt;
+      c.point = *p;
+    } else if (argument.find(',') == std::string_view::npos && isControlName(argument)) {
+      c.kind = Kind::Click;
+      c.text = std::string(argument);
+    } else {
+      return fail("click needs a control name or a point x,y, not " + quoted(argument));
+    }
+  } else if (command == "down" || command == "move" || command == "up") {
+    const auto p = parsePoint(argument);
+    if (!p) return fail(command + " needs a point x,y, not " + quoted(argument));
+    c.kind = command == "down" ? Kind::Down : command == "move" ? Kind::Move : Kind::Up;
+    c.point = *p;
+  } else if (command == "key") {
+    const auto k = parseKeyName(argument);
+    if (!k) return fail("unknown key " + quoted(argument));
+    c.kind = Kind::Key;
+    c.key = *k;
+  } else if (command == "window") {
+    const auto id = parseWhole(argument, INT32_MIN, INT32_MAX);
+    if (!id) return fail("window needs a window ID, not " + quoted(argument));
+    c.kind = Kind::Window;
+    c.number = *id;
+  } else {
+    c.kind = Kind::Snapshot;
+    c.text = std::string(argument);
+  }
+  return c;
+}
+
 ScriptRunner::ScriptRunner(Application& app, HeadlessBackend& backend, std::string snapshotFolder)
     : app_(app), backend_(backend), folder_(std::move(snapshotFolder)) {}
 
 void ScriptRunner::load(std::string_view script) {
-  lines_.clear();
+  commands_.clear();
+  problems_.clear();
   next_ = 0;
   quit_ = false;
+  int number = 0;
   size_t start = 0;
-  while (start <= script.size()) {
+  while (start < script.size()) {
     size_t end = script.find('\n', start);
     if (end == std::string_view::npos) end = script.size();
-    std::string_view line = script.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.emplace_back(line);
+    ++number;
+    std::string error;
+    if (auto c = parseScriptLine(script.substr(start, end - start), error)) {
+      c->line = number;
+      commands_.push_back(std::move(*c));
+    } else if (!error.empty()) {
+      problem(number, error);
+    }
     start = end + 1;
   }
 }
@@ -112,116 +232,88 @@ void ScriptRunner::install() {
 }
 
 bool ScriptRunner::step() {
-  while (!quit_ && next_ < lines_.size()) {
-    const std::string& line = lines_[next_++];
-    if (run(line)) return true;
+  while (!quit_ && next_ < commands_.size()) {
+    if (run(commands_[next_++])) return true;
   }
   return false;
 }
 
-void ScriptRunner::problem(const std::string& why) {
-  problems_.push_back("line " + std::to_string(next_) + ": " + why);
+void ScriptRunner::problem(int line, const std::string& why) {
+  problems_.push_back("line " + std::to_string(line) + ": " + why);
+  if (onProblem) onProblem(problems_.back());
 }
 
-bool ScriptRunner::run(const std::string& raw) {
-  const std::string_view line = trim(raw);
-  if (line.empty() || line.front() == '#') return false;
-  const size_t space = line.find(' ');
-  const std::string command = lower(line.substr(0, space));
-  // "type" keeps its text as written (only the one separating blank goes).
-  const std::string_view rest =
-      space == std::string_view::npos ? std::string_view{} : trim(line.substr(space + 1));
-
-  if (command == "quit") {
-    quit_ = true;
-    app_.quit();
-    return false;
-  }
-  if (command == "wait") {
-    auto ms = parseInt(rest);
-    if (!ms || *ms < 0) {
-      problem("bad wait time");
+bool ScriptRunner::run(const ScriptCommand& c) {
+  using Kind = ScriptCommand::Kind;
+  switch (c.kind) {
+    case Kind::Quit:
+      quit_ = true;
+      app_.quit();
       return false;
-    }
-    backend_.waitFor(*ms);
-    return true;
-  }
-  if (command == "window") {
-    auto id = parseInt(rest);
-    if (!id) {
-      problem("bad window ID");
+    case Kind::Wait:
+      backend_.waitFor(c.number);
+      return true;
+    case Kind::Window:
+      for (Form* f : app_.forms())
+        if (f->visible() && f->tag() == c.number) {
+          backend_.activateWindow(*f);
+          return true;
+        }
+      problem(c.line, "no open window " + std::to_string(c.number));
       return false;
-    }
-    for (Form* f : app_.forms())
-      if (f->visible() && f->tag() == *id) {
-        backend_.activateWindow(*f);
-        return true;
-      }
-    problem("no open window " + std::string(rest));
-    return false;
+    default:
+      break;
   }
 
   Form* form = app_.activeForm();
   if (!form) {
-    problem("no active window");
+    problem(c.line, "no active window");
     return false;
   }
-  if (command == "click") {
-    if (auto p = parsePoint(rest)) {
-      backend_.click(*form, p->x, p->y);
+  switch (c.kind) {
+    case Kind::ClickAt:
+      backend_.click(*form, c.point.x, c.point.y);
       return true;
-    }
-    if (!backend_.clickControl(*form, std::string(rest))) {
-      problem("no control " + std::string(rest));
+    case Kind::Click:
+      if (!backend_.clickControl(*form, c.text)) {
+        problem(c.line, "no control " + c.text + " is showing in the active window");
+        return false;
+      }
+      return true;
+    case Kind::Down:
+      backend_.press(*form, c.point.x, c.point.y);
+      return true;
+    case Kind::Move:
+      backend_.move(*form, c.point.x, c.point.y);
+      return true;
+    case Kind::Up:
+      backend_.release(*form, c.point.x, c.point.y);
+      return true;
+    case Kind::Key:
+      backend_.pressKey(*form, c.key.key, c.key.shift);
+      return true;
+    case Kind::Type:
+      backend_.typeText(*form, c.text);
+      return true;
+    case Kind::Controls:
+      form->forEachShowingControl([this](const Control& control) {
+        const Rect r = control.rectInForm();
+        app_.trace().control(control.name(), r.left, r.top, r.width, r.height);
+      });
+      return false;
+    case Kind::Snapshot: {
+      const std::string file = snapshotFileName(c.text);
+      const std::string path = folder_.empty() ? file : folder_ + "/" + file;
+      if (!saveSnapshot(*form, path)) {
+        problem(c.line, "cannot write the snapshot " + path);
+        return false;
+      }
+      app_.trace().snapshot(file);
       return false;
     }
-    return true;
-  }
-  if (command == "down" || command == "move" || command == "up") {
-    auto p = parsePoint(rest);
-    if (!p) {
-      problem("bad point");
+    default:
       return false;
-    }
-    if (command == "down")
-      backend_.press(*form, p->x, p->y);
-    else if (command == "move")
-      backend_.move(*form, p->x, p->y);
-    else
-      backend_.release(*form, p->x, p->y);
-    return true;
   }
-  if (command == "key") {
-    auto k = parseKeyName(rest);
-    if (!k) {
-      problem("bad key " + std::string(rest));
-      return false;
-    }
-    backend_.pressKey(*form, k->key, k->shift);
-    return true;
-  }
-  if (command == "type") {
-    const std::string_view untrimmed =
-        space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-    backend_.typeText(*form, std::string(untrimmed));
-    return true;
-  }
-  if (command == "snapshot") {
-    if (rest.empty()) {
-      problem("snapshot needs a name");
-      return false;
-    }
-    const std::string file = snapshotFileName(std::string(rest));
-    const std::string path = folder_.empty() ? file : folder_ + "/" + file;
-    if (!saveSnapshot(*form, path)) {
-      problem("cannot write " + path);
-      return false;
-    }
-    app_.trace().snapshot(file);
-    return false;
-  }
-  problem("unknown command " + command);
-  return false;
 }
 
 }  // namespace kv::ui

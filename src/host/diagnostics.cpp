@@ -1,0 +1,38 @@
+#include "host/diagnostics.h"
+
+#include <ostream>
+
+namespace kv {
+
+std::string Diagnostics::OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_break = false;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      in_break = true;
+      continue;
+    }
+    if (in_break && !out.empty()) out += ' ';
+    in_break = false;
+    out += c;
+  }
+  return out;
+}
+
+void Diagnostics::Write(std::string_view head, std::string_view text) {
+  err_ << "kvplay: " << head << OneLine(text) << '\n';
+  err_.flush();
+}
+
+void Diagnostics::Box(std::string_view caption, std::string_view text) {
+  Write(OneLine(caption) + ": ", text);
+}
+
+void Diagnostics::Error(std::string_view line) { Write("error: ", line); }
+
+void Diagnostics::Warning(std::string_view text) { Write("warning: ", text); }
+
+void Diagnostics::Say(std::string_view text) { Write("", text); }
+
+}  // namespace kv

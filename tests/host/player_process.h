@@ -1,0 +1,68 @@
+// Runs the kvplay program as a process, for what only a process shows: the
+// exit status as the shell sees it, signals, standard output that cannot
+// be written, a real window.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kv::test {
+
+struct PlayerProcess {
+  int status = -1;  // the exit status; 128 + N when a signal N killed it; -1 when not started
+  std::chrono::milliseconds ran{0};
+};
+
+// Runs the player with args, standard output into out_path and standard
+// error into err_path. `while_running` is called with the process ID once
+// it has started.
+inline PlayerProcess RunPlayer(const std::vector<std::string>& args, const std::string& out_path,
+                               const std::string& err_path,
+                               const std::function<void(pid_t)>& while_running = {}) {
+  PlayerProcess result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> argv_text{KVPLAY_PLAYER_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return result;
+  if (while_running) while_running(pid);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return result;
+  result.ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  return result;
+}
+
+inline std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace kv::test

@@ -1,0 +1,98 @@
+// The seeds of the player walk fuzz target (fuzz/player_walk.cpp): the demo
+// project and a small project for each kind the player shows, written by
+// our own writers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/action_codes.h"
+#include "demo_project.h"
+#include "kinds/logic/variable.h"
+#include "kinds/visual/caption.h"
+#include "kinds/visual/image.h"
+#include "kinds/visual/shape.h"
+#include "support/fuzz_seeds.h"
+#include "support/pack_builder.h"
+#include "support/project_fixture.h"
+
+namespace kv::test {
+namespace {
+
+std::int32_t Code(ActionCode code) { return static_cast<std::int32_t>(code); }
+
+// A window of two pages, the first showing `object` (the only layer) of
+// `kind`; a second window of one page.
+std::vector<std::uint8_t> SmallProject(const TxHelper& loader, NamedRow object,
+                                       NamedRow first_page = {}) {
+  ProjectRows rows;
+  first_page["FirstLayerType"] = std::int32_t{loader.Kind()};
+  first_page["FirstLayerID"] = std::int32_t{1};
+  rows.Window(1, 11).Window(2, 21).Page(11, 1, "First", first_page).Page(12, 1, "Second");
+  rows.Page(21, 2, "Other");
+  object["ID"] = std::int32_t{1};
+  object["Name"] = "Object";
+  object["PageID"] = std::int32_t{11};
+  object["Left"] = std::int32_t{20};
+  object["Top"] = std::int32_t{20};
+  object["Width"] = std::int32_t{120};
+  object["Height"] = std::int32_t{40};
+  object["Style"] = std::int32_t{1};
+  object["Highlight"] = true;
+  ProjectBuilder builder = rows.Builder();
+  AddKindRows(builder, loader, {object});
+  return builder.Build();
+}
+
+TEST(PlayerWalkFuzzSeeds, AreTheDemoAndASmallProjectPerKind) {
+  const auto captions = RegisterCaptionKind();
+  const auto shapes = RegisterShapeKind();
+  const auto images = RegisterImageKind();
+  const auto variables = RegisterVariableKind();
+
+  ScratchFolder folder;
+  ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
+  std::ifstream demo(folder.Path() + demo::kProjectFile, std::ios::binary);
+  FuzzSeeds seeds{
+      {"demo.kvq", {std::istreambuf_iterator<char>(demo), std::istreambuf_iterator<char>()}}};
+
+  seeds.push_back({"caption.kvq",
+                   SmallProject(captions->Helper(), {{"Text", "Next page"},
+                                                     {"ClickAction", Code(ActionCode::kGoToPage)},
+                                                     {"ClickID", std::int32_t{12}}})});
+  seeds.push_back(
+      {"shape.kvq", SmallProject(shapes->Helper(), {{"Options", std::int32_t{1}},
+                                                    {"InteriorVisible", true},
+                                                    {"ClickAction", Code(ActionCode::kOpenWindow)},
+                                                    {"ClickID", std::int32_t{2}}})});
+  {
+    // An image whose picture is in no pack, on a page whose start action
+    // names a variable that does not exist.
+    std::vector<std::uint8_t> bytes = SmallProject(
+        images->Helper(), {{"MainFileID", std::int32_t{7}}},
+        {{"StartAction", Code(ActionCode::kSetReturnValueAs)}, {"StartID", std::int32_t{3}}});
+    seeds.push_back({"image.kvq", std::move(bytes)});
+  }
+  {
+    // A page variable that gives the return value; a click closes the project.
+    ProjectRows rows;
+    rows.Window(1, 11).Page(11, 1, "Only",
+                            {{"StartAction", Code(ActionCode::kSetReturnValueAs)},
+                             {"StartID", std::int32_t{3}},
+                             {"ClickAction", Code(ActionCode::kCloseProject)}});
+    ProjectBuilder builder = rows.Builder();
+    AddKindRows(builder, variables->Helper(),
+                {{{"ID", std::int32_t{3}},
+                  {"Name", "Answer"},
+                  {"Scope", std::int32_t{0}},
+                  {"OwnerID", std::int32_t{11}},
+                  {"Type", std::int32_t{1}},
+                  {"Default", std::int32_t{42}}}});
+    seeds.push_back({"variable.kvq", builder.Build()});
+  }
+  ExpectCommittedSeeds("player_walk", seeds);
+}
+
+}  // namespace
+}  // namespace kv::test
