@@ -161,21 +161,26 @@ class TxTexTypeset {
   bool overline_pending_ = false;
   bool overline_open_ = false;
 
-  // One parse.
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::int32_t font_selection_ = kBitmapFonts;
-  bool bitmap_start_ = true;
-  const RxTexImage* standard_image_ = nullptr;
-  LxTexRenderRecord* render_records_ = nullptr;
-  const LxTexImage* images_ = nullptr;
-  LxWord* items_ = nullptr;
-  std::vector<std::uint8_t> styles_;
-  std::vector<RxBlendColour> colours_;
-  std::string word_;
-  std::string math_;
-  std::string name_;
-  std::uint32_t missing_reported_ = 0;  // a bit per font type
+  // What one parse works on. A parse can start while another waits (a
+  // repaint under a "Missing font" box), so each has its own, and run_
+  // points at the innermost.
+  struct ParseRun {
+    std::string_view text;
+    std::size_t pos = 0;
+    std::int32_t font_selection = kBitmapFonts;
+    bool bitmap_start = true;
+    const RxTexImage* standard_image = nullptr;
+    LxTexRenderRecord* render_records = nullptr;
+    const LxTexImage* images = nullptr;
+    LxWord* items = nullptr;
+    std::vector<std::uint8_t> styles;
+    std::vector<RxBlendColour> colours;
+    std::string word;
+    std::string math;
+    std::string name;
+    std::uint32_t missing_reported = 0;  // a bit per font type
+  };
+  ParseRun* run_ = nullptr;
 
   TxTexTypeset* previous_ = nullptr;
 };

@@ -95,40 +95,56 @@ int TxTexTypeset::GlyphsTouch(const RxFontRecord& font, int previous, int next) 
   return 0;
 }
 
-void TxTexTypeset::PushFontStyle() { styles_.push_back(styles_.empty() ? kRoman : styles_.back()); }
+// Styles and colours belong to the parse that runs; outside one they do
+// nothing and read as roman and no colour.
+void TxTexTypeset::PushFontStyle() {
+  if (run_ != nullptr) run_->styles.push_back(FontStyle());
+}
 
 void TxTexTypeset::PopFontStyle() {
   // The outermost entry stays, so an unmatched "}" changes nothing.
-  if (styles_.size() >= 2) styles_.pop_back();
+  if (run_ != nullptr && run_->styles.size() >= 2) run_->styles.pop_back();
 }
 
-std::uint8_t TxTexTypeset::FontStyle() const { return styles_.empty() ? kRoman : styles_.back(); }
+std::uint8_t TxTexTypeset::FontStyle() const {
+  return run_ == nullptr || run_->styles.empty() ? kRoman : run_->styles.back();
+}
 
 void TxTexTypeset::SetFontStyle(std::uint8_t style) {
-  if (styles_.empty()) styles_.push_back(style);
-  styles_.back() = style;
+  if (run_ == nullptr) return;
+  if (run_->styles.empty()) run_->styles.push_back(style);
+  run_->styles.back() = style;
 }
 
 void TxTexTypeset::PushColour(std::int32_t colour_id) {
   // A colour the project does not hold counts as black.
-  colours_.push_back(ProjectColourRGB(colour_id).value_or(RxBlendColour{}));
+  if (run_ != nullptr)
+    run_->colours.push_back(ProjectColourRGB(colour_id).value_or(RxBlendColour{}));
 }
 
 void TxTexTypeset::PopColour() {
-  if (!colours_.empty()) colours_.pop_back();
+  if (run_ != nullptr && !run_->colours.empty()) run_->colours.pop_back();
 }
 
 std::optional<RxBlendColour> TxTexTypeset::TopColour() const {
-  if (colours_.empty()) return std::nullopt;
-  return colours_.back();
+  if (run_ == nullptr || run_->colours.empty()) return std::nullopt;
+  return run_->colours.back();
 }
 
 void TxTexTypeset::MissingFont(std::int32_t font_type) {
-  const std::uint32_t bit = 1u << ((font_type & 0x7F) % 32);
-  if ((missing_reported_ & bit) != 0) return;
-  missing_reported_ |= bit;
+  if (run_ != nullptr) {
+    const std::uint32_t bit = 1u << ((font_type & 0x7F) % 32);
+    if ((run_->missing_reported & bit) != 0) return;
+    run_->missing_reported |= bit;
+  }
+  // The box is modal: the repaints it lets through typeset again and would
+  // show it again, endlessly. While one is up, the others are not shown.
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
   ShowErrorBox(TxFontHelper::kMissingFontCaption,
                "Can't load " + TxFontHelper::StyleName(font_type) + " font");
+  showing = false;
 }
 
 bool TxTexTypeset::TakeLink() {
@@ -142,7 +158,13 @@ bool TxTexTypeset::TakeLink() {
 void TxTexTypeset::Parse(std::string_view text, std::int32_t font_selection,
                          const RxTexImage* standard_image, LxTexRenderRecord* render_records,
                          const LxTexImage* images, LxWord& items, std::int32_t colour_id) {
-  missing_reported_ = 0;
+  ParseRun run;
+  struct Restore {
+    ParseRun*& slot;
+    ParseRun* outer;
+    ~Restore() { slot = outer; }
+  } restore{run_, run_};
+  run_ = &run;
   link_flag_ = false;
   overline_pending_ = false;
   overline_open_ = false;
@@ -153,39 +175,26 @@ void TxTexTypeset::Parse(std::string_view text, std::int32_t font_selection,
     MissingFont(0);
     return;
   }
-  text_ = text;
-  pos_ = 0;
-  font_selection_ = font_selection;
-  bitmap_start_ = !start->IsSystemFont;
-  standard_image_ = standard_image;
-  render_records_ = render_records;
-  images_ = images;
-  items_ = &items;
-  colours_.clear();
+  run.text = text;
+  run.font_selection = font_selection;
+  run.bitmap_start = !start->IsSystemFont;
+  run.standard_image = standard_image;
+  run.render_records = render_records;
+  run.images = images;
+  run.items = &items;
   if (colour_id > 0) PushColour(colour_id);
-  styles_.assign(1, kRoman);
-  word_.clear();
-  math_.clear();
-  name_.clear();
+  run.styles.assign(1, kRoman);
 
   int state = kInWord;
   const std::size_t total = text.size() + 2;
-  while (pos_ < total) {
-    const int c = CharAt(pos_++);
+  while (run.pos < total) {
+    const int c = CharAt(run.pos++);
     state = Step(state, c);
   }
-
-  styles_.clear();
-  colours_.clear();
-  word_.clear();
-  math_.clear();
-  name_.clear();
-  items_ = nullptr;
-  text_ = {};
 }
 
 int TxTexTypeset::CharAt(std::size_t index) const {
-  return index < text_.size() ? static_cast<unsigned char>(text_[index]) : kLineEnd;
+  return index < run_->text.size() ? static_cast<unsigned char>(run_->text[index]) : kLineEnd;
 }
 
 int TxTexTypeset::Step(int state, int c) {
@@ -199,24 +208,24 @@ int TxTexTypeset::Step(int state, int c) {
     case kInlineMath:
       if (c == '$') {
         SetFontStyle(kItalic);
-        AddMathItem(math_);
-        math_.clear();
+        AddMathItem(run_->math);
+        run_->math.clear();
         return kInWord;
       }
-      math_.push_back(static_cast<char>(c));
+      run_->math.push_back(static_cast<char>(c));
       return kInlineMath;
     case kDisplayMath:
       if (c == '\\') return kDisplayMathBackslash;
-      math_.push_back(static_cast<char>(c));
+      run_->math.push_back(static_cast<char>(c));
       return kDisplayMath;
     case kDisplayMathBackslash:
       if (c == ']') {
-        AddMathItem(math_);
-        math_.clear();
+        AddMathItem(run_->math);
+        run_->math.clear();
         return kInWord;
       }
-      math_.push_back('\\');
-      math_.push_back(static_cast<char>(c));
+      run_->math.push_back('\\');
+      run_->math.push_back(static_cast<char>(c));
       return kDisplayMath;
     default:
       return AfterBlank(state, c);
@@ -237,7 +246,7 @@ int TxTexTypeset::InWord(int c) {
       return kInlineMath;
     case '\\':
       // An accent stays inside its word.
-      if (CharAt(pos_) != '"') FlushWord(true);
+      if (CharAt(run_->pos) != '"') FlushWord(true);
       return kAfterBackslash;
     case '{':
       PushFontStyle();
@@ -257,36 +266,36 @@ int TxTexTypeset::AfterBackslash(int c) {
     return kInWord;
   }
   if (IsLetter(c)) {
-    name_.assign(1, static_cast<char>(c));
+    run_->name.assign(1, static_cast<char>(c));
     return kControlWord;
   }
   if (c == '[') {
-    math_.clear();
+    run_->math.clear();
     return kDisplayMath;
   }
   // A one-character control word; its argument starts after it.
-  TextControlWord(std::string(1, static_cast<char>(c)), false, pos_);
+  TextControlWord(std::string(1, static_cast<char>(c)), false, run_->pos);
   return kInWord;
 }
 
 int TxTexTypeset::InControlWord(int c) {
   if (IsLetter(c)) {
-    name_.push_back(static_cast<char>(c));
+    run_->name.push_back(static_cast<char>(c));
     return kControlWord;
   }
-  const std::string name = std::move(name_);
-  name_.clear();
+  const std::string name = std::move(run_->name);
+  run_->name.clear();
   if (c == '$') {
-    TextControlWord(name, true, pos_ - 1);
+    TextControlWord(name, true, run_->pos - 1);
     return kInlineMath;
   }
   if (c == '\\') {
-    TextControlWord(name, true, pos_ - 1);
+    TextControlWord(name, true, run_->pos - 1);
     return kAfterBackslash;
   }
   // The character that ended the name is read again after a blank.
-  --pos_;
-  TextControlWord(name, true, pos_);
+  --run_->pos;
+  TextControlWord(name, true, run_->pos);
   return kAfterSpace;
 }
 
@@ -307,28 +316,28 @@ void TxTexTypeset::TextChar(int code) {
   char c = static_cast<char>(code);
   if (c == '`') c = kOpenQuote;
   if (c == '\'') c = kCloseQuote;
-  if (word_.empty()) {
-    word_.push_back(c);
+  if (run_->word.empty()) {
+    run_->word.push_back(c);
     return;
   }
-  char& last = word_.back();
+  char& last = run_->word.back();
   if (c == '-') {
     if (last == '-') {
       last = kEnDash;
     } else if (last == kEnDash) {
       last = kEmDash;
     } else {
-      word_.push_back(c);
+      run_->word.push_back(c);
     }
     return;
   }
   // Ligatures of the bitmap fonts.
-  if (bitmap_start_) {
-    const bool double_f = word_.size() >= 2 && word_[word_.size() - 2] == 'f';
+  if (run_->bitmap_start) {
+    const bool double_f = run_->word.size() >= 2 && run_->word[run_->word.size() - 2] == 'f';
     if (last == 'f' && (c == 'i' || c == 'l')) {
       if (double_f) {
-        word_.pop_back();
-        word_.back() = c == 'i' ? kFfi : kFfl;
+        run_->word.pop_back();
+        run_->word.back() = c == 'i' ? kFfi : kFfl;
       } else {
         last = c == 'i' ? kFi : kFl;
       }
@@ -343,14 +352,14 @@ void TxTexTypeset::TextChar(int code) {
       return;
     }
   }
-  word_.push_back(c);
+  run_->word.push_back(c);
 }
 
 void TxTexTypeset::Umlaut() {
-  const int next = CharAt(pos_);
+  const int next = CharAt(run_->pos);
   if (next == 'o' || next == 'O') {
-    word_.push_back(next == 'o' ? kUmlautO : kUmlautCapitalO);
-    ++pos_;
+    run_->word.push_back(next == 'o' ? kUmlautO : kUmlautCapitalO);
+    ++run_->pos;
   }
 }
 
@@ -359,14 +368,14 @@ void TxTexTypeset::FlushWord(bool glued) {
   const RxFontRecord* font = FontRecord(type, false);
   if (font == nullptr) {
     MissingFont(type);
-    word_.clear();
+    run_->word.clear();
     return;
   }
   RxWord item;
-  item.Glyphs.reserve(word_.size());
+  item.Glyphs.reserve(run_->word.size());
   std::int64_t x = 0;
   int previous = -1;
-  for (const char ch : word_) {
+  for (const char ch : run_->word) {
     const int code = static_cast<unsigned char>(ch);
     const RxGlyphMetric* metric = font->Glyph(code);
     if (metric == nullptr) continue;  // a code outside 32..255 has no glyph
@@ -386,18 +395,18 @@ void TxTexTypeset::FlushWord(bool glued) {
   for (RxChar& glyph : item.Glyphs) glyph.Y = item.Ascent;
   item.Width = static_cast<std::int32_t>(x);
   item.Glued = glued;
-  item.EndsWithPeriod = !word_.empty() && word_.back() == '.';
+  item.EndsWithPeriod = !run_->word.empty() && run_->word.back() == '.';
   item.StartsLink = TakeLink();
-  items_->Add(std::move(item));
-  word_.clear();
+  run_->items->Add(std::move(item));
+  run_->word.clear();
 }
 
 void TxTexTypeset::AddBreak(bool is_newline) {
-  if (items_ == nullptr) return;
+  if (run_ == nullptr || run_->items == nullptr) return;
   RxWord item;
   item.IsBreak = true;
   item.IsParagraph = !is_newline;
-  items_->Add(std::move(item));
+  run_->items->Add(std::move(item));
 }
 
 // ---- Control words of text mode ----
@@ -407,8 +416,8 @@ void TxTexTypeset::TextControlWord(const std::string& name, bool with_images,
   const TexControlWord& row = FindControlWord(name);
   std::string argument;
   if (row.SymbolCode == 0 && row.TakesArgument) {
-    TexArgument scanned = ScanArgument(text_, scan_start);
-    pos_ = std::max(pos_, scanned.After);
+    TexArgument scanned = ScanArgument(run_->text, scan_start);
+    run_->pos = std::max(run_->pos, scanned.After);
     argument = std::move(scanned.Text);
   }
   switch (row.Action) {
@@ -443,9 +452,9 @@ void TxTexTypeset::TextControlWord(const std::string& name, bool with_images,
 }
 
 void TxTexTypeset::AddImage(const std::string& name) {
-  if (images_ == nullptr) return;
+  if (run_->images == nullptr) return;
   const RxTexImage* found = nullptr;
-  for (const std::unique_ptr<RxTexImage>& image : *images_) {
+  for (const std::unique_ptr<RxTexImage>& image : *run_->images) {
     if (TrimBlanks(image->Name) == name) {
       found = image.get();
       break;
@@ -454,7 +463,7 @@ void TxTexTypeset::AddImage(const std::string& name) {
   if (found == nullptr) return;
   ++image_counter_;
   const auto ordinal = static_cast<std::int32_t>(image_counter_);
-  const RxTexImage* shown = found->UseStandardImage ? standard_image_ : found;
+  const RxTexImage* shown = found->UseStandardImage ? run_->standard_image : found;
   const gfx::Picture* picture = shown != nullptr ? shown->MainPicture.get() : nullptr;
   const std::int32_t width = picture != nullptr ? std::max(picture->width(), 0) : 0;
   const std::int32_t height = picture != nullptr ? std::max(picture->height(), 0) : 0;
@@ -464,20 +473,20 @@ void TxTexTypeset::AddImage(const std::string& name) {
   item.Ascent = height / 2 + 3;
   item.Descent = height - item.Ascent;
   item.ImageOrdinal = ordinal;
-  items_->Add(std::move(item));
+  run_->items->Add(std::move(item));
 
-  if (render_records_ == nullptr) return;
+  if (run_->render_records == nullptr) return;
   RxTexRenderRecord record;
   record.Ordinal = ordinal;
   if (found->UseStandardImage) {
-    if (standard_image_ != nullptr) record.Image = *standard_image_;
+    if (run_->standard_image != nullptr) record.Image = *run_->standard_image;
     record.Image.ID = found->ID;
     record.Image.Name = found->Name;
     record.Image.Click = found->Click;
   } else {
     record.Image = *found;
   }
-  render_records_->Add(std::move(record));
+  run_->render_records->Add(std::move(record));
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // fonts whose styles differ in their advance.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,6 +152,28 @@ TEST_F(Parser, MissingFontsAreSaidOncePerParseAndStyle) {
   EXPECT_EQ(boxes.boxes.size(), 2u);
   Parse("\\bf x");
   EXPECT_EQ(boxes.boxes.size(), 3u);
+}
+
+// A box is modal, and the repaints under it typeset again: such a parse
+// runs on its own, and shows no second box while the first is up.
+TEST_F(Parser, AParseUnderAMissingFontBoxRunsOnItsOwnAndShowsNoSecondBox) {
+  fonts->Helper().FreeFonts();
+  Install(0, test::BoxFont{});
+  struct Repaint : BoxPresenter {
+    std::function<void()> paint;
+    int shown = 0;
+    void Show(const std::string&, const std::string&) override {
+      ++shown;
+      paint();
+    }
+  } repaint;
+  std::string nested;
+  repaint.paint = [&] { nested = Describe(Parse("zz \\bf q")); };
+  utils.SetBoxPresenter(&repaint);
+  EXPECT_EQ(Describe(Parse("a \\bf b c")), "a | <para>");
+  utils.SetBoxPresenter(&boxes);
+  EXPECT_EQ(repaint.shown, 1);
+  EXPECT_EQ(nested, "zz | <para>");
 }
 
 // The link flag starts clear at every parse; the image counter never does.
