@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint8_t kOverlineStart = 1;
 constexpr std::uint8_t kOverlineEnd = 2;
 constexpr std::uint8_t kLeftParen = 3;
-constexpr std::uint8_t kRightParen = 4;
 constexpr std::uint8_t kLeftBar = 5;
 constexpr std::uint8_t kRightBar = 6;
 
