@@ -236,12 +236,12 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
       continue;
     }
     Ink ink = Compose(*face, chars);
-    // The glyph's cell image runs from the origin to its advance: ink left
-    // of the origin or right of the advance moves the origin or widens the
-    // advance so that all of it is copied.
-    const int shift = ink.empty() ? 0 : std::max(0, -ink.left);
-    const int advance =
-        std::max(ink.advance + shift, ink.empty() ? 0 : shift + ink.left + ink.width);
+    // The glyph's cell image runs from the origin to its advance, and is
+    // copied whole: ink that hangs over either end (italics, a j) moves
+    // inside it, and only ink wider than the advance widens it, so that
+    // the face's own spacing stays.
+    const int advance = std::max(ink.advance, ink.empty() ? 0 : ink.width);
+    const int shift = ink.empty() ? 0 : std::clamp(ink.left, 0, advance - ink.width) - ink.left;
     if (!ink.empty()) {
       const int depth = ink.height - ink.top;
       if (ink.top > kMaxRows || ink.top < kMinRows || depth > kMaxRows || depth < kMinRows) {
