@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/object_host.h"
 #include "core/project.h"
 #include "font_maker.h"
+#include "form_host.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/caption_tex.h"
 #include "kinds/visual/system_font.h"
@@ -46,21 +46,12 @@ std::string Words(int count) {
   return text;
 }
 
-class Host : public kv::ObjectHost {
- public:
-  explicit Host(kv::ui::Form& form) : form_(form) {}
-  kv::ui::Form* CurrentForm() override { return &form_; }
-
- private:
-  kv::ui::Form& form_;
-};
-
 constexpr int kCaptionWords = 215;
 
 struct Fixture {
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::ui::Form form;
-  Host host{form};
+  kv::bench::FormHost host{form};
   kv::TUtils utils;
   kv::TxDb db;
   std::unique_ptr<kv::SystemFontKind> system_kind = kv::RegisterSystemFontKind();
