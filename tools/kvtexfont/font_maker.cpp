@@ -273,13 +273,14 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
   gfx::Bitmap strip(kGlyphCount * cell, strip_height, 0x00FFFFFF);
   std::vector<std::uint8_t> metrics(kMetricsSize, 0);
   for (int k = 0; k < kGlyphCount; ++k) {
-    const Ink& ink = glyphs[static_cast<std::size_t>(k)];
-    const int advance = advances[static_cast<std::size_t>(k)];
-    metrics[static_cast<std::size_t>(3 * k)] = static_cast<std::uint8_t>(advance);
+    const auto at = static_cast<std::size_t>(k);
+    const Ink& ink = glyphs[at];
+    const int advance = advances[at];
+    metrics[3 * at] = static_cast<std::uint8_t>(advance);
     if (ink.empty()) continue;
-    metrics[static_cast<std::size_t>(3 * k + 1)] = RowsByte(ink.height - ink.top);
-    metrics[static_cast<std::size_t>(3 * k + 2)] = RowsByte(ink.top);
-    const int x0 = k * cell + shifts[static_cast<std::size_t>(k)] + ink.left;
+    metrics[3 * at + 1] = RowsByte(ink.height - ink.top);
+    metrics[3 * at + 2] = RowsByte(ink.top);
+    const int x0 = k * cell + shifts[at] + ink.left;
     const int y0 = max_height - ink.top;
     for (int y = 0; y < ink.height; ++y)
       for (int x = 0; x < ink.width; ++x) {
