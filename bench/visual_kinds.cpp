@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/object_host.h"
+#include "form_host.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
 #include "platform/gfx/canvas.h"
@@ -29,22 +29,13 @@ namespace {
 
 using kv::test::NamedRow;
 
-class Host : public kv::ObjectHost {
- public:
-  explicit Host(kv::ui::Form& form) : form_(form) {}
-  kv::ui::Form* CurrentForm() override { return &form_; }
-
- private:
-  kv::ui::Form& form_;
-};
-
 struct Fixture {
   static constexpr std::int32_t kPerKind = 150;
   static constexpr std::int32_t kPicture = 12;
 
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::ui::Form form;
-  Host host{form};
+  kv::bench::FormHost host{form};
   kv::TUtils utils;
   kv::TxDb db;
   std::unique_ptr<kv::ShapeKind> shape_kind = kv::RegisterShapeKind();

@@ -5,6 +5,7 @@ set(KV_BUILDER_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/project_builder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/pack_builder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/bmp_maker.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/tex_font_builder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/builder_failure.cpp)
 add_library(kv_builders STATIC ${KV_BUILDER_SOURCES})
 target_link_libraries(kv_builders PUBLIC kv_options kv_store kv_platform_gfx kv_platform_os)

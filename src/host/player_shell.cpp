@@ -21,6 +21,7 @@
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "kinds/visual/caption_tex.h"
 #include "kinds/visual/click_drag.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
@@ -39,6 +40,8 @@
 #include "store/packed_file.h"
 #include "store/resource.h"
 #include "store/utils.h"
+#include "tex/tex_font.h"
+#include "tex/typeset.h"
 
 namespace kv {
 namespace {
@@ -86,6 +89,29 @@ SingletonSpec Registered(const char* name, std::unique_ptr<Kind> (*make)()) {
 
 SingletonSpec NotBuilt(const char* name) { return {name, nullptr}; }
 
+// The typesetter, with the road of TeX captions through it.
+class TypesetSingleton : public ShellSingleton {
+ public:
+  TypesetSingleton() : captions_(typeset_) {}
+
+ private:
+  TxTexTypeset typeset_;
+  TexCaptions captions_;
+};
+
+// The TeX font loader, registered for kind 10 and handed to the project,
+// which loads the fonts at open and frees them at release. The project is
+// freed before it (the singletons go in creation order).
+class FontSingleton : public ShellSingleton {
+ public:
+  explicit FontSingleton(TxProject* project) : kind_(RegisterTexFontKind()) {
+    if (project != nullptr) project->SetFonts(&kind_->Helper());
+  }
+
+ private:
+  std::unique_ptr<TexFontKind> kind_;
+};
+
 }  // namespace
 
 std::vector<SingletonSpec> PlayerSingletons() {
@@ -126,8 +152,16 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
   for (const char* name :
        {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper",
-        "TxTexHelper", "TxTexTypeset", "TxFontHelper", "TxListHelper", "TxScrollHelper",
-        "TxTabHelper", "TxGroupHelper", "TxAnimationHelper"})
+        "TxTexHelper"})
+    specs.push_back(NotBuilt(name));
+  specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
+                     return std::make_unique<TypesetSingleton>();
+                   }});
+  specs.push_back({"TxFontHelper", [](SingletonContext& c) -> std::unique_ptr<ShellSingleton> {
+                     return std::make_unique<FontSingleton>(c.project);
+                   }});
+  for (const char* name :
+       {"TxListHelper", "TxScrollHelper", "TxTabHelper", "TxGroupHelper", "TxAnimationHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));

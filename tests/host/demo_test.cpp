@@ -137,7 +137,9 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kShapesBack, ActionCode::kGoToPage, DemoIds::kWelcomePage},
       {DemoIds::kShapesNext, ActionCode::kGoToPage, DemoIds::kImagesPage},
       {DemoIds::kImagesOpen, ActionCode::kOpenWindow, DemoIds::kSecondWindow},
-      {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
+      {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kTexPage},
+      {DemoIds::kTexBack, ActionCode::kGoToPage, DemoIds::kImagesPage},
+      {DemoIds::kTexNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
       {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
@@ -242,6 +244,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "window open 2",
       page(DemoIds::kSecondWindow, DemoIds::kSecondPage),
       "window close 2",
+      page(DemoIds::kMainWindow, DemoIds::kTexPage),
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "action 31 \"Set caption text\" 1",
       "window close 1",

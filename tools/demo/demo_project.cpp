@@ -11,6 +11,7 @@
 #include "core/page.h"
 #include "core/project.h"
 #include "core/window.h"
+#include "font_maker.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
@@ -18,12 +19,14 @@
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
+#include "kinds/visual/system_font.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/os/file_system.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
+#include "tex/tex_font.h"
 
 namespace kv::demo {
 namespace {
@@ -41,6 +44,13 @@ constexpr std::int32_t kSunsetLitPicture = 2;  // in pack 3, the highlight pictu
 constexpr std::int32_t kTilesPicture = 3;      // a file beside the project: bmp/3.bmp
 constexpr int kSunsetWidth = 64, kSunsetHeight = 48;
 constexpr int kTilesSide = 48;
+
+// The TeX fonts: resource rows 900 + style of file type 9 (strips and
+// metrics in pack 0), and the system font that stands in for them.
+constexpr std::int32_t kFirstTexFontFile = 900;
+constexpr std::int32_t kTexFontFileType = 9;
+constexpr int kTexTextPixels = 17;
+constexpr std::int32_t kSerifSystemFont = 1;
 
 // Colour rows of "data06".
 constexpr std::int32_t kInkColour = 1;
@@ -339,7 +349,52 @@ void FillPages(PageObjects& objects) {
   objects.Button(images, Ids::kImagesOpen, 307, Box{20, 400, 200, 40}, "Second window",
                  ActionCode::kOpenWindow, Ids::kSecondWindow);
   objects.Button(images, Ids::kImagesNext, 308, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kGoodbyePage);
+                 ActionCode::kGoToPage, Ids::kTexPage);
+
+  // TeX text: captions with alignment 3 on a white sheet (the glyphs come
+  // with the white of their strips). A style set by a control word holds to
+  // the end of its group; quotes, dashes and umlauts are the parser's; a
+  // blank line makes a paragraph. The last caption leads on when clicked.
+  const std::int32_t tex = Ids::kTexPage;
+  objects.Shape(tex, Banner(500, tex, kRose));
+  objects.Caption(tex, Text(501, tex, Box{20, 16, 600, 32}, "TeX text", 20, true, kWhite, 1));
+  NamedRow sheet = Placed(502, "Sheet", tex, Box{24, 80, 592, 300});
+  objects.Shape(tex, Merge(sheet, {{"Options", std::int32_t{0}},
+                                   {"BorderVisible", true},
+                                   {"BorderColour", kNavy},
+                                   {"InteriorVisible", true},
+                                   {"InteriorColour", kWhite}}));
+  const struct {
+    std::int32_t id;
+    Box box;
+    const char* text;
+  } texts[] = {
+      {503, Box{36, 90, 568, 120},
+       "These captions are typeset from bitmap fonts that the TeX font maker made from Latin "
+       "Modern: ``quotes'' and `single' ones, en--dashes and em---dashes, sch\\\"one "
+       "\\\"Olfarben. Lines break at the caption's width.\r\rA blank line starts a paragraph, "
+       "and a control word\\newline starts a new line."},
+      {504, Box{36, 212, 568, 26}, "\\bf Bold words hold to the end of their group."},
+      {510, Box{36, 240, 568, 26}, "\\cal CALLIGRAPHIC CAPITALS \\bssf and bold sans serif"},
+      {511, Box{36, 268, 568, 26}, "$$Words after a formula are set in italic."},
+  };
+  for (const auto& t : texts) {
+    NamedRow row = Placed(t.id, "TeX " + std::to_string(t.id), tex, t.box);
+    objects.Caption(tex, Merge(row, {{"Text", t.text}, {"Alignment", std::int32_t{3}}}));
+  }
+  NamedRow picture =
+      Placed(Ids::kTexImage, "Sunset", tex, Box{536, 310, kSunsetWidth, kSunsetHeight});
+  objects.Image(tex, Merge(picture, {{"KeepSize", true}, {"MainFileID", kSunsetPicture}}));
+  NamedRow link = Placed(Ids::kTexLink, "Link", tex, Box{36, 330, 480, 26});
+  objects.Caption(tex, Merge(link, {{"Text", "\\link Click this line to go on to the last page."},
+                                    {"Alignment", std::int32_t{3}},
+                                    {"Style", std::int32_t{1}},
+                                    {"ClickAction", Code(ActionCode::kGoToPage)},
+                                    {"ClickID", Ids::kGoodbyePage}}));
+  objects.Button(tex, Ids::kTexBack, 507, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kImagesPage);
+  objects.Button(tex, Ids::kTexNext, 512, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kGoodbyePage);
 
   // Goodbye: entering it sets the return value from its variable; its
   // button closes the project.
@@ -417,6 +472,8 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<VariableKind> variables = RegisterVariableKind();
   const std::unique_ptr<FunctionKind> functions = RegisterFunctionKind();
   const std::unique_ptr<AssignmentKind> assignments = RegisterAssignmentKind();
+  const std::unique_ptr<SystemFontKind> system_fonts = RegisterSystemFontKind();
+  const std::unique_ptr<TexFontKind> tex_fonts = RegisterTexFontKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -516,6 +573,34 @@ std::string WriteDemoProject(const std::string& folder) {
                  {"Path", "bmp\\3.bmp"},
                  {"InUse", true}});
 
+  // The TeX fonts, made from Latin Modern, stand on a serif system font.
+  Table system_font_table(system_fonts->Helper().TableTag(), system_fonts->Helper().Fields());
+  system_font_table.Add({{"ID", kSerifSystemFont},
+                         {"Name", "Serif"},
+                         {"FontName", "Times New Roman"},
+                         {"FontSize", std::int32_t{12}}});
+  Table tex_font_table(tex_fonts->Helper().TableTag(), tex_fonts->Helper().Fields());
+  std::vector<texfont::MadeFont> made_fonts;
+  for (const texfont::StyleSource& style :
+       texfont::LatinModernStyles(texfont::kDefaultFontFolder, kTexTextPixels)) {
+    texfont::MadeFont font;
+    std::string error;
+    if (!texfont::MakeFont(style, font, error))
+      return "TeX font " + TxFontHelper::StyleName(style.font_type) + ": " + error;
+    const std::int32_t file = kFirstTexFontFile + style.font_type;
+    resources.Add({{"ID", file},
+                   {"Name", "TeX font " + TxFontHelper::StyleName(style.font_type)},
+                   {"FileType", kTexFontFileType},
+                   {"Path", "kfb\\" + std::to_string(file) + ".kfb"},
+                   {"InUse", true}});
+    tex_font_table.Add({{"ID", style.font_type + 1},
+                        {"Name", TxFontHelper::StyleName(style.font_type)},
+                        {"FontType", style.font_type},
+                        {"FileID", file},
+                        {"SysFontID", kSerifSystemFont}});
+    made_fonts.push_back(std::move(font));
+  }
+
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
                       images->Helper().Fields());
   FillPages(objects);
@@ -529,6 +614,7 @@ std::string WriteDemoProject(const std::string& folder) {
   } page_rows[] = {{Ids::kWelcomePage, Ids::kMainWindow, "Welcome", kPaleBlue},
                    {Ids::kShapesPage, Ids::kMainWindow, "Shapes", kPaleGreen},
                    {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
+                   {Ids::kTexPage, Ids::kMainWindow, "TeX", kPaleGreen},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
   for (const auto& p : page_rows) {
@@ -553,24 +639,33 @@ std::string WriteDemoProject(const std::string& folder) {
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
   for (Table* table : {&project, &windows, &pages, &colour_table, &resources, &variable_table,
-                       &variable_texts, &function_table, &assignment_table}) {
+                       &variable_texts, &function_table, &assignment_table, &system_font_table,
+                       &tex_font_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   if (std::string failed = WriteFile(dir / kProjectFile, builder.Build()); !failed.empty())
     return failed;
 
-  // Packs: 0 (the TeX fonts: none), one per page; the images page holds the
-  // pictures. The tile picture is a file beside the project.
+  // Packs: 0 (the TeX fonts' strips and metrics), one per page; the images
+  // page and the TeX page hold the pictures. The tile picture is a file
+  // beside the project.
   const test::BmpOptions bmp;
   for (const std::int32_t page : {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kImagesPage,
-                                  Ids::kGoodbyePage, Ids::kSecondPage}) {
+                                  Ids::kTexPage, Ids::kGoodbyePage, Ids::kSecondPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
-    if (page == Ids::kImagesPage) {
-      pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
-      pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
+    if (page == 0) {
+      for (const texfont::MadeFont& font : made_fonts) {
+        const std::string file = std::to_string(kFirstTexFontFile + font.font_type);
+        pack.AddFile(file + ".kfb", font.strip);
+        pack.AddFile(file + ".kfm", font.metrics);
+      }
     }
+    if (page == Ids::kImagesPage || page == Ids::kTexPage)
+      pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
+    if (page == Ids::kImagesPage)
+      pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }

@@ -3,11 +3,13 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of four pages (captions, shapes, images;
-// hover highlights; navigation by click and by Enter on a lit button), a second
-// window opened from the images page, and a last page that computes a
-// product into a caption when its Compute button is clicked, and whose
-// Finish button closes the project.
+// What it holds: a start window of five pages (captions, shapes, images,
+// TeX text; hover highlights; navigation by click and by Enter on a lit
+// button), a second window opened from the images page, and a last page
+// that computes a product into a caption when its Compute button is clicked
+// and whose Finish button closes the project. The TeX page's captions are
+// typeset from bitmap TeX fonts that the TeX font maker makes from Latin
+// Modern into pack 0.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct DemoIds {
   static constexpr std::int32_t kShapesPage = 2;
   static constexpr std::int32_t kImagesPage = 3;
   static constexpr std::int32_t kGoodbyePage = 4;
+  static constexpr std::int32_t kTexPage = 5;
   static constexpr std::int32_t kSecondPage = 10;
 
   // Buttons (shapes) and what they do.
@@ -38,7 +41,9 @@ struct DemoIds {
   static constexpr std::int32_t kShapesFadeOut = 212;  // and out again
   static constexpr std::int32_t kShapesLamp = 214;     // the shape they fade
   static constexpr std::int32_t kImagesOpen = 305;     // opens the second window
-  static constexpr std::int32_t kImagesNext = 306;     // to the goodbye page
+  static constexpr std::int32_t kImagesNext = 306;     // to the TeX page
+  static constexpr std::int32_t kTexBack = 505;        // to the images page
+  static constexpr std::int32_t kTexNext = 506;        // to the goodbye page
   static constexpr std::int32_t kFinish = 402;         // closes the project
   static constexpr std::int32_t kCompute = 406;        // sets the product caption
   static constexpr std::int32_t kProductText = 405;    // the caption it sets
@@ -49,9 +54,14 @@ struct DemoIds {
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
   static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
 
+  // The TeX page: a caption that leads on to the goodbye page when clicked,
+  // and the picture beside it.
+  static constexpr std::int32_t kTexLink = 508;
+  static constexpr std::int32_t kTexImage = 509;
+
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage, kImagesPage, kGoodbyePage,
-                                            kSecondPage};
+  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kImagesPage,
+                                            kTexPage,     kGoodbyePage, kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

@@ -165,9 +165,14 @@ void TxCaption::PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) {
 void TxCaption::PaintTex(gfx::Canvas& canvas, const gfx::Rect& rect) {
   if (g_typesetter == nullptr) return;
   const RxObjectState& state = GetState();
+  if (state.Width <= 0 || state.Height <= 0) return;
   gfx::Bitmap bitmap;
-  if (!bitmap.resize(state.Width, state.Height) || bitmap.width() == 0 || bitmap.height() == 0)
+  // A caption larger than any picture the drawing layer makes is a TeX
+  // error, not an allocation.
+  if (!bitmap.resize(state.Width, state.Height)) {
+    LogError("TeX error");
     return;
+  }
   const gfx::Rect whole{0, 0, bitmap.width(), bitmap.height()};
   gfx::Canvas picture(bitmap);
   picture.copyRect(whole, canvas, rect);

@@ -13,10 +13,11 @@
 #include "core/helper.h"
 #include "platform/gfx/colour.h"
 #include "store/pixel_blend.h"
+#include "tex/project_kinds.h"
 
 namespace kv {
 
-class TxColour : public TxEntity {
+class TxColour : public TxEntity, public TxTexColour {
  public:
   static constexpr KindCode kKind = kKindColour;
   static constexpr const char* kTable = "data06";
@@ -34,7 +35,7 @@ class TxColour : public TxEntity {
   gfx::Colour GetColour() const;
   // The red, green and blue of the current Colour value, a system colour
   // resolved first.
-  const RxBlendColour& GetRGB();
+  const RxBlendColour& GetRGB() override;
 
  protected:
   void SetUpKind() override;

@@ -141,6 +141,13 @@ const RxFontRecord& TxSystemFont::GetMetrics() {
   return *metrics_;
 }
 
+int TxSystemFont::DrawTexGlyph(std::uint8_t code, gfx::Canvas& canvas, int x, int y,
+                               std::optional<RxBlendColour> colour) {
+  text::FontSpec spec;
+  TxSystemFontHelper::ApplyFont(spec, GetFontRecord());
+  return TxSystemFontHelper::DrawGlyph(code, canvas, spec, x, y, colour);
+}
+
 // ---- TxSystemFontHelper ----
 
 TxSystemFontHelper::TxSystemFontHelper() : TxHelper(TxSystemFont::kKind, TxSystemFont::kTable) {

@@ -22,6 +22,8 @@
 #include "platform/text/font.h"
 #include "store/pixel_blend.h"
 #include "store/record_list.h"
+#include "tex/font_record.h"
+#include "tex/project_kinds.h"
 
 namespace kv {
 
@@ -34,34 +36,6 @@ struct RxSysFont {
   std::uint8_t Underline = 0;
   std::uint8_t Strikeout = 0;
   std::int16_t Kerning = 0;
-};
-
-// The metrics of one glyph, in pixels.
-struct RxGlyphMetric {
-  std::int32_t Advance = 0;  // from this glyph's origin to the next glyph's
-  std::int32_t Depth = 0;    // rows below the baseline
-  std::int32_t Height = 0;   // rows above the baseline
-};
-using LxGlyphMetric = TxCustomList<RxGlyphMetric>;
-
-// The metrics record of a font as the typesetter measures it: bitmap TeX
-// fonts fill it from their metrics entry and strip, system fonts from their
-// glyph outlines (without a strip).
-struct RxFontRecord {
-  static constexpr int kFirstCode = 32;
-  static constexpr int kGlyphCount = 224;  // codes 32 to 255; code c is element c - 32
-
-  std::unique_ptr<gfx::Bitmap> Strip;
-  LxGlyphMetric Glyphs;
-  std::int32_t Spare = 0;
-  std::int32_t CellWidth = 0;
-  std::int32_t StripHeight = 0;
-  std::int32_t BaselineRow = 0;
-  std::int32_t MaxHeight = 0;
-  std::int32_t MaxDepth = 0;
-  std::string Path;
-  bool IsSystemFont = false;
-  std::int32_t SysFontID = 0;
 };
 
 // A glyph bitmap reduced to canvas pixels: a grid of alphas 0 to 255 (rows
@@ -89,7 +63,7 @@ struct ReducedGlyph {
 // bitmap.
 ReducedGlyph ReduceGlyph(const text::GlyphBitmap& glyph, int factor);
 
-class TxSystemFont : public TxEntity {
+class TxSystemFont : public TxEntity, public TxTexSystemFont {
  public:
   static constexpr KindCode kKind = kKindSystemFont;
   static constexpr const char* kTable = "data07";
@@ -108,7 +82,11 @@ class TxSystemFont : public TxEntity {
   const RxSysFont& GetFontRecord();
   // The metrics record, built from the glyph outlines on the first call and
   // kept unchanged afterwards.
-  const RxFontRecord& GetMetrics();
+  const RxFontRecord& GetMetrics() override;
+  // The TeX drawer's road: applies the font (ApplyFont of its record), then
+  // DrawGlyph.
+  int DrawTexGlyph(std::uint8_t code, gfx::Canvas& canvas, int x, int y,
+                   std::optional<RxBlendColour> colour) override;
 
  protected:
   void SetUpKind() override;

@@ -62,7 +62,11 @@ FontFacePtr openFontFace(FreeTypeContext* context, const std::string& file, int 
   }
   for (int i = 0; i < opened->face->num_charmaps; ++i) {
     FT_CharMap map = opened->face->charmaps[i];
-    if (map->encoding == FT_ENCODING_UNICODE && !opened->unicode) opened->unicode = map;
+    // A full-repertoire Unicode map (platform 3, encoding 10) is preferred
+    // over one limited to the basic plane.
+    if (map->encoding == FT_ENCODING_UNICODE &&
+        (!opened->unicode || (map->platform_id == 3 && map->encoding_id == 10)))
+      opened->unicode = map;
     if (map->encoding == FT_ENCODING_MS_SYMBOL) {
       opened->symbol = map;
       opened->symbolIsMicrosoft = true;
@@ -214,31 +218,47 @@ unsigned Font::glyphIndex(uint8_t code) const {
 }
 
 const GlyphBitmap& Font::render(uint8_t code) {
-  auto glyph = std::make_unique<GlyphBitmap>();
-  if (face_ && face_->activate()) {
-    FT_Face face = face_->shared->face;
-    const unsigned index = glyphIndex(code);
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) == 0 &&
-        face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      FT_GlyphSlot slot = face->glyph;
-      if (choice_.syntheticBold) FT_GlyphSlot_Embolden(slot);
-      if (choice_.syntheticItalic) FT_GlyphSlot_Oblique(slot);
-      glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
-      FT_BBox box;
-      FT_Outline_Get_CBox(&slot->outline, &box);
-      const int64_t estimate =
-          ((int64_t{box.xMax} - box.xMin) >> 6) * ((int64_t{box.yMax} - box.yMin) >> 6);
-      if (estimate <= kMaxGlyphPixels && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_Bitmap& bitmap = slot->bitmap;
-        const int width = static_cast<int>(bitmap.width);
-        const int rows = static_cast<int>(bitmap.rows);
-        if (width > 0 && rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer)
-          storeLevels(bitmap, slot->bitmap_left, slot->bitmap_top, *glyph);
-      }
-    }
-  }
+  auto glyph = std::make_unique<GlyphBitmap>(
+      face_ && face_->activate() ? renderIndex(glyphIndex(code)) : GlyphBitmap{});
   glyphs_[code] = std::move(glyph);
   return *glyphs_[code];
+}
+
+bool Font::hasCharacter(char32_t character) const {
+  if (!face_ || !face_->shared->unicode) return false;
+  FT_Set_Charmap(face_->shared->face, face_->shared->unicode);
+  return FT_Get_Char_Index(face_->shared->face, character) != 0;
+}
+
+GlyphBitmap Font::renderCharacter(char32_t character) {
+  if (!hasCharacter(character) || !face_->activate()) return GlyphBitmap{};
+  return renderIndex(FT_Get_Char_Index(face_->shared->face, character));
+}
+
+// Renders glyph index of the shared face at this font's size (activated by
+// the caller), with the synthetic styles the choice asks for.
+GlyphBitmap Font::renderIndex(unsigned index) {
+  GlyphBitmap glyph;
+  FT_Face face = face_->shared->face;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return glyph;
+  FT_GlyphSlot slot = face->glyph;
+  if (choice_.syntheticBold) FT_GlyphSlot_Embolden(slot);
+  if (choice_.syntheticItalic) FT_GlyphSlot_Oblique(slot);
+  glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  const int64_t estimate =
+      ((int64_t{box.xMax} - box.xMin) >> 6) * ((int64_t{box.yMax} - box.yMin) >> 6);
+  if (estimate <= kMaxGlyphPixels && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int width = static_cast<int>(bitmap.width);
+    const int rows = static_cast<int>(bitmap.rows);
+    if (width > 0 && rows > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer)
+      storeLevels(bitmap, slot->bitmap_left, slot->bitmap_top, glyph);
+  }
+  return glyph;
 }
 
 }  // namespace kv::text

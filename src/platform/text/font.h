@@ -89,9 +89,17 @@ class Font {
   }
   int advance(uint8_t code) { return glyph(code).advance; }
 
+  // A Unicode character looked up in the face's Unicode map, whatever the
+  // font's byte encoding (tools that make bitmap fonts pick characters by
+  // their Unicode value). Not cached. A character the face lacks gives an
+  // empty glyph; hasCharacter tells the two apart.
+  bool hasCharacter(char32_t character) const;
+  GlyphBitmap renderCharacter(char32_t character);
+
  private:
   struct Face;
   const GlyphBitmap& render(uint8_t code);
+  GlyphBitmap renderIndex(unsigned index);
   unsigned glyphIndex(uint8_t code) const;
 
   FaceChoice choice_;

@@ -57,4 +57,18 @@ Font& FontLibrary::fontAtPixels(const std::string& face, int pixelSize, bool bol
   return *it->second;
 }
 
+Font& FontLibrary::fontFromFile(const std::string& file, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+  auto key = std::make_pair(file, pixelSize);
+  auto it = file_fonts_.find(key);
+  if (it == file_fonts_.end()) {
+    FaceChoice choice;
+    choice.file = file;
+    FontFace* opened = face(choice);
+    it = file_fonts_.emplace(std::move(key), std::make_unique<Font>(opened, choice, pixelSize))
+             .first;
+  }
+  return *it->second;
+}
+
 }  // namespace kv::text

@@ -29,6 +29,10 @@ class FontLibrary {
   Font& font(const FontSpec& spec);
   // The same at a size in pixels per em.
   Font& fontAtPixels(const std::string& face, int pixelSize, bool bold, bool italic);
+  // The first face of a font file at a size in pixels per em, without
+  // matching (tools that rasterise a chosen file). Without a usable file
+  // the font has no glyphs (Font::usable() is false).
+  Font& fontFromFile(const std::string& file, int pixelSize);
   // Pixels per em for a height in pixels: a positive height is the whole
   // cell, a negative one the character height (the em), 0 the default size.
   int pixelSizeForHeight(const std::string& face, int height, bool bold, bool italic);
@@ -45,6 +49,7 @@ class FontLibrary {
   FontMatcher matcher_;
   std::map<std::pair<std::string, int>, FontFacePtr> faces_;  // null: the file could not be opened
   std::map<Key, std::unique_ptr<Font>> fonts_;
+  std::map<std::pair<std::string, int>, std::unique_ptr<Font>> file_fonts_;
 };
 
 }  // namespace kv::text

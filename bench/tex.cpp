@@ -1,0 +1,158 @@
+// The typesetter with the TeX fonts the font maker makes from Latin Modern
+// (text at 17 pixels): parsing and laying out a text of 1,000 words, and
+// one paint of a TeX caption of 20 lines onto a 632 by 453 back buffer (the
+// caption's whole road: background copy, parse, layout, drawing, copy back).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/project.h"
+#include "font_maker.h"
+#include "form_host.h"
+#include "kinds/visual/caption.h"
+#include "kinds/visual/caption_tex.h"
+#include "kinds/visual/system_font.h"
+#include "platform/gfx/bmp_decoder.h"
+#include "platform/gfx/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
+#include "support/loader_fixture.h"
+#include "tex/tex_font.h"
+#include "tex/typeset.h"
+
+namespace {
+
+using kv::test::NamedRow;
+
+// Words of two to eleven letters, some ending a sentence, none repeating
+// a pattern a cache could learn.
+std::string Words(int count) {
+  static const char* kWords[] = {"typeset", "office", "the",    "bitmap", "fonts",  "of",
+                                 "pack",    "zero",   "flows",  "into",   "lines",  "with",
+                                 "quotes",  "--",     "dashes", "and",    "fitted", "glyphs.",
+                                 "Words",   "break",  "at",     "width",  "staff",  "totally"};
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += (i % 97 == 0) ? "\r\r" : " ";
+    text += kWords[(i * 7 + i / 5) % (sizeof(kWords) / sizeof(kWords[0]))];
+  }
+  return text;
+}
+
+constexpr int kCaptionWords = 215;
+
+struct Fixture {
+  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
+  kv::ui::Form form;
+  kv::bench::FormHost host{form};
+  kv::TUtils utils;
+  kv::TxDb db;
+  std::unique_ptr<kv::SystemFontKind> system_kind = kv::RegisterSystemFontKind();
+  std::unique_ptr<kv::CaptionKind> caption_kind = kv::RegisterCaptionKind();
+  std::unique_ptr<kv::TexFontKind> tex_kind = kv::RegisterTexFontKind();
+  kv::TxProject project{nullptr, false, false};
+  kv::TxTexTypeset typeset;
+  kv::TexCaptions captions{typeset};
+  std::unique_ptr<kv::TxEntity> caption;
+  kv::gfx::Bitmap back{632, 453};
+  bool ok = false;
+
+  Fixture() {
+    for (const kv::texfont::StyleSource& style :
+         kv::texfont::LatinModernStyles(kv::texfont::kDefaultFontFolder, 17)) {
+      if (style.font_type != 0 && style.font_type != 2) continue;
+      kv::texfont::MadeFont made;
+      std::string error;
+      if (!kv::texfont::MakeFont(style, made, error)) return;
+      auto record = std::make_unique<kv::RxFontRecord>();
+      kv::TxFontHelper::ReadMetrics(made.metrics, "bench.kfm", *record);
+      kv::gfx::Bitmap strip;
+      if (!kv::gfx::decodeBmp(made.strip, strip, error)) return;
+      record->Strip = std::make_unique<kv::gfx::Bitmap>(std::move(strip));
+      record->SysFontID = 1;
+      tex_kind->Helper().PutFont(kv::TxFont::FromRecord(style.font_type, std::move(record)));
+    }
+    kv::test::ProjectBuilder b;
+    kv::test::AddKindRows(
+        b, system_kind->Helper(),
+        {NamedRow{{"ID", 1}, {"Name", "Serif"}, {"FontName", "Times New Roman"}}});
+    // 20 lines in 560 pixels (checked below).
+    kv::test::AddKindRows(b, caption_kind->Helper(),
+                          {NamedRow{{"ID", 1},
+                                    {"PageID", 1},
+                                    {"Visible", true},
+                                    {"Left", 36},
+                                    {"Top", 20},
+                                    {"Width", 560},
+                                    {"Height", 430},
+                                    {"Alignment", 3},
+                                    {"Text", Words(kCaptionWords)}}});
+    if (!kv::test::OpenBuilt(db, b)) return;
+    db.SetPacked(true);
+    kv::LxList fonts;
+    db.ListAll(kv::TxSystemFont::kTable, fonts);
+    project.AddSystemFonts(fonts);
+    caption = kv::TxEntity::CreateByKind(nullptr, kv::TxCaption::kKind, 1);
+    auto* c = dynamic_cast<kv::TxCaption*>(caption.get());
+    if (c == nullptr) return;
+    c->SetHost(&host);
+    c->SetupControl();
+    // Drawn once: the strips' ink and white replace the grey.
+    back.fill(0x00808080);
+    kv::gfx::Canvas canvas(back);
+    c->Paint(canvas);
+    int drawn = 0;
+    for (int y = 0; y < back.height(); ++y)
+      for (int x = 0; x < back.width(); ++x) drawn += back.pixel(x, y) != 0x00808080 ? 1 : 0;
+    kv::LxWord items;
+    typeset.Parse(Words(kCaptionWords), 0, nullptr, nullptr, nullptr, items, 0);
+    std::int32_t width = 560;
+    typeset.LayoutLines(width, items, nullptr);
+    std::set<std::int32_t> lines;
+    for (const auto& item : items)
+      if (!item->IsBreak) lines.insert(item->Top + item->Ascent);  // the baselines
+    ok = drawn > 20 * 1000 && lines.size() == 20;
+  }
+};
+
+void BM_ParseAndLayout1000Words(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  const std::string text = Words(1000);
+  for (auto _ : state) {
+    kv::LxWord items;
+    f.typeset.Parse(text, kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr, items, 0);
+    std::int32_t width = 560;
+    benchmark::DoNotOptimize(f.typeset.LayoutLines(width, items, nullptr));
+  }
+}
+BENCHMARK(BM_ParseAndLayout1000Words)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintTwentyLineTexCaption(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  auto& caption = static_cast<kv::TxCaption&>(*f.caption);
+  kv::gfx::Canvas canvas(f.back);
+  for (auto _ : state) {
+    caption.Paint(canvas);
+    benchmark::DoNotOptimize(f.back.data());
+  }
+}
+BENCHMARK(BM_PaintTwentyLineTexCaption)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,334 @@
+#include "font_maker.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/text/code_page.h"
+#include "platform/text/font_library.h"
+#include "support/bmp_maker.h"
+
+namespace kv::texfont {
+namespace {
+
+constexpr int kFirstCode = 32;
+constexpr int kGlyphCount = 224;
+constexpr int kMetricsSize = 676;
+// The rows a metrics byte can hold.
+constexpr int kMinRows = -127;
+constexpr int kMaxRows = 128;
+
+std::vector<std::u32string> One(char32_t c) { return {std::u32string(1, c)}; }
+
+// The parser's own codes in text: ligatures (the four with no ligature in
+// the faces are set side by side), quotes and dashes.
+std::vector<std::u32string> TextCode(int code) {
+  switch (code) {
+    case 129:
+      return {U"\uFB01", U"fi"};
+    case 139:
+      return {U"\uFB03", U"ffi"};
+    case 141:
+      return {U"\uFB02", U"fl"};
+    case 140:
+      return {U"\uFB04", U"ffl"};
+    case 143:
+      return {U"ti"};
+    case 144:
+      return {U"tl"};
+    case 137:
+      return {U"fo"};
+    case 138:
+      return {U"to"};
+    case 145:
+      return One(0x2018);
+    case 146:
+      return One(0x2019);
+    case 150:
+      return One(0x2013);
+    case 151:
+      return One(0x2014);
+    default:
+      break;
+  }
+  const char32_t c = text::decodeWestern(static_cast<std::uint8_t>(code));
+  // Control characters (and the unassigned bytes standing for them) have no glyph.
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return {};
+  return One(c);
+}
+
+// The symbols of the control-word table that the symbol encoding does not
+// hold as such, then the encoding.
+std::vector<std::u32string> SymbolCode(int code) {
+  switch (code) {
+    case 129:
+      return One(0x21A6);  // mapsto
+    case 130:
+      return One(0x22EA);  // not a normal subgroup of
+    case 131:
+      return One(0x22CA);  // semidirect product
+    case 176:
+      return {U"\u2218", U"\u00B0"};  // circ
+    case 189:
+      return {U"\u23D0", U"\u2223", U"|"};  // the piece of tall bars
+    case 225:
+      return {U"\u27E8", U"\u2329"};  // langle
+    case 241:
+      return {U"\u27E9", U"\u232A"};  // rangle
+    default:
+      break;
+  }
+  const char32_t c = text::decodeSymbol(static_cast<std::uint8_t>(code));
+  if (c < 0x20) return {};
+  return One(c);
+}
+
+// Script letters of the mathematical alphabets; the letters held in the
+// letterlike block leave holes there.
+char32_t ScriptLetter(int code) {
+  if (code >= 'A' && code <= 'Z') {
+    switch (code) {
+      case 'B':
+        return 0x212C;
+      case 'E':
+        return 0x2130;
+      case 'F':
+        return 0x2131;
+      case 'H':
+        return 0x210B;
+      case 'I':
+        return 0x2110;
+      case 'L':
+        return 0x2112;
+      case 'M':
+        return 0x2133;
+      case 'R':
+        return 0x211B;
+      default:
+        return 0x1D49C + static_cast<char32_t>(code - 'A');
+    }
+  }
+  switch (code) {
+    case 'e':
+      return 0x212F;
+    case 'g':
+      return 0x210A;
+    case 'o':
+      return 0x2134;
+    default:
+      return 0x1D4B6 + static_cast<char32_t>(code - 'a');
+  }
+}
+
+// Ink of one glyph in coverage levels, relative to the pen on the
+// baseline: columns from left, rows from top rows above the baseline down.
+struct Ink {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int advance = 0;
+  std::vector<std::uint8_t> levels;  // width * height
+
+  bool empty() const { return levels.empty(); }
+};
+
+// The characters set side by side from the pen, each at its own advance.
+Ink Compose(text::Font& font, const std::u32string& chars) {
+  std::vector<std::pair<int, text::GlyphBitmap>> parts;
+  int pen = 0;
+  int min_x = std::numeric_limits<int>::max(), max_x = std::numeric_limits<int>::min();
+  int max_top = std::numeric_limits<int>::min(), min_bottom = std::numeric_limits<int>::max();
+  for (const char32_t c : chars) {
+    text::GlyphBitmap g = font.renderCharacter(c);
+    if (g.hasInk()) {
+      min_x = std::min(min_x, pen + g.originX);
+      max_x = std::max(max_x, pen + g.originX + g.blackBoxWidth);
+      max_top = std::max(max_top, g.originY);
+      min_bottom = std::min(min_bottom, g.originY - g.blackBoxHeight);
+    }
+    const int advance = g.advance;
+    parts.emplace_back(pen, std::move(g));
+    pen += advance;
+  }
+  Ink ink;
+  ink.advance = pen;
+  if (max_x <= min_x) return ink;
+  ink.left = min_x;
+  ink.top = max_top;
+  ink.width = max_x - min_x;
+  ink.height = max_top - min_bottom;
+  ink.levels.assign(static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height), 0);
+  for (const auto& [at, g] : parts) {
+    if (!g.hasInk()) continue;
+    const int x0 = at + g.originX - ink.left;
+    const int y0 = ink.top - g.originY;
+    for (int y = 0; y < g.blackBoxHeight; ++y)
+      for (int x = 0; x < g.blackBoxWidth; ++x) {
+        std::uint8_t& level = ink.levels[static_cast<std::size_t>(y0 + y) * ink.width + x0 + x];
+        level = std::max(level, g.level(x, y));
+      }
+  }
+  return ink;
+}
+
+std::uint8_t RowsByte(int rows) { return static_cast<std::uint8_t>(rows >= 0 ? rows : rows + 256); }
+
+}  // namespace
+
+std::vector<std::u32string> CharactersOf(CodeMap map, int code) {
+  if (code < kFirstCode || code > 255) return {};
+  switch (map) {
+    case CodeMap::kSymbol:
+      return SymbolCode(code);
+    case CodeMap::kCalligraphic:
+      if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'))
+        return {std::u32string(1, ScriptLetter(code)), std::u32string(1, char32_t(code))};
+      return TextCode(code);
+    case CodeMap::kText:
+    default:
+      return TextCode(code);
+  }
+}
+
+bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
+  text::FontLibrary& library = text::FontLibrary::shared();
+  text::Font& primary = library.fontFromFile(source.file, source.pixels);
+  if (!primary.usable()) {
+    error = "cannot open the face " + source.file;
+    return false;
+  }
+  text::Font* fallback = nullptr;
+  if (!source.fallback_file.empty()) {
+    fallback = &library.fontFromFile(source.fallback_file, source.pixels);
+    if (!fallback->usable()) {
+      error = "cannot open the face " + source.fallback_file;
+      return false;
+    }
+  }
+  const auto holds = [](text::Font& font, const std::u32string& chars) {
+    return std::all_of(chars.begin(), chars.end(),
+                       [&](char32_t c) { return font.hasCharacter(c); });
+  };
+
+  out = MadeFont{};
+  out.font_type = source.font_type;
+  std::vector<Ink> glyphs(kGlyphCount);
+  std::vector<int> shifts(kGlyphCount, 0);
+  std::vector<int> advances(kGlyphCount, 0);
+  int cell = 1, max_height = 0, max_depth = 0;
+  for (int k = 0; k < kGlyphCount; ++k) {
+    const int code = kFirstCode + k;
+    text::Font* face = nullptr;
+    std::u32string chars;
+    for (const std::u32string& candidate : CharactersOf(source.map, code)) {
+      if (holds(primary, candidate))
+        face = &primary;
+      else if (fallback != nullptr && holds(*fallback, candidate))
+        face = fallback;
+      if (face != nullptr) {
+        chars = candidate;
+        break;
+      }
+    }
+    if (face == nullptr) {
+      if (!CharactersOf(source.map, code).empty()) out.missing_codes.push_back(code);
+      continue;
+    }
+    Ink ink = Compose(*face, chars);
+    // The glyph's cell image runs from the origin to its advance, and is
+    // copied whole: ink that hangs over either end (italics, a j) moves
+    // inside it, and only ink wider than the advance widens it, so that
+    // the face's own spacing stays.
+    const int advance = std::max(ink.advance, ink.empty() ? 0 : ink.width);
+    const int shift = ink.empty() ? 0 : std::clamp(ink.left, 0, advance - ink.width) - ink.left;
+    if (!ink.empty()) {
+      const int depth = ink.height - ink.top;
+      if (ink.top > kMaxRows || ink.top < kMinRows || depth > kMaxRows || depth < kMinRows) {
+        error = "glyph " + std::to_string(code) + " is too tall for a metrics entry";
+        return false;
+      }
+      max_height = std::max(max_height, ink.top);
+      max_depth = std::max(max_depth, depth);
+    }
+    if (advance > 255) {
+      error = "glyph " + std::to_string(code) + " is too wide for a metrics entry";
+      return false;
+    }
+    cell = std::max(cell, advance);
+    shifts[static_cast<std::size_t>(k)] = shift;
+    advances[static_cast<std::size_t>(k)] = advance;
+    glyphs[static_cast<std::size_t>(k)] = std::move(ink);
+  }
+  if (cell > kMaxCellWidth) {
+    error = "cells of " + std::to_string(cell) + " pixels make a strip wider than a bitmap can be";
+    return false;
+  }
+  const int strip_height = max_height + max_depth;
+  if (strip_height > 255 || strip_height < 1) {
+    error = "a strip of " + std::to_string(strip_height) + " rows does not fit a metrics entry";
+    return false;
+  }
+
+  gfx::Bitmap strip(kGlyphCount * cell, strip_height, 0x00FFFFFF);
+  std::vector<std::uint8_t> metrics(kMetricsSize, 0);
+  for (int k = 0; k < kGlyphCount; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const Ink& ink = glyphs[at];
+    const int advance = advances[at];
+    metrics[3 * at] = static_cast<std::uint8_t>(advance);
+    if (ink.empty()) continue;
+    metrics[3 * at + 1] = RowsByte(ink.height - ink.top);
+    metrics[3 * at + 2] = RowsByte(ink.top);
+    const int x0 = k * cell + shifts[at] + ink.left;
+    const int y0 = max_height - ink.top;
+    for (int y = 0; y < ink.height; ++y)
+      for (int x = 0; x < ink.width; ++x) {
+        const int level = ink.levels[static_cast<std::size_t>(y) * ink.width + x];
+        if (level == 0) continue;
+        // Black ink over white, the coverage as grey.
+        const auto grey = static_cast<std::uint32_t>(255 - (level * 255 + text::kFullCoverage / 2) /
+                                                               text::kFullCoverage);
+        strip.setPixel(x0 + x, y0 + y, (grey << 16) | (grey << 8) | grey);
+      }
+  }
+  metrics[673] = static_cast<std::uint8_t>(cell);
+  metrics[674] = static_cast<std::uint8_t>(strip_height);
+  metrics[675] = static_cast<std::uint8_t>(max_height);
+  // Grey levels on white fit a palette of 256; runs of white compress well.
+  test::BmpOptions bmp;
+  bmp.bits = 8;
+  bmp.runLength = true;
+  out.strip = test::makeBmp(strip, bmp);
+  if (out.strip.empty()) out.strip = test::makeBmp(strip);
+  out.metrics = std::move(metrics);
+  out.cell_width = cell;
+  out.strip_height = strip_height;
+  out.baseline_row = max_height;
+  return true;
+}
+
+std::vector<StyleSource> LatinModernStyles(const std::string& folder, int text_pixels) {
+  const std::string lm = folder + "/lm/";
+  const std::string math = folder + "/lm-math/latinmodern-math.otf";
+  const std::string roman = lm + "lmroman10-regular.otf";
+  const int text = std::max(text_pixels, 4);
+  const int script = std::max((text * 7 + 5) / 10, 3);
+  const int scriptscript = std::max((text + 1) / 2, 2);
+  return {
+      {0, roman, "", text, CodeMap::kText},
+      {1, lm + "lmroman10-italic.otf", roman, text, CodeMap::kText},
+      {2, lm + "lmroman10-bold.otf", roman, text, CodeMap::kText},
+      {3, math, roman, text, CodeMap::kSymbol},
+      {4, lm + "lmroman7-regular.otf", roman, script, CodeMap::kText},
+      {5, lm + "lmroman7-italic.otf", roman, script, CodeMap::kText},
+      {6, math, roman, script, CodeMap::kSymbol},
+      {7, math, roman, text, CodeMap::kCalligraphic},
+      {8, lm + "lmsans10-bold.otf", roman, text, CodeMap::kText},
+      {9, lm + "lmroman5-regular.otf", roman, scriptscript, CodeMap::kText},
+      {10, lm + "lmroman7-italic.otf", roman, scriptscript, CodeMap::kText},
+      {11, math, roman, scriptscript, CodeMap::kSymbol},
+  };
+}
+
+}  // namespace kv::texfont
