@@ -150,9 +150,8 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
-  for (const char* name :
-       {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper",
-        "TxTexHelper"})
+  for (const char* name : {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper",
+                           "TxVideoScreenHelper", "TxTexHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<TypesetSingleton>();
