@@ -17,7 +17,6 @@
 #include "core/standard_window.h"
 #include "crowded_page.h"
 #include "platform/ui/application.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
@@ -27,22 +26,8 @@ namespace {
 
 using kv::test::NamedRow;
 
-// A layered stub with a mouse catcher on the form that shows it.
 template <kv::KindCode K>
-class Shown : public kv::test::StubLayered<K> {
- public:
-  using kv::test::StubLayered<K>::StubLayered;
-  static std::unique_ptr<kv::TxEntity> CreateByID(kv::TxEntityOwner* owner, std::int32_t id) {
-    return kv::CreateEntityByID<Shown>(owner, id);
-  }
-  static kv::KindClass Class() { return kv::KindClass{&Shown::CreateByID, nullptr}; }
-  void SetupControl() override {
-    kv::ui::Form* form = this->Host() != nullptr ? this->Host()->CurrentForm() : nullptr;
-    if (form != nullptr) this->SetControl(std::make_unique<kv::ui::MouseCatcher>(*form));
-    this->ApplyToControl();
-    this->GetState().ContainerVisible = true;
-  }
-};
+using Shown = kv::bench::ShownStub<K>;
 
 struct Fixture {
   static constexpr std::int32_t kMoving = 75;  // shape 75: 225 objects below, 75 above
