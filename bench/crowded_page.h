@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/page.h"
+#include "core/window.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 #include "support/loader_fixture.h"
 
 namespace kv::bench {
@@ -31,6 +33,19 @@ class ShownStub : public test::StubLayered<K> {
     this->ApplyToControl();
     this->GetState().ContainerVisible = true;
   }
+};
+
+// The kinds the crowded page is written and shown with: captions and
+// shapes as stubs that show themselves, pages and windows.
+struct CrowdedKinds {
+  test::StubLayeredHelper captions{1, "data10"};
+  test::StubLayeredHelper shapes{2, "data11"};
+  TxPageHelper pages;
+  TxWindowHelper windows;
+  KindRegistration caption_kind{captions, ShownStub<1>::Class()};
+  KindRegistration shape_kind{shapes, ShownStub<2>::Class()};
+  KindRegistration page_kind{pages, TxPage::Class()};
+  KindRegistration window_kind{windows, TxWindow::Class()};
 };
 
 // The row of caption (kind 1) or shape (kind 2) id on the chain.

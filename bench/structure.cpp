@@ -18,6 +18,7 @@
 #include "crowded_page.h"
 #include "kinds/logic/group.h"
 #include "kinds/logic/multiple_action.h"
+#include "opened_project.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/timer.h"
@@ -35,14 +36,9 @@ constexpr std::int32_t kItems = 100;
 
 // Window 1 shows page 1, whose multiple action 1 chains items 1 to 100.
 struct ChainFixture {
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::test::WindowAndPageKinds kinds;
+  kv::bench::OpenedProject opened;
   std::unique_ptr<kv::MultipleActionKind> multiples = kv::RegisterMultipleActionKind();
-  kv::TStandardWindowFactory forms;
-  kv::test::RecordingShell shell;
-  std::unique_ptr<kv::TxProject> project;
+  bool ok = false;
 
   ChainFixture() {
     kv::test::ProjectRows rows;
@@ -55,25 +51,16 @@ struct ChainFixture {
       items.push_back({{"ID", id}, {"OwnerID", 1}, {"NextID", id < kItems ? id + 1 : 0}});
     kv::test::AddRows(builder, kv::TxMultipleAction::kItemTable, multiples->Helper().ItemFields(),
                       items);
-    const std::string path = builder.WriteFile("bench_structure.kvq");
-    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-    kv::test::PackBuilder().WriteTo(folder, "1.kvp");
-    shell.folder_url = folder;
-    shell.local_folder = folder;
-    project = std::make_unique<kv::TxProject>(&shell, true, false);
-    project->SetWindowFormFactory(&forms);
-    if (!project->Open(path, true)) project.reset();
+    ok = opened.Open(builder, "bench_structure.kvq");
   }
-  ~ChainFixture() {
-    if (project) project->CloseAllWindows();
-  }
+  ~ChainFixture() { opened.Close(); }
 };
 
 void BM_MultipleActionOf100CheapItems(benchmark::State& state) {
   ChainFixture f;
   kv::TxEvent event;
   const kv::RxActionRef chain{20, 1, 0, 0};
-  if (!f.project || !event.RunAction(chain)) {
+  if (!f.ok || !event.RunAction(chain)) {
     state.SkipWithError("the chain did not run");
     return;
   }
@@ -90,14 +77,7 @@ struct GroupFixture {
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::TUtils utils;
   kv::TxDb db;
-  kv::test::StubLayeredHelper captions{1, "data10"};
-  kv::test::StubLayeredHelper shapes{2, "data11"};
-  kv::TxPageHelper pages;
-  kv::TxWindowHelper windows;
-  kv::KindRegistration caption_kind{captions, kv::bench::ShownStub<1>::Class()};
-  kv::KindRegistration shape_kind{shapes, kv::bench::ShownStub<2>::Class()};
-  kv::KindRegistration page_kind{pages, kv::TxPage::Class()};
-  kv::KindRegistration window_kind{windows, kv::TxWindow::Class()};
+  kv::bench::CrowdedKinds kinds;
   std::unique_ptr<kv::GroupKind> groups = kv::RegisterGroupKind();
   std::unique_ptr<kv::TStandardWindow> form;
   kv::TxGroup* group = nullptr;
@@ -106,7 +86,7 @@ struct GroupFixture {
   GroupFixture() {
     constexpr std::int32_t kLast = kv::bench::kCrowdedPerKind;
     kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, pages, captions, shapes,
+    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes,
                               [](int kind, std::int32_t id, NamedRow& row) {
                                 if (kind != 2 || id < kFirstMember - 1) return;
                                 if (id == kFirstMember - 1) {

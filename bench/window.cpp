@@ -26,28 +26,18 @@ namespace {
 
 using kv::test::NamedRow;
 
-template <kv::KindCode K>
-using Shown = kv::bench::ShownStub<K>;
-
 struct Fixture {
   static constexpr std::int32_t kMoving = 75;  // shape 75: 225 objects below, 75 above
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::TUtils utils;
   kv::TxDb db;
-  kv::test::StubLayeredHelper captions{1, "data10"};
-  kv::test::StubLayeredHelper shapes{2, "data11"};
-  kv::TxPageHelper pages;
-  kv::TxWindowHelper windows;
-  kv::KindRegistration caption_kind{captions, Shown<1>::Class()};
-  kv::KindRegistration shape_kind{shapes, Shown<2>::Class()};
-  kv::KindRegistration page_kind{pages, kv::TxPage::Class()};
-  kv::KindRegistration window_kind{windows, kv::TxWindow::Class()};
+  kv::bench::CrowdedKinds kinds;
   std::unique_ptr<kv::TStandardWindow> form;
   bool ok = false;
 
   Fixture() {
     kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, pages, captions, shapes,
+    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes,
                               [](int kind, std::int32_t id, NamedRow& row) {
                                 if (kind != 2 || id != kMoving) return;
                                 row["Left"] = 0;

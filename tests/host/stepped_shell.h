@@ -2,8 +2,8 @@
 // project, every window is a real runtime form, and a step runs at each
 // idle turn of the headless loop (it queues input, lets the virtual clock
 // run, or looks at what the forms show). The run ends after the last step.
-// Each run has an application of its own, its clock starting at 0, and its
-// trace kept for the test.
+// Each run has an application of its own, its clock starting at 0; the
+// trace of every run is kept for the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,20 @@
 
 namespace kv::test {
 
+// Colours the projects of these tests paint with, as stored (0x00BBGGRR).
+inline constexpr std::int32_t kPaper = 0x00E0F0F8;
+inline constexpr std::int32_t kRed = 0x000000FF;
+inline constexpr std::int32_t kBlue = 0x00FF0000;
+inline constexpr std::int32_t kGreen = 0x0000C000;
+inline constexpr std::int32_t kGold = 0x0000D0FF;
+inline constexpr std::int32_t kNavy = 0x00602010;
+
+// The pixel a stored colour is presented as (0x00RRGGBB).
+inline std::uint32_t Rgb(std::int32_t stored) {
+  const auto s = static_cast<std::uint32_t>(stored);
+  return ((s & 0xFF) << 16) | (s & 0xFF00) | ((s >> 16) & 0xFF);
+}
+
 class SteppedShell {
  public:
   using Step = std::function<void()>;
@@ -41,7 +55,6 @@ class SteppedShell {
   void Play(const std::string& path, const std::string& folder, std::vector<Step> steps) {
     if (app) app->trace().setOutput(nullptr);
     app.reset();
-    trace.str("");
     auto backend = std::make_unique<ui::HeadlessBackend>();
     headless = backend.get();
     app = std::make_unique<ui::Application>(std::move(backend));

@@ -24,6 +24,7 @@
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
+#include "support/structure_rows.h"
 
 namespace kv::test {
 namespace {
@@ -31,19 +32,6 @@ namespace {
 constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kPageA = 11;
 constexpr std::int32_t kPageB = 12;
-
-// Stored colours are 0x00BBGGRR; the presented pixels are 0x00RRGGBB.
-constexpr std::int32_t kPaper = 0x00E0F0F8;
-constexpr std::int32_t kRed = 0x000000FF;
-constexpr std::int32_t kBlue = 0x00FF0000;
-constexpr std::int32_t kGreen = 0x0000C000;
-constexpr std::int32_t kGold = 0x0000D0FF;
-constexpr std::int32_t kNavy = 0x00602010;
-
-std::uint32_t Rgb(std::int32_t stored) {
-  const auto s = static_cast<std::uint32_t>(stored);
-  return ((s & 0xFF) << 16) | (s & 0xFF00) | ((s >> 16) & 0xFF);
-}
 
 std::string Traced(int code, const char* name, std::int32_t id) {
   return "action " + std::to_string(code) + " \"" + name + "\" " + std::to_string(id);
@@ -100,19 +88,6 @@ NamedRow Move(std::int32_t id, std::int32_t page, std::int32_t shape, std::int32
           {"Duration", duration},
           {"FinishAction", finish.Action},
           {"FinishID", finish.ID}};
-}
-
-NamedRow Multiple(std::int32_t id, std::int32_t page, std::int32_t first, std::int32_t parent = 0) {
-  return {{"ID", id}, {"PageID", page}, {"FirstItemID", first}, {"ParentID", parent}};
-}
-
-NamedRow Item(std::int32_t id, std::int32_t owner, std::int32_t next, RxActionRef action) {
-  return {{"ID", id},
-          {"OwnerID", owner},
-          {"NextID", next},
-          {"ActionType", action.Action},
-          {"ActionID", action.ID},
-          {"ActionModifier", action.Modifier}};
 }
 
 std::vector<NamedRow> ById(std::vector<NamedRow> rows) {
@@ -272,9 +247,10 @@ TEST_F(StructurePlayed, AChainStopsAtItsFirstFalseAndADerivedActionSharesItsRows
   project.Page(kPageB, {{"ParentID", kPageA}},
                {Block(15, 100, 100, 40, 40, kBlue, {}, {{"Visible", false}, {"ParentID", 5}}),
                 Block(13, 10, 10, 30, 30, kGreen, Act(20, 31))});
-  project.multiples = {Multiple(30, kPageA, 1), Multiple(31, kPageB, 1, 30)};
-  project.items = {Item(1, 30, 2, Act(38, 1)), Item(2, 30, 3, Act(11, 5, kKindShape)),
-                   Item(3, 30, 4, Act(25)), Item(4, 30, 0, Act(38, 4))};
+  project.multiples = {MultipleActionRow(30, kPageA, 1), MultipleActionRow(31, kPageB, 1, 30)};
+  project.items = {MultipleItemRow(1, 30, 2, Act(38, 1)),
+                   MultipleItemRow(2, 30, 3, Act(11, 5, kKindShape)),
+                   MultipleItemRow(3, 30, 4, Act(25)), MultipleItemRow(4, 30, 0, Act(38, 4))};
   const TraceLines chain{Mark(1), Traced(11, "Show object", 5), Traced(25, "Undo drag", 0)};
   Play({
       [&] {
@@ -542,9 +518,9 @@ TEST_F(StructurePlayed, EveryChainThatLoopsEndsWithAnErrorLine) {
   layers[2].row["NextMemberID"] = TxGroup::kCopyOfPrototype;
   layers[3].row["NextMemberID"] = TxGroup::kCopyOfPrototype;
   project.Page(kPageA, {{"FirstTab", 1}}, layers, false);
-  project.multiples = {Multiple(30, kPageA, 1), Multiple(31, kPageA, 0, 32),
-                       Multiple(32, kPageA, 0, 31)};
-  project.items = {Item(1, 30, 2, Act(38, 1)), Item(2, 30, 1, Act(38, 2))};
+  project.multiples = {MultipleActionRow(30, kPageA, 1), MultipleActionRow(31, kPageA, 0, 32),
+                       MultipleActionRow(32, kPageA, 0, 31)};
+  project.items = {MultipleItemRow(1, 30, 2, Act(38, 1)), MultipleItemRow(2, 30, 1, Act(38, 2))};
   project.tabs = {{{"ID", 1},
                    {"PageID", kPageA},
                    {"ItemType", std::int32_t{kKindShape}},

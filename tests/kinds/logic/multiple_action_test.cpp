@@ -6,29 +6,12 @@
 #include <vector>
 
 #include "structure_test_base.h"
+#include "support/structure_rows.h"
 
 namespace kv::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-NamedRow Multiple(std::int32_t id, std::int32_t first, std::int32_t parent = 0) {
-  return {{"ID", id},
-          {"Name", "m" + std::to_string(id)},
-          {"PageID", std::int32_t{11}},
-          {"ParentID", parent},
-          {"FirstItemID", first}};
-}
-
-NamedRow Item(std::int32_t id, std::int32_t owner, std::int32_t next, RxActionRef action) {
-  return {{"ID", id},
-          {"OwnerID", owner},
-          {"NextID", next},
-          {"ActionType", action.Action},
-          {"ActionID", action.ID},
-          {"ActionModifier", action.Modifier},
-          {"ActionDetail", action.Detail}};
-}
 
 class MultipleActionTest : public StructurePageTest {
  protected:
@@ -37,13 +20,16 @@ class MultipleActionTest : public StructurePageTest {
   // share or look for rows through their ParentID.
   void SetUp() override {
     StructureRows rows;
-    rows.multiples = {Multiple(200, 1),        Multiple(201, 0),        Multiple(202, 10),
-                      Multiple(203, 1, 200),   Multiple(204, 0, 200),   Multiple(205, 0, 206),
-                      Multiple(206, 0, 205),   Multiple(207, 999),      Multiple(208, 999, 200),
-                      Multiple(209, 999, 210), Multiple(210, 999, 209), Multiple(211, 20)};
-    rows.items = {Item(1, 200, 2, Act(38, 1, 3, 7)), Item(2, 200, 3, Act(25)),
-                  Item(3, 200, 0, Act(38, 3)),       Item(10, 202, 99, Act(38, 10)),
-                  Item(20, 211, 21, Act(38, 20)),    Item(21, 211, 20, Act(38, 21))};
+    rows.multiples = {MultipleActionRow(200, 11, 1),        MultipleActionRow(201, 11, 0),
+                      MultipleActionRow(202, 11, 10),       MultipleActionRow(203, 11, 1, 200),
+                      MultipleActionRow(204, 11, 0, 200),   MultipleActionRow(205, 11, 0, 206),
+                      MultipleActionRow(206, 11, 0, 205),   MultipleActionRow(207, 11, 999),
+                      MultipleActionRow(208, 11, 999, 200), MultipleActionRow(209, 11, 999, 210),
+                      MultipleActionRow(210, 11, 999, 209), MultipleActionRow(211, 11, 20)};
+    rows.items = {
+        MultipleItemRow(1, 200, 2, Act(38, 1, 3, 7)), MultipleItemRow(2, 200, 3, Act(25)),
+        MultipleItemRow(3, 200, 0, Act(38, 3)),       MultipleItemRow(10, 202, 99, Act(38, 10)),
+        MultipleItemRow(20, 211, 21, Act(38, 20)),    MultipleItemRow(21, 211, 20, Act(38, 21))};
     Open(rows);
     Actions();
     utils.ClearErrors();  // the loops of 205 and 209 were met at the build
