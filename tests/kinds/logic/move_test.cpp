@@ -87,25 +87,27 @@ class MoveTest : public StructurePageTest {
         Relative(24, 0, 0, kKindConditionalAction, 1, false),
         {{"ID", 25}, {"PageID", std::int32_t{11}}},
         Relative(26, std::numeric_limits<std::int32_t>::max(), 0, kKindShape, 1, false)};
-    rows.moves = {Move(30, kKindPosition, 20, 0, Pegs(1, 1)),
-                  Move(31, kKindShape, 2),
-                  Move(32, kKindPosition, 20, 0, Pegs(2, 2)),
-                  Move(33, kKindPosition, 20, 0, Pegs(3, 3, 7, 9)),
-                  Move(34, kKindPosition, 20, 0, Pegs(9, 9, 7, 9)),
-                  Move(35, kKindPosition, 20, 0,
-                       Joined(Pegs(1, 1), {{"TargetXPegType", 2},
-                                           {"TargetYPegCustom", 50},
-                                           {"EaseType", 3},
-                                           {"EaseIn", 100}})),
-                  Move(36, kKindPosition, 21),
-                  Move(40, kKindPosition, 20, 1000),
-                  Move(41, kKindPosition, 20, 0, {{"SourceType", 0}}),
-                  Move(42, kKindPosition, 20, 0, {{"SourceID", 99}}),
-                  Move(43, kKindPosition, 20, 0, {{"SourceType", 9}}),
-                  Move(44, kKindPosition, 99),
-                  Move(45, 99, 1),
-                  Move(46, kKindPosition, 23),
-                  Move(47, kKindShape, 98)};
+    rows.moves = {
+        Move(30, kKindPosition, 20, 0, Pegs(1, 1)),
+        Move(31, kKindShape, 2),
+        Move(32, kKindPosition, 20, 0, Pegs(2, 2)),
+        Move(33, kKindPosition, 20, 0, Pegs(3, 3, 7, 9)),
+        Move(34, kKindPosition, 20, 0, Pegs(9, 9, 7, 9)),
+        Move(35, kKindPosition, 20, 0,
+             Joined(Pegs(1, 1), {{"TargetXPegType", 2},
+                                 {"TargetYPegCustom", 50},
+                                 {"EaseType", 3},
+                                 {"EaseIn", 100}})),
+        Move(36, kKindPosition, 21),
+        Move(37, kKindPosition, 20, 0, Pegs(3, 2, std::numeric_limits<std::int32_t>::min(), 0)),
+        Move(40, kKindPosition, 20, 1000),
+        Move(41, kKindPosition, 20, 0, {{"SourceType", 0}}),
+        Move(42, kKindPosition, 20, 0, {{"SourceID", 99}}),
+        Move(43, kKindPosition, 20, 0, {{"SourceType", 9}}),
+        Move(44, kKindPosition, 99),
+        Move(45, 99, 1),
+        Move(46, kKindPosition, 23),
+        Move(47, kKindShape, 98)};
     Open(rows);
     Actions();
   }
@@ -151,6 +153,7 @@ TEST_F(MoveTest, AMoveAtOncePutsTheAnchorOnTheDestinationAndRunsNoFinish) {
       {34, {300, 200}, 20},  // an unknown peg type anchors at 0
       {35, {250, 180}, 20},  // target pegs and ease change nothing
       {36, {210, 45}, 21},   // a position relative to the moved object's stored place
+      {37, {gfx::kCoordinateLimit, 159}, 20},  // 300 less the least anchor, clamped
   };
   Object<TxVisibleObject>(kKindShape, 2).MoveTo(0, 0);
   for (const auto& c : cases) {
