@@ -4,14 +4,49 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/page.h"
+#include "core/window.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 #include "support/loader_fixture.h"
 
 namespace kv::bench {
 
 inline constexpr std::int32_t kCrowdedPerKind = 150;
+
+// A layered stub with a mouse catcher on the form that shows it, shown
+// once its control is set up, as a real kind is.
+template <KindCode K>
+class ShownStub : public test::StubLayered<K> {
+ public:
+  using test::StubLayered<K>::StubLayered;
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<ShownStub>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&ShownStub::CreateByID, nullptr}; }
+  void SetupControl() override {
+    ui::Form* form = this->Host() != nullptr ? this->Host()->CurrentForm() : nullptr;
+    if (form != nullptr) this->SetControl(std::make_unique<ui::MouseCatcher>(*form));
+    this->ApplyToControl();
+    this->GetState().ContainerVisible = true;
+  }
+};
+
+// The kinds the crowded page is written and shown with: captions and
+// shapes as stubs that show themselves, pages and windows.
+struct CrowdedKinds {
+  test::StubLayeredHelper captions{1, "data10"};
+  test::StubLayeredHelper shapes{2, "data11"};
+  TxPageHelper pages;
+  TxWindowHelper windows;
+  KindRegistration caption_kind{captions, ShownStub<1>::Class()};
+  KindRegistration shape_kind{shapes, ShownStub<2>::Class()};
+  KindRegistration page_kind{pages, TxPage::Class()};
+  KindRegistration window_kind{windows, TxWindow::Class()};
+};
 
 // The row of caption (kind 1) or shape (kind 2) id on the chain.
 inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {

@@ -16,6 +16,7 @@
 #include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
+#include "opened_project.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
@@ -33,16 +34,11 @@ using kv::test::NamedRow;
 // 20 adds variables 19 and 20, function 19 compares them, and conditional
 // action 40 on page 1 branches on function 19.
 struct Fixture {
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::test::WindowAndPageKinds kinds;
+  kv::bench::OpenedProject opened;
   std::unique_ptr<kv::VariableKind> variables = kv::RegisterVariableKind();
   std::unique_ptr<kv::FunctionKind> functions = kv::RegisterFunctionKind();
   std::unique_ptr<kv::ConditionalActionKind> conditionals = kv::RegisterConditionalActionKind();
-  kv::TStandardWindowFactory forms;
-  kv::test::RecordingShell shell;
-  std::unique_ptr<kv::TxProject> project;
+  kv::TxProject* project = nullptr;
 
   Fixture() {
     kv::test::ProjectRows rows;
@@ -69,18 +65,9 @@ struct Fixture {
                             {"PageID", std::int32_t{1}},
                             {"ConditionValue", std::int32_t{2}},
                             {"ConditionID", std::int32_t{19}}}});
-    const std::string path = builder.WriteFile("bench_values.kvq");
-    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-    kv::test::PackBuilder().WriteTo(folder, "1.kvp");
-    shell.folder_url = folder;
-    shell.local_folder = folder;
-    project = std::make_unique<kv::TxProject>(&shell, true, false);
-    project->SetWindowFormFactory(&forms);
-    if (!project->Open(path, true)) project.reset();
+    if (opened.Open(builder, "bench_values.kvq")) project = opened.project.get();
   }
-  ~Fixture() {
-    if (project) project->CloseAllWindows();
-  }
+  ~Fixture() { opened.Close(); }
 };
 
 void BM_IntegerFunctionOfTwoVariables(benchmark::State& state) {

@@ -17,7 +17,6 @@
 #include "core/standard_window.h"
 #include "crowded_page.h"
 #include "platform/ui/application.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
@@ -27,42 +26,18 @@ namespace {
 
 using kv::test::NamedRow;
 
-// A layered stub with a mouse catcher on the form that shows it.
-template <kv::KindCode K>
-class Shown : public kv::test::StubLayered<K> {
- public:
-  using kv::test::StubLayered<K>::StubLayered;
-  static std::unique_ptr<kv::TxEntity> CreateByID(kv::TxEntityOwner* owner, std::int32_t id) {
-    return kv::CreateEntityByID<Shown>(owner, id);
-  }
-  static kv::KindClass Class() { return kv::KindClass{&Shown::CreateByID, nullptr}; }
-  void SetupControl() override {
-    kv::ui::Form* form = this->Host() != nullptr ? this->Host()->CurrentForm() : nullptr;
-    if (form != nullptr) this->SetControl(std::make_unique<kv::ui::MouseCatcher>(*form));
-    this->ApplyToControl();
-    this->GetState().ContainerVisible = true;
-  }
-};
-
 struct Fixture {
   static constexpr std::int32_t kMoving = 75;  // shape 75: 225 objects below, 75 above
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::TUtils utils;
   kv::TxDb db;
-  kv::test::StubLayeredHelper captions{1, "data10"};
-  kv::test::StubLayeredHelper shapes{2, "data11"};
-  kv::TxPageHelper pages;
-  kv::TxWindowHelper windows;
-  kv::KindRegistration caption_kind{captions, Shown<1>::Class()};
-  kv::KindRegistration shape_kind{shapes, Shown<2>::Class()};
-  kv::KindRegistration page_kind{pages, kv::TxPage::Class()};
-  kv::KindRegistration window_kind{windows, kv::TxWindow::Class()};
+  kv::bench::CrowdedKinds kinds;
   std::unique_ptr<kv::TStandardWindow> form;
   bool ok = false;
 
   Fixture() {
     kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, pages, captions, shapes,
+    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes,
                               [](int kind, std::int32_t id, NamedRow& row) {
                                 if (kind != 2 || id != kMoving) return;
                                 row["Left"] = 0;

@@ -45,6 +45,10 @@ std::string NameOf(const RxActionRef& action) {
   return std::string(TxActUtils::NameOf(CodeOf(action)));
 }
 
+std::string Pair(int kind, std::int32_t id) {
+  return "(" + std::to_string(kind) + ", " + std::to_string(id) + ")";
+}
+
 }  // namespace
 
 // ---- Seams ----
@@ -173,6 +177,8 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
     case ActionCode::kHighlightObject:
     case ActionCode::kRemoveHighlight:
       return ObjectAction(action, list, time, nested);
+    case ActionCode::kMove:
+      return MoveObject(action, nested, list, time);
     case ActionCode::kUndoDrag:
       return false;
     case ActionCode::kSetWindowDefaultPage:
@@ -197,7 +203,7 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
       break;
   }
   if (TxActUtils::IsAssignment(info->code)) return Assign(action);
-  // The page sequences, moves, drag sets and input boxes are run by their
+  // The page sequences, drag sets and input boxes are run by their
   // kinds' loaders for now; with none, as for a missing row.
   return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse);
 }
@@ -386,6 +392,107 @@ bool TxEvent::ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, 
       break;
     default:
       break;
+  }
+  return true;
+}
+
+// ---- Moves ----
+
+std::int64_t TxEvent::MoveAnchorOffset(int peg_type, std::int32_t custom, std::int32_t size) {
+  switch (peg_type) {
+    case 1:
+      return size / 2;
+    case 2:
+      return size;
+    case 3:
+      return custom;
+    default:
+      return 0;
+  }
+}
+
+bool TxEvent::MoveDestination(const RxMoveEnd& target, const std::string& move, gfx::Point& point,
+                              std::int32_t& position_id) {
+  position_id = 0;
+  if (target.Type == kKindPosition) {
+    BorrowedItem position = FindPageObject(kKindPosition, target.ID);
+    auto* source = dynamic_cast<TxPointSource*>(position.get());
+    if (source == nullptr) {
+      LogError(move + ": its position ID=" + std::to_string(target.ID) + " is not on the page");
+      return false;
+    }
+    // A position relative to an object that cannot be had says so itself.
+    if (!source->PositionPoint(point)) return false;
+    position_id = position->ID();
+    return true;
+  }
+  // The stored top-left of another object, not where it is shown now.
+  TxActive* active = CurrentForm()->Active();
+  const bool exists = kind::IsVisible(target.Type) && active != nullptr &&
+                      (active->FindItem(target.Type, target.ID) != nullptr ||
+                       TxEntity::Exists(target.Type, target.ID));
+  BorrowedItem other = exists ? active->GetItem(target.Type, target.ID) : BorrowedItem();
+  auto* visible = dynamic_cast<TxVisibleObject*>(other.get());
+  if (visible == nullptr) {
+    LogError(move + ": its target " + Pair(target.Type, target.ID) +
+             " is not a visible object of the project");
+    return false;
+  }
+  const RxPosition& stored = visible->GetPosition();
+  point = gfx::Point{stored.Left, stored.Top};
+  return true;
+}
+
+bool TxEvent::MoveObject(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                         std::int32_t time) {
+  if (!FormLive()) return true;
+  BorrowedItem move_object = FindPageObject(kKindMove, action.ID);
+  auto* move = dynamic_cast<TxMoveData*>(move_object.get());
+  if (move == nullptr) return true;
+  const RxMoveEnd source = move->MoveSource();
+  const RxMoveEnd target = move->MoveTarget();
+  const std::int32_t duration = move->MoveDuration();
+  const RxActionRef finish = move->MoveFinish();
+  ui::Timer* timer = move->MoveTimer();
+  if (source.Type == 0) return true;
+
+  const std::string what = "[Event] Move ID=" + std::to_string(action.ID);
+  BorrowedItem moved =
+      kind::IsVisible(source.Type) ? FindPageObject(source.Type, source.ID) : BorrowedItem();
+  SnapshotObjectState(moved.get(), list, time);
+  auto* object = dynamic_cast<TxVisibleObject*>(moved.get());
+  if (object == nullptr) {
+    LogError(what + ": its object " + Pair(source.Type, source.ID) +
+             " is not a visible object of the page");
+    return true;
+  }
+  gfx::Point to;
+  std::int32_t position_id = 0;
+  if (!MoveDestination(target, what, to, position_id)) return true;
+  // Stored sizes, pegs and points are outside input: 64 bits, then clamped.
+  const RxSize size = object->GetSize();
+  const int x = gfx::clampCoordinate(
+      std::int64_t{to.x} - MoveAnchorOffset(source.XPegType, source.XPegCustom, size.Width));
+  const int y = gfx::clampCoordinate(
+      std::int64_t{to.y} - MoveAnchorOffset(source.YPegType, source.YPegCustom, size.Height));
+
+  TxDispatchForm* form = CurrentForm();
+  object->SetPositionManaged(false);
+  // A move that is not on the shown page has no timer: it jumps.
+  if (duration != 0 && !nested && timer != nullptr) {
+    form->StartMove(*object, duration, x, y, position_id, *timer, finish, std::move(moved));
+    return true;
+  }
+  RxObjectState& state = object->GetState();
+  LeaveDropSite(form->Active(), state);
+  state.PositionID = position_id;
+  object->MoveTo(x, y);
+  // Caught up during a seek, the move runs its finish action at once; a
+  // move of Duration 0 that an event fired does not.
+  if (nested) {
+    moved = BorrowedItem();
+    move_object = BorrowedItem();
+    RunNestedAction(finish, list, time);
   }
   return true;
 }

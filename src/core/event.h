@@ -34,6 +34,7 @@
 #include "core/assignment_rule.h"
 #include "core/evaluator.h"
 #include "core/kind_registry.h"
+#include "core/moving.h"
 #include "core/nesting.h"
 #include "core/visible_object.h"
 #include "store/variant.h"
@@ -42,6 +43,9 @@ namespace kv {
 
 namespace os {
 class SettingsStore;
+}
+namespace ui {
+class Timer;
 }
 
 class TxActive;
@@ -72,6 +76,13 @@ class TxDispatchForm {
   virtual std::int32_t LastDropID() const = 0;
   // The hover highlight forgets the object (it is being disabled).
   virtual void ForgetHotObject(TxEntity& /*object*/) {}
+  // Starts a timed move of object to (to_x, to_y) on the move's timer;
+  // finish runs after the last step. keep holds the object when the loan
+  // owns it (a temporary). A form without timed effects moves nothing.
+  virtual void StartMove(TxVisibleObject& /*object*/, std::int32_t /*duration_ms*/,
+                         std::int32_t /*to_x*/, std::int32_t /*to_y*/, std::int32_t /*position_id*/,
+                         ui::Timer& /*timer*/, const RxActionRef& /*finish*/,
+                         BorrowedItem /*keep*/) {}
 };
 
 // A multiple action: items linked by NextID, starting at FirstItemID.
@@ -166,6 +177,14 @@ class TxEvent {
                          std::int32_t time);
   bool ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, std::int32_t time,
                     bool nested);
+  // Code 22: carries the move's object so that its anchor lands on the
+  // destination, at once (Duration 0, or nested) or on the move's timer;
+  // always True. Only a nested move runs its finish action at once.
+  bool MoveObject(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
+                  std::int32_t time);
+  // The anchor of one axis of a moved object: peg type 0 gives 0, 1 half
+  // the size (truncated), 2 the size, 3 the custom value, any other 0.
+  static std::int64_t MoveAnchorOffset(int peg_type, std::int32_t custom, std::int32_t size);
   bool SetStringBuffer(const RxActionRef& action);
   bool ShowSetupForm();
 
@@ -236,6 +255,11 @@ class TxEvent {
   bool SetReturnValueAs(const RxActionRef& action);
   bool OpenWebAddress();
   bool OpenResourceFile(const RxActionRef& action);
+  // Where a move's target puts the anchor: a position's point (and its ID)
+  // or another object's stored top-left; false, with an error-list line,
+  // when the target cannot be had.
+  bool MoveDestination(const RxMoveEnd& target, const std::string& move, gfx::Point& point,
+                       std::int32_t& position_id);
   // Computes function id with its evaluator for one result type, within
   // the function nesting limit; neutral when there is no such function.
   template <class Result>

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/event.h"
 #include "core/page_object.h"
 #include "core/row_query.h"
 #include "store/utils.h"
@@ -198,6 +199,11 @@ bool TxItemHelper::IsOwnedByAncestor(std::int32_t item_id, std::int32_t row_id,
     current = parent;
     parent = ReadStoredInt(kind_table, current, "ParentID", 0);
   }
+}
+
+BorrowedItem TxItemHelper::GetItemOnCurrentPage(KindCode code, std::int32_t id) {
+  // The dispatcher's look-up is the one that acts on the current window.
+  return TxEvent().FindPageObject(code, id);
 }
 
 void TxItemHelper::EnsureAllTables() {

@@ -13,6 +13,7 @@
 
 #include "core/entity.h"
 #include "core/helper.h"
+#include "core/object_host.h"
 
 namespace kv {
 
@@ -85,6 +86,11 @@ class TxItemHelper : public TxHelper {
   // instance by instance. A negative id names an array: its item at the
   // family's current index, as the array-element finder answers.
   std::int32_t ResolveOnPage(KindCode code, std::int32_t id, std::int32_t page_id) const;
+
+  // The object (code, id) of the current window's page: the live one, else
+  // its instance on the shown page borrowed from that window's container
+  // (perhaps a temporary that the loan owns); empty when there is none.
+  static BorrowedItem GetItemOnCurrentPage(KindCode code, std::int32_t id);
 
   // Whether row row_id of sub_table belongs to item item_id or to the
   // ancestor from which the item inherits its list (list_column empty on the

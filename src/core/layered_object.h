@@ -105,6 +105,11 @@ class TxLayeredObject : public TxVisibleObject {
   // beyond the right and bottom edges.
   gfx::Rect PaintRect() const;
 
+ protected:
+  // The picture the object's transition copies from (a group takes its own
+  // snapshot into it).
+  gfx::Bitmap& MutableTransitionPicture() { return transition_picture_; }
+
  private:
   const RxLayerLinks& LayersAtDepth(int depth);
   // New bounds for the state and the control; the new rectangle, then the

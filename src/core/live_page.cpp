@@ -13,6 +13,7 @@
 #include "core/page.h"
 #include "core/page_object.h"
 #include "core/project.h"
+#include "core/standard_window.h"
 #include "core/visible_object.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
@@ -365,7 +366,15 @@ void TxActive::BuildKind(KindCode kind, FamilyList& families,
 }
 
 void TxActive::CreateControlOf(TxEntity& object) {
-  if (auto* visible = dynamic_cast<TxVisibleObject*>(&object)) visible->SetupControl();
+  if (auto* visible = dynamic_cast<TxVisibleObject*>(&object)) {
+    visible->SetupControl();
+    return;
+  }
+  // Objects without a control of their own (a move's step timer) need the
+  // runtime form that drives them.
+  auto* item = dynamic_cast<TxItem*>(&object);
+  TStandardWindow* window = TStandardWindow::OfForm(view_.Form());
+  if (item != nullptr && window != nullptr) item->CreateControl(*window);
 }
 
 void TxActive::AddLiveObject(KindCode kind, std::int32_t id, std::unique_ptr<TxEntity> object) {

@@ -120,6 +120,7 @@ struct RxMoveRecord {
   LayeredList Above;                    // moves only
   gfx::Bitmap Snapshot;                 // moves only
   RxActionRef Finish;                   // run after the last step (moves only)
+  BorrowedItem Kept;                    // a temporary moved object, held until the end
   std::unique_ptr<ui::Timer> OwnTimer;  // drag returns: the form's own timer
 };
 using LxMoveRecord = TxCustomList<RxMoveRecord>;
@@ -225,10 +226,12 @@ class TStandardWindow : public TxWindowForm,
   WindowInput* Input() const { return input_.get(); }
 
   // ---- Timed effects ----
-  // A timed move of object to (to_x, to_y); finish runs after the last step.
+  // A timed move of object to (to_x, to_y) on timer; finish runs after the
+  // last step. The object takes the position ID and leaves its drop site;
+  // keep (a temporary's loan) holds the object until the move ends.
   void StartMove(TxVisibleObject& object, std::int32_t duration_ms, std::int32_t to_x,
                  std::int32_t to_y, std::int32_t position_id, ui::Timer& timer,
-                 const RxActionRef& finish = {});
+                 const RxActionRef& finish = {}, BorrowedItem keep = {}) override;
   void MoveTimerTick(ui::Timer& timer);
   void TransitionTimerTick(ui::Timer& timer);
   void StartShapeTimer(TxFadeEffect& shape, std::int32_t duration_ms, ui::Timer& timer,

@@ -9,6 +9,7 @@
 
 #include "core/item.h"
 #include "core/layered_object.h"
+#include "core/moving.h"
 #include "core/project.h"
 #include "core/standard_window.h"
 #include "core/transition.h"
@@ -84,7 +85,7 @@ RxTransitionRecord* TStandardWindow::TransitionRecordOf(const ui::Timer& timer) 
 
 void TStandardWindow::StartMove(TxVisibleObject& object, std::int32_t duration_ms,
                                 std::int32_t to_x, std::int32_t to_y, std::int32_t position_id,
-                                ui::Timer& timer, const RxActionRef& finish) {
+                                ui::Timer& timer, const RxActionRef& finish, BorrowedItem keep) {
   if (active_ == nullptr) return;
   RxObjectState& state = object.GetState();
   state.PositionID = position_id;
@@ -99,6 +100,7 @@ void TStandardWindow::StartMove(TxVisibleObject& object, std::int32_t duration_m
   record->Timer = &timer;
   record->StartTime = Now();
   record->Finish = finish;
+  record->Kept = std::move(keep);
 
   const std::int64_t left = std::min(record->FromX, to_x);
   const std::int64_t top = std::min(record->FromY, to_y);
@@ -112,7 +114,7 @@ void TStandardWindow::StartMove(TxVisibleObject& object, std::int32_t duration_m
   active_->CollectOverlapping(record->Above, path, &object, record->Snapshot);
 
   // A move takes the object off the drop site it sat on.
-  if (state.DropSiteID > 0) state.DropSiteID = 0;
+  LeaveDropSite(active_.get(), state);
 
   timer.setOnTick([this](ui::Timer& t) { MoveTimerTick(t); });
   timer.setTag(moves_.Add(std::move(record)));
@@ -135,6 +137,8 @@ void TStandardWindow::MoveTimerTick(ui::Timer& timer) {
   record->Above.clear();
   record->Snapshot = gfx::Bitmap();
   record->Timer = nullptr;
+  record->Item = nullptr;
+  record->Kept = BorrowedItem();
   const RxActionRef finish = record->Finish;
   // With a clip open, recorded: a backward seek of the clip undoes it.
   TxProject* project = Project();

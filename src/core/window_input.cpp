@@ -10,7 +10,6 @@
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/project.h"
-#include "core/row_query.h"
 #include "core/visible_object.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -403,11 +402,11 @@ void WindowInput::AddTabChain(std::int32_t page_id, int depth, std::vector<std::
     return;
   }
   pages.push_back(page_id);
-  const std::string tabs(TxEntity::TableTagOfKind(kKindTabItem));
   const std::int32_t shown = host_.PageID();
+  TxActive* active = host_.Active();
   std::vector<std::int32_t> seen;
-  for (std::int32_t tab = TxPage::FindFirstTab(page_id); tab > 0;
-       tab = ReadStoredInt(tabs, tab, "NextTab", 0)) {
+  std::int32_t next = 0;
+  for (std::int32_t tab = TxPage::FindFirstTab(page_id); tab > 0; tab = next) {
     if (std::find(seen.begin(), seen.end(), tab) != seen.end() ||
         static_cast<int>(seen.size()) >= kMaxTabStops) {
       LogError("Tab chain of page " + std::to_string(page_id) + " loops at tab item " +
@@ -415,8 +414,23 @@ void WindowInput::AddTabChain(std::int32_t page_id, int depth, std::vector<std::
       break;
     }
     seen.push_back(tab);
-    const std::int32_t type = ReadStoredInt(tabs, tab, "ItemType", 0);
-    const std::int32_t id = ReadStoredInt(tabs, tab, "ItemID", 0);
+    // The shown page's tab items are live; others are loaded for the moment.
+    const bool live = active != nullptr && active->FindItem(kKindTabItem, tab) != nullptr;
+    BorrowedItem row;
+    if (live) {
+      row = active->GetItem(kKindTabItem, tab);
+    } else if (TxEntity::Exists(kKindTabItem, tab)) {
+      row = LendTemporary(kKindTabItem, tab);
+    }
+    const auto* link = dynamic_cast<const TxTabLink*>(row.get());
+    if (link == nullptr) {
+      LogError("Tab chain of page " + std::to_string(page_id) + " names tab item " +
+               std::to_string(tab) + ", which cannot be read");
+      break;
+    }
+    const std::int32_t type = link->GetItemType();
+    const std::int32_t id = link->GetItemID();
+    next = link->GetNextTab();
     if (type == 0) {
       const std::int32_t parent = TxItem::FindParentID(kKindPage, page_id);
       if (parent > 0) AddTabChain(parent, depth + 1, pages);

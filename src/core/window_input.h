@@ -39,6 +39,18 @@ KindCode ControlKind(std::string_view name);
 std::int32_t ControlObjectID(std::string_view name);
 std::int32_t ControlSubIndex(std::string_view name);
 
+// A tab item (kind 24) as the tab list reads its chain: the tab-stop kind
+// implements it.
+class TxTabLink {
+ public:
+  virtual ~TxTabLink() = default;
+  // The kind of the object to visit; 0 for the parent page's chain.
+  virtual std::int32_t GetItemType() const = 0;
+  virtual std::int32_t GetItemID() const = 0;
+  // The next tab item of the chain; 0 ends it.
+  virtual std::int32_t GetNextTab() const = 0;
+};
+
 // One stop of the tab list: the object of the shown page to visit.
 struct RxTabStop {
   std::int32_t ID = 0;

@@ -18,7 +18,12 @@
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
+#include "kinds/logic/group.h"
+#include "kinds/logic/move.h"
+#include "kinds/logic/multiple_action.h"
+#include "kinds/logic/position.h"
 #include "kinds/logic/state.h"
+#include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/caption_tex.h"
@@ -141,12 +146,13 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxCaptionHelper", &RegisterCaptionKind));
   specs.push_back(Registered("TxShapeHelper", &RegisterShapeKind));
   specs.push_back(Registered("TxImageHelper", &RegisterImageKind));
-  for (const char* name : {"TxMultimediaHelper", "TxMultipleActionHelper"})
-    specs.push_back(NotBuilt(name));
+  specs.push_back(NotBuilt("TxMultimediaHelper"));
+  specs.push_back(Registered("TxMultipleActionHelper", &RegisterMultipleActionKind));
   specs.push_back(Registered("TxConditionalActionHelper", &RegisterConditionalActionKind));
-  for (const char* name : {"TxRepeatedActionHelper", "TxPositionHelper", "TxMoveHelper",
-                           "TxDragHelper", "TxDropHelper"})
-    specs.push_back(NotBuilt(name));
+  specs.push_back(NotBuilt("TxRepeatedActionHelper"));
+  specs.push_back(Registered("TxPositionHelper", &RegisterPositionKind));
+  specs.push_back(Registered("TxMoveHelper", &RegisterMoveKind));
+  for (const char* name : {"TxDragHelper", "TxDropHelper"}) specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
@@ -159,9 +165,10 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back({"TxFontHelper", [](SingletonContext& c) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<FontSingleton>(c.project);
                    }});
-  for (const char* name :
-       {"TxListHelper", "TxScrollHelper", "TxTabHelper", "TxGroupHelper", "TxAnimationHelper"})
-    specs.push_back(NotBuilt(name));
+  for (const char* name : {"TxListHelper", "TxScrollHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxTabHelper", &RegisterTabKind));
+  specs.push_back(Registered("TxGroupHelper", &RegisterGroupKind));
+  specs.push_back(NotBuilt("TxAnimationHelper"));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));

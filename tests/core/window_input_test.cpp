@@ -181,6 +181,29 @@ Row Tab(std::int32_t id, std::int32_t page, std::int32_t type, std::int32_t item
              Variant(next)};
 }
 
+// The tab-stop kind as the tab list reads it: a "data03" row and its chain.
+class StubTabHelper : public TxItemHelper {
+ public:
+  StubTabHelper() : TxItemHelper(kKindTabItem, "data03") {
+    for (const auto& column : TabColumns()) AddField(*column);
+  }
+};
+
+class StubTab : public TxItem, public TxTabLink {
+ public:
+  explicit StubTab(std::int32_t id) : TxItem(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<StubTab>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&StubTab::CreateByID, nullptr}; }
+  std::int32_t GetItemType() const override { return GetInt(5); }
+  std::int32_t GetItemID() const override { return GetInt(6); }
+  std::int32_t GetNextTab() const override { return GetInt(7); }
+
+ protected:
+  void SetUpKind() override { SetKind(kKindTabItem, "data03"); }
+};
+
 class WindowInputTest : public ::testing::Test {
  protected:
   // Page 1: click action "Go to page" 9, tab chain 1 -> 2 -> 3 -> 4 (caption 10, shape 20,
@@ -258,6 +281,8 @@ class WindowInputTest : public ::testing::Test {
   KindRegistration image_kind{images, Image::Class()};
   KindRegistration list_kind{lists, ListBoxStub::Class()};
   KindRegistration page_kind{pages_loader, TxPage::Class()};
+  StubTabHelper tabs;
+  KindRegistration tab_kind{tabs, StubTab::Class()};
   Caption* cap10 = nullptr;
   Shape* shape20 = nullptr;
   Image* image30 = nullptr;

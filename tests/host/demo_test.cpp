@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -86,11 +87,15 @@ TEST_F(DemoProjectFile, WindowsStartOnTheirOwnPagesAndEveryPageBelongsToAWindow)
 }
 
 // Each page's layer chain, walked from its first layer (the top) down the
-// NextLayer links, holds every object of the page exactly once, and each
-// LastLayer link points back up.
+// NextLayer links, and each group's member chain, walked from its top
+// member down to the group's end mark, hold every object of the page
+// exactly once; each LastLayer link points back up and each member names
+// its group.
 TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
+  constexpr std::int32_t kGroup = 25;
+  using Pair = std::pair<std::int32_t, std::int32_t>;
   const std::pair<std::int32_t, const char*> kinds[] = {
-      {1, "data10"}, {2, "data11"}, {3, "data12"}};
+      {1, "data10"}, {2, "data11"}, {3, "data12"}, {kGroup, "data30"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -98,7 +103,7 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   };
   for (std::int32_t page : DemoIds::kPages) {
     SCOPED_TRACE("page " + std::to_string(page));
-    std::set<std::pair<std::int32_t, std::int32_t>> on_page;
+    std::set<Pair> on_page;
     for (const auto& [kind, table] : kinds) {
       LxList rows;
       db_.ListWhere1(table, "PageID", page, rows);
@@ -106,22 +111,27 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
     }
     EXPECT_FALSE(on_page.empty());
 
-    std::set<std::pair<std::int32_t, std::int32_t>> walked;
-    std::pair<std::int32_t, std::int32_t> above{0, 0};
-    std::int32_t kind = Int("data02", page, "FirstLayerType");
-    std::int32_t id = Int("data02", page, "FirstLayerID");
-    while (kind != 0 && walked.size() <= on_page.size()) {
-      const char* table = table_of(kind);
-      ASSERT_NE(table, nullptr) << "kind " << kind;
-      ASSERT_TRUE(walked.insert({kind, id}).second) << "loop at " << kind << "/" << id;
-      EXPECT_EQ(Int(table, id, "PageID"), page);
-      EXPECT_EQ(Int(table, id, "LastLayerType"), above.first);
-      EXPECT_EQ(Int(table, id, "LastLayerID"), above.second);
-      above = {kind, id};
-      const std::int32_t next_kind = Int(table, id, "NextLayerType");
-      id = Int(table, id, "NextLayerID");
-      kind = next_kind;
-    }
+    std::set<Pair> walked;
+    // Walks one chain from its top (kind, id) to the pair that ends it.
+    std::function<void(Pair, Pair, std::int32_t)> walk = [&](Pair at, Pair end,
+                                                             std::int32_t group) {
+      Pair above = end;
+      while (at != end && walked.size() <= on_page.size()) {
+        const auto [kind, id] = at;
+        const char* table = table_of(kind);
+        ASSERT_NE(table, nullptr) << "kind " << kind;
+        ASSERT_TRUE(walked.insert(at).second) << "loop at " << kind << "/" << id;
+        EXPECT_EQ(Int(table, id, "PageID"), page);
+        EXPECT_EQ(Int(table, id, "GroupID"), group);
+        EXPECT_EQ(Int(table, id, "LastLayerType"), above.first);
+        EXPECT_EQ(Int(table, id, "LastLayerID"), above.second);
+        if (kind == kGroup)
+          walk({Int(table, id, "NextMemberType"), Int(table, id, "NextMemberID")}, {kGroup, 0}, id);
+        above = at;
+        at = {Int(table, id, "NextLayerType"), Int(table, id, "NextLayerID")};
+      }
+    };
+    walk({Int("data02", page, "FirstLayerType"), Int("data02", page, "FirstLayerID")}, {0, 0}, 0);
     EXPECT_EQ(walked, on_page);
   }
 }
@@ -135,7 +145,10 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
   } buttons[] = {
       {DemoIds::kWelcomeNext, ActionCode::kGoToPage, DemoIds::kShapesPage},
       {DemoIds::kShapesBack, ActionCode::kGoToPage, DemoIds::kWelcomePage},
-      {DemoIds::kShapesNext, ActionCode::kGoToPage, DemoIds::kImagesPage},
+      {DemoIds::kShapesNext, ActionCode::kGoToPage, DemoIds::kStructurePage},
+      {DemoIds::kStructureBack, ActionCode::kGoToPage, DemoIds::kShapesPage},
+      {DemoIds::kStructureGo, ActionCode::kMultipleAction, DemoIds::kStructureChain},
+      {DemoIds::kStructureNext, ActionCode::kGoToPage, DemoIds::kImagesPage},
       {DemoIds::kImagesOpen, ActionCode::kOpenWindow, DemoIds::kSecondWindow},
       {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kTexPage},
       {DemoIds::kTexBack, ActionCode::kGoToPage, DemoIds::kImagesPage},
@@ -240,6 +253,10 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "window open 1",
       page(DemoIds::kMainWindow, DemoIds::kWelcomePage),
       page(DemoIds::kMainWindow, DemoIds::kShapesPage),
+      page(DemoIds::kMainWindow, DemoIds::kStructurePage),
+      "action 20 \"Multiple action\" " + std::to_string(DemoIds::kStructureChain),
+      "action 22 \"Move\" 1",
+      "action 11 \"Show object\" " + std::to_string(DemoIds::kStructureGroup),
       page(DemoIds::kMainWindow, DemoIds::kImagesPage),
       "window open 2",
       page(DemoIds::kSecondWindow, DemoIds::kSecondPage),

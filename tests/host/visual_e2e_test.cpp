@@ -34,6 +34,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
+#include "stepped_shell.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/pack_builder.h"
@@ -45,19 +46,6 @@ namespace {
 constexpr std::int32_t kPageA = 11;
 constexpr std::int32_t kPageB = 12;
 constexpr std::int32_t kVersion = 3;
-
-// Stored colours are 0x00BBGGRR; the presented pixels are 0x00RRGGBB.
-constexpr std::int32_t kPaper = 0x00E0F0F8;
-constexpr std::int32_t kRed = 0x000000FF;
-constexpr std::int32_t kBlue = 0x00FF0000;
-constexpr std::int32_t kGreen = 0x0000C000;
-constexpr std::int32_t kGold = 0x0000D0FF;
-constexpr std::int32_t kNavy = 0x00602010;
-
-std::uint32_t Rgb(std::int32_t stored) {
-  const auto s = static_cast<std::uint32_t>(stored);
-  return ((s & 0xFF) << 16) | (s & 0xFF00) | ((s >> 16) & 0xFF);
-}
 
 // "Clear page history" changes nothing on the page; its trace line names the
 // ID it was given, so each object's click shows which object took it.
@@ -252,69 +240,11 @@ class VisualProject {
 };
 
 // Plays a VisualProject in the player shell with the runtime window factory,
-// running one step at each idle turn of the loop. A step queues input and/or
-// lets the clock run; the run ends after the last step.
-class VisualPlayerTest : public ::testing::Test {
+// one step at each idle turn of the loop.
+class VisualPlayerTest : public ::testing::Test, public SteppedShell {
  protected:
-  ~VisualPlayerTest() override {
-    if (app) app->trace().setOutput(nullptr);
-  }
-
-  using Step = std::function<void()>;
-
-  // Each run has an application of its own, its clock starting at 0.
   void Play(std::vector<Step> steps) {
-    if (app) app->trace().setOutput(nullptr);
-    app.reset();
-    auto backend = std::make_unique<ui::HeadlessBackend>();
-    headless = backend.get();
-    app = std::make_unique<ui::Application>(std::move(backend));
-    app->trace().setOutput(&trace);
-    ShellLaunch launch;
-    launch.Location = project.Write(folder.Path());
-    ASSERT_FALSE(launch.Location.empty());
-    launch.FolderURL = folder.Path();
-    launch.LocalFolder = folder.Path();
-    ShellReturnRecord record;
-    TSplash shell(*app, launch, record);
-    shell.SetWindowFormFactory(&forms);
-    // The project opens 1 ms after the shell shows: the first page is
-    // built and painted before the first step.
-    steps.insert(steps.begin(), [this] { Wait(5); });
-    std::size_t next = 0;
-    headless->setDriver([&](ui::HeadlessBackend&) {
-      if (next >= steps.size() || HasFatalFailure()) return false;
-      try {
-        steps[next++]();
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << "step " << next - 1 << ": " << e.what();
-        return false;
-      }
-      return true;
-    });
-    shell.ShowModal();
-    headless->setDriver(nullptr);
-    EXPECT_EQ(next, steps.size()) << "the run ended before its last step";
-  }
-
-  void Wait(std::int64_t ms) { headless->waitFor(ms); }
-  // The runtime form of the window with that ID (0: the current window).
-  TStandardWindow& Window(std::int32_t id = 0) {
-    TxProject* p = Project();
-    TStandardWindow* w = nullptr;
-    for (int i = 0; p != nullptr && i < p->Windows().Count(); ++i) {
-      const RxWindowRecord& r = p->Windows().Get(i);
-      if ((id == 0 || r.ID == id) && r.Window != nullptr) {
-        w = dynamic_cast<TStandardWindow*>(r.Window->Form());
-        break;
-      }
-    }
-    if (w == nullptr) throw std::runtime_error("no such runtime window is open");
-    return *w;
-  }
-  ui::Form& Form(std::int32_t window = 0) { return Window(window).PlatformForm(); }
-  std::uint32_t Pixel(int x, int y, std::int32_t window = 0) {
-    return Form(window).surface().pixel(x, y);
+    SteppedShell::Play(project.Write(folder.Path()), folder.Path(), std::move(steps));
   }
   // A live object of the current window's page.
   TxVisibleObject* Object(KindCode kind, std::int32_t id) {
@@ -323,22 +253,10 @@ class VisualPlayerTest : public ::testing::Test {
       throw std::runtime_error("object not on the page: " + std::to_string(id));
     return object;
   }
-  // Trace lines that begin with prefix.
-  std::vector<std::string> Lines(const std::string& prefix) const {
-    std::vector<std::string> out;
-    std::istringstream in(trace.str());
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind(prefix, 0) == 0) out.push_back(line);
-    return out;
-  }
   std::vector<std::string> Marks() const { return Lines("action 38 "); }
 
   ScratchFolder folder;
   VisualProject project;
-  ui::HeadlessBackend* headless = nullptr;
-  std::unique_ptr<ui::Application> app;
-  std::ostringstream trace;
-  TStandardWindowFactory forms;
 };
 
 // ---- Clicks ----

@@ -3,17 +3,25 @@
 // our own writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "core/action_codes.h"
 #include "demo_project.h"
+#include "kinds/logic/group.h"
+#include "kinds/logic/move.h"
+#include "kinds/logic/multiple_action.h"
+#include "kinds/logic/position.h"
+#include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
 #include "support/fuzz_seeds.h"
+#include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
 
@@ -42,6 +50,96 @@ std::vector<std::uint8_t> SmallProject(const TxHelper& loader, NamedRow object,
   object["Highlight"] = true;
   ProjectBuilder builder = rows.Builder();
   AddKindRows(builder, loader, {object});
+  return builder.Build();
+}
+
+// A page whose shape runs a multiple action: a timed move of the shape to
+// a position relative to another shape, then a hidden group (holding a
+// group) shown with a wipe; two tab stops.
+std::vector<std::uint8_t> StructureProject() {
+  const auto shapes = RegisterShapeKind();
+  const auto groups = RegisterGroupKind();
+  const auto positions = RegisterPositionKind();
+  const auto moves = RegisterMoveKind();
+  const auto multiples = RegisterMultipleActionKind();
+  const auto tabs = RegisterTabKind();
+  auto shape = [](std::int32_t id, std::int32_t left, NamedRow more = {}) {
+    more.insert({{"ID", id},
+                 {"PageID", std::int32_t{11}},
+                 {"Left", left},
+                 {"Top", std::int32_t{20}},
+                 {"Width", std::int32_t{40}},
+                 {"Height", std::int32_t{40}},
+                 {"Visible", true},
+                 {"InteriorVisible", true},
+                 {"Style", std::int32_t{1}},
+                 {"Highlight", true}});
+    return LayerItem{kKindShape, std::move(more), {}};
+  };
+  std::vector<LayerItem> layers{
+      LayerItem{
+          kKindGroup,
+          {{"ID", std::int32_t{1}},
+           {"PageID", std::int32_t{11}},
+           {"InType", std::int32_t{2}},
+           {"InDuration", std::int32_t{200}}},
+          {shape(2, 20),
+           LayerItem{kKindGroup,
+                     {{"ID", std::int32_t{3}}, {"PageID", std::int32_t{11}}, {"Visible", true}},
+                     {shape(9, 70)}}}},
+      shape(4, 150,
+            {{"ClickAction", Code(ActionCode::kMultipleAction)}, {"ClickID", std::int32_t{5}}})};
+  ProjectRows rows;
+  const LayerPair top = LinkLayers(layers);
+  rows.Window(1, 11).Page(
+      11, 1, "First",
+      {{"FirstLayerType", top.first}, {"FirstLayerID", top.second}, {"FirstTab", std::int32_t{1}}});
+  std::map<std::uint8_t, std::vector<NamedRow>> objects;
+  CollectLayerRows(layers, objects);
+  std::sort(
+      objects[kKindShape].begin(), objects[kKindShape].end(),
+      [](const NamedRow& a, const NamedRow& b) { return a.at("ID").AsInt() < b.at("ID").AsInt(); });
+  ProjectBuilder builder = rows.Builder();
+  AddKindRows(builder, shapes->Helper(), objects[kKindShape]);
+  AddKindRows(builder, groups->Helper(), objects[kKindGroup]);
+  AddKindRows(builder, positions->Helper(),
+              {{{"ID", std::int32_t{7}},
+                {"PageID", std::int32_t{11}},
+                {"Left", std::int32_t{10}},
+                {"Top", std::int32_t{60}},
+                {"ObjectType", std::int32_t{kKindShape}},
+                {"ObjectID", std::int32_t{2}}}});
+  AddKindRows(builder, moves->Helper(),
+              {{{"ID", std::int32_t{6}},
+                {"PageID", std::int32_t{11}},
+                {"SourceType", std::int32_t{kKindShape}},
+                {"SourceID", std::int32_t{4}},
+                {"TargetID", std::int32_t{7}},
+                {"Duration", std::int32_t{300}}}});
+  AddKindRows(
+      builder, multiples->Helper(),
+      {{{"ID", std::int32_t{5}}, {"PageID", std::int32_t{11}}, {"FirstItemID", std::int32_t{1}}}});
+  AddRows(builder, TxMultipleAction::kItemTable, multiples->Helper().ItemFields(),
+          {{{"ID", std::int32_t{1}},
+            {"OwnerID", std::int32_t{5}},
+            {"NextID", std::int32_t{2}},
+            {"ActionType", Code(ActionCode::kMove)},
+            {"ActionID", std::int32_t{6}}},
+           {{"ID", std::int32_t{2}},
+            {"OwnerID", std::int32_t{5}},
+            {"ActionType", Code(ActionCode::kShowObject)},
+            {"ActionID", std::int32_t{1}},
+            {"ActionModifier", std::int32_t{kKindGroup}}}});
+  AddKindRows(builder, tabs->Helper(),
+              {{{"ID", std::int32_t{1}},
+                {"PageID", std::int32_t{11}},
+                {"ItemType", std::int32_t{kKindShape}},
+                {"ItemID", std::int32_t{4}},
+                {"NextTab", std::int32_t{2}}},
+               {{"ID", std::int32_t{2}},
+                {"PageID", std::int32_t{11}},
+                {"ItemType", std::int32_t{kKindShape}},
+                {"ItemID", std::int32_t{2}}}});
   return builder.Build();
 }
 
@@ -91,6 +189,7 @@ TEST(PlayerWalkFuzzSeeds, AreTheDemoAndASmallProjectPerKind) {
                   {"Default", std::int32_t{42}}}});
     seeds.push_back({"variable.kvq", builder.Build()});
   }
+  seeds.push_back({"structure.kvq", StructureProject()});
   ExpectCommittedSeeds("player_walk", seeds);
 }
 

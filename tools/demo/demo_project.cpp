@@ -14,6 +14,11 @@
 #include "font_maker.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/function.h"
+#include "kinds/logic/group.h"
+#include "kinds/logic/move.h"
+#include "kinds/logic/multiple_action.h"
+#include "kinds/logic/position.h"
+#include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
@@ -24,6 +29,7 @@
 #include "platform/os/file_system.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
+#include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
 #include "tex/tex_font.h"
@@ -68,6 +74,14 @@ constexpr std::int32_t kResultValue = 7;
 constexpr std::int32_t kFactorA = 2, kFactorB = 3, kLabelVariable = 4, kLabelText = 1;
 constexpr std::int32_t kProduct = 1, kProductDigits = 2, kProductLine = 3;
 constexpr std::int32_t kShowProduct = 1;
+
+// The moves and groups page: the position at the ring's centre, the move
+// of the ball onto it, and the first item of the Go chain; the shapes
+// page's first tab item.
+constexpr std::int32_t kRingCentre = 1;
+constexpr std::int32_t kBallIntoRing = 1;
+constexpr std::int32_t kChainFirst = 1;
+constexpr std::int32_t kFirstShapesTab = 1;
 
 // Stored colours are 0x00BBGGRR.
 constexpr std::int32_t kWhite = 0x00FFFFFF;
@@ -135,18 +149,27 @@ class Table {
 };
 
 // The page objects of every page, kept per page in paint order (bottom
-// first) so that their layer links and the page's first layer can be set.
+// first, a group holding its members bottom first) so that their layer
+// links, the groups' member links and the page's first layer can be set.
 class PageObjects {
  public:
   PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
-              const LxFieldRecord& images)
+              const LxFieldRecord& images, const LxFieldRecord& groups)
       : captions_(TxCaption::kTable, captions),
         shapes_(TxShape::kTable, shapes),
-        images_(TxImage::kTable, images) {}
+        images_(TxImage::kTable, images),
+        groups_(TxGroup::kTable, groups) {}
 
-  void Caption(std::int32_t page, NamedRow row) { Add(page, TxCaption::kKind, std::move(row)); }
-  void Shape(std::int32_t page, NamedRow row) { Add(page, TxShape::kKind, std::move(row)); }
-  void Image(std::int32_t page, NamedRow row) { Add(page, TxImage::kKind, std::move(row)); }
+  void Caption(std::int32_t page, NamedRow row) { Add(page, Layer(TxCaption::kKind, row)); }
+  void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, row)); }
+  void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, row)); }
+  // A group of the page and its members, bottom first (made with Layer).
+  void Group(std::int32_t page, NamedRow row, std::vector<test::LayerItem> members) {
+    Add(page, test::LayerItem{TxGroup::kKind, std::move(row), std::move(members)});
+  }
+  static test::LayerItem Layer(KindCode kind, NamedRow row) {
+    return test::LayerItem{kind, std::move(row), {}};
+  }
 
   // A clickable rounded button with its label on top. The label is above
   // the shape, so it takes the mouse over the text: it runs the same action
@@ -184,51 +207,45 @@ class PageObjects {
   }
 
   // Links every page's objects into its layer chain (NextLayer: the one
-  // below, LastLayer: the one above) and answers the top of each page.
-  std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> LinkLayers() {
-    std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> tops;
+  // below, LastLayer: the one above, groups' members in their own chains),
+  // hands their rows to their tables and answers the top of each page.
+  std::map<std::int32_t, test::LayerPair> LinkLayers() {
+    std::map<std::int32_t, test::LayerPair> tops;
     for (auto& [page, layers] : layers_) {
-      for (std::size_t i = 0; i < layers.size(); ++i) {
-        NamedRow& row = RowOf(layers[i]);
-        const Layer below = i > 0 ? layers[i - 1] : Layer{};
-        const Layer above = i + 1 < layers.size() ? layers[i + 1] : Layer{};
-        row["NextLayerType"] = std::int32_t{below.kind};
-        row["NextLayerID"] = below.id;
-        row["LastLayerType"] = std::int32_t{above.kind};
-        row["LastLayerID"] = above.id;
-      }
-      if (!layers.empty()) tops[page] = {layers.back().kind, layers.back().id};
+      if (!layers.empty()) tops[page] = test::LinkLayers(layers);
+      std::map<std::uint8_t, std::vector<NamedRow>> rows;
+      test::CollectLayerRows(layers, rows);
+      for (auto& [kind, list] : rows)
+        for (NamedRow& row : list) TableOf(kind).Add(std::move(row));
     }
+    layers_.clear();
     return tops;
   }
 
   std::string WriteInto(test::ProjectBuilder& builder) {
-    for (Table* table : {&captions_, &shapes_, &images_}) {
+    for (Table* table : {&captions_, &shapes_, &images_, &groups_}) {
       if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
     }
     return {};
   }
 
  private:
-  struct Layer {
-    KindCode kind = 0;
-    std::int32_t id = 0;
-    std::size_t row = 0;
-  };
-
   Table& TableOf(KindCode kind) {
-    return kind == TxCaption::kKind ? captions_ : kind == TxShape::kKind ? shapes_ : images_;
+    switch (kind) {
+      case TxCaption::kKind:
+        return captions_;
+      case TxShape::kKind:
+        return shapes_;
+      case TxGroup::kKind:
+        return groups_;
+      default:
+        return images_;
+    }
   }
-  void Add(std::int32_t page, KindCode kind, NamedRow row) {
-    Table& table = TableOf(kind);
-    const std::int32_t id = row.at("ID").AsInt();
-    table.Add(std::move(row));
-    layers_[page].push_back(Layer{kind, id, table.Rows().size() - 1});
-  }
-  NamedRow& RowOf(const Layer& layer) { return TableOf(layer.kind).Rows()[layer.row]; }
+  void Add(std::int32_t page, test::LayerItem item) { layers_[page].push_back(std::move(item)); }
 
-  Table captions_, shapes_, images_;
-  std::map<std::int32_t, std::vector<Layer>> layers_;
+  Table captions_, shapes_, images_, groups_;
+  std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
 };
 
 NamedRow Text(std::int32_t id, std::int32_t page, Box box, const std::string& text,
@@ -323,6 +340,66 @@ void FillPages(PageObjects& objects) {
   objects.Button(shapes, Ids::kShapesBack, 207, Box{20, 400, 120, 40}, "Back",
                  ActionCode::kGoToPage, Ids::kWelcomePage);
   objects.Button(shapes, Ids::kShapesNext, 208, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kStructurePage);
+
+  // Moves and groups: Go runs a multiple action that moves the ball into
+  // the ring (timed) and shows a group of shapes, one of them a group
+  // itself, with a wipe from the top.
+  const std::int32_t structure = Ids::kStructurePage;
+  objects.Shape(structure, Banner(600, structure, kNavy));
+  objects.Caption(structure, Text(602, structure, Box{20, 16, 600, 32}, "Moves and groups", 20,
+                                  true, kWhite, 1));
+  objects.Caption(structure,
+                  RegistryText(601, structure, Box{40, 90, 560, 60},
+                               "Go runs a multiple action: it moves the ball into the ring and "
+                               "shows a group of shapes with a wipe from the top.",
+                               kInkColour));
+  NamedRow ring = Placed(Ids::kStructureRing, "Ring", structure, Box{500, 170, 60, 60});
+  objects.Shape(structure, Merge(ring, {{"Options", std::int32_t{4}},
+                                        {"BorderVisible", true},
+                                        {"BorderColour", kNavy},
+                                        {"BorderWidth", std::int32_t{3}},
+                                        {"InteriorVisible", false}}));
+  NamedRow ball = Placed(Ids::kStructureBall, "Ball", structure, Box{60, 180, 40, 40});
+  objects.Shape(structure, Merge(ball, {{"Options", std::int32_t{4}},
+                                        {"BorderVisible", true},
+                                        {"BorderColour", kNavy},
+                                        {"BorderWidth", std::int32_t{2}},
+                                        {"InteriorVisible", true},
+                                        {"InteriorColour", kOrange}}));
+  const auto tile = [&](std::int32_t id, std::int32_t left, std::int32_t options,
+                        std::int32_t colour) {
+    NamedRow row = Placed(id, "Tile " + std::to_string(id), structure, Box{left, 318, 36, 36});
+    return PageObjects::Layer(TxShape::kKind, Merge(row, {{"Options", options},
+                                                          {"BorderVisible", true},
+                                                          {"BorderColour", kNavy},
+                                                          {"InteriorVisible", true},
+                                                          {"InteriorColour", colour}}));
+  };
+  NamedRow card = Placed(621, "Card", structure, Box{180, 260, 280, 110});
+  NamedRow label =
+      Text(622, structure, Box{190, 274, 260, 24}, "A group shown with a wipe", 12, true, kNavy, 1);
+  NamedRow tiles = Placed(623, "Tiles", structure, Box{0, 0, 0, 0});
+  objects.Group(
+      structure,
+      Joined(Placed(Ids::kStructureGroup, "Cards", structure, Box{0, 0, 0, 0}),
+             {{"Visible", false}, {"InType", std::int32_t{3}}, {"InDuration", std::int32_t{600}}}),
+      {PageObjects::Layer(TxShape::kKind, Merge(card, {{"Options", std::int32_t{2}},
+                                                       {"BorderVisible", true},
+                                                       {"BorderColour", kNavy},
+                                                       {"BorderWidth", std::int32_t{2}},
+                                                       {"InteriorVisible", true},
+                                                       {"InteriorColour", kCream}})),
+       PageObjects::Layer(TxCaption::kKind, label),
+       test::LayerItem{
+           TxGroup::kKind,
+           Merge(tiles, {{"Visible", true}}),
+           {tile(624, 230, 0, kTeal), tile(625, 302, 4, kRose), tile(626, 374, 2, kGold)}}});
+  objects.Button(structure, Ids::kStructureBack, 643, Box{20, 400, 120, 40}, "Back",
+                 ActionCode::kGoToPage, Ids::kShapesPage);
+  objects.Button(structure, Ids::kStructureGo, 641, Box{260, 400, 120, 40}, "Go",
+                 ActionCode::kMultipleAction, Ids::kStructureChain);
+  objects.Button(structure, Ids::kStructureNext, 645, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kImagesPage);
 
   // Images: natural size and stretched from the page's pack (the stretched
@@ -469,6 +546,11 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<CaptionKind> captions = RegisterCaptionKind();
   const std::unique_ptr<ShapeKind> shapes = RegisterShapeKind();
   const std::unique_ptr<ImageKind> images = RegisterImageKind();
+  const std::unique_ptr<GroupKind> groups = RegisterGroupKind();
+  const std::unique_ptr<PositionKind> positions = RegisterPositionKind();
+  const std::unique_ptr<MoveKind> moves = RegisterMoveKind();
+  const std::unique_ptr<MultipleActionKind> multiples = RegisterMultipleActionKind();
+  const std::unique_ptr<TabKind> tabs = RegisterTabKind();
   const std::unique_ptr<VariableKind> variables = RegisterVariableKind();
   const std::unique_ptr<FunctionKind> functions = RegisterFunctionKind();
   const std::unique_ptr<AssignmentKind> assignments = RegisterAssignmentKind();
@@ -602,9 +684,62 @@ std::string WriteDemoProject(const std::string& folder) {
   }
 
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
-                      images->Helper().Fields());
+                      images->Helper().Fields(), groups->Helper().Fields());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
+
+  // The moves and groups page's Go: the ball's centre onto the ring's
+  // centre (a position relative to the ring) in 800 ms, then the group.
+  Table position_table(positions->Helper().TableTag(), positions->Helper().Fields());
+  position_table.Add({{"ID", kRingCentre},
+                      {"Name", "Ring centre"},
+                      {"PageID", Ids::kStructurePage},
+                      {"Left", std::int32_t{30}},
+                      {"Top", std::int32_t{30}},
+                      {"ObjectType", std::int32_t{TxShape::kKind}},
+                      {"ObjectID", Ids::kStructureRing}});
+  Table move_table(moves->Helper().TableTag(), moves->Helper().Fields());
+  move_table.Add({{"ID", kBallIntoRing},
+                  {"Name", "Ball into the ring"},
+                  {"PageID", Ids::kStructurePage},
+                  {"SourceType", std::int32_t{TxShape::kKind}},
+                  {"SourceID", Ids::kStructureBall},
+                  {"SourceXPegType", std::int32_t{1}},
+                  {"SourceYPegType", std::int32_t{1}},
+                  {"TargetType", std::int32_t{TxPosition::kKind}},
+                  {"TargetID", kRingCentre},
+                  {"Duration", std::int32_t{800}}});
+  Table multiple_table(multiples->Helper().TableTag(), multiples->Helper().Fields());
+  multiple_table.Add({{"ID", Ids::kStructureChain},
+                      {"Name", "Go"},
+                      {"PageID", Ids::kStructurePage},
+                      {"FirstItemID", kChainFirst}});
+  Table item_table(TxMultipleAction::kItemTable, multiples->Helper().ItemFields());
+  item_table.Add({{"ID", kChainFirst},
+                  {"OwnerID", Ids::kStructureChain},
+                  {"Name", "Move the ball"},
+                  {"NextID", kChainFirst + 1},
+                  {"ActionType", Code(ActionCode::kMove)},
+                  {"ActionID", kBallIntoRing}});
+  item_table.Add({{"ID", kChainFirst + 1},
+                  {"OwnerID", Ids::kStructureChain},
+                  {"Name", "Show the group"},
+                  {"ActionType", Code(ActionCode::kShowObject)},
+                  {"ActionID", Ids::kStructureGroup},
+                  {"ActionModifier", std::int32_t{TxGroup::kKind}}});
+
+  // The shapes page's tab stops: its three figures, lit in turn by Tab.
+  Table tab_table(tabs->Helper().TableTag(), tabs->Helper().Fields());
+  const std::int32_t figures[] = {201, 202, 203};
+  for (std::size_t i = 0; i < std::size(figures); ++i) {
+    const std::int32_t id = kFirstShapesTab + static_cast<std::int32_t>(i);
+    tab_table.Add({{"ID", id},
+                   {"Name", "Figure " + std::to_string(figures[i])},
+                   {"PageID", Ids::kShapesPage},
+                   {"ItemType", std::int32_t{TxShape::kKind}},
+                   {"ItemID", figures[i]},
+                   {"NextTab", i + 1 < std::size(figures) ? id + 1 : 0}});
+  }
 
   Table pages(page_loader.TableTag(), page_loader.Fields());
   const struct {
@@ -613,6 +748,7 @@ std::string WriteDemoProject(const std::string& folder) {
     std::int32_t colour;
   } page_rows[] = {{Ids::kWelcomePage, Ids::kMainWindow, "Welcome", kPaleBlue},
                    {Ids::kShapesPage, Ids::kMainWindow, "Shapes", kPaleGreen},
+                   {Ids::kStructurePage, Ids::kMainWindow, "Moves and groups", kCream},
                    {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
                    {Ids::kTexPage, Ids::kMainWindow, "TeX", kPaleGreen},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
@@ -628,6 +764,7 @@ std::string WriteDemoProject(const std::string& folder) {
       row["StartAction"] = Code(ActionCode::kDisableObject);
       row["StartID"] = Ids::kShapesLamp;
       row["StartModifier"] = std::int32_t{TxShape::kKind};
+      row["FirstTab"] = kFirstShapesTab;
     }
     if (p.id == Ids::kGoodbyePage) {
       row["StartAction"] = Code(ActionCode::kSetReturnValueAs);
@@ -640,7 +777,8 @@ std::string WriteDemoProject(const std::string& folder) {
   builder.ContentVersion(kContentVersion);
   for (Table* table :
        {&project, &windows, &pages, &colour_table, &resources, &variable_table, &variable_texts,
-        &function_table, &assignment_table, &system_font_table, &tex_font_table}) {
+        &function_table, &assignment_table, &system_font_table, &tex_font_table, &position_table,
+        &move_table, &multiple_table, &item_table, &tab_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -651,8 +789,9 @@ std::string WriteDemoProject(const std::string& folder) {
   // page and the TeX page hold the pictures. The tile picture is a file
   // beside the project.
   const test::BmpOptions bmp;
-  for (const std::int32_t page : {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kImagesPage,
-                                  Ids::kTexPage, Ids::kGoodbyePage, Ids::kSecondPage}) {
+  for (const std::int32_t page :
+       {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kImagesPage,
+        Ids::kTexPage, Ids::kGoodbyePage, Ids::kSecondPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
     if (page == 0) {

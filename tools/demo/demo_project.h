@@ -3,9 +3,11 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of five pages (captions, shapes, images,
-// TeX text; hover highlights; navigation by click and by Enter on a lit
-// button), a second window opened from the images page, and a last page
+// What it holds: a start window of six pages (captions, shapes, images,
+// TeX text; hover highlights and tab stops; navigation by click and by
+// Enter on a lit button; a page whose button runs a multiple action that
+// moves a ball and shows a group with a wipe), a second window opened from
+// the images page, and a last page
 // that computes a product into a caption when its Compute button is clicked
 // and whose Finish button closes the project. The TeX page's captions are
 // typeset from bitmap TeX fonts that the TeX font maker makes from Latin
@@ -31,12 +33,13 @@ struct DemoIds {
   static constexpr std::int32_t kImagesPage = 3;
   static constexpr std::int32_t kGoodbyePage = 4;
   static constexpr std::int32_t kTexPage = 5;
+  static constexpr std::int32_t kStructurePage = 6;
   static constexpr std::int32_t kSecondPage = 10;
 
   // Buttons (shapes) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
   static constexpr std::int32_t kShapesBack = 205;     // to the welcome page
-  static constexpr std::int32_t kShapesNext = 206;     // to the images page
+  static constexpr std::int32_t kShapesNext = 206;     // to the moves and groups page
   static constexpr std::int32_t kShapesFadeIn = 210;   // fades the lamp in
   static constexpr std::int32_t kShapesFadeOut = 212;  // and out again
   static constexpr std::int32_t kShapesLamp = 214;     // the shape they fade
@@ -49,6 +52,16 @@ struct DemoIds {
   static constexpr std::int32_t kProductText = 405;    // the caption it sets
   static constexpr std::int32_t kSecondClose = 1002;   // closes the second window
 
+  // The moves and groups page: Go runs the multiple action, which moves the
+  // ball into the ring and shows the group; Back and Next.
+  static constexpr std::int32_t kStructureBall = 603;
+  static constexpr std::int32_t kStructureRing = 604;
+  static constexpr std::int32_t kStructureGroup = 620;
+  static constexpr std::int32_t kStructureChain = 630;
+  static constexpr std::int32_t kStructureGo = 640;
+  static constexpr std::int32_t kStructureBack = 642;
+  static constexpr std::int32_t kStructureNext = 644;
+
   // The images of the images page.
   static constexpr std::int32_t kNaturalImage = 301;    // natural size, from the pack
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
@@ -60,7 +73,7 @@ struct DemoIds {
   static constexpr std::int32_t kTexImage = 509;
 
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kImagesPage,
+  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kStructurePage, kImagesPage,
                                             kTexPage,     kGoodbyePage, kSecondPage};
 };
 

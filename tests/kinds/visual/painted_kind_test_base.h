@@ -97,13 +97,14 @@ class LiveWindowTest : public ::testing::Test {
  protected:
   LiveWindowTest() { project.SetWindowFormFactory(&forms); }
 
-  // Writes the project (window 1 whose start page 11 is white, and the
-  // tables add_tables puts in) and page 11's pack, opens the project and
-  // lets the first page show.
+  // Writes the project (window 1 whose start page 11 is white, with the
+  // further page columns given, and the tables add_tables puts in) and page
+  // 11's pack, opens the project and lets the first page show.
   void OpenProject(const std::function<void(ProjectBuilder&)>& add_tables,
-                   const PackBuilder& pack = PackBuilder()) {
+                   const PackBuilder& pack = PackBuilder(), NamedRow page = {}) {
     ProjectRows rows;
-    rows.Window(1, 11).Page(11, 1, "A", {{"Colour", std::int32_t{0x00FFFFFF}}});
+    page["Colour"] = std::int32_t{0x00FFFFFF};
+    rows.Window(1, 11).Page(11, 1, "A", std::move(page));
     pack.WriteTo(folder.Path(), "11.kvp");
     ProjectBuilder b = rows.Builder();
     add_tables(b);

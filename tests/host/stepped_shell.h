@@ -1,0 +1,119 @@
+// The assembled player run step by step: the player shell opens a packed
+// project, every window is a real runtime form, and a step runs at each
+// idle turn of the headless loop (it queues input, lets the virtual clock
+// run, or looks at what the forms show). The run ends after the last step.
+// Each run has an application of its own, its clock starting at 0; the
+// trace of every run is kept for the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/project.h"
+#include "core/standard_window.h"
+#include "core/window.h"
+#include "host/player_shell.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+
+namespace kv::test {
+
+// Colours the projects of these tests paint with, as stored (0x00BBGGRR).
+inline constexpr std::int32_t kPaper = 0x00E0F0F8;
+inline constexpr std::int32_t kRed = 0x000000FF;
+inline constexpr std::int32_t kBlue = 0x00FF0000;
+inline constexpr std::int32_t kGreen = 0x0000C000;
+inline constexpr std::int32_t kGold = 0x0000D0FF;
+inline constexpr std::int32_t kNavy = 0x00602010;
+
+// The pixel a stored colour is presented as (0x00RRGGBB).
+inline std::uint32_t Rgb(std::int32_t stored) {
+  const auto s = static_cast<std::uint32_t>(stored);
+  return ((s & 0xFF) << 16) | (s & 0xFF00) | ((s >> 16) & 0xFF);
+}
+
+class SteppedShell {
+ public:
+  using Step = std::function<void()>;
+
+  ~SteppedShell() {
+    if (app) app->trace().setOutput(nullptr);
+  }
+
+  // Plays the project at path (its packs in folder). The project opens 1 ms
+  // after the shell shows: the first page is built and painted before the
+  // first step.
+  void Play(const std::string& path, const std::string& folder, std::vector<Step> steps) {
+    if (app) app->trace().setOutput(nullptr);
+    app.reset();
+    auto backend = std::make_unique<ui::HeadlessBackend>();
+    headless = backend.get();
+    app = std::make_unique<ui::Application>(std::move(backend));
+    app->trace().setOutput(&trace);
+    ShellLaunch launch;
+    launch.Location = path;
+    ASSERT_FALSE(launch.Location.empty());
+    launch.FolderURL = folder;
+    launch.LocalFolder = folder;
+    ShellReturnRecord record;
+    TSplash shell(*app, launch, record);
+    shell.SetWindowFormFactory(&forms);
+    steps.insert(steps.begin(), [this] { Wait(5); });
+    std::size_t next = 0;
+    headless->setDriver([&](ui::HeadlessBackend&) {
+      if (next >= steps.size() || ::testing::Test::HasFatalFailure()) return false;
+      try {
+        steps[next++]();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "step " << next - 1 << ": " << e.what();
+        return false;
+      }
+      return true;
+    });
+    shell.ShowModal();
+    headless->setDriver(nullptr);
+    EXPECT_EQ(next, steps.size()) << "the run ended before its last step";
+  }
+
+  void Wait(std::int64_t ms) { headless->waitFor(ms); }
+  // The runtime form of the window with that ID (0: the first open one).
+  TStandardWindow& Window(std::int32_t id = 0) {
+    TxProject* p = Project();
+    for (int i = 0; p != nullptr && i < p->Windows().Count(); ++i) {
+      const RxWindowRecord& r = p->Windows().Get(i);
+      if ((id == 0 || r.ID == id) && r.Window != nullptr) {
+        if (auto* w = dynamic_cast<TStandardWindow*>(r.Window->Form())) return *w;
+      }
+    }
+    throw std::runtime_error("no such runtime window is open");
+  }
+  ui::Form& Form(std::int32_t window = 0) { return Window(window).PlatformForm(); }
+  // What the form presents at (x, y), 0x00RRGGBB.
+  std::uint32_t Pixel(int x, int y, std::int32_t window = 0) {
+    return Form(window).surface().pixel(x, y);
+  }
+  // Trace lines that begin with prefix.
+  std::vector<std::string> Lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    std::istringstream in(trace.str());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+  }
+
+  ui::HeadlessBackend* headless = nullptr;
+  std::unique_ptr<ui::Application> app;
+  std::ostringstream trace;
+  TStandardWindowFactory forms;
+};
+
+}  // namespace kv::test
