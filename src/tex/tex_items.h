@@ -81,15 +81,25 @@ struct RxTexRenderRecord {
   std::int32_t RegionY = 0;
   std::int32_t LabelLeft = 0;
   bool Fixed = false;
+  // The link shows its highlight now (kept so that repaints show it too).
+  bool Highlighted = false;
 };
 using LxTexRenderRecord = TxCustomList<RxTexRenderRecord>;
 
-// The colours of link tints (0x00BBGGRR or system colours).
+// How a TeX object shows its links: the colours of the link tints
+// (0x00BBGGRR or system colours), which are all that drawing reads, then
+// the standard image's resources, the background and FixOnClick.
 struct RxLinkStyle {
   static constexpr gfx::Colour kDefaultLinkColour = 0xFF0000;
   static constexpr gfx::Colour kDefaultHighlightColour = 0x0000FF;
   gfx::Colour LinkColour = kDefaultLinkColour;
   gfx::Colour HighlightColour = kDefaultHighlightColour;
+  std::uint8_t StandardImageType = 0;
+  std::int32_t StandardImageID = 0;
+  bool StandardHighlight = false;
+  std::int32_t StandardHighlightID = 0;
+  gfx::Colour BackgroundColour = 0xFFFFFF;
+  bool FixOnClick = false;
 };
 
 }  // namespace kv
