@@ -437,7 +437,19 @@ TEST_F(TexObjects, SetTexHighlightFixesALinkUntilClearTexHighlights) {
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLitRed);
+          // Mended: once the pointer has left it, clearing puts it out.
+          EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
+          headless->clickControl(Form(), "Shc32");
+          headless->waitFor(10);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLinkBlue);
+          headless->clickControl(Form(), "Shc31");
+          headless->waitFor(10);
+        },
+        [&] {
           // Point at the second link, then clear: the hovered one stays lit.
+          EXPECT_EQ(Pixel(20, 100), kLitRed);
           headless->move(Form(), 60, 104);
         },
         [&] {
