@@ -140,7 +140,8 @@ void TxTex::ReadImageRows(const LxListRecord& rows, LxTexImage& images) const {
     const LxItemData& v = row->Values;
     RxTexImage image;
     image.ID = GetRowValue(v, H::kImageIDColumn).AsInt();
-    image.Name = GetRowValue(v, H::kImageNameColumn).AsString();
+    // Without the blanks that fill the stored width.
+    image.Name = std::string(TrimTrailingBlanks(GetRowValue(v, H::kImageNameColumn).AsString()));
     image.UseStandardImage = GetRowValue(v, H::kUseStandardImageColumn).AsBool();
     if (!image.UseStandardImage) {
       image.ImageType = static_cast<std::uint8_t>(GetRowValue(v, H::kImageTypeColumn).AsInt());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "store/utils.h"
 #include "tex/project_kinds.h"
 #include "tex/typeset.h"
 
@@ -175,7 +176,8 @@ void TxTexTypeset::DrawDelimiter(gfx::Canvas& canvas, const RxWord& item, std::s
   std::int64_t offset = 0;
   bool last = false;
   // Every piece moves down by its own height; a piece without height ends
-  // the delimiter, and so does a span taller than any text can be.
+  // the delimiter with a "TeX error" line, and a span taller than any text
+  // can be ends it too.
   for (int pieces = 0; pieces <= kMaxExtent; ++pieces) {
     const RxGlyphMetric* metric = font->Glyph(piece);
     const std::int64_t h = metric != nullptr ? std::int64_t{metric->Height} + metric->Depth : 0;
@@ -201,7 +203,12 @@ void TxTexTypeset::DrawDelimiter(gfx::Canvas& canvas, const RxWord& item, std::s
       piece = kRightParenExtension;
       offset = top_metric != nullptr ? top_metric->Advance - 1 : 0;
     }
-    if (next + h > span.Bottom || h <= 0) break;
+    if (h <= 0) {
+      // A piece without height would never reach the span's bottom.
+      LogError("TeX error");
+      break;
+    }
+    if (next + h > span.Bottom) break;
     y = next;
   }
 }

@@ -388,6 +388,10 @@ TEST_F(TexObjects, TheTextIsTypesetIntoAPictureWithItsLinkTintedAndLabelled) {
     EXPECT_EQ(label->bounds(), (ui::Rect{20, 100, 28, 8}));
     EXPECT_EQ(label->tag(), 1);
     EXPECT_NE(Form().findControl("TeX21"), nullptr);
+    const auto* loader = dynamic_cast<TxTexHelper*>(TxHelper::HelperOfKind(kKindTex));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->LinkImageName(21, 0), "pic");
+    EXPECT_EQ(loader->LinkImageName(21, 1), "");
   }});
   EXPECT_TRUE(Lines("error ").empty()) << trace.str();
 }
