@@ -163,13 +163,13 @@ struct Fixture {
   }
 };
 
-void BM_ParseAndLayout1000Words(benchmark::State& state) {
+// Parses and lays out text at the caption's width, once per iteration.
+void ParseAndLayout(benchmark::State& state, const std::string& text) {
   Fixture f;
   if (!f.ok) {
     state.SkipWithError("fixture not built");
     return;
   }
-  const std::string text = Words(1000);
   for (auto _ : state) {
     kv::LxWord items;
     f.typeset.Parse(text, kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr, items, 0);
@@ -177,21 +177,12 @@ void BM_ParseAndLayout1000Words(benchmark::State& state) {
     benchmark::DoNotOptimize(f.typeset.LayoutLines(width, items, nullptr));
   }
 }
+
+void BM_ParseAndLayout1000Words(benchmark::State& state) { ParseAndLayout(state, Words(1000)); }
 BENCHMARK(BM_ParseAndLayout1000Words)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseAndLayout1000WordsWith50Formulae(benchmark::State& state) {
-  Fixture f;
-  if (!f.ok) {
-    state.SkipWithError("fixture not built");
-    return;
-  }
-  const std::string text = WordsWithFormulae(1000);
-  for (auto _ : state) {
-    kv::LxWord items;
-    f.typeset.Parse(text, kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr, items, 0);
-    std::int32_t width = 560;
-    benchmark::DoNotOptimize(f.typeset.LayoutLines(width, items, nullptr));
-  }
+  ParseAndLayout(state, WordsWithFormulae(1000));
 }
 BENCHMARK(BM_ParseAndLayout1000WordsWith50Formulae)->Unit(benchmark::kMicrosecond);
 

@@ -28,13 +28,6 @@ constexpr int kMathControlWord = 3;
 constexpr int kConsumed = 6;
 constexpr int kArray = 7;
 
-// Marker glyphs among a box's glyphs.
-constexpr std::uint8_t kOverlineStart = 1;
-constexpr std::uint8_t kOverlineEnd = 2;
-constexpr int kLeftParen = 3;
-constexpr int kRightParen = 4;
-constexpr int kLeftBar = 5;
-constexpr int kRightBar = 6;
 constexpr int kNullCode = 32;
 // A prime is stored as this code; \sqrt adds the radical glyph.
 constexpr int kPrime = 162;
@@ -147,6 +140,41 @@ int ScaleAfter(int v, int math_style) {
   return tenths / 10 + (tenths % 10 > 5 ? 1 : 0);
 }
 
+// A plus or minus after one of these is unary (the set for the space after
+// adds the start of the box and a comma).
+bool UnaryBefore(int previous) {
+  return previous == kNullCode || previous == '(' || previous == '=' || previous == '[' ||
+         previous == kNotEqual;
+}
+bool UnaryAfter(int previous) { return previous == 0 || previous == ',' || UnaryBefore(previous); }
+
+// The spaces before and after c at text style, from its class.
+struct Spaces {
+  int before = 0;
+  int after = 0;
+};
+Spaces BaseSpaces(int c, int previous) {
+  switch (ClassOf(c)) {
+    case SpaceClass::kBinaryThin:
+      return {kThin, 4};
+    case SpaceClass::kPlusMinus:
+      return {UnaryBefore(previous) ? 1
+              : previous == ','     ? kThin
+                                    : kMedium,
+              UnaryAfter(previous) ? 1 : kMedium};
+    case SpaceClass::kPunctuation:
+      return {0, kMedium};
+    case SpaceClass::kOne:
+      return {1, 1};
+    case SpaceClass::kRelation:
+      return {kThick, kThick};
+    case SpaceClass::kOperator:
+      return {kMedium, kMedium};
+    default:
+      return {};
+  }
+}
+
 std::int32_t Fit(std::int64_t v) {
   if (v > TxTexTypeset::kMaxExtent || v < -TxTexTypeset::kMaxExtent)
     throw TexError("formula too large to typeset");
@@ -159,79 +187,21 @@ std::int32_t TxTexTypeset::MathFontType(int math_style, bool letter, std::uint8_
   if (math_style <= kScriptScriptStyle) return letter ? 10 : 11;
   if (math_style == kScriptStyle) return letter ? (group_style == kRoman ? 4 : 5) : 6;
   if (letter) {
-    switch (group_style) {
-      case kRoman:
-        return 0;
-      case kBold:
-        return 2;
-      case kCalligraphic:
-        return 7;
-      case kBoldSansSerif:
-        return 8;
-      default:
-        return 1;
-    }
+    // Bold, calligraphic and bold sans serif as in text; roman stays
+    // upright, any other style is italic.
+    if (group_style >= kBold && group_style <= kBoldSansSerif) return TextFontType(group_style);
+    return group_style == kRoman ? 0 : 1;
   }
-  if (group_style == kBold) return 2;
-  if (group_style == kBoldSansSerif) return 8;
+  if (group_style == kBold || group_style == kBoldSansSerif) return TextFontType(group_style);
   return 3;
 }
 
 int TxTexTypeset::SpaceBefore(int c, int previous, int math_style) {
-  if (previous == 0) return 0;
-  int v = 0;
-  switch (ClassOf(c)) {
-    case SpaceClass::kBinaryThin:
-      v = kThin;
-      break;
-    case SpaceClass::kPlusMinus: {
-      const bool unary = previous == kNullCode || previous == '(' || previous == '=' ||
-                         previous == '[' || previous == kNotEqual;
-      v = unary ? 1 : previous == ',' ? kThin : kMedium;
-      break;
-    }
-    case SpaceClass::kOne:
-      v = 1;
-      break;
-    case SpaceClass::kRelation:
-      v = kThick;
-      break;
-    case SpaceClass::kOperator:
-      v = kMedium;
-      break;
-    default:
-      break;
-  }
-  return ScaleBefore(v, math_style);
+  return previous == 0 ? 0 : ScaleBefore(BaseSpaces(c, previous).before, math_style);
 }
 
 int TxTexTypeset::SpaceAfter(int c, int previous, int math_style) {
-  int v = 0;
-  switch (ClassOf(c)) {
-    case SpaceClass::kBinaryThin:
-      v = 4;
-      break;
-    case SpaceClass::kPlusMinus: {
-      const bool unary = previous == 0 || previous == kNullCode || previous == '(' ||
-                         previous == ',' || previous == '=' || previous == '[' ||
-                         previous == kNotEqual;
-      v = unary ? 1 : kMedium;
-      break;
-    }
-    case SpaceClass::kPunctuation:
-    case SpaceClass::kOperator:
-      v = kMedium;
-      break;
-    case SpaceClass::kOne:
-      v = 1;
-      break;
-    case SpaceClass::kRelation:
-      v = kThick;
-      break;
-    default:
-      break;
-  }
-  return ScaleAfter(v, math_style);
+  return ScaleAfter(BaseSpaces(c, previous).after, math_style);
 }
 
 // One formula box being built from its source.
@@ -480,14 +450,14 @@ class MathBoxBuilder {
         box_.Descent = std::max(box_.Descent, metric->Depth);
       }
     }
-    if (code >= kLeftParen && code <= kRightBar) {
+    if (code >= kMarkLeftParen && code <= kMarkRightBar) {
       box_.Width = Fit(x + 6);
-      if (code == kRightParen || code == kRightBar) {
+      if (code == kMarkRightParen || code == kMarkRightBar) {
         // As tall as what lies back to the nearest left delimiter.
         std::int32_t tallest = 0;
         for (std::size_t k = box_.Glyphs.size() - 1; k-- > 0;) {
           const RxChar& g = box_.Glyphs[k];
-          if (g.Code == kLeftParen || g.Code == kLeftBar) break;
+          if (g.Code == kMarkLeftParen || g.Code == kMarkLeftBar) break;
           if (g.Code <= kNullCode || g.Font == nullptr) continue;
           if (const RxGlyphMetric* m = g.Font->Glyph(g.Code))
             tallest = std::max(tallest, m->Height);
@@ -518,14 +488,14 @@ class MathBoxBuilder {
 
   void OverlineOpen() {
     if (!t_.overline_pending_) return;
-    AddMarker(kOverlineStart);
+    AddMarker(kMarkOverlineStart);
     t_.overline_open_ = true;
     t_.overline_pending_ = false;
   }
 
   void OverlineClose() {
     if (!t_.overline_open_) return;
-    AddMarker(kOverlineEnd);
+    AddMarker(kMarkOverlineEnd);
     t_.overline_open_ = false;
   }
 

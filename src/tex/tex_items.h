@@ -21,6 +21,15 @@ namespace ui {
 class Control;
 }
 
+// Marker codes among the glyphs of a formula box: the ends of an overline
+// (no font) and the delimiters, stretched when they are drawn.
+inline constexpr std::uint8_t kMarkOverlineStart = 1;
+inline constexpr std::uint8_t kMarkOverlineEnd = 2;
+inline constexpr std::uint8_t kMarkLeftParen = 3;
+inline constexpr std::uint8_t kMarkRightParen = 4;
+inline constexpr std::uint8_t kMarkLeftBar = 5;
+inline constexpr std::uint8_t kMarkRightBar = 6;
+
 // One placed glyph of an item.
 struct RxChar {
   std::int32_t Y = 0;  // the glyph's baseline below the item's top
