@@ -36,8 +36,9 @@ namespace {
 using kv::test::NamedRow;
 
 // Words of two to eleven letters, some ending a sentence, none repeating
-// a pattern a cache could learn.
-std::string Words(int count) {
+// a pattern a cache could learn; with a formula (scripts, a symbol, a
+// relation, a radical and delimiters) after every twentieth when asked.
+std::string Words(int count, bool formulae = false) {
   static const char* kWords[] = {"typeset", "office", "the",    "bitmap", "fonts",  "of",
                                  "pack",    "zero",   "flows",  "into",   "lines",  "with",
                                  "quotes",  "--",     "dashes", "and",    "fitted", "glyphs.",
@@ -46,20 +47,8 @@ std::string Words(int count) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += (i % 97 == 0) ? "\r\r" : " ";
     text += kWords[(i * 7 + i / 5) % (sizeof(kWords) / sizeof(kWords[0]))];
-  }
-  return text;
-}
-
-// The words with a formula (scripts, a symbol, a relation, a radical and
-// delimiters) after every twentieth.
-std::string WordsWithFormulae(int count) {
-  std::string text;
-  const std::string words = Words(count);
-  int seen = 0;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    text += words[i];
-    if (words[i] == ' ' && ++seen % 20 == 0)
-      text += "$x_i^2 + \\alpha_{j} \\leq \\sqrt{y} \\left(a-b\\right)$ ";
+    if (formulae && (i + 1) % 20 == 0)
+      text += " $x_i^2 + \\alpha_{j} \\leq \\sqrt{y} \\left(a-b\\right)$";
   }
   return text;
 }
@@ -154,8 +143,8 @@ struct Fixture {
     tex->SetupControl();
     // The formulae are set, each one item, and nothing is missing.
     kv::LxWord with_formulae;
-    typeset.Parse(WordsWithFormulae(1000), kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr,
-                  nullptr, with_formulae, 0);
+    typeset.Parse(Words(1000, true), kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr,
+                  with_formulae, 0);
     int formulae = 0;
     for (const auto& item : with_formulae) formulae += item->Glued && item->Glyphs.size() > 5;
     ok = drawn > 20 * 1000 && lines.size() == 20 && formulae == 50 && tex->Picture().height() > 0 &&
@@ -182,7 +171,7 @@ void BM_ParseAndLayout1000Words(benchmark::State& state) { ParseAndLayout(state,
 BENCHMARK(BM_ParseAndLayout1000Words)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseAndLayout1000WordsWith50Formulae(benchmark::State& state) {
-  ParseAndLayout(state, WordsWithFormulae(1000));
+  ParseAndLayout(state, Words(1000, true));
 }
 BENCHMARK(BM_ParseAndLayout1000WordsWith50Formulae)->Unit(benchmark::kMicrosecond);
 
