@@ -46,6 +46,7 @@
 #include "store/resource.h"
 #include "store/utils.h"
 #include "tex/tex_font.h"
+#include "tex/tex_object.h"
 #include "tex/typeset.h"
 
 namespace kv {
@@ -156,9 +157,10 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
-  for (const char* name : {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper",
-                           "TxVideoScreenHelper", "TxTexHelper"})
+  for (const char* name :
+       {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper"})
     specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<TypesetSingleton>();
                    }});
