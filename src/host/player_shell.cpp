@@ -447,7 +447,7 @@ bool PlayerShells::Drive(ui::HeadlessBackend& backend) {
 }
 
 bool PlayerShells::RunTimers(ui::HeadlessBackend& backend) {
-  const std::int64_t next = app_->timers().nextDeadline();
+  const std::int64_t next = app_->nextDeadline();
   if (next < 0) return false;  // nothing is pending
   backend.waitFor(std::max<std::int64_t>(next - backend.nowMs(), 1));
   return true;
