@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/action_ref.h"
+#include "core/helper.h"
 #include "core/kind_registry.h"
 #include "core/visible_object.h"
 #include "store/variant.h"
@@ -181,6 +182,9 @@ class TxEvent {
   // registered instance of (kind, id) on the shown page; else none.
   TxEntity* FindProjectItem(KindCode kind, std::int32_t id);
   static void SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, std::int32_t time);
+  // Puts a recorded state back on the object of the current window's page
+  // (a backward seek of the open clip undoing what an action changed).
+  void RestoreObjectState(const RxMultimediaStatus& record);
 
   // ---- Values (the operand types the dispatcher's codes need) ----
   bool EvalBoolean(const RxSourceRef& operand);
@@ -210,7 +214,8 @@ class TxEvent {
   void TraceAction(const RxActionRef& action) const;
   // Hands the code to the loader of kind: its answer, or absent_answer when
   // the kind has no loader or the loader does not run the code.
-  static bool HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer);
+  bool HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer,
+                    const RxActionContext& context);
   bool GoToPage(const RxActionRef& action);
   bool CloseWindowAction(const RxActionRef& action);
   bool SetWindowDefaultPage(const RxActionRef& action);

@@ -14,6 +14,8 @@
 #include "core/visible_helper.h"
 #include "core/window.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/video_screen.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
@@ -23,6 +25,8 @@
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "platform/media/headless_player.h"
+#include "platform/media/sdl_player.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -137,15 +141,17 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxCaptionHelper", &RegisterCaptionKind));
   specs.push_back(Registered("TxShapeHelper", &RegisterShapeKind));
   specs.push_back(Registered("TxImageHelper", &RegisterImageKind));
-  for (const char* name : {"TxMultimediaHelper", "TxMultipleActionHelper",
-                           "TxConditionalActionHelper", "TxRepeatedActionHelper",
-                           "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper"})
+  specs.push_back(Registered("TxMultimediaHelper", &RegisterMultimediaKind));
+  for (const char* name :
+       {"TxMultipleActionHelper", "TxConditionalActionHelper", "TxRepeatedActionHelper",
+        "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
-  for (const char* name :
-       {"TxFunctionHelper", "TxAssignmentHelper", "TxPageSequenceHelper", "TxInputBoxHelper",
-        "TxSliderHelper", "TxVideoScreenHelper", "TxTexHelper"})
+  for (const char* name : {"TxFunctionHelper", "TxAssignmentHelper", "TxPageSequenceHelper",
+                           "TxInputBoxHelper", "TxSliderHelper"})
     specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
+  specs.push_back(NotBuilt("TxTexHelper"));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<TypesetSingleton>();
                    }});
@@ -378,8 +384,10 @@ PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out, 
     auto backend = std::make_unique<ui::HeadlessBackend>();
     headless_ = backend.get();
     app_ = std::make_unique<ui::Application>(std::move(backend));
+    media_ = std::make_unique<media::HeadlessEngine>();
   } else {
     app_ = std::make_unique<ui::Application>(std::make_unique<ui::SdlBackend>());
+    media_ = std::make_unique<media::SdlMediaEngine>();
   }
   if (options.trace) app_->trace().setOutput(&trace_out);
   if (stop_ != nullptr) stop_->Attach(*app_, [this](int signal) { Stop(signal); });
@@ -414,6 +422,7 @@ PlayerShells::~PlayerShells() {
     diagnostics_.Say("the trace could not be written to standard output");
   }
   script_.reset();
+  media_.reset();
   app_.reset();
 }
 

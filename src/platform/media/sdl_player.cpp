@@ -432,8 +432,16 @@ void SdlPlayer::finishPlay(Notice notice, const std::string& text) {
   if (onNotify) onNotify(*this, notice);
 }
 
-SdlMediaEngine::SdlMediaEngine(Options options) : options_(std::move(options)) {
-  audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+SdlMediaEngine::SdlMediaEngine(Options options) : options_(std::move(options)) {}
+
+bool SdlMediaEngine::audioAvailable() {
+  // Started with the first clip that has sound: a project without sound
+  // never pays for the audio driver.
+  if (!audioTried_) {
+    audioTried_ = true;
+    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+  return audio_;
 }
 
 SdlMediaEngine::~SdlMediaEngine() {

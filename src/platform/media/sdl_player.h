@@ -67,17 +67,18 @@ class SdlMediaEngine : public Engine {
     std::function<void(const int16_t* samples, int frames, int channels)> audioTap;
   };
 
-  // Starts SDL's audio. Without an audio driver the players still play,
-  // silently, on the monotonic clock.
   explicit SdlMediaEngine(Options options = {});
   ~SdlMediaEngine() override;
 
   std::unique_ptr<Player> createPlayer() override;
-  bool audioAvailable() const { return audio_; }
+  // Starts SDL's audio when first asked. Without an audio driver the
+  // players still play, silently, on the monotonic clock.
+  bool audioAvailable();
   const Options& options() const { return options_; }
 
  private:
   Options options_;
+  bool audioTried_ = false;
   bool audio_ = false;
 };
 
