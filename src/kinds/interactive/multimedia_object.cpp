@@ -65,6 +65,7 @@ bool TxMultimediaObject::Open() {
 
 void TxMultimediaObject::Close() {
   if (closed_) return;
+  Trace("close");
   closed_ = true;
   SetPlayTimer(false);
   if (player_ != nullptr) {
@@ -72,7 +73,6 @@ void TxMultimediaObject::Close() {
     player_->setDisplay(nullptr);
   }
   ClearStatus();
-  Trace("close");
 }
 
 void TxMultimediaObject::ForgetDisplay(const ui::Panel* panel) {
