@@ -9,10 +9,13 @@
 
 #include "core/action_codes.h"
 #include "demo_project.h"
+#include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/video_screen.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
+#include "store/resource.h"
 #include "support/fuzz_seeds.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -90,6 +93,48 @@ TEST(PlayerWalkFuzzSeeds, AreTheDemoAndASmallProjectPerKind) {
                   {"Type", std::int32_t{1}},
                   {"Default", std::int32_t{42}}}});
     seeds.push_back({"variable.kvq", builder.Build()});
+  }
+  {
+    // A video screen whose click plays the demo's video on it (the walk's
+    // folder holds the demo's media files), with a sync point that stops it.
+    const auto clips = RegisterMultimediaKind();
+    const auto screens = RegisterVideoScreenKind();
+    ProjectRows rows;
+    rows.Window(1, 11).Page(11, 1, "Only");
+    ProjectBuilder builder = rows.Builder();
+    AddKindRows(builder, screens->Helper(),
+                {{{"ID", std::int32_t{1}},
+                  {"Name", "Screen"},
+                  {"PageID", std::int32_t{11}},
+                  {"Left", std::int32_t{20}},
+                  {"Top", std::int32_t{20}},
+                  {"Width", std::int32_t{160}},
+                  {"Height", std::int32_t{120}},
+                  {"Visible", true},
+                  {"ClickAction", Code(ActionCode::kPlayMultimedia)},
+                  {"ClickID", std::int32_t{2}}}});
+    AddKindRows(builder, clips->Helper(),
+                {{{"ID", std::int32_t{2}},
+                  {"Name", "Video"},
+                  {"PageID", std::int32_t{11}},
+                  {"FileID", demo::DemoIds::kVideoFile},
+                  {"DisplayID", std::int32_t{1}},
+                  {"SyncOwnerID", std::int32_t{2}}}});
+    AddRows(builder, TxMultimedia::kSyncTable, clips->Helper().SyncFields(),
+            {{{"ID", std::int32_t{1}},
+              {"OwnerID", std::int32_t{2}},
+              {"Name", "Stop"},
+              {"Time", std::int32_t{500}},
+              {"ActionType", Code(ActionCode::kStopMultimedia)},
+              {"ActionID", std::int32_t{2}}}});
+    TxResourceHelper resources;
+    AddRows(builder, TxResourceHelper::kTable, resources.Fields(),
+            {{{"ID", demo::DemoIds::kVideoFile},
+              {"Name", "Video"},
+              {"FileType", std::int32_t{4}},
+              {"Path", ""},
+              {"InUse", true}}});
+    seeds.push_back({"multimedia.kvq", builder.Build()});
   }
   ExpectCommittedSeeds("player_walk", seeds);
 }

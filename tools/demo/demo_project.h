@@ -3,12 +3,14 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of five pages (captions, shapes, images,
-// TeX text; hover highlights; navigation by click and by Enter on a lit
-// button), a second window opened from the images page, and a last page
-// whose button closes the project. The TeX page's captions are typeset from
-// bitmap TeX fonts that the TeX font maker makes from Latin Modern into
-// pack 0.
+// What it holds: a start window of six pages (captions, shapes, images,
+// TeX text, sound and video; hover highlights; navigation by click and by
+// Enter on a lit button), a second window opened from the images page, and
+// a last page whose button closes the project. The TeX page's captions are
+// typeset from bitmap TeX fonts that the TeX font maker makes from Latin
+// Modern into pack 0. The sound and video page plays a tune whose sync
+// points light its words, and a video on a video screen; the media files
+// lie beside the project in "wav/" and "avi/" (demo_media.h makes them).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,7 @@ struct DemoIds {
   static constexpr std::int32_t kImagesPage = 3;
   static constexpr std::int32_t kGoodbyePage = 4;
   static constexpr std::int32_t kTexPage = 5;
+  static constexpr std::int32_t kMediaPage = 6;
   static constexpr std::int32_t kSecondPage = 10;
 
   // Buttons (shapes) and what they do.
@@ -42,7 +45,11 @@ struct DemoIds {
   static constexpr std::int32_t kImagesOpen = 305;     // opens the second window
   static constexpr std::int32_t kImagesNext = 306;     // to the TeX page
   static constexpr std::int32_t kTexBack = 505;        // to the images page
-  static constexpr std::int32_t kTexNext = 506;        // to the goodbye page
+  static constexpr std::int32_t kTexNext = 506;        // to the sound and video page
+  static constexpr std::int32_t kPlaySound = 608;      // "Play multimedia": the sound
+  static constexpr std::int32_t kPlayVideo = 610;      // "Play multimedia": the video
+  static constexpr std::int32_t kMediaBack = 612;      // to the TeX page
+  static constexpr std::int32_t kMediaNext = 614;      // to the goodbye page
   static constexpr std::int32_t kFinish = 402;         // closes the project
   static constexpr std::int32_t kSecondClose = 1002;   // closes the second window
 
@@ -51,14 +58,24 @@ struct DemoIds {
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
   static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
 
-  // The TeX page: a caption that leads on to the goodbye page when clicked,
-  // and the picture beside it.
+  // The TeX page: a caption that leads on to the sound and video page when
+  // clicked, and the picture beside it.
   static constexpr std::int32_t kTexLink = 508;
   static constexpr std::int32_t kTexImage = 509;
 
+  // The sound and video page: the two multimedia items, the video screen,
+  // the words the sound's sync points light (one per note), and the
+  // resource rows of the media files (wav/601.wav, avi/602.avi).
+  static constexpr std::int32_t kSound = 601;
+  static constexpr std::int32_t kVideo = 602;
+  static constexpr std::int32_t kScreen = 603;
+  static constexpr std::int32_t kFirstWord = 604;  // 604 to 607
+  static constexpr std::int32_t kSoundFile = 601;
+  static constexpr std::int32_t kVideoFile = 602;
+
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kImagesPage,
-                                            kTexPage,     kGoodbyePage, kSecondPage};
+  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kImagesPage, kTexPage,
+                                            kMediaPage,   kGoodbyePage, kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

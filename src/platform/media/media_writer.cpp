@@ -44,6 +44,8 @@ class Output {
     av_log_set_level(AV_LOG_QUIET);
     const int r = avformat_alloc_output_context2(&format_, nullptr, container, path.c_str());
     if (r < 0 || format_ == nullptr) return "Cannot make the file: " + ErrorText(r);
+    // The same input gives the same bytes (no version tags in the file).
+    format_->flags |= AVFMT_FLAG_BITEXACT;
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (packet_ == nullptr || frame_ == nullptr) return "Out of memory";
@@ -192,6 +194,7 @@ class Output {
     e.context = avcodec_alloc_context3(codec);
     if (e.context == nullptr) return "Out of memory";
     setup(e.context);
+    e.context->flags |= AV_CODEC_FLAG_BITEXACT;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER)
       e.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(e.context, codec, nullptr);
