@@ -14,7 +14,9 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 }  // namespace
 
@@ -70,7 +72,7 @@ void appendTone(WavSound& sound, double hz, int ms, int amplitude) {
 
 void appendSilence(WavSound& sound, int ms) {
   const int64_t frames = int64_t{sound.rate} * ms / 1000;
-  sound.samples.insert(sound.samples.end(), static_cast<size_t>(frames * sound.channels), 0);
+  sound.samples.resize(sound.samples.size() + static_cast<size_t>(frames * sound.channels), 0);
 }
 
 WavSound toneSound(int rate, int channels, int ms, double hz) {
