@@ -147,6 +147,7 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kMediaBack, ActionCode::kGoToPage, DemoIds::kTexPage},
       {DemoIds::kMediaNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
+      {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
   };
   for (const auto& b : buttons) {
@@ -305,6 +306,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "media open 602 0 2000",
       "media done 602 2000 2000",
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
+      "action 31 \"Set caption text\" 1",
       "window close 1",
       "return 7",
   };

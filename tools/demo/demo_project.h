@@ -6,11 +6,13 @@
 // What it holds: a start window of six pages (captions, shapes, images,
 // TeX text, sound and video; hover highlights; navigation by click and by
 // Enter on a lit button), a second window opened from the images page, and
-// a last page whose button closes the project. The TeX page's captions are
-// typeset from bitmap TeX fonts that the TeX font maker makes from Latin
-// Modern into pack 0. The sound and video page plays a tune whose sync
-// points light its words, and a video on a video screen; the media files
-// lie beside the project in "wav/" and "avi/" (demo_media.h makes them).
+// a last page that computes a product into a caption when its Compute
+// button is clicked and whose Finish button closes the project. The TeX
+// page's captions are typeset from bitmap TeX fonts that the TeX font maker
+// makes from Latin Modern into pack 0. The sound and video page plays a
+// tune whose sync points light its words, and a video on a video screen;
+// the media files lie beside the project in "wav/" and "avi/" (demo_media.h
+// makes them).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,8 @@ struct DemoIds {
   static constexpr std::int32_t kMediaBack = 612;      // to the TeX page
   static constexpr std::int32_t kMediaNext = 614;      // to the goodbye page
   static constexpr std::int32_t kFinish = 402;         // closes the project
+  static constexpr std::int32_t kCompute = 406;        // sets the product caption
+  static constexpr std::int32_t kProductText = 405;    // the caption it sets
   static constexpr std::int32_t kSecondClose = 1002;   // closes the second window
 
   // The images of the images page.
