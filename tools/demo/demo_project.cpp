@@ -739,10 +739,9 @@ std::string WriteDemoProject(const std::string& folder) {
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table :
-       {&project, &windows, &pages, &colour_table, &resources, &variable_table, &variable_texts,
-        &function_table, &assignment_table, &system_font_table, &tex_font_table, &clips,
-        &sync_points, &screen_table}) {
+  for (Table* table : {&project, &windows, &pages, &colour_table, &resources, &variable_table,
+                       &variable_texts, &function_table, &assignment_table, &system_font_table,
+                       &tex_font_table, &clips, &sync_points, &screen_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
