@@ -95,23 +95,18 @@ const RxMedia& TxMultimedia::GetMedia() {
   return media_;
 }
 
-// Stored in the order Type, ID, Modifier, Detail.
-const RxActionRef& TxMultimedia::FillAction(RxActionRef& ref, int first_field) {
-  ref.Action = GetValue(first_field).AsInt();
-  ref.ID = GetValue(first_field + 1).AsInt();
-  ref.Modifier = GetValue(first_field + 2).AsInt();
-  ref.Detail = GetValue(first_field + 3).AsInt();
-  return ref;
-}
-
 const RxActionRef& TxMultimedia::GetFinishAction() {
-  return FillAction(finish_, H::kFinishTypeField);
+  return FillActionGroup(finish_, H::kFinishTypeField);
 }
 const RxActionRef& TxMultimedia::GetUnFinishAction() {
-  return FillAction(unfinish_, H::kUnFinishTypeField);
+  return FillActionGroup(unfinish_, H::kUnFinishTypeField);
 }
-const RxActionRef& TxMultimedia::GetPlayAction() { return FillAction(play_, H::kPlayTypeField); }
-const RxActionRef& TxMultimedia::GetPauseAction() { return FillAction(pause_, H::kPauseTypeField); }
+const RxActionRef& TxMultimedia::GetPlayAction() {
+  return FillActionGroup(play_, H::kPlayTypeField);
+}
+const RxActionRef& TxMultimedia::GetPauseAction() {
+  return FillActionGroup(pause_, H::kPauseTypeField);
+}
 
 void TxMultimedia::CreateControl(TStandardWindow& window) {
   player_ = media::createPlayer();

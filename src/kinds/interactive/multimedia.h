@@ -89,8 +89,6 @@ class TxMultimedia : public TxObject, public TxMultimediaItem {
   void SetUpKind() override;
 
  private:
-  const RxActionRef& FillAction(RxActionRef& ref, int first_field);
-
   RxMedia media_;
   RxActionRef finish_;
   RxActionRef unfinish_;

@@ -143,16 +143,7 @@ class ClipTest : public ::testing::Test {
     AddKindRows(b, screen_kind->Helper(), screens);
     TxResourceHelper resource_loader;
     AddRows(b, TxResourceHelper::kTable, resource_loader.Fields(), resources);
-    const std::string file = b.WriteFile(
-        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".kvq");
-    db.SetPacked(true);
-    ASSERT_TRUE(db.OpenPacked(file, file));
-    project.ReadProjectRow();
-    ResourceContext context = project.Resources()->Context();
-    context.local_folder = folder.Path();
-    context.project_path = folder.Path();
-    context.project_path_hd = folder.Path();
-    project.Resources()->SetContext(context);
+    ASSERT_TRUE(OpenPackedProject(db, project, b, folder.Path()));
     project.OpenStartWindow();
     ASSERT_GT(project.Windows().Count(), 0);
     window = TStandardWindow::OfForm(&project.Windows().Get(0).Window->Form()->PlatformForm());
