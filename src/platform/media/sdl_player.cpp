@@ -20,11 +20,12 @@
 namespace kv::media {
 namespace {
 
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+int64_t SteadyMs() { return SteadyUs() / 1000; }
 
 constexpr int kMaxFramesAhead = 32;  // frames held while the sound waits
 constexpr int kPrimeUnits = 256;     // units decoded to show the first frame
@@ -57,7 +58,14 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
   std::vector<int16_t> ring;
   size_t ringStart = 0;
   size_t ringSize = 0;
-  std::atomic<int64_t> framesPlayed{0};
+  // The sound taken so far, and when the device last took a run of it (so
+  // that the clock moves smoothly between the device's takes); under
+  // ringMutex.
+  int64_t framesPlayed = 0;
+  int64_t lastTakeUs = 0;
+  int64_t lastTakeFrames = 0;
+  // Whether the device is taking sound now (playing, the sound not run out).
+  std::atomic<bool> taking{false};
   // Once the sound has run out (or cannot keep up with the video), the
   // rest of the clip runs on the monotonic clock.
   std::atomic<bool> drained{false};
@@ -76,9 +84,18 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
 
   bool audible() const { return device != 0; }
 
-  int64_t clockMs() const {
+  // The clock: base, the sound the device has taken, and while it takes
+  // sound the time since its last take (at most that take's length), or the
+  // monotonic time once there is no sound to take.
+  int64_t clockMs(bool between_takes = true) {
     int64_t t = baseMs;
-    if (audible() && rate > 0) t += framesPlayed.load() * 1000 / rate;
+    if (audible() && rate > 0) {
+      std::lock_guard<std::mutex> lock(ringMutex);
+      int64_t us = framesPlayed * 1'000'000 / rate;
+      if (between_takes && taking && lastTakeUs > 0)
+        us += std::clamp<int64_t>(SteadyUs() - lastTakeUs, 0, lastTakeFrames * 1'000'000 / rate);
+      t += us / 1000;
+    }
     if (steadyRunning.load()) t += std::max<int64_t>(SteadyMs() - steadyFrom.load(), 0);
     return info.lengthMs > 0 ? std::min(t, info.lengthMs) : t;
   }
@@ -98,6 +115,12 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
     ringStart = 0;
     ringSize = 0;
   }
+  void resetTakes() {
+    std::lock_guard<std::mutex> lock(ringMutex);
+    framesPlayed = 0;
+    lastTakeUs = 0;
+    lastTakeFrames = 0;
+  }
   // Copies as much of samples as fits; answers how many went in.
   size_t pushSound(const int16_t* samples, size_t count) {
     std::lock_guard<std::mutex> lock(ringMutex);
@@ -112,19 +135,25 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
     auto* out = reinterpret_cast<int16_t*>(stream);
     const size_t want = static_cast<size_t>(len) / sizeof(int16_t);
     size_t got = 0;
+    const int channels = std::max(s->channels, 1);
     {
       std::lock_guard<std::mutex> lock(s->ringMutex);
       got = std::min(want, s->ringSize);
-      got -= got % static_cast<size_t>(std::max(s->channels, 1));
+      got -= got % static_cast<size_t>(channels);
       for (size_t i = 0; i < got; ++i) out[i] = s->ring[(s->ringStart + i) % s->ring.size()];
       s->ringStart = (s->ringStart + got) % std::max<size_t>(s->ring.size(), 1);
       s->ringSize -= got;
+      const auto frames = static_cast<int64_t>(got / static_cast<size_t>(channels));
+      s->framesPlayed += frames;
+      if (frames > 0) {
+        s->lastTakeUs = SteadyUs();
+        s->lastTakeFrames = frames;
+      }
     }
     std::fill(out + got, out + want, int16_t{0});
     if (got == 0) return;
-    const int frames = static_cast<int>(got / static_cast<size_t>(s->channels));
-    s->framesPlayed += frames;
-    if (s->engine.options().audioTap) s->engine.options().audioTap(out, frames, s->channels);
+    const int frames = static_cast<int>(got / static_cast<size_t>(channels));
+    if (s->engine.options().audioTap) s->engine.options().audioTap(out, frames, channels);
   }
 
   void openDevice() {
@@ -142,6 +171,7 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
     channels = have.channels;
     ring.assign(static_cast<size_t>(rate) * static_cast<size_t>(channels) * kRingMs / 1000, 0);
     clearRing();
+    resetTakes();
   }
 
   void closeDevice() {
@@ -155,15 +185,17 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
   void park() {
     ++serial;
     if (device != 0) SDL_PauseAudioDevice(device, 1);
+    taking = false;
     quit = true;
     wake.notify_all();
     if (worker.joinable()) worker.join();
     quit = false;
   }
-  // Folds the running clock into the base (the worker parked).
+  // Folds the running clock into the base (the worker parked): the sound
+  // taken, exactly, so that the clock and the sound go on together.
   void fold() {
-    baseMs = clockMs();
-    framesPlayed = 0;
+    baseMs = clockMs(false);
+    resetTakes();
     steadyRunning = false;
   }
 
@@ -228,6 +260,7 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
       if (audible() && !drained && ringEmpty() &&
           (source->atEnd() || static_cast<int>(frames.size()) >= kMaxFramesAhead)) {
         // The sound taken stays counted; the time from now on is added to it.
+        taking = false;
         steadyFrom = SteadyMs();
         drained = true;
         steadyRunning = true;
@@ -290,6 +323,7 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
     const uint64_t tag = ++serial;
     steadyFrom = SteadyMs();
     steadyRunning = !audible() || drained;
+    taking = audible() && !drained;
     quit = false;
     mode = Mode::Playing;
     if (device != 0) SDL_PauseAudioDevice(device, 0);
@@ -327,7 +361,7 @@ bool SdlPlayer::open(const std::string& path) {
   s.ended = false;
   s.drained = false;
   s.baseMs = 0;
-  s.framesPlayed = 0;
+  s.resetTakes();
   s.applyOutput();
   s.prime();
   return true;
@@ -344,13 +378,13 @@ void SdlPlayer::close() {
   s.open = false;
   s.mode = Mode::NotReady;
   s.baseMs = 0;
-  s.framesPlayed = 0;
+  s.resetTakes();
   s.steadyRunning = false;
   if (s.display != nullptr) s.display->clearPicture();
 }
 
 int64_t SdlPlayer::position() const {
-  const State& s = *s_;
+  State& s = *s_;
   if (!s.open) return 0;
   if (s.ended && s.info.lengthMs > 0) return s.info.lengthMs;
   return s.clockMs();
@@ -399,7 +433,7 @@ bool SdlPlayer::setPosition(int64_t ms) {
   s.ended = false;
   s.drained = false;
   s.steadyRunning = false;
-  s.framesPlayed = 0;
+  s.resetTakes();
   s.clearRing();
   s.frames.clear();
   s.baseMs = std::clamp<int64_t>(ms, 0, s.info.lengthMs);
