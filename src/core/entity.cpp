@@ -263,4 +263,12 @@ void TxEntity::FillWhere3(KindCode code, const std::string& column1, std::int32_
     db->ListWhere3(tag, column1, value1, column2, value2, column3, value3, result, names);
 }
 
+const RxActionRef& TxEntity::FillActionGroup(RxActionRef& ref, int first_field) const {
+  ref.Action = GetValue(first_field).AsInt();
+  ref.ID = GetValue(first_field + 1).AsInt();
+  ref.Modifier = GetValue(first_field + 2).AsInt();
+  ref.Detail = GetValue(first_field + 3).AsInt();
+  return ref;
+}
+
 }  // namespace kv

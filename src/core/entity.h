@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/action_ref.h"
 #include "core/field_def.h"
 #include "core/kind_registry.h"
 
@@ -145,6 +146,9 @@ class TxEntity {
   // The column list of the kind's registered loader; empty when none is registered.
   const LxFieldRecord& LoaderFields() const;
   LxItemData& MutableValues() { return values_; }
+  // Fills ref from the four columns of an action group stored in the order
+  // Action (or Type), ID, Modifier, Detail from first_field on; answers it.
+  const RxActionRef& FillActionGroup(RxActionRef& ref, int first_field) const;
   void SetID(std::int32_t id) { id_ = id; }
 
  private:

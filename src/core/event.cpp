@@ -20,6 +20,7 @@
 #include "platform/os/opener.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 #include "store/resource.h"
 #include "store/text.h"
 #include "store/utils.h"
@@ -127,10 +128,11 @@ bool TxEvent::DispatchAction(const RxActionRef& action, bool nested, LxMultimedi
   }
 }
 
-bool TxEvent::HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer) {
+bool TxEvent::HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer,
+                           const RxActionContext& context) {
   TxHelper* loader = kind != 0 ? TxHelper::HelperOfKind(kind) : nullptr;
   if (loader == nullptr) return absent_answer;
-  switch (loader->RunAction(action)) {
+  switch (loader->RunKindAction(action, context)) {
     case ActionOutcome::kTrue:
       return true;
     case ActionOutcome::kFalse:
@@ -148,10 +150,11 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
   if (info == nullptr) return false;
   TxProject* project = CurrentProject();
   TxDispatchForm* form = CurrentForm();
+  const RxActionContext context{nested, list, time, form->PageID()};
 
   // Codes carried out by the loader of their kind.
   if (info->handler == ActionHandler::kKindLoader)
-    return HandToLoader(info->handler_kind, action, true);
+    return HandToLoader(info->handler_kind, action, true, context);
 
   switch (static_cast<ActionCode>(info->code)) {
     case ActionCode::kDoNothing:
@@ -205,7 +208,7 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
   if (TxActUtils::IsAssignment(info->code)) return Assign(action);
   // The page sequences, drag sets and input boxes are run by their
   // kinds' loaders for now; with none, as for a missing row.
-  return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse);
+  return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse, context);
 }
 
 // ---- Windows and pages ----
@@ -343,6 +346,25 @@ void TxEvent::SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, st
   TxVisibleObjectHelper().AddStatusRecord(object, list, time);
 }
 
+void TxEvent::RestoreObjectState(const RxMultimediaStatus& record) {
+  TxDispatchForm* form = CurrentForm();
+  TxActive* active = form != nullptr ? form->Active() : nullptr;
+  if (active == nullptr || !kind::IsVisible(record.Kind)) return;
+  BorrowedItem object = active->GetItem(record.Kind, record.ID);
+  auto* visible = dynamic_cast<TxVisibleObject*>(object.get());
+  if (visible == nullptr) return;
+  const RxObjectState& state = record.ObjectState;
+  visible->GetState() = state;
+  // The control follows the state: where it is, and (but for a group or an
+  // array family, whose members show themselves) whether it shows.
+  if (ui::Control* control = visible->Control()) {
+    control->setBounds(ui::Rect{state.Left, state.Top, state.Width, state.Height});
+    if (record.Kind != kKindArrayFamily && record.Kind != kKindGroup)
+      control->setVisible(state.Visible && state.ContainerVisible);
+  }
+  visible->RestoreKindStatus(record);
+}
+
 bool TxEvent::ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, std::int32_t time,
                            bool nested) {
   const KindCode kind = KindOfModifier(action.Modifier);
@@ -374,7 +396,11 @@ bool TxEvent::ObjectAction(const RxActionRef& action, LxMultimediaStatus* list, 
       break;
     case ActionCode::kSetFocusOnObject:
       // Only input boxes take the focus; their loader sets it.
-      if (object->Kind() == kKindInputBox) HandToLoader(kKindInputBox, action, true);
+      if (object->Kind() == kKindInputBox) {
+        const TxDispatchForm* form = CurrentForm();
+        HandToLoader(kKindInputBox, action, true,
+                     RxActionContext{nested, list, time, form != nullptr ? form->PageID() : 0});
+      }
       break;
     case ActionCode::kHighlightObject:
       if (g_click_drag.highlight != nullptr) {

@@ -33,6 +33,7 @@
 #include "core/action_ref.h"
 #include "core/assignment_rule.h"
 #include "core/evaluator.h"
+#include "core/helper.h"
 #include "core/kind_registry.h"
 #include "core/moving.h"
 #include "core/nesting.h"
@@ -196,6 +197,9 @@ class TxEvent {
   // registered instance of (kind, id) on the shown page; else none.
   TxEntity* FindProjectItem(KindCode kind, std::int32_t id);
   static void SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, std::int32_t time);
+  // Puts a recorded state back on the object of the current window's page
+  // (a backward seek of the open clip undoing what an action changed).
+  void RestoreObjectState(const RxMultimediaStatus& record);
 
   // Runs the assignment of a value-setting code (28 to 31, 49, 50, 57, 58)
   // by the assignment rule (assignment_rule.h); always True.
@@ -248,7 +252,8 @@ class TxEvent {
   void TraceAction(const RxActionRef& action) const;
   // Hands the code to the loader of kind: its answer, or absent_answer when
   // the kind has no loader or the loader does not run the code.
-  static bool HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer);
+  bool HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer,
+                    const RxActionContext& context);
   bool GoToPage(const RxActionRef& action);
   bool CloseWindowAction(const RxActionRef& action);
   bool SetWindowDefaultPage(const RxActionRef& action);

@@ -71,6 +71,10 @@ std::unique_ptr<TxEntity> TxHelper::CreateGraphicItem(const std::string&) { retu
 
 ActionOutcome TxHelper::RunAction(const RxActionRef&) { return ActionOutcome::kNotHandled; }
 
+ActionOutcome TxHelper::RunKindAction(const RxActionRef& action, const RxActionContext&) {
+  return RunAction(action);
+}
+
 TxHelper* TxHelper::HelperOfKind(KindCode code) { return KindRegistry::Instance().HelperOf(code); }
 
 std::string TxHelper::TableTagOfKind(KindCode code) {

@@ -21,6 +21,22 @@ namespace kv {
 
 class TxEntity;
 class TxEntityOwner;
+struct RxMultimediaStatus;
+template <class Record>
+class TxCustomList;
+using LxMultimediaStatus = TxCustomList<RxMultimediaStatus>;
+
+// How the dispatcher runs an action that it hands to a kind's loader:
+// nested (caught up during a seek of the open clip: the immediate form, a
+// move jumps to its end and runs its Finish action nested), the open clip's
+// list that records the prior state of what the action changes, with the
+// time the records carry, and the page the current window shows.
+struct RxActionContext {
+  bool nested = false;
+  LxMultimediaStatus* list = nullptr;
+  std::int32_t time = 0;
+  std::int32_t page_id = 0;
+};
 
 // The progress display of a compile: a list of lines and a counter label.
 class CompileProgress {
@@ -83,6 +99,10 @@ class TxHelper {
   // loader of the target's kind; a loader that does not run the code answers
   // kNotHandled.
   virtual ActionOutcome RunAction(const RxActionRef& action);
+  // The same with the dispatcher's context; loaders whose codes depend on
+  // it (multimedia, moves, animations, panoramas) take this one. By default
+  // it is RunAction.
+  virtual ActionOutcome RunKindAction(const RxActionRef& action, const RxActionContext& context);
 
   // Table store only: writes every row of the kind, loaded through its data
   // class, as one table of the packed file being built, with progress lines

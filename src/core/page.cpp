@@ -73,18 +73,15 @@ void TxPage::SetFirstLayer(const RxLayerLinks& links) {
   first_layer_ = links;
 }
 
-// Stored in the order Action, ID, Modifier, Detail.
-const RxActionRef& TxPage::FillAction(RxActionRef& ref, int first_field) {
-  ref.Action = GetValue(first_field).AsInt();
-  ref.ID = GetValue(first_field + 1).AsInt();
-  ref.Modifier = GetValue(first_field + 2).AsInt();
-  ref.Detail = GetValue(first_field + 3).AsInt();
-  return ref;
+const RxActionRef& TxPage::GetStartAction() {
+  return FillActionGroup(start_, H::kStartActionField);
 }
-
-const RxActionRef& TxPage::GetStartAction() { return FillAction(start_, H::kStartActionField); }
-const RxActionRef& TxPage::GetClickAction() { return FillAction(click_, H::kClickActionField); }
-const RxActionRef& TxPage::GetReturnAction() { return FillAction(return_, H::kReturnActionField); }
+const RxActionRef& TxPage::GetClickAction() {
+  return FillActionGroup(click_, H::kClickActionField);
+}
+const RxActionRef& TxPage::GetReturnAction() {
+  return FillActionGroup(return_, H::kReturnActionField);
+}
 
 bool TxPage::GetHistory() const { return GetValue(H::kHistoryField).AsBool(); }
 

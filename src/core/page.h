@@ -72,8 +72,6 @@ class TxPage : public TxItem {
   void SetUpKind() override;
 
  private:
-  const RxActionRef& FillAction(RxActionRef& ref, int first_field);
-
   RxBackground background_;
   RxLayerLinks first_layer_;
   RxActionRef start_;

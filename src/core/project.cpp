@@ -492,6 +492,13 @@ void TxProject::OpenMultimedia(TxMultimediaItem* item) {
   multimedia_ = item->OpenOn(*window->Form());
 }
 
+void TxProject::CloseMultimedia() {
+  std::unique_ptr<TxOpenMultimedia> clip = std::move(multimedia_);
+  if (!clip) return;
+  clip->Close();
+  if (ui::Application* app = ui::Application::instance()) app->disposeLater(std::move(clip));
+}
+
 void TxProject::StartMultimedia(TxMultimediaItem* item) {
   OpenMultimedia(item);
   if (multimedia_) multimedia_->Play();

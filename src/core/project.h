@@ -91,6 +91,9 @@ class TxOpenMultimedia {
   virtual ~TxOpenMultimedia() = default;
   virtual std::int32_t ItemID() const = 0;
   virtual void Play() = 0;
+  // Stops and closes the clip when the project lets it go; afterwards the
+  // object touches nothing (it may be freed later than closed).
+  virtual void Close() {}
 };
 
 struct RxWindowRecord {
@@ -233,7 +236,10 @@ class TxProject : public TxEntityOwner {
   // ---- The open multimedia object (at most one in the project) ----
   void OpenMultimedia(TxMultimediaItem* item);
   void StartMultimedia(TxMultimediaItem* item);
-  void CloseMultimedia() { multimedia_.reset(); }
+  // Closes the open object at once and frees it at the loop's next round
+  // (at once without a loop): one of its own sync actions may be closing
+  // it, with its pulse still on the stack.
+  void CloseMultimedia();
   TxOpenMultimedia* Multimedia() const { return multimedia_.get(); }
 
   // ---- Registries ----

@@ -242,7 +242,8 @@ void TStandardWindow::PlayTimerTimer() {
   TxProject* project = Project();
   if (project == nullptr) return;
   auto* glue = dynamic_cast<TxMultimediaGlue*>(project->Multimedia());
-  if (glue == nullptr) return;
+  // Only the window that shows the clip's item pulses it.
+  if (glue == nullptr || !ClipIsOurs()) return;
   const bool pulsed = glue->TimerPulse();
   // The pulse's action may have closed or replaced the clip.
   auto* now = dynamic_cast<TxMultimediaGlue*>(project->Multimedia());
@@ -377,7 +378,12 @@ void TStandardWindow::BlitRect(const gfx::Rect& rect) {
 }
 
 void TStandardWindow::ObjectBuilt(KindCode, TxEntity& object) {
-  if (auto* page_object = dynamic_cast<TxObject*>(&object)) page_object->SetWindow(this);
+  if (auto* page_object = dynamic_cast<TxObject*>(&object)) {
+    page_object->SetWindow(this);
+    // The items without a visible control get theirs from the window (a
+    // multimedia item its media player); visible kinds made theirs already.
+    if (dynamic_cast<TxVisibleObject*>(page_object) == nullptr) page_object->CreateControl(*this);
+  }
   // Sliders that follow a clip move with it.
   if (auto* slider = dynamic_cast<TxSliderBinding*>(&object)) {
     if (slider->TargetMultimediaID() != 0) RegisterSlider(*slider);

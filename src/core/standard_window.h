@@ -30,6 +30,7 @@
 #include "core/window.h"
 #include "core/window_input.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/media/media_player.h"
 #include "platform/ui/form.h"
 #include "platform/ui/timer.h"
 #include "store/record_list.h"
@@ -55,8 +56,14 @@ class TxMultimediaGlue {
   // Runs an action and records what it changes, so that a backward seek
   // can undo it (the end of a timed move while the clip is open).
   virtual bool RunActionRecorded(const RxActionRef& action) = 0;
-  // The media player's notice (a play finished or was cut short).
-  virtual void PlayerNotify() = 0;
+  // A media player's notice; the clip ignores one from a player not its own.
+  virtual void PlayerNotify(const media::Player& player, media::Notice notice) = 0;
+  // The arrow keys (37 to 40) pressed without Ctrl.
+  virtual void KeyControl(int /*key*/) {}
+  // A slider handle bound to the clip is pressed, and released at a value
+  // (0 to 1) of its track.
+  virtual void SuspendForSlider() {}
+  virtual void SeekToSlider(float /*value*/) {}
 };
 
 // The object side of a shape's highlight fade.
@@ -93,7 +100,8 @@ class TxSliderBinding {
   virtual ~TxSliderBinding() = default;
   // The multimedia object (its ID as stored) whose position it follows.
   virtual std::int32_t TargetMultimediaID() const = 0;
-  virtual void SetValue(std::int32_t position) = 0;
+  // The clip's position as a fraction of its length (0 to 1).
+  virtual void SetValue(float position) = 0;
   virtual gfx::Rect GetPaintRect() const = 0;
 };
 
@@ -249,10 +257,11 @@ class TStandardWindow : public TxWindowForm,
   // Sliders that follow the open clip: registered by the page build, moved
   // by the clip as it plays or seeks.
   void RegisterSlider(TxSliderBinding& slider);
-  void UpdateSliders(std::int32_t position);
+  // position: the clip's position as a fraction of its length.
+  void UpdateSliders(float position);
   const LxSliderRecord& Sliders() const { return sliders_; }
   // The handler of the media players' notices: passed to the open clip.
-  void MediaPlayerNotify();
+  void MediaPlayerNotify(const media::Player& player, media::Notice notice);
   // The action DropTimer runs 100 ms later; a newer drop replaces it.
   void SetPendingDrop(const RxActionRef& action);
   bool HasPendingDrop() const { return pending_drop_ != nullptr; }

@@ -405,7 +405,7 @@ void TStandardWindow::RegisterSlider(TxSliderBinding& slider) {
   sliders_.Add(RxSliderRecord{resolved, &slider});
 }
 
-void TStandardWindow::UpdateSliders(std::int32_t position) {
+void TStandardWindow::UpdateSliders(float position) {
   TxProject* project = Project();
   TxOpenMultimedia* clip = project != nullptr ? project->Multimedia() : nullptr;
   if (clip == nullptr || active_ == nullptr) return;
@@ -417,11 +417,11 @@ void TStandardWindow::UpdateSliders(std::int32_t position) {
   FormPaint();
 }
 
-void TStandardWindow::MediaPlayerNotify() {
+void TStandardWindow::MediaPlayerNotify(const media::Player& player, media::Notice notice) {
   TxProject* project = Project();
   if (auto* clip =
           project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia()) : nullptr) {
-    clip->PlayerNotify();
+    clip->PlayerNotify(player, notice);
   }
 }
 

@@ -132,6 +132,10 @@ class TxVisibleObject : public TxObject {
   // What a kind adds to a status record (a panorama its view, an animation
   // its frame); nothing for the others.
   virtual void RecordKindStatus(RxMultimediaStatus& /*status*/) const {}
+  // What a kind puts back from a status record after its state is restored
+  // (a panorama its view, an animation its frame, a group or an array
+  // family its members' states); nothing for the others.
+  virtual void RestoreKindStatus(const RxMultimediaStatus& /*status*/) {}
 
  protected:
   // The offset of the object's array-element cell on its family's grid.

@@ -11,6 +11,7 @@
 #include "core/page.h"
 #include "core/project.h"
 #include "core/row_query.h"
+#include "core/standard_window.h"
 #include "core/tex_links.h"
 #include "core/visible_object.h"
 #include "platform/ui/application.h"
@@ -379,8 +380,11 @@ void WindowInput::FormKeyDown(int& key, ui::ShiftState shift) {
     case ui::key::kRight:
     case ui::key::kDown: {
       if ((shift & ui::kCtrl) == 0) {
-        // The other arrow keys belong to the playing clip, which takes them
-        // with the multimedia kind.
+        // Without Ctrl the arrow keys belong to the project's open clip.
+        TxProject* project = Project();
+        if (auto* clip = project != nullptr ? dynamic_cast<TxMultimediaGlue*>(project->Multimedia())
+                                            : nullptr)
+          clip->KeyControl(key);
         break;
       }
       TxLayeredObject* hot = hot_kind_ == kKindImage ? HotObject() : nullptr;

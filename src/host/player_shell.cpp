@@ -14,6 +14,8 @@
 #include "core/visible_helper.h"
 #include "core/window.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/conditional_action.h"
@@ -32,6 +34,8 @@
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "platform/media/headless_player.h"
+#include "platform/media/sdl_player.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -147,7 +151,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxCaptionHelper", &RegisterCaptionKind));
   specs.push_back(Registered("TxShapeHelper", &RegisterShapeKind));
   specs.push_back(Registered("TxImageHelper", &RegisterImageKind));
-  specs.push_back(NotBuilt("TxMultimediaHelper"));
+  specs.push_back(Registered("TxMultimediaHelper", &RegisterMultimediaKind));
   specs.push_back(Registered("TxMultipleActionHelper", &RegisterMultipleActionKind));
   specs.push_back(Registered("TxConditionalActionHelper", &RegisterConditionalActionKind));
   specs.push_back(NotBuilt("TxRepeatedActionHelper"));
@@ -157,9 +161,9 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
-  for (const char* name :
-       {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper"})
+  for (const char* name : {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper"})
     specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<TypesetSingleton>();
@@ -394,8 +398,10 @@ PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out, 
     auto backend = std::make_unique<ui::HeadlessBackend>();
     headless_ = backend.get();
     app_ = std::make_unique<ui::Application>(std::move(backend));
+    media_ = std::make_unique<media::HeadlessEngine>();
   } else {
     app_ = std::make_unique<ui::Application>(std::make_unique<ui::SdlBackend>());
+    media_ = std::make_unique<media::SdlMediaEngine>();
   }
   if (options.trace) app_->trace().setOutput(&trace_out);
   if (stop_ != nullptr) stop_->Attach(*app_, [this](int signal) { Stop(signal); });
@@ -430,6 +436,7 @@ PlayerShells::~PlayerShells() {
     diagnostics_.Say("the trace could not be written to standard output");
   }
   script_.reset();
+  media_.reset();
   app_.reset();
 }
 
@@ -463,7 +470,7 @@ bool PlayerShells::Drive(ui::HeadlessBackend& backend) {
 }
 
 bool PlayerShells::RunTimers(ui::HeadlessBackend& backend) {
-  const std::int64_t next = app_->timers().nextDeadline();
+  const std::int64_t next = app_->nextDeadline();
   if (next < 0) return false;  // nothing is pending
   backend.waitFor(std::max<std::int64_t>(next - backend.nowMs(), 1));
   return true;

@@ -30,6 +30,9 @@ class HeadlessBackend;
 class ScriptRunner;
 class Timer;
 }  // namespace ui
+namespace media {
+class Engine;
+}  // namespace media
 
 // One singleton of the run, held for as long as the shell lives.
 class ShellSingleton {
@@ -198,6 +201,9 @@ class PlayerShells : public PlayerShellFactory {
   void Problem(const std::string& text);
 
   std::unique_ptr<ui::Application> app_;
+  // The clips' players: silent on the virtual clock when headless, else
+  // heard and seen. Freed before the application.
+  std::unique_ptr<media::Engine> media_;
   ui::HeadlessBackend* headless_ = nullptr;  // the application's backend when headless
   std::unique_ptr<ui::ScriptRunner> script_;
   std::shared_ptr<PlayerRunState> state_;

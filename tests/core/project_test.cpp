@@ -390,7 +390,7 @@ TEST_F(ProjectTest, HostValuesGoThroughTheShell) {
 class FakeClip : public TxOpenMultimedia {
  public:
   FakeClip(std::int32_t id, std::vector<std::string>& log) : id_(id), log_(log) {}
-  ~FakeClip() override { log_.push_back("free " + std::to_string(id_)); }
+  void Close() override { log_.push_back("close " + std::to_string(id_)); }
   std::int32_t ItemID() const override { return id_; }
   void Play() override { log_.push_back("play " + std::to_string(id_)); }
 
@@ -426,14 +426,14 @@ TEST_F(ProjectTest, AtMostOneMultimediaObjectIsOpenInTheProject) {
   project.StartMultimedia(&first);
   project.OpenMultimedia(&first);  // its own object stays open
   project.OpenMultimedia(&second);
-  EXPECT_EQ(log, (std::vector<std::string>{"open 4", "play 4", "free 4", "open 5"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"open 4", "play 4", "close 4", "open 5"}));
   EXPECT_EQ(project.Multimedia()->ItemID(), 5);
 
   log.clear();
   project.OpenMultimedia(&elsewhere);  // page 21 is not shown
   project.OpenMultimedia(&silent);
   project.OpenMultimedia(nullptr);
-  EXPECT_EQ(log, std::vector<std::string>{"free 5"});
+  EXPECT_EQ(log, std::vector<std::string>{"close 5"});
   EXPECT_EQ(project.Multimedia(), nullptr);
   const std::vector<std::string> lines = {
       "[ProjData] Window for Multimedia ID=7 not open",

@@ -15,6 +15,7 @@
 #include "core/page.h"
 #include "core/project.h"
 #include "platform/gfx/colour.h"
+#include "platform/media/headless_player.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -90,7 +91,7 @@ struct ClipLog {
   bool playing = true;
   int resumes = 0;
   int suspends = 0;
-  bool freed = false;
+  bool closed = false;
   std::vector<std::int32_t> recorded;  // codes run recorded
   int notices = 0;
 };
@@ -98,7 +99,7 @@ struct ClipLog {
 class FakeClip : public TxOpenMultimedia, public TxMultimediaGlue {
  public:
   FakeClip(ClipLog& log, std::int32_t page) : log_(log), page_(page) {}
-  ~FakeClip() override { log_.freed = true; }
+  void Close() override { log_.closed = true; }
   std::int32_t ItemID() const override { return 3; }
   void Play() override { log_.playing = true; }
   bool TimerPulse() override {
@@ -113,7 +114,7 @@ class FakeClip : public TxOpenMultimedia, public TxMultimediaGlue {
     log_.recorded.push_back(action.Action);
     return true;
   }
-  void PlayerNotify() override { ++log_.notices; }
+  void PlayerNotify(const media::Player&, media::Notice) override { ++log_.notices; }
 
  private:
   ClipLog& log_;
@@ -127,7 +128,7 @@ class FakeClipItem : public TxMultimediaItem {
   std::int32_t ItemPageID() const override { return page_; }
   bool HasMediaPlayer() const override { return true; }
   std::unique_ptr<TxOpenMultimedia> OpenOn(TxWindowForm&) override {
-    log_.freed = false;
+    log_.closed = false;
     return std::make_unique<FakeClip>(log_, page_);
   }
 
@@ -153,9 +154,9 @@ class SliderStub : public StubLayered<2>, public TxSliderBinding {
   }
   static KindClass Class() { return KindClass{&SliderStub::CreateByID, nullptr}; }
   std::int32_t TargetMultimediaID() const override { return 3; }
-  void SetValue(std::int32_t position) override { values.push_back(position); }
+  void SetValue(float position) override { values.push_back(position); }
   gfx::Rect GetPaintRect() const override { return GetRect(); }
-  std::vector<std::int32_t> values;
+  std::vector<float> values;
 };
 
 NamedRow BlockRow(std::int32_t id, std::int32_t page, gfx::Colour colour, int left, int top,
@@ -517,16 +518,16 @@ TEST_F(StandardWindowTest, SlidersOfThePageFollowTheOpenClipUntilThePageChanges)
   EXPECT_EQ(w->Sliders().Get(0).MultimediaID, 3);
   auto* slider = dynamic_cast<SliderStub*>(w->Active()->FindItem(2, 8));
   ASSERT_NE(slider, nullptr);
-  w->UpdateSliders(100);  // no clip open: nothing moves
+  w->UpdateSliders(0.5f);  // no clip open: nothing moves
   ClipLog log;
   FakeClipItem item(log, 11);
   project.OpenMultimedia(&item);
-  w->UpdateSliders(1234);
-  EXPECT_EQ(slider->values, std::vector<std::int32_t>{1234});
+  w->UpdateSliders(0.25f);
+  EXPECT_EQ(slider->values, std::vector<float>{0.25f});
   w->RequestPage(12);
   Advance(2);
   EXPECT_TRUE(w->Sliders().Empty());
-  w->UpdateSliders(99);  // the slider is gone with its page
+  w->UpdateSliders(0.75f);  // the slider is gone with its page
 }
 
 // ---- Timed effects ----
@@ -741,12 +742,13 @@ TEST_F(EffectsTest, ThePlayTimerRunsOnOnlyWhileTheClipPlays) {
   w->SetPlayTimerEnabled(true);
   Advance(100);
   EXPECT_GT(log.pulses, 0);
-  w->MediaPlayerNotify();
+  media::HeadlessPlayer player;
+  w->MediaPlayerNotify(player, media::Notice::Successful);
   EXPECT_EQ(log.notices, 1);
   w->RequestPage(12);
   Advance(2);
   EXPECT_EQ(project.Multimedia(), nullptr);
-  EXPECT_TRUE(log.freed);
+  EXPECT_TRUE(log.closed);
   EXPECT_FALSE(w->PlayTimer().enabled());
 }
 

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "core/action_codes.h"
+#include "demo_media.h"
 #include "demo_project.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "platform/media/media_source.h"
 #include "player_process.h"
 #include "store/packed_file.h"
 #include "store/record_list.h"
@@ -152,9 +154,13 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kImagesOpen, ActionCode::kOpenWindow, DemoIds::kSecondWindow},
       {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kTexPage},
       {DemoIds::kTexBack, ActionCode::kGoToPage, DemoIds::kImagesPage},
-      {DemoIds::kTexNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
+      {DemoIds::kTexNext, ActionCode::kGoToPage, DemoIds::kMediaPage},
       {DemoIds::kTexLight, ActionCode::kSetTexHighlight, DemoIds::kTexObject},
       {DemoIds::kTexClear, ActionCode::kClearTexHighlights, DemoIds::kTexObject},
+      {DemoIds::kPlaySound, ActionCode::kPlayMultimedia, DemoIds::kSound},
+      {DemoIds::kPlayVideo, ActionCode::kPlayMultimedia, DemoIds::kVideo},
+      {DemoIds::kMediaBack, ActionCode::kGoToPage, DemoIds::kTexPage},
+      {DemoIds::kMediaNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
       {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
@@ -172,6 +178,9 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
     }
     if (b.action == ActionCode::kOpenWindow) {
       EXPECT_GT(Int("data01", b.target, "StartPageID"), 0);
+    }
+    if (b.action == ActionCode::kPlayMultimedia) {
+      EXPECT_EQ(Int("data20", b.target, "PageID"), Int("data11", b.shape, "PageID"));
     }
   }
 }
@@ -212,6 +221,51 @@ TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
     if (lit > 0) {
       EXPECT_NE(pack.Find(lit), nullptr);
     }
+  }
+}
+
+// The clips of the sound and video page: their files lie beside the project
+// in wav/ and avi/ and are listed by the page's pack; the media layer reads
+// their real lengths; the tune's sync points act on the page's words within
+// its length; the video's screen is on the page.
+TEST_F(DemoProjectFile, TheClipsFindTheirFilesAndTheirSyncPointsActOnThePagesWords) {
+  const ResourcePack pack(ReadBytes(folder_.Path() + std::to_string(DemoIds::kMediaPage) + ".kvp"));
+  ASSERT_EQ(pack.Media().size(), 2u);
+  const struct {
+    std::int32_t clip, type;
+    const char* folder;
+    std::int64_t length;
+    bool video;
+  } clips[] = {{DemoIds::kSound, 3, "wav", demo::kDemoSoundMs, false},
+               {DemoIds::kVideo, 4, "avi", demo::kDemoVideoMs, true}};
+  for (const auto& c : clips) {
+    SCOPED_TRACE("clip " + std::to_string(c.clip));
+    EXPECT_EQ(Int("data20", c.clip, "PageID"), DemoIds::kMediaPage);
+    const std::int32_t file = Int("data20", c.clip, "FileID");
+    EXPECT_EQ(Int("data09", file, "FileType"), c.type);
+    EXPECT_TRUE(std::any_of(pack.Media().begin(), pack.Media().end(),
+                            [&](const auto& m) { return m.id == file && m.type == c.type; }));
+    media::MediaSource source;
+    ASSERT_TRUE(
+        source.openFile(folder_.Path() + c.folder + "/" + std::to_string(file) + "." + c.folder))
+        << source.error();
+    EXPECT_EQ(source.info().lengthMs, c.length);
+    EXPECT_EQ(source.info().video, c.video);
+    EXPECT_TRUE(source.info().audio);
+  }
+  EXPECT_EQ(Int("data20", DemoIds::kVideo, "DisplayID"), DemoIds::kScreen);
+  EXPECT_EQ(Int("data14", DemoIds::kScreen, "PageID"), DemoIds::kMediaPage);
+  LxList syncs;
+  db_.ListWhere1("data20a", "OwnerID", Int("data20", DemoIds::kSound, "SyncOwnerID"), syncs);
+  EXPECT_EQ(syncs.Count(), 11);
+  std::set<std::int32_t> times;
+  for (const auto& s : syncs) {
+    const std::int32_t time = Int("data20a", s->ID, "Time");
+    EXPECT_TRUE(times.insert(time).second) << "two sync points at " << time;
+    EXPECT_LT(time, demo::kDemoSoundMs);
+    const std::int32_t word = Int("data20a", s->ID, "ActionID");
+    EXPECT_EQ(Int("data20a", s->ID, "ActionModifier"), 1);
+    EXPECT_EQ(Int("data10", word, "PageID"), DemoIds::kMediaPage);
   }
 }
 
@@ -266,6 +320,12 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       page(DemoIds::kMainWindow, DemoIds::kTexPage),
       "action 54 \"Set TeX highlight\" 520",
       "action 52 \"Clear TeX highlights\" 520",
+      page(DemoIds::kMainWindow, DemoIds::kMediaPage),
+      "media open 701 0 2500",
+      "action 26 \"Highlight object\" 704",
+      "action 26 \"Highlight object\" 705",
+      "media open 702 0 2000",
+      "media done 702 2000 2000",
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "action 31 \"Set caption text\" 1",
       "window close 1",

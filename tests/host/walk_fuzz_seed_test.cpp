@@ -11,6 +11,8 @@
 
 #include "core/action_codes.h"
 #include "demo_project.h"
+#include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/video_screen.h"
 #include "kinds/logic/group.h"
 #include "kinds/logic/move.h"
 #include "kinds/logic/multiple_action.h"
@@ -20,6 +22,7 @@
 #include "kinds/visual/caption.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
+#include "store/resource.h"
 #include "support/fuzz_seeds.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
@@ -215,6 +218,48 @@ TEST(PlayerWalkFuzzSeeds, AreTheDemoAndASmallProjectPerKind) {
               {"ClickAction", Code(ActionCode::kGoToPage)},
               {"ClickID", std::int32_t{12}}}});
     seeds.push_back({"tex.kvq", builder.Build()});
+  }
+  {
+    // A video screen whose click plays the demo's video on it (the walk's
+    // folder holds the demo's media files), with a sync point that stops it.
+    const auto clips = RegisterMultimediaKind();
+    const auto screens = RegisterVideoScreenKind();
+    ProjectRows rows;
+    rows.Window(1, 11).Page(11, 1, "Only");
+    ProjectBuilder builder = rows.Builder();
+    AddKindRows(builder, screens->Helper(),
+                {{{"ID", std::int32_t{1}},
+                  {"Name", "Screen"},
+                  {"PageID", std::int32_t{11}},
+                  {"Left", std::int32_t{20}},
+                  {"Top", std::int32_t{20}},
+                  {"Width", std::int32_t{160}},
+                  {"Height", std::int32_t{120}},
+                  {"Visible", true},
+                  {"ClickAction", Code(ActionCode::kPlayMultimedia)},
+                  {"ClickID", std::int32_t{2}}}});
+    AddKindRows(builder, clips->Helper(),
+                {{{"ID", std::int32_t{2}},
+                  {"Name", "Video"},
+                  {"PageID", std::int32_t{11}},
+                  {"FileID", demo::DemoIds::kVideoFile},
+                  {"DisplayID", std::int32_t{1}},
+                  {"SyncOwnerID", std::int32_t{2}}}});
+    AddRows(builder, TxMultimedia::kSyncTable, clips->Helper().SyncFields(),
+            {{{"ID", std::int32_t{1}},
+              {"OwnerID", std::int32_t{2}},
+              {"Name", "Stop"},
+              {"Time", std::int32_t{500}},
+              {"ActionType", Code(ActionCode::kStopMultimedia)},
+              {"ActionID", std::int32_t{2}}}});
+    TxResourceHelper resources;
+    AddRows(builder, TxResourceHelper::kTable, resources.Fields(),
+            {{{"ID", demo::DemoIds::kVideoFile},
+              {"Name", "Video"},
+              {"FileType", std::int32_t{4}},
+              {"Path", ""},
+              {"InUse", true}}});
+    seeds.push_back({"multimedia.kvq", builder.Build()});
   }
   ExpectCommittedSeeds("player_walk", seeds);
 }

@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/event.h"
 #include "core/page.h"
 #include "core/project.h"
 #include "core/window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "store/packed_file.h"
+#include "store/resource.h"
 #include "store/text.h"
 #include "support/loader_fixture.h"
 #include "support/project_builder.h"
@@ -146,6 +150,23 @@ class RecordingShell : public TxProjectShell {
   std::int32_t starting_value = 0;
   std::int32_t return_value = 0;
 };
+
+// Writes the builder's file under the running test's name, opens it as the
+// table store (packed) and reads the project row; the project's resources
+// take folder as their local, project and saved-state folders (where packs
+// and files beside the project lie). False when the file does not open.
+inline bool OpenPackedProject(TxDb& db, TxProject& project, const ProjectBuilder& builder,
+                              const std::string& folder) {
+  const std::string file = builder.WriteFile(
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".kvq");
+  db.SetPacked(true);
+  if (!db.OpenPacked(file, file)) return false;
+  project.ReadProjectRow();
+  ResourceContext context = project.Resources()->Context();
+  context.local_folder = context.project_path = context.project_path_hd = folder;
+  project.Resources()->SetContext(context);
+  return true;
+}
 
 // The loaders of windows and pages, registered for as long as they live.
 struct WindowAndPageKinds {

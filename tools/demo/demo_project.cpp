@@ -12,7 +12,10 @@
 #include "core/page.h"
 #include "core/project.h"
 #include "core/window.h"
+#include "demo_media.h"
 #include "font_maker.h"
+#include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/video_screen.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/group.h"
@@ -479,7 +482,7 @@ void FillPages(PageObjects& objects) {
   NamedRow tex_object = Placed(Ids::kTexObject, "Formulae and a link", tex, Box{36, 228, 490, 20});
   objects.Tex(tex, Merge(tex_object,
                          {{"Text",
-                           "\\link Go on to the last page \\image{arrow} or stay for a TeX "
+                           "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
                            "object's formulae: $\\sum_{i=1}^n x_i^2 \\leq "
                            "\\left(\\alpha+\\beta\\right)^2$ and $\\sqrt{a^2+b^2}$, and a display "
                            "\\[M = \\left( \\begin{array}[cc]a & b \\\\ c & d \\end{array} "
@@ -493,7 +496,7 @@ void FillPages(PageObjects& objects) {
                     {"MainFileID", kArrowPicture},
                     {"HighlightFileID", kArrowLitPicture},
                     {"ClickAction", Code(ActionCode::kGoToPage)},
-                    {"ClickID", Ids::kGoodbyePage}});
+                    {"ClickID", Ids::kMediaPage}});
   objects.Button(tex, Ids::kTexBack, 507, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kImagesPage);
   objects.Button(tex, Ids::kTexLight, 522, Box{170, 400, 140, 40}, "Light the link",
@@ -501,6 +504,32 @@ void FillPages(PageObjects& objects) {
   objects.Button(tex, Ids::kTexClear, 524, Box{330, 400, 140, 40}, "Put it out",
                  ActionCode::kClearTexHighlights, Ids::kTexObject);
   objects.Button(tex, Ids::kTexNext, 512, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kMediaPage);
+
+  // Sound and video: a button plays the tune, whose sync points light its
+  // words as the notes sound; another plays the video on the screen at the
+  // right. The arrow keys seek the open clip and pause it.
+  const std::int32_t av = Ids::kMediaPage;
+  objects.Shape(av, Banner(700, av, kTeal));
+  objects.Caption(av, Text(716, av, Box{20, 16, 600, 32}, "Sound and video", 20, true, kWhite, 1));
+  objects.Caption(av, RegistryText(717, av, Box{40, 80, 280, 90},
+                                   "Play the sound: each word lights up as its note plays. Play "
+                                   "the video: it shows on the screen. The arrow keys move the "
+                                   "playing clip on or back and pause it.",
+                                   kInkColour));
+  for (int i = 0; i < 4; ++i) {
+    const std::int32_t id = Ids::kFirstWord + i;
+    NamedRow word =
+        Text(id, av, Box{40 + 70 * i, 190, 64, 36}, kDemoNotes[i].word, 18, true, kNavy, 1);
+    objects.Caption(av, Merge(word, {{"Highlight", true}, {"HighlightColour", kOrange}}));
+  }
+  objects.Button(av, Ids::kPlaySound, 709, Box{40, 260, 140, 40}, "Play sound",
+                 ActionCode::kPlayMultimedia, Ids::kSound);
+  objects.Button(av, Ids::kPlayVideo, 711, Box{400, 300, 160, 40}, "Play video",
+                 ActionCode::kPlayMultimedia, Ids::kVideo);
+  objects.Button(av, Ids::kMediaBack, 713, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kTexPage);
+  objects.Button(av, Ids::kMediaNext, 715, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kGoodbyePage);
 
   // Goodbye: entering it sets the return value from its variable; its
@@ -524,6 +553,59 @@ void FillPages(PageObjects& objects) {
                                "A second window of the project.", 12, false, kNavy, 1));
   objects.Button(second, Ids::kSecondClose, 1003, Box{100, 160, 120, 40}, "Close",
                  ActionCode::kCloseWindow, 0);
+}
+
+// The sound and video page's clips: the tune, whose sync points first
+// disable its words (a highlight by action lights disabled objects only),
+// then light each word while its note plays and put the one before it out;
+// the tune's Finish action puts the last word out. The video plays on the
+// screen its DisplayID names.
+void FillMedia(Table& clips, Table& sync_points, Table& screens) {
+  const std::int32_t av = Ids::kMediaPage;
+  const std::int32_t caption = TxCaption::kKind;
+  const std::int32_t last_word = Ids::kFirstWord + 3;
+  clips.Add({{"ID", Ids::kSound},
+             {"Name", "Tune"},
+             {"PageID", av},
+             {"FileID", Ids::kSoundFile},
+             {"SyncOwnerID", Ids::kSound},
+             {"FinishType", Code(ActionCode::kRemoveHighlight)},
+             {"FinishID", last_word},
+             {"FinishModifier", caption}});
+  clips.Add({{"ID", Ids::kVideo},
+             {"Name", "Sunset video"},
+             {"PageID", av},
+             {"FileID", Ids::kVideoFile},
+             {"DisplayID", Ids::kScreen},
+             {"SyncOwnerID", Ids::kVideo}});
+  std::int32_t id = 1;
+  auto sync = [&](std::int32_t time, ActionCode action, std::int32_t word) {
+    sync_points.Add({{"ID", id},
+                     {"OwnerID", Ids::kSound},
+                     {"Name", "Sync " + std::to_string(id)},
+                     {"Time", time},
+                     {"ActionType", Code(action)},
+                     {"ActionID", word},
+                     {"ActionModifier", caption}});
+    ++id;
+  };
+  for (std::int32_t i = 0; i < 4; ++i) sync(i, ActionCode::kDisableObject, Ids::kFirstWord + i);
+  for (std::int32_t i = 0; i < 4; ++i) {
+    const std::int32_t start = kDemoNotes[i].start_ms;
+    // Two sync points at one time would run only the first: the next word
+    // lights a millisecond after the last one goes out.
+    if (i > 0) sync(start, ActionCode::kRemoveHighlight, Ids::kFirstWord + i - 1);
+    sync(start + (i > 0 ? 1 : 0), ActionCode::kHighlightObject, Ids::kFirstWord + i);
+  }
+  screens.Add({{"ID", Ids::kScreen},
+               {"Name", "Screen"},
+               {"PageID", av},
+               {"Left", std::int32_t{360}},
+               {"Top", std::int32_t{90}},
+               {"Width", std::int32_t{240}},
+               {"Height", std::int32_t{180}},
+               {"Visible", true},
+               {"BackgroundColour", std::int32_t{0}}});
 }
 
 // Pictures, drawn by code: a sunset (and a brighter one for the highlight)
@@ -603,6 +685,8 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<SystemFontKind> system_fonts = RegisterSystemFontKind();
   const std::unique_ptr<TexFontKind> tex_fonts = RegisterTexFontKind();
   const std::unique_ptr<TexObjectKind> tex_objects = RegisterTexObjectKind();
+  const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
+  const std::unique_ptr<VideoScreenKind> screens = RegisterVideoScreenKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -712,6 +796,22 @@ std::string WriteDemoProject(const std::string& folder) {
                  {"Path", "bmp\\5.bmp"},
                  {"InUse", true}});
 
+  // The sound and the video: files beside the project in wav/ and avi/.
+  resources.Add({{"ID", Ids::kSoundFile},
+                 {"Name", "Tune"},
+                 {"FileType", std::int32_t{3}},
+                 {"Path", "wav\\701.wav"},
+                 {"InUse", true}});
+  resources.Add({{"ID", Ids::kVideoFile},
+                 {"Name", "Sunset video"},
+                 {"FileType", std::int32_t{4}},
+                 {"Path", "avi\\702.avi"},
+                 {"InUse", true}});
+  Table clips(multimedia->Helper().TableTag(), multimedia->Helper().Fields());
+  Table sync_points(TxMultimedia::kSyncTable, multimedia->Helper().SyncFields());
+  Table screen_table(screens->Helper().TableTag(), screens->Helper().Fields());
+  FillMedia(clips, sync_points, screen_table);
+
   // The TeX fonts, made from Latin Modern, stand on a serif system font.
   Table system_font_table(system_fonts->Helper().TableTag(), system_fonts->Helper().Fields());
   system_font_table.Add({{"ID", kSerifSystemFont},
@@ -808,6 +908,7 @@ std::string WriteDemoProject(const std::string& folder) {
                    {Ids::kStructurePage, Ids::kMainWindow, "Moves and groups", kCream},
                    {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
                    {Ids::kTexPage, Ids::kMainWindow, "TeX", kPaleGreen},
+                   {Ids::kMediaPage, Ids::kMainWindow, "Sound and video", kCream},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
   for (const auto& p : page_rows) {
@@ -832,10 +933,10 @@ std::string WriteDemoProject(const std::string& folder) {
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table :
-       {&project, &windows, &pages, &colour_table, &resources, &variable_table, &variable_texts,
-        &function_table, &assignment_table, &system_font_table, &tex_font_table, &position_table,
-        &move_table, &multiple_table, &item_table, &tab_table}) {
+  for (Table* table : {&project, &windows, &pages, &colour_table, &resources, &variable_table,
+                       &variable_texts, &function_table, &assignment_table, &system_font_table,
+                       &tex_font_table, &position_table, &move_table, &multiple_table, &item_table,
+                       &tab_table, &clips, &sync_points, &screen_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -848,7 +949,7 @@ std::string WriteDemoProject(const std::string& folder) {
   const test::BmpOptions bmp;
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kImagesPage,
-        Ids::kTexPage, Ids::kGoodbyePage, Ids::kSecondPage}) {
+        Ids::kTexPage, Ids::kMediaPage, Ids::kGoodbyePage, Ids::kSecondPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
     if (page == 0) {
@@ -866,9 +967,23 @@ std::string WriteDemoProject(const std::string& folder) {
       pack.AddFile(std::to_string(kArrowPicture) + ".bmp", test::makeBmp(Arrow(false), bmp));
       pack.AddFile(std::to_string(kArrowLitPicture) + ".bmp", test::makeBmp(Arrow(true), bmp));
     }
+    // The sound and video page's pack lists its media files.
+    if (page == Ids::kMediaPage) pack.AddMedia(Ids::kSoundFile, 3).AddMedia(Ids::kVideoFile, 4);
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }
+  for (const char* sub : {"wav", "avi"}) {
+    std::filesystem::create_directories(dir / sub, ec);
+    if (ec) return "cannot create " + (dir / sub).string() + ": " + ec.message();
+  }
+  if (std::string failed =
+          WriteDemoSound((dir / "wav" / (std::to_string(Ids::kSoundFile) + ".wav")).string());
+      !failed.empty())
+    return failed;
+  if (std::string failed =
+          WriteDemoVideo((dir / "avi" / (std::to_string(Ids::kVideoFile) + ".avi")).string());
+      !failed.empty())
+    return failed;
   return WriteFile(dir / "bmp" / (std::to_string(kTilesPicture) + ".bmp"),
                    test::makeBmp(Tiles(), bmp));
 }

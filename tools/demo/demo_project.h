@@ -4,14 +4,17 @@
 // file always matches the player.
 //
 // What it holds: a start window of six pages (captions, shapes, images,
-// TeX text; hover highlights and tab stops; navigation by click and by
-// Enter on a lit button; a page whose button runs a multiple action that
-// moves a ball and shows a group with a wipe), a second window opened from
-// the images page, and a last page
-// that computes a product into a caption when its Compute button is clicked
-// and whose Finish button closes the project. The TeX page's captions and
-// its TeX object (text, formulae and a link) are typeset from bitmap TeX
-// fonts that the TeX font maker makes from Latin Modern into pack 0.
+// TeX text, sound and video; hover highlights and tab stops; navigation by
+// click and by Enter on a lit button; a page whose button runs a multiple
+// action that moves a ball and shows a group with a wipe), a second window
+// opened from the images page, and a last page that computes a product into
+// a caption when its Compute button is clicked and whose Finish button
+// closes the project. The TeX page's captions and its TeX object (text,
+// formulae and a link) are typeset from bitmap TeX fonts that the TeX font
+// maker makes from Latin Modern into pack 0. The sound and video page plays
+// a tune whose sync points light its words, and a video on a video screen;
+// the media files lie beside the project in "wav/" and "avi/" (demo_media.h
+// makes them).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,7 @@ struct DemoIds {
   static constexpr std::int32_t kGoodbyePage = 4;
   static constexpr std::int32_t kTexPage = 5;
   static constexpr std::int32_t kStructurePage = 6;
+  static constexpr std::int32_t kMediaPage = 7;
   static constexpr std::int32_t kSecondPage = 10;
 
   // Buttons (shapes) and what they do.
@@ -46,9 +50,13 @@ struct DemoIds {
   static constexpr std::int32_t kImagesOpen = 305;     // opens the second window
   static constexpr std::int32_t kImagesNext = 306;     // to the TeX page
   static constexpr std::int32_t kTexBack = 505;        // to the images page
-  static constexpr std::int32_t kTexNext = 506;        // to the goodbye page
+  static constexpr std::int32_t kTexNext = 506;        // to the sound and video page
   static constexpr std::int32_t kTexLight = 521;       // fixes the TeX link's highlight
   static constexpr std::int32_t kTexClear = 523;       // and clears it again
+  static constexpr std::int32_t kPlaySound = 708;      // "Play multimedia": the sound
+  static constexpr std::int32_t kPlayVideo = 710;      // "Play multimedia": the video
+  static constexpr std::int32_t kMediaBack = 712;      // to the TeX page
+  static constexpr std::int32_t kMediaNext = 714;      // to the goodbye page
   static constexpr std::int32_t kFinish = 402;         // closes the project
   static constexpr std::int32_t kCompute = 406;        // sets the product caption
   static constexpr std::int32_t kProductText = 405;    // the caption it sets
@@ -70,15 +78,25 @@ struct DemoIds {
   static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
 
   // The TeX page: a TeX object whose link (its label "Tic520_1" when the
-  // page is first shown) leads on to the goodbye page, the link's image
+  // page is first shown) leads on to the sound and video page, the link's image
   // row, and the picture beside the text.
   static constexpr std::int32_t kTexObject = 520;
   static constexpr std::int32_t kTexLinkImage = 1;
   static constexpr std::int32_t kTexImage = 509;
 
+  // The sound and video page: the two multimedia items, the video screen,
+  // the words the sound's sync points light (one per note), and the
+  // resource rows of the media files (wav/701.wav, avi/702.avi).
+  static constexpr std::int32_t kSound = 701;
+  static constexpr std::int32_t kVideo = 702;
+  static constexpr std::int32_t kScreen = 703;
+  static constexpr std::int32_t kFirstWord = 704;  // 704 to 707
+  static constexpr std::int32_t kSoundFile = 701;
+  static constexpr std::int32_t kVideoFile = 702;
+
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kStructurePage, kImagesPage,
-                                            kTexPage,     kGoodbyePage, kSecondPage};
+  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage, kStructurePage, kImagesPage,
+                                            kTexPage,     kMediaPage,  kGoodbyePage,   kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

@@ -94,7 +94,7 @@ void Application::iterate(bool block) {
   did |= timers_.fireDue() > 0;
   did |= paintForms();
   if (!did && block && !quitting_) {
-    if (!backend_->wait(timers_.nextDeadline())) quitting_ = true;
+    if (!backend_->wait(nextDeadline())) quitting_ = true;
   }
 }
 
@@ -106,14 +106,45 @@ void Application::post(std::function<void()> work) {
   backend_->wake();
 }
 
+int Application::postAt(int64_t whenMs, std::function<void()> work) {
+  const int id = nextTimedPostId_++;
+  timedPosts_.push_back({whenMs, id, std::move(work)});
+  return id;
+}
+
+void Application::cancelTimedPost(int id) {
+  std::erase_if(timedPosts_, [id](const TimedPost& p) { return p.id == id; });
+}
+
+int64_t Application::nextDeadline() {
+  int64_t next = timers_.nextDeadline();
+  for (const TimedPost& p : timedPosts_)
+    if (next < 0 || p.when < next) next = p.when;
+  return next;
+}
+
 bool Application::dispatchPosted() {
   std::vector<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(postedMutex_);
     work.swap(posted_);
   }
+  // The timed posts due now, earliest first, ties in the order posted.
+  const int64_t now = backend_->nowMs();
+  std::vector<TimedPost> due;
+  for (auto it = timedPosts_.begin(); it != timedPosts_.end();) {
+    if (it->when <= now) {
+      due.push_back(std::move(*it));
+      it = timedPosts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](const TimedPost& a, const TimedPost& b) { return a.when < b.when; });
   for (auto& w : work) w();
-  return !work.empty();
+  for (auto& p : due) p.work();
+  return !work.empty() || !due.empty();
 }
 
 void Application::queueInput(InputEvent event) { input_.push_back(std::move(event)); }

@@ -55,6 +55,15 @@ class Application {
 
   // Thread-safe: runs work on the loop's thread soon.
   void post(std::function<void()> work);
+  // Loop thread only: runs work on the loop once the clock has reached
+  // whenMs. It runs with the posted work of the round in which it falls
+  // due, so before the timers due at the same time (a notice comes before
+  // a tick). Answers an id for cancelTimedPost.
+  int postAt(int64_t whenMs, std::function<void()> work);
+  // Takes a timed post back before it runs (an unknown id is ignored).
+  void cancelTimedPost(int id);
+  // The earliest deadline of the timers and the timed posts; -1 for none.
+  int64_t nextDeadline();
   // Frees an object at the next round of the loop, for objects whose own
   // handler may still be on the stack (a form closing from its timer).
   template <class T>
@@ -119,6 +128,13 @@ class Application {
 
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  struct TimedPost {
+    int64_t when;
+    int id;
+    std::function<void()> work;
+  };
+  std::vector<TimedPost> timedPosts_;  // in the order posted
+  int nextTimedPostId_ = 1;
   std::deque<InputEvent> input_;
 
   struct HookEntry {

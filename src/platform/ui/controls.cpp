@@ -47,8 +47,17 @@ void Panel::setBevel(bool on) {
   changed();
 }
 
+void Panel::setPicture(gfx::Bitmap picture) {
+  picture_ = std::move(picture);
+  changed();
+}
+
 void Panel::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, color_);
+  if (!picture_.empty() && r.width > 0 && r.height > 0) {
+    gfx::Canvas canvas(target);
+    canvas.stretchDraw(gfx::Rect::ofSize(r.left, r.top, r.width, r.height), picture_);
+  }
   if (bevel_) bevelRect(target, r, kLight, kShadow);
 }
 

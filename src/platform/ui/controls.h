@@ -21,7 +21,8 @@ class MouseCatcher : public Control {
   void paint(gfx::Bitmap&, Rect) override {}
 };
 
-// A filled rectangle that can hold other controls.
+// A filled rectangle that can hold other controls. It can show a picture
+// over its colour, stretched to its rectangle (the frames of a video).
 class Panel : public Control {
  public:
   using Control::Control;
@@ -29,11 +30,16 @@ class Panel : public Control {
   void setColor(uint32_t rgb);
   bool bevel() const { return bevel_; }
   void setBevel(bool on);
+  // An empty picture shows the colour alone.
+  const gfx::Bitmap& picture() const { return picture_; }
+  void setPicture(gfx::Bitmap picture);
+  void clearPicture() { setPicture(gfx::Bitmap()); }
   void paint(gfx::Bitmap& target, Rect r) override;
 
  private:
   uint32_t color_ = 0x00C0C0C0;
   bool bevel_ = false;
+  gfx::Bitmap picture_;
 };
 
 // A text on the form (line breaks kept), on its own background colour.

@@ -62,6 +62,13 @@ void Trace::control(std::string_view name, int left, int top, int width, int hei
     write("control " + std::string(name) + " " + std::to_string(left) + "," + std::to_string(top) +
           "," + std::to_string(width) + "," + std::to_string(height));
 }
+void Trace::media(std::string_view event, int32_t objectId, int64_t positionMs, int64_t lengthMs) {
+  if (!out_) return;
+  std::string line = "media " + std::string(event) + " " + std::to_string(objectId);
+  if (positionMs >= 0 && lengthMs >= 0)
+    line += " " + std::to_string(positionMs) + " " + std::to_string(lengthMs);
+  write(line);
+}
 void Trace::snapshot(std::string_view file) {
   if (out_) write("snapshot " + std::string(file));
 }

@@ -27,6 +27,10 @@ class Trace {
   void returnValue(int64_t value);
   void snapshot(std::string_view file);
   void control(std::string_view name, int left, int top, int width, int height);
+  // The open clip changed state (open, play, pause, stop, done, close);
+  // position and length in milliseconds, left out when negative (unknown).
+  void media(std::string_view event, int32_t objectId, int64_t positionMs = -1,
+             int64_t lengthMs = -1);
 
   // Whether a line could not be written to the output.
   bool failed() const { return failed_; }

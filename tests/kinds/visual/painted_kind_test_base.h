@@ -108,14 +108,7 @@ class LiveWindowTest : public ::testing::Test {
     pack.WriteTo(folder.Path(), "11.kvp");
     ProjectBuilder b = rows.Builder();
     add_tables(b);
-    const std::string file = b.WriteFile(
-        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".kvq");
-    db.SetPacked(true);
-    ASSERT_TRUE(db.OpenPacked(file, file));
-    project.ReadProjectRow();
-    ResourceContext context = project.Resources()->Context();
-    context.local_folder = folder.Path();
-    project.Resources()->SetContext(context);
+    ASSERT_TRUE(OpenPackedProject(db, project, b, folder.Path()));
     project.OpenStartWindow();
     ASSERT_GT(project.Windows().Count(), 0);
     window = TStandardWindow::OfForm(&project.Windows().Get(0).Window->Form()->PlatformForm());

@@ -68,7 +68,7 @@ void HeadlessBackend::advance(int64_t ms) {
   target_ = std::max(target_, end);
   app_->processPendingEvents();
   for (;;) {
-    const int64_t next = app_->timers().nextDeadline();
+    const int64_t next = app_->nextDeadline();
     if (next < 0 || next > end || app_->quitting()) break;
     now_ = std::max(now_, next);
     app_->processPendingEvents();

@@ -1,0 +1,167 @@
+// The real player: FFmpeg decodes, SDL2 takes the sound (SDL's dummy audio
+// driver paces it in real time), frames go into a panel of a real window.
+// It needs a display, so it runs only when KVPLAY_SDL_SMOKE is set (CTest
+// runs it under xvfb-run with SDL_AUDIODRIVER=dummy).
+#include "platform/media/sdl_player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media_fixture.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/sdl/sdl_backend.h"
+
+namespace kv::test {
+namespace {
+
+using media::Mode;
+using media::Notice;
+
+class SdlMedia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("KVPLAY_SDL_SMOKE")) GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE";
+    app = std::make_unique<ui::Application>(std::make_unique<ui::SdlBackend>());
+    media::SdlMediaEngine::Options options;
+    options.audioTap = [this](const int16_t* samples, int frames, int channels) {
+      std::lock_guard<std::mutex> lock(tapped_mutex);
+      tapped.insert(tapped.end(), samples, samples + frames * channels);
+    };
+    engine = std::make_unique<media::SdlMediaEngine>(options);
+    player = engine->createPlayer();
+    player->onNotify = [this](media::Player&, Notice n) { notices.push_back(n); };
+  }
+  void TearDown() override {
+    player.reset();
+    engine.reset();
+    app.reset();
+  }
+  // Pumps the loop until done() or ms of real time have passed.
+  template <class F>
+  bool PumpUntil(F done, int ms = 4000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      app->processPendingEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  void Pump(int ms) {
+    PumpUntil([] { return false; }, ms);
+  }
+  std::vector<int16_t> Tapped() {
+    std::lock_guard<std::mutex> lock(tapped_mutex);
+    return tapped;
+  }
+
+  ScratchFolder folder;
+  std::unique_ptr<ui::Application> app;
+  std::unique_ptr<media::SdlMediaEngine> engine;
+  std::unique_ptr<media::Player> player;
+  std::vector<Notice> notices;
+  std::mutex tapped_mutex;
+  std::vector<int16_t> tapped;
+};
+
+TEST_F(SdlMedia, TheSoundOfAWavReachesTheAudioDeviceSampleForSample) {
+  ASSERT_TRUE(engine->audioAvailable()) << "set SDL_AUDIODRIVER=dummy";
+  const WavSound ramp = RampSound(22050, 1, 600);
+  const std::string path = folder.Path() + "ramp.wav";
+  ASSERT_TRUE(writeWavFile(path, ramp));
+  ASSERT_TRUE(player->open(path)) << player->errorText();
+  ASSERT_TRUE(static_cast<media::SdlPlayer&>(*player).audible());
+  EXPECT_EQ(player->length(), 600);
+  ASSERT_TRUE(player->play());
+  EXPECT_EQ(player->mode(), Mode::Playing);
+  int64_t last = 0;
+  bool monotonic = true;
+  ASSERT_TRUE(PumpUntil([&] {
+    const int64_t p = player->position();
+    monotonic = monotonic && p >= last;
+    last = p;
+    return !notices.empty();
+  }));
+  EXPECT_TRUE(monotonic);
+  EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
+  EXPECT_EQ(player->mode(), Mode::Stopped);
+  EXPECT_EQ(player->position(), 600);
+  EXPECT_EQ(Tapped(), ramp.samples);
+}
+
+TEST_F(SdlMedia, PauseHoldsTheClockAndANewPositionPlaysOnFromThere) {
+  const WavSound ramp = RampSound(22050, 1, 2000);
+  const std::string path = folder.Path() + "long.wav";
+  ASSERT_TRUE(writeWavFile(path, ramp));
+  ASSERT_TRUE(player->open(path)) << player->errorText();
+  ASSERT_TRUE(player->play());
+  Pump(300);
+  ASSERT_TRUE(player->pause());
+  const int64_t held = player->position();
+  EXPECT_GT(held, 100);
+  Pump(200);
+  EXPECT_EQ(player->position(), held);
+  EXPECT_EQ(player->mode(), Mode::Paused);
+
+  ASSERT_TRUE(player->setPosition(1500));
+  EXPECT_EQ(player->position(), 1500);
+  EXPECT_EQ(player->mode(), Mode::Stopped);
+  {
+    std::lock_guard<std::mutex> lock(tapped_mutex);
+    tapped.clear();
+  }
+  ASSERT_TRUE(player->play());
+  ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+  const std::vector<int16_t> after = Tapped();
+  ASSERT_FALSE(after.empty());
+  // The sound after the new position starts at its sample.
+  EXPECT_EQ(after.front(), ramp.samples[22050 * 1500 / 1000]);
+  EXPECT_EQ(after.size(), ramp.samples.size() - 22050 * 1500 / 1000);
+}
+
+TEST_F(SdlMedia, AnAviPlaysItsFramesIntoAPanelOfARealWindow) {
+  const WavSound ramp = RampSound(22050, 1, 1000);
+  const media::SoundTrack track = Track(ramp, media::AudioCodec::Pcm16);
+  const std::string path = folder.Path() + "clip.avi";
+  ASSERT_EQ(WriteColourAvi(path, media::VideoCodec::Cinepak, 10, 10, 64, 48, &track), "");
+  ui::Form form;
+  form.setCaption("media");
+  form.setClientSize(120, 80);
+  ui::Panel panel(form);
+  panel.setBounds({20, 10, 64, 48});
+  panel.setColor(0);
+  form.show();
+  Pump(300);  // the window's first showing takes its time
+  player->setDisplay(&panel);
+  ASSERT_TRUE(player->open(path)) << player->errorText();
+  EXPECT_EQ(player->videoWidth(), 64);
+  ASSERT_TRUE(player->play());
+  // The colours the window presents in the panel, in the order seen.
+  std::vector<int> seen;
+  ASSERT_TRUE(PumpUntil([&] {
+    const uint32_t pixel = form.presented().pixel(50, 30);
+    for (int i = 0; i < 10; ++i)
+      if (CloseColour(pixel, FrameColour(i)) && (seen.empty() || seen.back() % 4 != i % 4)) {
+        seen.push_back(i);
+        break;
+      }
+    return !notices.empty();
+  }));
+  app->processPendingEvents();
+  EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
+  // Most frames were seen, each colour after the one before it.
+  EXPECT_GE(seen.size(), 6u);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i] % 4, (seen[i - 1] + 1) % 4);
+  EXPECT_TRUE(CloseColour(form.presented().pixel(50, 30), FrameColour(9)));
+  EXPECT_EQ(Tapped(), ramp.samples);
+  player->setDisplay(nullptr);
+}
+
+}  // namespace
+}  // namespace kv::test
