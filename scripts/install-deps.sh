@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   fonts-liberation fonts-urw-base35 fonts-lmodern
   xvfb xauth
 )

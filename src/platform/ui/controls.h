@@ -1,8 +1,9 @@
 #pragma once
 // The plain controls: transparent mouse catchers, panels, labels, buttons,
-// progress bars and one-line edit boxes.
+// progress bars, one-line edit boxes and lists of texts.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/text/font.h"
 #include "platform/ui/control.h"
@@ -111,6 +112,44 @@ class EditBox : public Control {
   std::string text_;
   size_t maxLength_ = 0;
   size_t caret_ = 0;
+};
+
+// A list of texts, one line each, with at most one selected. A press on a
+// line selects it; Up, Down, PageUp, PageDown, Home and End move the
+// selection while the list has the focus. The list scrolls so that the
+// selection shows. onChange follows every change of the selection made by
+// the user (setItemIndex does not call it).
+class ListBox : public Control {
+ public:
+  using Control::Control;
+  const std::vector<std::string>& items() const { return items_; }
+  // Replaces the lines: nothing selected, scrolled to the top.
+  void setItems(std::vector<std::string> items);
+  // The selected line, -1 when none.
+  int itemIndex() const { return index_; }
+  void setItemIndex(int index);
+  int itemHeight() const { return itemHeight_; }
+  void setItemHeight(int height);
+  // The first line shown.
+  int topIndex() const { return top_; }
+  // The number of whole lines the list shows.
+  int visibleLines() const;
+  std::function<void(ListBox&)> onChange;
+
+  bool canFocus() const override { return true; }
+  bool handleKey(int key, ShiftState shift) override;
+  void pressed(MouseButton button, int x, int y) override;
+  void paint(gfx::Bitmap& target, Rect r) override;
+
+ private:
+  // Selects by the user's doing: scrolls, repaints and tells onChange.
+  void choose(int index);
+  void scrollToSelection();
+
+  std::vector<std::string> items_;
+  int index_ = -1;
+  int top_ = 0;
+  int itemHeight_ = 16;
 };
 
 }  // namespace kv::ui
