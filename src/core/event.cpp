@@ -52,6 +52,7 @@ enum OperandType : std::int32_t {
 ClickDragActions g_click_drag;
 TxEvent::Opener g_opener;
 const os::SettingsStore* g_settings = nullptr;
+std::function<void()> g_setup_form;
 
 // Nesting depth of DispatchAction over every dispatcher (one thread).
 int g_depth = 0;
@@ -92,6 +93,7 @@ std::string NameOf(const RxActionRef& action) {
 void TxEvent::SetClickDragActions(const ClickDragActions& actions) { g_click_drag = actions; }
 void TxEvent::SetOpener(Opener opener) { g_opener = std::move(opener); }
 void TxEvent::SetSettings(const os::SettingsStore* settings) { g_settings = settings; }
+void TxEvent::SetSetupForm(std::function<void()> show) { g_setup_form = std::move(show); }
 
 // ---- The current window and form ----
 
@@ -294,7 +296,12 @@ bool TxEvent::SetStringBuffer(const RxActionRef& action) {
 }
 
 bool TxEvent::ShowSetupForm() {
-  LogError("[Event] Display setup form: the setup dialog is not available");
+  if (!g_setup_form) {
+    LogError("[Event] Display setup form: the setup dialog is not available");
+    return true;
+  }
+  const std::function<void()> show = g_setup_form;
+  show();
   return true;
 }
 

@@ -89,6 +89,12 @@ std::vector<std::string> ListFolders(std::string_view folder) {
   return names;
 }
 
+std::string ProgramFile() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
 bool CopyFileReplacing(std::string_view from, std::string_view to) {
   const auto bytes = ReadWholeFile(from);
   if (!bytes) return false;

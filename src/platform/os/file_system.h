@@ -36,6 +36,9 @@ bool FolderExists(std::string_view folder);
 // begins with "."; empty when it cannot be read.
 std::vector<std::string> ListFolders(std::string_view folder);
 
+// The file of the running program (native path); empty when unknown.
+std::string ProgramFile();
+
 // Copies the file at from to to (through ReplaceFile, creating the folder).
 bool CopyFileReplacing(std::string_view from, std::string_view to);
 

@@ -20,9 +20,9 @@ constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order
 
 // Draws text into r (line breaks kept), vertically centred when asked.
 void drawCaption(gfx::Bitmap& target, Rect r, const std::string& text, unsigned align,
-                 bool centreVertically, gfx::Colour colour = kTextColour) {
+                 bool centreVertically, gfx::Colour colour = kTextColour,
+                 const text::FontSpec& font = dialogFont()) {
   if (text.empty() || r.width <= 0 || r.height <= 0) return;
-  const text::FontSpec font = dialogFont();
   int top = r.top;
   if (centreVertically) top += (r.height - text::measureText(font, text).height) / 2;
   gfx::Canvas canvas(target);
@@ -63,9 +63,20 @@ void Label::setColor(uint32_t rgb) {
   changed();
 }
 
+void Label::setFont(text::FontSpec font) {
+  font_ = std::move(font);
+  changed();
+}
+
+void Label::setWordWrap(bool on) {
+  wordWrap_ = on;
+  changed();
+}
+
 void Label::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, color_);
-  drawCaption(target, r, text_, text::format::kLeft, false);
+  drawCaption(target, r, text_, text::format::kLeft | (wordWrap_ ? text::format::kWordBreak : 0),
+              false, kTextColour, font_);
 }
 
 // ---- Button
@@ -97,14 +108,14 @@ void Button::paint(gfx::Bitmap& target, Rect r) {
 
 // ---- ProgressBar
 
-void ProgressBar::setRange(int minimum, int maximum) {
+void ProgressBar::setRange(int64_t minimum, int64_t maximum) {
   min_ = minimum;
   max_ = std::max(minimum, maximum);
   position_ = std::clamp(position_, min_, max_);
   changed();
 }
 
-void ProgressBar::setPosition(int position) {
+void ProgressBar::setPosition(int64_t position) {
   position_ = std::clamp(position, min_, max_);
   changed();
 }
@@ -112,9 +123,10 @@ void ProgressBar::setPosition(int position) {
 void ProgressBar::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, kFace);
   bevelRect(target, r, kShadow, kLight);
-  const int64_t span = static_cast<int64_t>(max_) - min_;
+  const double span = static_cast<double>(max_) - static_cast<double>(min_);
   const int inner = std::max(r.width - 2, 0);
-  const int64_t filled = span > 0 ? (static_cast<int64_t>(position_) - min_) * inner / span : 0;
+  const int64_t filled =
+      span > 0 ? static_cast<int64_t>((static_cast<double>(position_) - min_) * inner / span) : 0;
   fillRect(target, {r.left + 1, r.top + 1, static_cast<int>(filled), r.height - 2}, kHighlight);
 }
 

@@ -37,7 +37,9 @@ class Panel : public Control {
   bool bevel_ = false;
 };
 
-// A text on the form (line breaks kept), on its own background colour.
+// A text on the form (line breaks kept), on its own background colour, in
+// the dialog font unless given another; with word wrap, lines break between
+// words to fit the width.
 class Label : public Control {
  public:
   using Control::Control;
@@ -45,11 +47,15 @@ class Label : public Control {
   void setText(std::string text);
   uint32_t color() const { return color_; }
   void setColor(uint32_t rgb);
+  void setFont(text::FontSpec font);
+  void setWordWrap(bool on);
   void paint(gfx::Bitmap& target, Rect r) override;
 
  private:
   std::string text_;
   uint32_t color_ = 0x00C0C0C0;
+  text::FontSpec font_ = dialogFont();
+  bool wordWrap_ = false;
 };
 
 // A push button: a click (mouse, or Enter / Space while focused) sets a
@@ -71,21 +77,22 @@ class Button : public Control {
   int modalResult_ = 0;
 };
 
-// A bar filled in proportion to position between minimum and maximum.
+// A bar filled in proportion to position between minimum and maximum (64-bit,
+// so that a count of bytes serves as they are).
 class ProgressBar : public Control {
  public:
   using Control::Control;
-  int minimum() const { return min_; }
-  int maximum() const { return max_; }
-  int position() const { return position_; }
-  void setRange(int minimum, int maximum);
-  void setPosition(int position);
+  int64_t minimum() const { return min_; }
+  int64_t maximum() const { return max_; }
+  int64_t position() const { return position_; }
+  void setRange(int64_t minimum, int64_t maximum);
+  void setPosition(int64_t position);
   void paint(gfx::Bitmap& target, Rect r) override;
 
  private:
-  int min_ = 0;
-  int max_ = 100;
-  int position_ = 0;
+  int64_t min_ = 0;
+  int64_t max_ = 100;
+  int64_t position_ = 0;
 };
 
 // A one-line edit box: typed characters go in at the caret; Backspace,
