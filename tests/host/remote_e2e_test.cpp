@@ -1,0 +1,162 @@
+// The player end to end with what lies outside it: a project played from a
+// web server on the loopback address (its file, packs and media fetched
+// into the download cache), and the saved-state folder chosen in the setup
+// dialog, stored in the settings store and used by the next run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/os/native_path.h"
+#include "platform/os/settings_store.h"
+#include "player_project.h"
+#include "store/paths.h"
+#include "support/loopback_server.h"
+#include "support/scoped_env.h"
+
+namespace kv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Serves every file under folder at prefix + its relative path.
+void ServeFolder(LoopbackServer& server, const std::string& folder, const std::string& prefix) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      server.Serve(prefix + fs::relative(entry.path(), folder).generic_string(),
+                   ReadBytes(entry.path().string()));
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it); ++it)
+    if (it->is_regular_file()) names.push_back(fs::relative(it->path(), folder).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  // Plays file headless with the script, traced.
+  CommandRun Play(const std::string& file, const std::string& script) {
+    const std::string script_file = folder.Path() + "run" + std::to_string(++runs) + ".script";
+    WriteText(script_file, script);
+    return Kvplay({"--headless", "--trace", "--script", script_file, file});
+  }
+
+  ScratchFolder folder;
+  ScopedEnv temp{"TEMP", folder.Path() + "temp"};
+  ScopedEnv config{"XDG_CONFIG_HOME", folder.Path() + "config"};
+  int runs = 0;
+};
+
+TEST_F(EndToEnd, AProjectFromAWebServerPlaysWithItsPacksAndMediaFetchedOnce) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "First")
+      .Page(12, 1, "Second")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 12))
+      .Media(12, 7, 3)
+      .Media(12, 8, 4);
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  WriteText(site + "wav/7.wav", "a sound");
+  WriteText(site + "avi/8.avi", "a video");
+  ServeFolder(server, site, "/course/");
+
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string script = "wait 20\nclick Shc1\nwait 20\n";
+  const CommandRun first = Play(address, script);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.With({"page ", "box ", "error "}), (Lines{"page 1 11", "page 1 12"}))
+      << first.out;
+  const std::string cache =
+      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/course/";
+  EXPECT_EQ(FilesUnder(cache),
+            (Lines{"0.kvp", "11.kvp", "12.kvp", "avi/8.avi", "project.kvq", "wav/7.wav"}));
+  EXPECT_EQ(ReadBytes(cache + "wav/7.wav"), ReadBytes(site + "wav/7.wav"));
+
+  // The second run finds everything in the cache and fetches nothing.
+  const CommandRun second = Play(address, script);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.With({"page "}), (Lines{"page 1 11", "page 1 12"})) << second.out;
+  for (const char* file : {"project.kvq", "0.kvp", "11.kvp", "12.kvp", "wav/7.wav", "avi/8.avi"})
+    EXPECT_EQ(server.Hits(std::string("/course/") + file), 1) << file;
+}
+
+TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
+  LoopbackServer server;
+  const CommandRun run = Play(server.Url("/course/absent.kvq"), "wait 20\n");
+  EXPECT_EQ(run.status, kExitNotPlayed);
+  EXPECT_EQ(run.TraceLines(), (Lines{"box \"404\" \"hRes < 0\""})) << run.out;
+  EXPECT_NE(run.err.find("kvplay: 404: hRes < 0\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
+}
+
+TEST_F(EndToEnd, TheSetupDialogsFolderIsUsedForTheHistoryFromTheNextRunOn) {
+  PlayerProject project;
+  project.Name("Setup course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Page(12, 1, "Second")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0))
+      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12));
+  fs::create_directories(folder.Path() + "project");
+  const std::string file = project.Write(folder.Path() + "project/");
+  const std::string saves = folder.Path() + "saves/of/the course";
+
+  // The first run: the reader types a folder several levels deep and says OK.
+  const CommandRun first =
+      Play(file, "wait 20\nclick Shc1\nwait 5\nclick NewPathName\ntype " + saves +
+                     "\nclick OKbutton\nwait 20\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.With({"page ", "box ", "error "}), (Lines{"page 1 11", "page 1 12"}))
+      << first.out;
+  EXPECT_TRUE(fs::is_directory(saves));
+  const os::SettingsStore store(folder.Path() + "config/kvplay");
+  EXPECT_EQ(store.Read("software\\Quennick\\Setup course", "Setup path"), UrlToPath(saves) + "\\");
+  // The history stays off in the run that chose the folder.
+  EXPECT_FALSE(fs::exists(saves + "/history.kvh"));
+
+  // The next run opens with the stored folder: the visited pages are kept there.
+  const CommandRun second = Play(file, "wait 20\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(ReadBytes(saves + "/history.kvh"),
+            (std::vector<std::uint8_t>{0, 0, 0, 11, 0, 0, 0, 12}));
+}
+
+TEST_F(EndToEnd, CancelInTheSetupDialogChangesNothing) {
+  PlayerProject project;
+  project.Name("Cancelled course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0));
+  const std::string file = project.Write(folder.Path());
+  const CommandRun run = Play(file, "wait 20\nclick Shc1\nwait 5\ntype " + folder.Path() +
+                                        "never\nclick CancelButton\nwait 20\nclick Shc1\nwait "
+                                        "5\nkey Escape\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;  // every line ran
+  EXPECT_FALSE(fs::exists(folder.Path() + "never"));
+  EXPECT_FALSE(fs::exists(folder.Path() + "config/kvplay/software/Quennick/Cancelled course.conf"));
+}
+
+}  // namespace
+}  // namespace kv::test
