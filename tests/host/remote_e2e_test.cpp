@@ -101,6 +101,21 @@ TEST_F(EndToEnd, AProjectFromAWebServerPlaysWithItsPacksAndMediaFetchedOnce) {
     EXPECT_EQ(server.Hits(std::string("/course/") + file), 1) << file;
 }
 
+TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First");
+  const std::string file = project.Write(folder.Path());
+  const std::string script = folder.Path() + "control.script";
+  WriteText(script, "controls\nclick kvl\nwait 20\n");
+  const CommandRun run =
+      Kvplay({"--headless", "--trace", "--show-control", "--script", script, file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"control kvl", "control CloseButton", "window ", "page "}),
+            (Lines{"control kvl 32,32,65,33", "control CloseButton 120,32,65,33", "window open 1",
+                   "page 1 11", "window close 1"}))
+      << run.out;
+}
+
 TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
   LoopbackServer server;
   const CommandRun run = Play(server.Url("/course/absent.kvq"), "wait 20\n");
