@@ -82,6 +82,18 @@ TEST_F(Embedding, TheHostSetsPropertiesStartsTheControlAndReadsTheReturnValue) {
   EXPECT_EQ(properties, 25);
 }
 
+TEST_F(Embedding, TheControlsFormSendsItsEventsToTheSink) {
+  // Headless and without a script, the form is made, comes up, is painted
+  // and goes again as nothing is left to do; it is destroyed with the control.
+  const Embedded run = Run({"--headless", "--show", folder.Path() + "p.kvq"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> events;
+  for (const std::string& l : run.out)
+    if (l.rfind("event ", 0) == 0 || l.rfind("show ", 0) == 0) events.push_back(l);
+  EXPECT_EQ(events, (std::vector<std::string>{"event 3", "event 1", "event 15", "event 6",
+                                               "show 0", "event 5"}));
+}
+
 TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {
   const Embedded refused = Run({"--headless", "p.kvq", "Cursor=40000"});
   EXPECT_EQ(refused.status, 2);

@@ -82,9 +82,15 @@ std::string LoopbackServer::Url(std::string_view path) const {
 }
 
 void LoopbackServer::Serve(const std::string& path, std::vector<std::uint8_t> bytes) {
-  auto body = std::make_shared<const std::string>(bytes.begin(), bytes.end());
+  auto body = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  // Sent from the one copy in pieces, so that large bodies cost no copy per request.
   impl_->Route(path, [body](const httplib::Request&, httplib::Response& response) {
-    response.set_content(*body, "application/octet-stream");
+    response.set_content_provider(
+        body->size(), "application/octet-stream",
+        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          const std::size_t piece = std::min<std::size_t>(length, 1 << 20);
+          return sink.write(reinterpret_cast<const char*>(body->data()) + offset, piece);
+        });
   });
 }
 

@@ -2,9 +2,10 @@
  * test. It creates a control, gives it the project FILE and the properties
  * named on the command line, prints every property, connects an event sink
  * that prints each event, starts the control and prints the answer and the
- * project's return value.
+ * project's return value. With --show it shows the control's own form
+ * instead, whose button starts the project.
  *
- *   kvembed [--headless] FILE [NAME=VALUE ...]
+ *   kvembed [--headless] [--show] FILE [NAME=VALUE ...]
  *
  * Exit status: 0 when the project ran, 1 when it did not, 2 for a bad
  * command line or a property that could not be set. */
@@ -64,12 +65,18 @@ static void print_properties(const kvplay_control* control) {
 int main(int argc, char** argv) {
   int first = 1;
   unsigned flags = 0;
-  if (argc > 1 && strcmp(argv[1], "--headless") == 0) {
-    flags |= KVPLAY_HEADLESS;
-    first = 2;
+  int show = 0;
+  for (; first < argc && strncmp(argv[first], "--", 2) == 0; ++first) {
+    if (strcmp(argv[first], "--headless") == 0) {
+      flags |= KVPLAY_HEADLESS;
+    } else if (strcmp(argv[first], "--show") == 0) {
+      show = 1;
+    } else {
+      first = argc;
+    }
   }
   if (first >= argc) {
-    fprintf(stderr, "usage: kvembed [--headless] FILE [NAME=VALUE ...]\n");
+    fprintf(stderr, "usage: kvembed [--headless] [--show] FILE [NAME=VALUE ...]\n");
     return 2;
   }
   kvplay_control* control = kvplay_create(flags);
@@ -89,7 +96,8 @@ int main(int argc, char** argv) {
   if (status == 0) {
     print_properties(control);
     kvplay_connect_events(control, print_event, stdout);
-    const int answer = kvplay_start(control);
+    if (show) printf("show %d\n", kvplay_show(control));
+    const int answer = show ? KVPLAY_RAN : kvplay_start(control);
     int32_t value = 0;
     kvplay_get_int(control, kvplay_dispid("ReturnValue"), &value);
     printf("start %d\nreturn %ld\n", answer, (long)value);

@@ -196,4 +196,9 @@ int kvplay_start(kvplay_control* control) {
   return KVPLAY_NOT_PLAYED;
 }
 
+int kvplay_show(kvplay_control* control) {
+  if (control == nullptr) return KVPLAY_ERROR_ARGUMENT;
+  return control->control->ShowForm() ? KVPLAY_OK : KVPLAY_NOT_PLAYED;
+}
+
 }  // extern "C"

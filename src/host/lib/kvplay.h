@@ -90,6 +90,12 @@ int kvplay_connect_events(kvplay_control* control, kvplay_event_handler handler,
  * KVPLAY_RAN ... KVPLAY_NOT_PLAYED (KVPLAY_ERROR_ARGUMENT for NULL). */
 int kvplay_start(kvplay_control* control);
 
+/* Shows the control's own form (its "kvl" button starts the project as
+ * kvplay_start does, its "Close" button closes it) and returns when the form
+ * has closed, or when a headless run has nothing left to do. Its events go to
+ * the sink. Answers KVPLAY_OK (KVPLAY_ERROR_ARGUMENT for NULL). */
+int kvplay_show(kvplay_control* control);
+
 #ifdef __cplusplus
 }
 #endif
