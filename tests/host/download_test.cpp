@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "support/file_listing.h"
 #include "support/loopback_server.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
@@ -36,8 +37,7 @@ std::vector<std::uint8_t> ProjectBytes(std::int32_t version) {
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(os::NativePath(path), std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return ReadFileBytes(os::NativePath(path));
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -47,16 +47,6 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
              static_cast<std::streamsize>(bytes.size()));
 }
 
-// Every file under the folder (native paths relative to it), to see what a
-// download left.
-std::vector<std::string> FilesUnder(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it); ++it)
-    if (it->is_regular_file()) names.push_back(fs::relative(it->path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Shells that record what the control gave them, with the project file's
 // bytes as the shell found them.

@@ -12,14 +12,10 @@
 #include "kinds/logic/variable.h"
 #include "player_process.h"
 #include "player_project.h"
+#include "support/file_listing.h"
 
 namespace kv::test {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -44,8 +40,8 @@ class Embedding : public ::testing::Test {
     const std::string err = folder.Path() + "err.txt";
     Embedded run;
     run.status = RunProgram(KVPLAY_EMBED_PATH, args, out, err).status;
-    run.out = Lines(ReadText(out));
-    run.err = ReadText(err);
+    run.out = Lines(ReadFileText(out));
+    run.err = ReadFileText(err);
     return run;
   }
   ScratchFolder folder;

@@ -14,6 +14,7 @@
 #include "platform/os/settings_store.h"
 #include "player_project.h"
 #include "store/paths.h"
+#include "support/file_listing.h"
 #include "support/loopback_server.h"
 #include "support/scoped_env.h"
 
@@ -21,11 +22,6 @@ namespace kv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -37,17 +33,9 @@ void ServeFolder(LoopbackServer& server, const std::string& folder, const std::s
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
       server.Serve(prefix + fs::relative(entry.path(), folder).generic_string(),
-                   ReadBytes(entry.path().string()));
+                   ReadFileBytes(entry.path().string()));
 }
 
-std::vector<std::string> FilesUnder(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it); ++it)
-    if (it->is_regular_file()) names.push_back(fs::relative(it->path(), folder).generic_string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -91,7 +79,7 @@ TEST_F(EndToEnd, AProjectFromAWebServerPlaysWithItsPacksAndMediaFetchedOnce) {
       folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/course/";
   EXPECT_EQ(FilesUnder(cache),
             (Lines{"0.kvp", "11.kvp", "12.kvp", "avi/8.avi", "project.kvq", "wav/7.wav"}));
-  EXPECT_EQ(ReadBytes(cache + "wav/7.wav"), ReadBytes(site + "wav/7.wav"));
+  EXPECT_EQ(ReadFileBytes(cache + "wav/7.wav"), ReadFileBytes(site + "wav/7.wav"));
 
   // The second run finds everything in the cache and fetches nothing.
   const CommandRun second = Play(address, script);
@@ -153,7 +141,7 @@ TEST_F(EndToEnd, TheSetupDialogsFolderIsUsedForTheHistoryFromTheNextRunOn) {
   // The next run opens with the stored folder: the visited pages are kept there.
   const CommandRun second = Play(file, "wait 20\nclick Shc2\nwait 20\n");
   EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(ReadBytes(saves + "/history.kvh"),
+  EXPECT_EQ(ReadFileBytes(saves + "/history.kvh"),
             (std::vector<std::uint8_t>{0, 0, 0, 11, 0, 0, 0, 12}));
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/file_listing.h"
 #include "support/loopback_server.h"
 #include "support/pack_builder.h"
 
@@ -27,19 +28,8 @@ std::vector<std::uint8_t> Bytes(std::size_t n) {
   return bytes;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The files of the folder, so that a test sees every leftover.
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::FilesUnder;
+using test::ReadFileText;
 
 struct DownloadTest : ::testing::Test {
   LoopbackServer server;
@@ -56,13 +46,13 @@ TEST_F(DownloadTest, TheBodyLandsInTheFileWithItsProgress) {
   ASSERT_EQ(result.status, DownloadStatus::kDone) << result.message;
   EXPECT_EQ(result.http_status, 200);
   EXPECT_EQ(result.bytes, 300000);
-  const std::string got = ReadText(Target());
+  const std::string got = ReadFileText(Target());
   EXPECT_EQ(got, std::string(body.begin(), body.end()));
   ASSERT_FALSE(seen.empty());
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].received, seen[i - 1].received);
   EXPECT_EQ(seen.back().received, 300000);
   EXPECT_EQ(seen.back().total, 300000);
-  EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"file.bin"});
+  EXPECT_EQ(FilesUnder(folder.Path()), std::vector<std::string>{"file.bin"});
 }
 
 TEST_F(DownloadTest, ABodyWithoutLengthEndsWithTheConnection) {
@@ -85,7 +75,7 @@ TEST_F(DownloadTest, RedirectsAreFollowedUpToTheLimit) {
   const DownloadResult ok =
       DownloadToFile({server.Url("/hop" + std::to_string(kMaxRedirects - 1)), Target()}, {});
   ASSERT_EQ(ok.status, DownloadStatus::kDone) << ok.message;
-  EXPECT_EQ(ReadText(Target()), "the end");
+  EXPECT_EQ(ReadFileText(Target()), "the end");
 
   const std::string other = folder.Path() + "other.bin";
   const DownloadResult too_many =
@@ -127,8 +117,8 @@ TEST_F(DownloadTest, EveryFailureLeavesTheOldFileWholeAndNoPartBehind) {
     EXPECT_EQ(result.status, c.status) << result.message;
     EXPECT_EQ(result.http_status, c.http_status);
     EXPECT_FALSE(result.message.empty());
-    EXPECT_EQ(ReadText(Target()), "old copy");
-    EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"file.bin"});
+    EXPECT_EQ(ReadFileText(Target()), "old copy");
+    EXPECT_EQ(FilesUnder(folder.Path()), std::vector<std::string>{"file.bin"});
   }
   // An address is compared without regard to letter case.
   EXPECT_TRUE(IsFetchableUrl("HTTPS://x/"));
@@ -226,7 +216,7 @@ TEST_F(DownloadTest, ACancelStopsASlowDripAtOnceAndDeletesThePart) {
   ASSERT_TRUE(loop.RunUntil([&] { return result.has_value(); }));
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
   EXPECT_EQ(result->status, DownloadStatus::kCancelled);
-  EXPECT_TRUE(FilesIn(folder.Path()).empty());
+  EXPECT_TRUE(FilesUnder(folder.Path()).empty());
 }
 
 TEST_F(DownloadTest, NoHandlerRunsAfterTheDownloadIsDestroyed) {
@@ -242,7 +232,7 @@ TEST_F(DownloadTest, NoHandlerRunsAfterTheDownloadIsDestroyed) {
   }
   loop.RunPending();
   EXPECT_FALSE(called);
-  EXPECT_TRUE(FilesIn(folder.Path()).empty());
+  EXPECT_TRUE(FilesUnder(folder.Path()).empty());
 }
 
 }  // namespace
