@@ -5,12 +5,13 @@ target_compile_options(kv_options INTERFACE -Wall -Wextra)
 if(KVPLAY_WERROR)
   target_compile_options(kv_options INTERFACE -Werror)
 endif()
-# GCC 12 reports -Wrestrict and -Warray-bounds falsely inside the standard
-# library's string code once it optimises (GCC bugs 105329 and 105651):
-# those two warnings are off for optimised GCC 12 builds, and only there.
+# GCC 12 reports -Wrestrict, -Warray-bounds and -Wstringop-overread falsely
+# inside the standard library's string and vector code once it optimises
+# (GCC bugs 105329, 105651 and 106199): those three warnings are off for
+# optimised GCC 12 builds, and only there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(kv_options INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-array-bounds>)
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overread>)
 endif()
 target_include_directories(kv_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 

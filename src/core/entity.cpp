@@ -139,6 +139,11 @@ const LxFieldRecord& TxEntity::LoaderFields() const {
 
 Variant TxEntity::GetValue(int index) const { return GetRowValue(values_, index); }
 
+std::int32_t TxEntity::GetInt(int index) const {
+  if (index < 0 || index >= values_.Count()) return 0;
+  return values_.Get(index).Value.AsInt();
+}
+
 void TxEntity::SetValue(int index, Variant value) { SetRowValue(values_, index, std::move(value)); }
 
 Variant TxEntity::GetInheritedValue(int index) const {

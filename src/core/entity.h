@@ -24,6 +24,8 @@ namespace kv {
 class ObjectHost;
 class TxActive;
 class TxDb;
+class TxFunctionValue;
+class TxValueHolder;
 
 // Whatever holds the entities it builds: the live page container of a window,
 // the project object with its registries. Only the live page container counts
@@ -73,10 +75,17 @@ class TxEntity {
   virtual void AttachOwner(TxEntityOwner* owner);
   // The parent column index for loading: ParentID for items, -1 otherwise.
   virtual int ParentColumnIndex() const { return -1; }
+  // The evaluator's seams (evaluator.h) when the kind implements them: the
+  // value of a variable, the results of a function. Asked on every operand,
+  // so they spare the evaluator a cast.
+  virtual TxValueHolder* AsValueHolder() { return nullptr; }
+  virtual TxFunctionValue* AsFunctionValue() { return nullptr; }
 
   // Column values by index (the column's position in the loader's list). An
   // index outside the list reads as Null and writes nothing.
   Variant GetValue(int index) const;
+  // GetValue(index).AsInt() without copying the value.
+  std::int32_t GetInt(int index) const;
   void SetValue(int index, Variant value);
   Variant GetInheritedValue(int index) const;
   bool IsInherited(int index) const;

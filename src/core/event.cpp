@@ -27,55 +27,15 @@
 namespace kv {
 namespace {
 
-// Operand types the dispatcher's codes read.
-enum OperandType : std::int32_t {
-  kOperandNone = 0,
-  kOperandVariable = 1,
-  kOperandFunction = 2,
-  kOperandVisible = 3,
-  kOperandEnabled = 4,
-  kOperandHighlighted = 5,
-  kOperandOnLastDrop = 6,
-  kOperandCanGoForward = 7,
-  kOperandCanGoBack = 8,
-  kOperandInputText = 9,
-  kOperandVisited = 10,
-  kOperandHistoryFlag = 11,
-  kOperandTextFile = 12,
-  kOperandFamilyIndex = 13,
-  kOperandStartingValue = 14,
-  kOperandOnDropSite = 15,
-  kOperandStringBuffer = 16,
-};
-
 // Process-wide seams.
 ClickDragActions g_click_drag;
 TxEvent::Opener g_opener;
 const os::SettingsStore* g_settings = nullptr;
 std::function<void()> g_setup_form;
 
-// Nesting depth of DispatchAction over every dispatcher (one thread).
-int g_depth = 0;
-
-class DepthGuard {
- public:
-  DepthGuard() { ++g_depth; }
-  ~DepthGuard() { --g_depth; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-};
-
 // The code of a reference: the low byte of the stored code column.
 int CodeOf(const RxActionRef& action) { return action.Action & 0xFF; }
 KindCode KindOfModifier(std::int32_t modifier) { return static_cast<KindCode>(modifier & 0xFF); }
-
-// A whole decimal integer within 32 bits, white space around it and a plus
-// sign allowed.
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
-  text = TrimSpace(text);
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
-  return ParseInt32(text);
-}
 
 bool IsWebAddress(std::string_view address) {
   const std::string lower = ToLower(address);
@@ -144,13 +104,14 @@ bool TxEvent::DispatchAction(const RxActionRef& action, bool nested, LxMultimedi
              " names no action: ID=" + std::to_string(action.ID) + " not run");
     return false;
   }
-  if (g_depth >= kMaxNesting) {
-    // Runners that reach themselves again would never end.
-    LogError("[Event] Actions nested deeper than " + std::to_string(kMaxNesting) +
-             " levels: " + NameOf(action) + " ID=" + std::to_string(action.ID) + " not run");
+  // Runners that reach themselves again would never end.
+  const NestingGuard depth(NestingLevel::kAction);
+  if (!depth.Entered()) {
+    if (depth.Tripped())
+      LogError("[Event] Actions nested deeper than " + std::to_string(kMaxNesting) +
+               " levels: " + NameOf(action) + " ID=" + std::to_string(action.ID) + " not run");
     return false;
   }
-  DepthGuard depth;
   TraceAction(action);
   switch (static_cast<ActionCode>(code)) {
     case ActionCode::kMultipleAction:
@@ -237,8 +198,9 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
     default:
       break;
   }
-  // The page sequences, moves, drag sets, assignments and input boxes are
-  // run by their kinds' loaders for now; with none, as for a missing row.
+  if (TxActUtils::IsAssignment(info->code)) return Assign(action);
+  // The page sequences, moves, drag sets and input boxes are run by their
+  // kinds' loaders for now; with none, as for a missing row.
   return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse);
 }
 
@@ -284,6 +246,8 @@ bool TxEvent::SetWindowDefaultPage(const RxActionRef& action) {
 }
 
 bool TxEvent::SetReturnValueAs(const RxActionRef& action) {
+  // Read as the integer evaluator reads a variable operand: a real is
+  // rounded, a value that does not convert gives 0.
   CurrentProject()->SetReturnValue(ValueAsInteger(VariableValue(action.ID)));
   return true;
 }
@@ -470,9 +434,12 @@ bool TxEvent::RunConditionalAction(const RxActionRef& action, bool nested, LxMul
   BorrowedItem object = FindPageObject(kKindConditionalAction, action.ID);
   auto* branch = dynamic_cast<TxActionBranch*>(object.get());
   if (branch == nullptr) return true;
-  const RxActionRef chosen =
-      EvalBoolean(branch->Condition()) ? branch->TrueAction() : branch->FalseAction();
-  return DispatchAction(chosen, nested, list, time);
+  // The condition may run a function's error action: the branches are
+  // copied before it is evaluated.
+  const RxSourceRef condition = branch->BranchCondition();
+  const RxActionRef on_true = branch->BranchOnTrue();
+  const RxActionRef on_false = branch->BranchOnFalse();
+  return DispatchAction(EvalBoolean(condition) ? on_true : on_false, nested, list, time);
 }
 
 bool TxEvent::RunRepeatedAction(const RxActionRef& action, bool nested, LxMultimediaStatus* list,
@@ -506,128 +473,6 @@ bool TxEvent::RunRepeatedAction(const RxActionRef& action, bool nested, LxMultim
     if (!family->NextIndex()) break;
   }
   return answer;
-}
-
-// ---- Values ----
-
-Variant TxEvent::VariableValue(std::int32_t variable_id) {
-  auto* holder = dynamic_cast<TxValueHolder*>(FindProjectItem(kKindVariable, variable_id));
-  return holder != nullptr ? holder->CurrentValue() : Variant();
-}
-
-bool TxEvent::ValueAsBoolean(const Variant& value) {
-  if (value.IsBool()) return value.AsBool();
-  if (value.IsInt()) return value.AsInt() != 0;
-  if (value.IsString()) {
-    const std::string text = ToLower(TrimSpace(value.AsString()));
-    if (text == "true") return true;
-    if (text == "false") return false;
-    const std::optional<std::int32_t> number = ParseInteger(text);
-    return number.has_value() && *number != 0;
-  }
-  return false;
-}
-
-std::int32_t TxEvent::ValueAsInteger(const Variant& value) {
-  if (value.IsBool()) return value.AsBool() ? -1 : 0;
-  if (value.IsInt()) return value.AsInt();
-  if (value.IsString()) return ParseInteger(value.AsString()).value_or(0);
-  return 0;
-}
-
-std::string TxEvent::ValueAsString(const Variant& value) {
-  if (value.IsBool()) return value.AsBool() ? "True" : "False";
-  if (value.IsInt()) return std::to_string(value.AsInt());
-  if (value.IsString()) return value.AsString();
-  return {};
-}
-
-// Functions (type 2), input-box texts (9), text-box files (12) and family
-// indexes (13) are read by kinds not built yet: their operands give the
-// neutral value until those kinds answer them.
-bool TxEvent::EvalBoolean(const RxSourceRef& operand) {
-  switch (operand.Type) {
-    case kOperandVariable:
-      return ValueAsBoolean(VariableValue(operand.ID));
-    case kOperandVisible:
-    case kOperandEnabled:
-    case kOperandHighlighted:
-    case kOperandOnLastDrop:
-    case kOperandCanGoForward:
-    case kOperandCanGoBack:
-    case kOperandVisited:
-    case kOperandHistoryFlag:
-    case kOperandTextFile:
-    case kOperandOnDropSite:
-      return EvalState(operand);
-    default:
-      return false;
-  }
-}
-
-std::int32_t TxEvent::EvalInteger(const RxSourceRef& operand) {
-  switch (operand.Type) {
-    case kOperandVariable:
-      return ValueAsInteger(VariableValue(operand.ID));
-    case kOperandStartingValue: {
-      const TxProject* project = CurrentProject();
-      return project != nullptr ? project->GetStartingValue() : 0;
-    }
-    default:
-      return 0;
-  }
-}
-
-std::string TxEvent::EvalString(const RxSourceRef& operand) {
-  switch (operand.Type) {
-    case kOperandVariable:
-      return ValueAsString(VariableValue(operand.ID));
-    case kOperandStringBuffer: {
-      const TxProject* project = CurrentProject();
-      return project != nullptr ? project->StringBuffer() : std::string();
-    }
-    default:
-      return {};
-  }
-}
-
-bool TxEvent::EvalState(const RxSourceRef& operand) {
-  const TxProject* project = CurrentProject();
-  const TxWindow* window = CurrentWindow();
-  switch (operand.Type) {
-    case kOperandCanGoForward:
-      return window != nullptr && window->CanGoForward();
-    case kOperandCanGoBack:
-      return window != nullptr && window->CanGoBack();
-    case kOperandVisited:
-      return project != nullptr && project->IsVisited(operand.ID);
-    case kOperandHistoryFlag:
-      return project != nullptr && project->HistoryOn();
-    case kOperandTextFile:
-      return false;
-    default:
-      break;
-  }
-  BorrowedItem object = FindPageObject(KindOfModifier(operand.Modifier), operand.ID);
-  auto* visible = dynamic_cast<TxVisibleObject*>(object.get());
-  if (visible == nullptr) return false;
-  const RxObjectState& state = visible->GetState();
-  switch (operand.Type) {
-    case kOperandVisible:
-      return state.Visible;
-    case kOperandEnabled:
-      return state.Enabled;
-    case kOperandHighlighted:
-      return state.Highlighted;
-    case kOperandOnLastDrop: {
-      const TxDispatchForm* form = CurrentForm();
-      return form != nullptr && state.DropSiteID == form->LastDropID();
-    }
-    case kOperandOnDropSite:
-      return state.DropSiteID > 0;
-    default:
-      return false;
-  }
 }
 
 }  // namespace kv

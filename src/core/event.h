@@ -15,7 +15,8 @@
 //     pending page, repaint timer, live page container);
 //   - the kinds of multiple, conditional and repeated actions and of array
 //     families implement TxActionChain, TxActionBranch, TxActionLoop and
-//     TxIndexedFamily, and variables implement TxValueHolder;
+//     TxIndexedFamily; the values the evaluator reads and the assignments
+//     set come through the seams of evaluator.h and assignment_rule.h;
 //   - enabling, disabling and highlighting click-drag objects go through the
 //     operations installed with SetClickDragActions;
 //   - the codes of kinds not run here are handed to the kind's loader
@@ -30,7 +31,10 @@
 #include <vector>
 
 #include "core/action_ref.h"
+#include "core/assignment_rule.h"
+#include "core/evaluator.h"
 #include "core/kind_registry.h"
+#include "core/nesting.h"
 #include "core/visible_object.h"
 #include "store/variant.h"
 
@@ -70,20 +74,6 @@ class TxDispatchForm {
   virtual void ForgetHotObject(TxEntity& /*object*/) {}
 };
 
-// One operand: where a value comes from.
-struct RxSourceRef {
-  std::int32_t Type = 0;
-  std::int32_t ID = 0;
-  std::int32_t Modifier = 0;
-};
-
-// A value kept by the project (a variable): its current value.
-class TxValueHolder {
- public:
-  virtual ~TxValueHolder() = default;
-  virtual Variant CurrentValue() const = 0;
-};
-
 // A multiple action: items linked by NextID, starting at FirstItemID.
 class TxActionChain {
  public:
@@ -101,9 +91,9 @@ class TxActionChain {
 class TxActionBranch {
  public:
   virtual ~TxActionBranch() = default;
-  virtual RxSourceRef Condition() = 0;
-  virtual RxActionRef TrueAction() = 0;
-  virtual RxActionRef FalseAction() = 0;
+  virtual RxSourceRef BranchCondition() = 0;
+  virtual RxActionRef BranchOnTrue() = 0;
+  virtual RxActionRef BranchOnFalse() = 0;
 };
 
 // A repeated action: one action run once per index of an array family.
@@ -116,7 +106,8 @@ class TxActionLoop {
   virtual RxActionRef LoopAction() = 0;
 };
 
-// An array family as the repeated action walks it.
+// An array family as the repeated action walks it, the evaluator reads its
+// index (operand type 13) and an assignment sets it (target type 2).
 class TxIndexedFamily {
  public:
   virtual ~TxIndexedFamily() = default;
@@ -124,6 +115,10 @@ class TxIndexedFamily {
   virtual void ResetIndex() = 0;
   // The next larger Index value becomes current; false when there is none.
   virtual bool NextIndex() = 0;
+  // The Index value of the current index.
+  virtual std::int32_t IndexValue() = 0;
+  // The index whose Index value equals value becomes current.
+  virtual void SetIndexValue(std::int32_t value) = 0;
 };
 
 // The object actions of click-drag objects (the kinds above core/ install
@@ -139,8 +134,9 @@ class TxEvent {
  public:
   // Deepest nesting of runners (multiple, conditional, repeated actions and
   // the error actions of functions): a deeper action is not run, answers
-  // False and leaves an error-list line.
-  static constexpr int kMaxNesting = 64;
+  // False and leaves an error-list line, and the run it belongs to stops
+  // (core/nesting.h). Function evaluations have a limit of their own.
+  static constexpr int kMaxNesting = NestingGuard::kMaxActions;
   // The player's setting that holds the web address of "Execute".
   static constexpr const char* kSettingsKey = "software\\kvplay\\Player";
   static constexpr const char* kWebAddressName = "WebAddress";
@@ -182,18 +178,41 @@ class TxEvent {
   TxEntity* FindProjectItem(KindCode kind, std::int32_t id);
   static void SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, std::int32_t time);
 
-  // ---- Values (the operand types the dispatcher's codes need) ----
+  // Runs the assignment of a value-setting code (28 to 31, 49, 50, 57, 58)
+  // by the assignment rule (assignment_rule.h); always True.
+  bool Assign(const RxActionRef& action);
+
+  // ---- Values (evaluator.cpp) ----
+  // Each evaluator reads the operand types of its own value type and gives
+  // its neutral value for the others; an operand type outside 0 to 16 also
+  // leaves an error-list line.
   bool EvalBoolean(const RxSourceRef& operand);
   std::int32_t EvalInteger(const RxSourceRef& operand);
   std::string EvalString(const RxSourceRef& operand);
+  // A packed fraction.
+  std::int32_t EvalRational(const RxSourceRef& operand);
+  double EvalReal(const RxSourceRef& operand);
+  // Operand types 3 to 8, 10 to 12 and 15; false for the others.
   bool EvalState(const RxSourceRef& operand);
+  // The operand by the evaluator of the value type (Type and 127): a
+  // Boolean, an integer (also for a fraction), a text or a real; Null for
+  // a code that names no type.
+  Variant EvalValue(std::int32_t value_type, const RxSourceRef& operand);
   // The variable's value; Null when it is not found.
   Variant VariableValue(std::int32_t variable_id);
-  // Conversions of a variable's value for the evaluators; a value that does
-  // not convert gives the neutral value.
-  static bool ValueAsBoolean(const Variant& value);
-  static std::int32_t ValueAsInteger(const Variant& value);
-  static std::string ValueAsString(const Variant& value);
+  // The value of variable id (kind 15) or the result of real function id
+  // (kind 17) as a real; 0.0 for any other kind.
+  double RealOperand(KindCode kind, std::int32_t id);
+
+  // The function evaluators: the result of function id for the value type,
+  // the neutral value when no registered function has that ID. Functions
+  // nested deeper than NestingGuard::kMaxFunctions stop the run with an
+  // error-list line; every function of a stopped run gives the neutral value.
+  bool BooleanFunction(std::int32_t function_id);
+  std::int32_t IntegerFunction(std::int32_t function_id);
+  std::string StringFunction(std::int32_t function_id);
+  std::int32_t RationalFunction(std::int32_t function_id);
+  double RealFunction(std::int32_t function_id);
 
   // ---- Seams (process-wide; tests install their own) ----
   static void SetClickDragActions(const ClickDragActions& actions);
@@ -220,6 +239,19 @@ class TxEvent {
   bool SetReturnValueAs(const RxActionRef& action);
   bool OpenWebAddress();
   bool OpenResourceFile(const RxActionRef& action);
+  // Computes function id with its evaluator for one result type, within
+  // the function nesting limit; neutral when there is no such function.
+  template <class Result>
+  Result ComputeFunction(std::int32_t function_id, Result neutral,
+                         Result (TxFunctionValue::*result)(TxEvent&));
+  // The assignment's operand and target: the registered assignment, else
+  // one loaded for the occasion; false when it has no row.
+  bool ReadAssignment(std::int32_t assignment_id, RxSourceRef& source, RxAssignTarget& target);
+  // Sets the text of caption (1) or TeX object (21) id, or says that its
+  // kind cannot take it.
+  void SetObjectText(KindCode kind, std::int32_t id, const std::string& text,
+                     std::int32_t assignment_id);
+  void SetFamilyIndex(std::int32_t family_id, std::int32_t value, std::int32_t assignment_id);
 };
 
 }  // namespace kv

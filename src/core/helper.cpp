@@ -23,6 +23,11 @@ int TxHelper::AddField(RxFieldRecord definition) {
   return fields_.Add(std::make_unique<RxFieldRecord>(std::move(definition)));
 }
 
+void TxHelper::AddNumberFields(std::initializer_list<std::pair<const char*, FieldType>> columns) {
+  const Variant zero(std::int32_t{0});
+  for (const auto& [name, type] : columns) AddField(MakeFieldDef(name, type, 0, false, zero, true));
+}
+
 RxFieldRecord TxHelper::IDFieldDef() {
   return MakeFieldDef("ID", kFieldAutoInc, 0, true, Variant(std::int32_t{0}), false);
 }
@@ -40,6 +45,13 @@ void TxHelper::AddFields() {
 // packed project never opens.
 void TxHelper::EnsureTable() {}
 void TxHelper::ListTables(NameList&, LxList&) {}
+
+void TxHelper::AddTableEntry(NameList& control, LxList& pairs, const std::string& title,
+                             const std::string& tag) {
+  int at = control.Add(title);
+  if (at < 0 || at > pairs.Count()) at = pairs.Count();
+  pairs.Insert(at, RxRecord{tag, 0});
+}
 void TxHelper::Compile(CompileProgress&) {}
 std::int32_t TxHelper::CompileTableData(CompileProgress&, const std::string&) { return 0; }
 

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/action_ref.h"
@@ -51,6 +53,9 @@ class TxHelper {
 
   // Appends a definition (the list takes it) and answers its index.
   int AddField(RxFieldRecord definition);
+  // Appends number columns of size 0 and default 0, not required and
+  // inheritable (the operand and action columns of the logic kinds).
+  void AddNumberFields(std::initializer_list<std::pair<const char*, FieldType>> columns);
 
   static RxFieldRecord IDFieldDef();
   static RxFieldRecord NameFieldDef();
@@ -84,6 +89,11 @@ class TxHelper {
   // ("Compiling <word> data") and a counter; answers the table header's
   // offset. Nothing (0) while packed.
   std::int32_t CompileTableData(CompileProgress& progress, const std::string& word);
+
+  // Adds one catalogue entry (display name, table tag) the way ListTables
+  // does: the name into the control, the tag at the index it answers.
+  static void AddTableEntry(NameList& control, LxList& pairs, const std::string& title,
+                            const std::string& tag);
 
   static TxHelper* HelperOfKind(KindCode code);
   static std::string TableTagOfKind(KindCode code);

@@ -1,6 +1,5 @@
 #include "core/project.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <unordered_set>
 
@@ -217,7 +216,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
   // The source and local folders are known only now: packs are fetched from them.
   if (resources_) resources_->SetContext(MakeResourceContext());
   if (fonts_ != nullptr) fonts_->Load();
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
   OpenStartWindow();
   return true;
 }
@@ -679,6 +678,15 @@ void TxProject::SetReturnValue(std::int32_t value) {
 
 std::int32_t TxProject::GetStartingValue() const {
   return shell_ != nullptr ? shell_->StartingValue() : 0;
+}
+
+// ---- Pseudo-random numbers ----
+
+void TxProject::SeedRandom(std::uint32_t seed) { random_.seed(seed); }
+
+std::uint64_t TxProject::RandomBelow(std::uint64_t bound) {
+  if (bound <= 1) return 0;
+  return std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(random_);
 }
 
 }  // namespace kv

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,11 @@ class TxProject : public TxEntityOwner {
   const std::string& StringBuffer() const { return string_buffer_; }
   void SetStringBuffer(std::string text) { string_buffer_ = std::move(text); }
 
+  // ---- Pseudo-random numbers (seeded once, when the project opens) ----
+  void SeedRandom(std::uint32_t seed);
+  // A number from 0 to bound - 1, uniformly; 0 when bound is 0 or 1.
+  std::uint64_t RandomBelow(std::uint64_t bound);
+
   // ---- State ----
   int Mode() const { return mode_; }
   bool Closing() const { return closing_; }
@@ -351,6 +357,7 @@ class TxProject : public TxEntityOwner {
   bool page_shown_ = false;
   std::string string_buffer_;
   std::string title_;
+  std::mt19937 random_;
 
   TxProjectShell* shell_ = nullptr;
   TxWindowFormFactory* form_factory_ = nullptr;

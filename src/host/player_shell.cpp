@@ -17,6 +17,10 @@
 #include "host/download_dialog.h"
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
+#include "kinds/logic/answer_checker.h"
+#include "kinds/logic/assignment.h"
+#include "kinds/logic/conditional_action.h"
+#include "kinds/logic/function.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
@@ -142,14 +146,17 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxCaptionHelper", &RegisterCaptionKind));
   specs.push_back(Registered("TxShapeHelper", &RegisterShapeKind));
   specs.push_back(Registered("TxImageHelper", &RegisterImageKind));
-  for (const char* name : {"TxMultimediaHelper", "TxMultipleActionHelper",
-                           "TxConditionalActionHelper", "TxRepeatedActionHelper",
-                           "TxPositionHelper", "TxMoveHelper", "TxDragHelper", "TxDropHelper"})
+  for (const char* name : {"TxMultimediaHelper", "TxMultipleActionHelper"})
+    specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxConditionalActionHelper", &RegisterConditionalActionKind));
+  for (const char* name : {"TxRepeatedActionHelper", "TxPositionHelper", "TxMoveHelper",
+                           "TxDragHelper", "TxDropHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
-  for (const char* name :
-       {"TxFunctionHelper", "TxAssignmentHelper", "TxPageSequenceHelper", "TxInputBoxHelper",
-        "TxSliderHelper", "TxVideoScreenHelper", "TxTexHelper"})
+  specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
+  specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
+  for (const char* name : {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper",
+                           "TxVideoScreenHelper", "TxTexHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<TypesetSingleton>();
@@ -168,7 +175,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(NotBuilt("TxArrayFamilyHelper"));
   // The action utilities are stateless and get no instance; the answer
   // checker comes last.
-  specs.push_back(NotBuilt(kAnswerChecker));
+  specs.push_back(Plain<TxMaths>(kAnswerChecker));
   return specs;
 }
 

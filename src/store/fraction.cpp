@@ -19,7 +19,8 @@ std::uint64_t Magnitude(std::int64_t v) {
 
 Fraction DecodeFraction(std::int32_t packed) {
   const std::int64_t v = packed;
-  return Fraction{v / 65536, static_cast<std::int64_t>(Magnitude(v) % 65536)};
+  const auto denominator = static_cast<std::int64_t>(Magnitude(v) % 65536);
+  return Fraction{v / 65536, denominator == 0 ? 1 : denominator};
 }
 
 std::int32_t PackFraction(std::int64_t numerator, std::int64_t denominator) {

@@ -14,7 +14,8 @@ struct Fraction {
 };
 
 // Decodes in 64-bit arithmetic: numerator = v / 65536 truncated toward zero,
-// denominator = |v| mod 65536.
+// denominator = |v| mod 65536, or 1 when that is 0 (a stored 0, the column
+// default, is the fraction 0/1).
 Fraction DecodeFraction(std::int32_t packed);
 // Packs a numerator and denominator that the packed form can hold (callers
 // check FitsPackedFraction first).

@@ -16,7 +16,36 @@ std::string_view TrimSet(std::string_view text, std::string_view set) {
   return text.substr(first, last - first + 1);
 }
 
+// The letters of the Western code page with a partner in the other case:
+// 0xC0 to 0xDE (but 0xD7, the multiplication sign) pair with 0xE0 to 0xFE
+// (but 0xF7, the division sign); 0x8A, 0x8C, 0x8E pair with 0x9A, 0x9C,
+// 0x9E; 0x9F pairs with 0xFF.
+unsigned char UpperByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<unsigned char>(c - 0x10);
+  if (c == 0xFF) return 0x9F;
+  return c;
+}
+
+unsigned char LowerByte(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
+  if (c == 0x9F) return 0xFF;
+  return c;
+}
+
+std::string MapBytes(std::string_view text, unsigned char (*map)(unsigned char)) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
+
+std::string ToUpperCodePage(std::string_view text) { return MapBytes(text, &UpperByte); }
+std::string ToLowerCodePage(std::string_view text) { return MapBytes(text, &LowerByte); }
 
 std::string_view TrimBlanks(std::string_view text) { return TrimSet(text, " "); }
 

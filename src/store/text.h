@@ -1,7 +1,8 @@
 // Small text helpers for every floor above the platform layer. Blanks are
 // spaces, the padding of fixed-width stored texts; white space is any of
 // blank, tab, line feed, carriage return, form feed and vertical tab. Case
-// folding is ASCII only: stored texts are in the 8-bit code page.
+// folding is ASCII only, except for the two code-page conversions: stored
+// texts are in the 8-bit Western code page.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,11 @@ std::string_view TrimTrailingBlanks(std::string_view text);
 std::string_view TrimSpace(std::string_view text);
 
 std::string ToLower(std::string_view text);
+// Upper and lower case in the Western code page: the ASCII letters and the
+// accented letters of the code page (a sharp s, a micro sign and a y with
+// diaeresis in upper case stay as they are where the page has no partner).
+std::string ToUpperCodePage(std::string_view text);
+std::string ToLowerCodePage(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 

@@ -1,6 +1,7 @@
-// The value of one stored column as the readers give it: Null (no table,
-// record or column), an integer, a Boolean or a string. Column defaults of
-// the column definitions use the same type.
+// A value: Null (no table, record or column), an integer, a Boolean, a
+// string or a real. The readers give the first four for stored columns and
+// column defaults use them; reals are values of the running project (a
+// variable of the real type holds one).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class Variant {
   Variant(bool value) : value_(value) {}
   Variant(std::string value) : value_(std::move(value)) {}
   Variant(const char* value) : value_(std::string(value)) {}
+  Variant(double value) : value_(value) {}
 
   static Variant Null() { return Variant(); }
 
@@ -24,19 +26,23 @@ class Variant {
   bool IsInt() const { return std::holds_alternative<std::int32_t>(value_); }
   bool IsBool() const { return std::holds_alternative<bool>(value_); }
   bool IsString() const { return std::holds_alternative<std::string>(value_); }
+  bool IsReal() const { return std::holds_alternative<double>(value_); }
 
-  // Conversions for callers that want one type: Null gives 0, false or "";
-  // a Boolean gives 0 or 1 ("False"/"True" as text); a string gives its
+  // Conversions for callers that want one type: Null gives 0, false, "" or
+  // 0.0; a Boolean gives 0 or 1 ("False"/"True" as text); a string gives its
   // decimal value when the whole text is a decimal integer, else 0 (and
-  // true when that value is nonzero); an integer gives its decimal text.
+  // true when that value is nonzero); an integer gives its decimal text; a
+  // real gives the nearest integer (a half to the even one; 0 when it does
+  // not fit), true when not 0, and its text in general format.
   std::int32_t AsInt() const;
   bool AsBool() const;
   std::string AsString() const;
+  double AsReal() const;
 
   bool operator==(const Variant& other) const = default;
 
  private:
-  std::variant<std::monostate, std::int32_t, bool, std::string> value_;
+  std::variant<std::monostate, std::int32_t, bool, std::string, double> value_;
 };
 
 }  // namespace kv

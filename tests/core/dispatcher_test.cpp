@@ -27,6 +27,7 @@
 #include "store/resource.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/error_lines.h"
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -60,8 +61,15 @@ struct FamilyIndexes {
   int current = -1;
 };
 std::map<std::int32_t, FamilyIndexes> families;
-// Variables (15) by ID.
+// Variables (15) by ID; the value's own type is the variable's type.
 std::map<std::int32_t, Variant> variables;
+// Assignments (16) by ID, and the texts set on TeX objects (21).
+struct AssignmentData {
+  RxSourceRef source;
+  RxAssignTarget target;
+};
+std::map<std::int32_t, AssignmentData> assignments;
+std::map<std::int32_t, std::string> tex_texts;
 
 class PageRowHelper : public TxObjectHelper {
  public:
@@ -98,9 +106,9 @@ class Branch : public PageRow<9>, public TxActionBranch {
     return CreateEntityByID<Branch>(owner, id);
   }
   static KindClass Class() { return KindClass{&Branch::CreateByID, nullptr}; }
-  RxSourceRef Condition() override { return branches[GetID()].condition; }
-  RxActionRef TrueAction() override { return branches[GetID()].on_true; }
-  RxActionRef FalseAction() override { return branches[GetID()].on_false; }
+  RxSourceRef BranchCondition() override { return branches[GetID()].condition; }
+  RxActionRef BranchOnTrue() override { return branches[GetID()].on_true; }
+  RxActionRef BranchOnFalse() override { return branches[GetID()].on_false; }
 };
 
 class Loop : public PageRow<28>, public TxActionLoop {
@@ -130,6 +138,19 @@ class Family : public PageRow<kKindArrayFamily>, public TxIndexedFamily {
     ++f.current;
     return true;
   }
+  std::int32_t IndexValue() override { return families[GetID()].current; }
+  void SetIndexValue(std::int32_t value) override { families[GetID()].current = value; }
+};
+
+// TeX objects (21) on a page take their text through the seam.
+class Tex : public PageRow<kKindTex>, public TxTextTarget {
+ public:
+  using PageRow::PageRow;
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<Tex>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&Tex::CreateByID, nullptr}; }
+  void SetAssignedText(const std::string& text) override { tex_texts[GetID()] = text; }
 };
 
 class VariableHelper : public TxHelper {
@@ -144,10 +165,40 @@ class Variable : public TxEntity, public TxValueHolder {
     return CreateEntityByID<Variable>(owner, id);
   }
   static KindClass Class() { return KindClass{&Variable::CreateByID, nullptr}; }
+  TxValueHolder* AsValueHolder() override { return this; }
   Variant CurrentValue() const override { return variables[GetID()]; }
+  std::int32_t HeldValueType() const override {
+    const Variant& v = variables[GetID()];
+    return v.IsBool()     ? kValueBoolean
+           : v.IsString() ? kValueString
+           : v.IsReal()   ? kValueReal
+                          : kValueInteger;
+  }
+  void SetCurrentValue(const Variant& value) override {
+    variables[GetID()] = ValueOfType(HeldValueType(), value);
+  }
 
  protected:
   void SetUpKind() override { SetKind(15, TableTagOfKind(15)); }
+};
+
+class AssignmentHelper : public TxHelper {
+ public:
+  AssignmentHelper() : TxHelper(kKindAssignment, "data84") { AddFields(); }
+};
+
+class Assignment : public TxEntity, public TxAssignmentRow {
+ public:
+  explicit Assignment(std::int32_t id) : TxEntity(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<Assignment>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&Assignment::CreateByID, nullptr}; }
+  RxSourceRef AssignedSource() override { return assignments[GetID()].source; }
+  RxAssignTarget AssignedTarget() override { return assignments[GetID()].target; }
+
+ protected:
+  void SetUpKind() override { SetKind(kKindAssignment, "data84"); }
 };
 
 // The loader of animations (26): answers what the test says and notes the
@@ -282,6 +333,8 @@ class DispatcherTest : public ::testing::Test {
     loops.clear();
     families.clear();
     variables.clear();
+    assignments.clear();
+    tex_texts.clear();
     click_drag_calls.clear();
     TxEvent::SetClickDragActions({&NoteEnable, &NoteDisable, &NoteHighlight, &NoteRemove});
     TxEvent::SetOpener([this](std::string_view target) {
@@ -318,6 +371,9 @@ class DispatcherTest : public ::testing::Test {
     AddKindRows(b, family_loader,
                 {NamedRow{{"ID", 60}, {"PageID", 11}}, NamedRow{{"ID", 61}, {"PageID", 11}}});
     AddKindRows(b, variable_loader, {NamedRow{{"ID", 70}}, NamedRow{{"ID", 71}}});
+    AddKindRows(b, assignment_loader,
+                {NamedRow{{"ID", 5}}, NamedRow{{"ID", 7}}, NamedRow{{"ID", 30000}}});
+    AddKindRows(b, tex_loader, {NamedRow{{"ID", 80}, {"PageID", 11}}});
     LxFieldRecord resource_fields;
     TxResourceHelper::BuildFieldList(resource_fields);
     AddRows(b, TxResourceHelper::kTable, resource_fields, resources);
@@ -342,16 +398,8 @@ class DispatcherTest : public ::testing::Test {
   TxVisibleObject& Caption() {
     return *dynamic_cast<TxVisibleObject*>(Current().Active()->FindItem(1, 5));
   }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> lines;
-    for (const auto& r : utils.ErrorList()) lines.push_back(r->Name);
-    return lines;
-  }
-  bool HasError(const std::string& part) const {
-    for (const std::string& line : Errors())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
+  std::vector<std::string> Errors() const { return ErrorLines(utils); }
+  bool HasError(const std::string& part) const { return HasErrorLine(utils, part); }
 
   std::ostringstream trace;
   std::unique_ptr<ui::Application> app;
@@ -371,6 +419,9 @@ class DispatcherTest : public ::testing::Test {
   KindRegistration family_registration{family_loader, Family::Class()};
   VariableHelper variable_loader;
   KindRegistration variable_registration{variable_loader, Variable::Class()};
+  AssignmentHelper assignment_loader;
+  KindRegistration assignment_registration{assignment_loader, Assignment::Class()};
+  PageRowHelper tex_loader{kKindTex};
   ScratchFolder folder;
   os::SettingsStore settings{folder.Path() + "settings"};
   std::vector<std::string> opened;
@@ -610,6 +661,98 @@ TEST_F(DispatcherTest, StringBufferTakesTheOperandAsAString) {
   }
 }
 
+TEST_F(DispatcherTest, TheAssignmentRuleChoosesTheAssignmentAndItsTarget) {
+  ASSERT_TRUE(OpenProject());
+  shell.starting_value = 9;
+  const RxSourceRef starting{kOperandStartingValue, 0, 0};
+  assignments[5] = {starting, {kTargetVariable, 70}};
+  assignments[7] = {starting, {kTargetVariable, 71}};
+  assignments[30000] = {starting, {kTargetVariable, 70}};
+  assignments[99] = {starting, {kTargetVariable, 70}};  // no row
+  const struct {
+    const char* what;
+    RxActionRef action;
+    std::int32_t v70, v71;
+  } cases[] = {
+      {"Detail 30000: ID is the assignment, its own target", Act(29, 7, 0, 30000), 0, 9},
+      {"Detail 5: the assignment, ID the target", Act(29, 71, 0, 5), 0, 9},
+      {"ID without a row: Detail is the assignment, ID the target", Act(29, 71, 0, 30000), 0, 9},
+      {"neither names an assignment", Act(29, 99, 0, 0), 0, 0},
+      {"an assignment whose row is missing sets nothing", Act(29, 70, 0, 99), 0, 0},
+      {"the code does not decide what is set", Act(31, 7, 0, 0), 0, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    variables[70] = Variant(std::int32_t{0});
+    variables[71] = Variant(std::int32_t{0});
+    EXPECT_TRUE(event.RunAction(c.action));
+    EXPECT_EQ(variables[70], Variant(c.v70));
+    EXPECT_EQ(variables[71], Variant(c.v71));
+  }
+  // The variable's own type chooses the evaluator: the Integer evaluator
+  // does not read an object's visibility, the Boolean one does.
+  Caption().Show(true);
+  assignments[5] = {RxSourceRef{kOperandVisible, 5, 1}, {kTargetVariable, 70}};
+  variables[70] = Variant(std::int32_t{4});
+  event.RunAction(Act(28, 5));
+  EXPECT_EQ(variables[70], Variant(std::int32_t{0}));
+  variables[70] = Variant(false);
+  event.RunAction(Act(28, 5));
+  EXPECT_EQ(variables[70], Variant(true));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(DispatcherTest, AssignmentsSetTextsAndIndexesThroughTheKindsThatTakeThem) {
+  ASSERT_TRUE(OpenProject());
+  variables[70] = Variant("hello");
+  variables[71] = Variant(std::int32_t{2});
+  const RxSourceRef text{kOperandVariable, 70, 0};
+  assignments[5] = {text, {kTargetTex, 80}};
+  assignments[7] = {RxSourceRef{kOperandVariable, 71, 0}, {kTargetFamily, 60}};
+  families[60] = {3, 0};
+  EXPECT_TRUE(event.RunAction(Act(50, 7)));
+  EXPECT_EQ(families[60].current, 2);
+  // No TeX kind: the text cannot be set, and the line says so.
+  EXPECT_TRUE(event.RunAction(Act(57, 5)));
+  EXPECT_TRUE(tex_texts.empty());
+  EXPECT_TRUE(HasError("Assignment ID=5: the text of TeX ID=80 cannot be set")) << Errors()[0];
+  {
+    KindRegistration tex(tex_loader, Tex::Class());
+    utils.ClearErrors();
+    EXPECT_TRUE(event.RunAction(Act(57, 5)));
+    EXPECT_EQ(tex_texts[80], "hello");
+    EXPECT_TRUE(event.RunAction(Act(57, 81, 0, 5)));  // not on the page: nothing
+    EXPECT_TRUE(Errors().empty());
+  }
+  // A caption kind that takes no text, a target type that names nothing.
+  assignments[5] = {text, {kTargetCaption, 5}};
+  assignments[7] = {text, {7, 70}};
+  event.RunAction(Act(31, 5));
+  event.RunAction(Act(31, 7));
+  EXPECT_TRUE(HasError("Assignment ID=5: the text of caption ID=5 cannot be set"));
+  EXPECT_TRUE(HasError("Assignment ID=7 has the unknown target type 7, nothing is set"));
+  EXPECT_EQ(variables[70], Variant("hello"));
+}
+
+TEST_F(DispatcherTest, OperandsOutsideTheTableGiveTheNeutralValueWithALine) {
+  ASSERT_TRUE(OpenProject());
+  shell.starting_value = 4;
+  // Types the evaluator does not read are silent; unknown ones are said.
+  EXPECT_FALSE(event.EvalBoolean(RxSourceRef{kOperandStartingValue, 0, 0}));
+  EXPECT_EQ(event.EvalString(RxSourceRef{kOperandStartingValue, 0, 0}), "");
+  EXPECT_EQ(event.EvalInteger(RxSourceRef{kOperandStringBuffer, 0, 0}), 0);
+  EXPECT_EQ(event.EvalRational(RxSourceRef{kOperandNone, 0, 0}), 0);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(event.EvalInteger(RxSourceRef{17, 3, 0}), 0);
+  EXPECT_DOUBLE_EQ(event.EvalReal(RxSourceRef{200, 3, 0}), 0.0);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"[Event] Unknown operand type 17 (ID=3)",
+                                                "[Event] Unknown operand type 200 (ID=3)"}));
+  // Family indexes come through the family's seam.
+  families[60] = {3, 2};
+  EXPECT_EQ(event.EvalInteger(RxSourceRef{kOperandFamilyIndex, 60, 0}), 2);
+  EXPECT_EQ(event.EvalInteger(RxSourceRef{kOperandFamilyIndex, 99, 0}), 0);
+}
+
 TEST_F(DispatcherTest, ShowAndHideActOnVisibleObjectsAndSkipOtherKinds) {
   ASSERT_TRUE(OpenProject());
   event.RunNestedAction(Act(11, 5, 1));
@@ -760,7 +903,8 @@ TEST_F(DispatcherTest, CodesOfOtherKindsGoToTheirLoaderOrAnswerAsForAMissingObje
     EXPECT_TRUE(event.RunAction(Act(48, 3, 10)));
     EXPECT_EQ(loader.handed, (std::vector<int>{35, 48}));
   }
-  // Moves, drag sets, assignments, sequences, input boxes: not built yet.
+  // Moves, drag sets, sequences, input boxes: not built yet; assignments
+  // that do not exist do nothing.
   for (int code : {6, 9, 22, 23, 24, 28, 31, 56, 16, 40, 52, 53})
     EXPECT_TRUE(event.RunAction(Act(code, 3))) << code;
 }

@@ -141,6 +141,7 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kTexBack, ActionCode::kGoToPage, DemoIds::kImagesPage},
       {DemoIds::kTexNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
+      {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
   };
   for (const auto& b : buttons) {
@@ -245,6 +246,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "window close 2",
       page(DemoIds::kMainWindow, DemoIds::kTexPage),
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
+      "action 31 \"Set caption text\" 1",
       "window close 1",
       "return 7",
   };

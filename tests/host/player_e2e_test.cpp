@@ -503,11 +503,14 @@ class Variable : public TxEntity, public TxValueHolder {
     return CreateEntityByID<Variable>(owner, id);
   }
   static KindClass Class() { return KindClass{&Variable::CreateByID, nullptr}; }
+  TxValueHolder* AsValueHolder() override { return this; }
   Variant CurrentValue() const override {
     TxHelper* helper = TxHelper::HelperOfKind(15);
     const int index = helper != nullptr ? helper->FieldIndex("Value") : -1;
     return index >= 0 ? GetValue(index) : Variant();
   }
+  std::int32_t HeldValueType() const override { return kValueInteger; }
+  void SetCurrentValue(const Variant&) override {}
 
  protected:
   void SetUpKind() override { SetKind(15, TableTagOfKind(15)); }

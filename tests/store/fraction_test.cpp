@@ -21,7 +21,21 @@ TEST(Fraction, PackedFormDecodesTowardZero) {
   EXPECT_EQ(f.denominator, 4);
   const Fraction lowest = DecodeFraction(-2147483647 - 1);  // decoded in 64 bits: no overflow
   EXPECT_EQ(lowest.numerator, -32768);
-  EXPECT_EQ(lowest.denominator, 0);
+  EXPECT_EQ(lowest.denominator, 1);  // a denominator of 0 reads as 1
+  const Fraction zero = DecodeFraction(0);
+  EXPECT_EQ(zero.numerator, 0);
+  EXPECT_EQ(zero.denominator, 1);
+}
+
+TEST(Fraction, AStoredZeroIsTheFractionZeroOverOne) {
+  // The column default 0 has no denominator: it counts as 0/1, so adding
+  // to it works and comparing it with 0/1 finds them equal.
+  bool error = false;
+  EXPECT_EQ(TUtils::FractionOp(0, F(1, 2), kAdd, error), F(1, 2));
+  EXPECT_FALSE(error);
+  EXPECT_TRUE(TUtils::CompareFractions(0, F(0, 1), 32));
+  EXPECT_EQ(TUtils::FractionOp(F(1, 2), 0, kDivide, error), 1);  // still a division by zero
+  EXPECT_TRUE(error);
 }
 
 TEST(Fraction, OperationsGiveExactReducedResultsOrFail) {

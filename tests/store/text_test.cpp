@@ -32,6 +32,13 @@ TEST(TextHelpers, CaseFoldingIsAsciiOnly) {
   EXPECT_FALSE(StartsWithNoCase("fil", "file:"));
 }
 
+TEST(TextHelpers, CodePageCaseTakesTheAccentedLettersAlong) {
+  // A-umlaut, e-acute, s-caron, y-diaeresis; the sharp s, the division and
+  // multiplication signs and the digits have no partner.
+  EXPECT_EQ(ToUpperCodePage("ab\xE4\xE9\x9A\xFF\xDF\xF7 1"), "AB\xC4\xC9\x8A\x9F\xDF\xF7 1");
+  EXPECT_EQ(ToLowerCodePage("AB\xC4\xC9\x8A\x9F\xDF\xD7 1"), "ab\xE4\xE9\x9A\xFF\xDF\xD7 1");
+}
+
 TEST(TextHelpers, IntegersAreWholeDecimalTexts) {
   struct Case {
     std::string_view text;

@@ -20,6 +20,11 @@ TEST(Variant, ConversionsGiveOneTypeFromAnyValue) {
       {Variant("42 "), 0, false, "42 "},  // not exactly a decimal integer
       {Variant("x"), 0, false, "x"},
       {Variant("99999999999"), 0, false, "99999999999"},
+      {Variant(3.7), 4, true, "3.7"},
+      {Variant(2.5), 2, true, "2.5"},  // a half goes to the even neighbour
+      {Variant(-2.5), -2, true, "-2.5"},
+      {Variant(0.0), 0, false, "0"},
+      {Variant(1e20), 0, true, "1e+20"},  // does not fit an integer
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.value.AsInt(), c.as_int) << c.as_string;
@@ -30,6 +35,10 @@ TEST(Variant, ConversionsGiveOneTypeFromAnyValue) {
   EXPECT_NE(Variant(0), Variant());
   EXPECT_NE(Variant(0), Variant(false));
   EXPECT_NE(Variant("0"), Variant(0));
+  EXPECT_NE(Variant(0.0), Variant(0));
+  EXPECT_TRUE(Variant(1.5).IsReal());
+  EXPECT_DOUBLE_EQ(Variant(1.5).AsReal(), 1.5);
+  EXPECT_DOUBLE_EQ(Variant(7).AsReal(), 7.0);
 }
 
 }  // namespace

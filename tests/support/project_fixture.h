@@ -1,7 +1,8 @@
 // Fixtures for the project object and its windows: a packed project written
 // with the loaders' own column lists, a stand-in for the runtime window form
 // (a real headless form that shows a page by loading its row), a form
-// factory that makes them, and a recording stand-in for the player shell.
+// factory that makes them, a live stand-in the dispatcher can drive, and a
+// recording stand-in for the player shell.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/event.h"
 #include "core/page.h"
 #include "core/project.h"
 #include "core/window.h"
@@ -151,6 +153,27 @@ struct WindowAndPageKinds {
   KindRegistration window_registration{window_loader, TxWindow::Class()};
   TxPageHelper page_loader;
   KindRegistration page_registration{page_loader, TxPage::Class()};
+};
+
+// A form stand-in that the dispatcher can drive: always live, with no page
+// objects of its own (no live page container).
+class LiveFakeForm : public FakeWindowForm, public TxDispatchForm {
+ public:
+  using FakeWindowForm::FakeWindowForm;
+  bool Live() const override { return true; }
+  void SetLive(bool) override {}
+  std::int32_t PageID() const override { return 0; }
+  TxActive* Active() const override { return nullptr; }
+  void RequestPage(std::int32_t) override {}
+  void RequestRepaint() override {}
+  std::int32_t LastDropID() const override { return 0; }
+};
+
+class LiveFakeFormFactory : public TxWindowFormFactory {
+ public:
+  std::unique_ptr<TxWindowForm> CreateForm(TxWindow& window) override {
+    return std::make_unique<LiveFakeForm>(window, nullptr);
+  }
 };
 
 }  // namespace kv::test

@@ -7,10 +7,13 @@
 #include <utility>
 
 #include "core/action_codes.h"
+#include "core/assignment_rule.h"
 #include "core/page.h"
 #include "core/project.h"
 #include "core/window.h"
 #include "font_maker.h"
+#include "kinds/logic/assignment.h"
+#include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
@@ -58,6 +61,14 @@ constexpr std::int32_t kAccentColour = 2;
 constexpr std::int32_t kResultVariable = 1;
 constexpr std::int32_t kResultValue = 7;
 
+// The goodbye page computes "6 x 7 = 42" into a caption: two factors and a
+// label (variables 2 to 4, the label's text row 1), the product (function
+// 1), its text (2) after the label (3), and the assignment (1) of that text
+// to the caption, run by "Set caption text".
+constexpr std::int32_t kFactorA = 2, kFactorB = 3, kLabelVariable = 4, kLabelText = 1;
+constexpr std::int32_t kProduct = 1, kProductDigits = 2, kProductLine = 3;
+constexpr std::int32_t kShowProduct = 1;
+
 // Stored colours are 0x00BBGGRR.
 constexpr std::int32_t kWhite = 0x00FFFFFF;
 constexpr std::int32_t kNavy = 0x00602010;
@@ -84,6 +95,8 @@ NamedRow& Merge(NamedRow& row, const NamedRow& more) {
   for (const auto& [column, value] : more) row[column] = value;
   return row;
 }
+
+NamedRow Joined(NamedRow row, const NamedRow& more) { return Merge(row, more); }
 
 // One table being filled: rows by column name against the loader's own
 // column list; a name the list does not hold is an error, not a silent
@@ -391,6 +404,10 @@ void FillPages(PageObjects& objects) {
                   Text(401, goodbye, Box{20, 16, 600, 32}, "Goodbye", 20, true, kWhite, 1));
   objects.Caption(goodbye, RegistryText(404, goodbye, Box{40, 100, 560, 60},
                                         "Press Finish to close the project.", kInkColour));
+  objects.Caption(goodbye, RegistryText(Ids::kProductText, goodbye, Box{40, 200, 560, 40},
+                                        "Press Compute to multiply.", kInkColour));
+  objects.Button(goodbye, Ids::kCompute, 407, Box{40, 400, 120, 40}, "Compute",
+                 ActionCode::kSetCaptionText, kShowProduct);
   objects.Button(goodbye, Ids::kFinish, 403, Box{260, 400, 120, 40}, "Finish",
                  ActionCode::kCloseProject, 0);
 
@@ -453,6 +470,8 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<ShapeKind> shapes = RegisterShapeKind();
   const std::unique_ptr<ImageKind> images = RegisterImageKind();
   const std::unique_ptr<VariableKind> variables = RegisterVariableKind();
+  const std::unique_ptr<FunctionKind> functions = RegisterFunctionKind();
+  const std::unique_ptr<AssignmentKind> assignments = RegisterAssignmentKind();
   const std::unique_ptr<SystemFontKind> system_fonts = RegisterSystemFontKind();
   const std::unique_ptr<TexFontKind> tex_fonts = RegisterTexFontKind();
   TxWindowHelper window_loader;
@@ -498,6 +517,44 @@ std::string WriteDemoProject(const std::string& folder) {
                       {"OwnerID", Ids::kGoodbyePage},
                       {"Type", std::int32_t{kValueInteger}},
                       {"Default", kResultValue}});
+  const auto page_state = [](std::int32_t id, const char* name, std::int32_t type) {
+    return NamedRow{{"ID", id},
+                    {"Name", name},
+                    {"Scope", std::int32_t{kScopePage}},
+                    {"OwnerID", Ids::kGoodbyePage},
+                    {"Type", type}};
+  };
+  variable_table.Add(Joined(page_state(kFactorA, "A", kValueInteger), {{"Default", 6}}));
+  variable_table.Add(Joined(page_state(kFactorB, "B", kValueInteger), {{"Default", 7}}));
+  variable_table.Add(
+      Joined(page_state(kLabelVariable, "Label", kValueString), {{"Default", kLabelText}}));
+  Table variable_texts(TxVariable::kTextTable, variables->Helper().TextFields());
+  variable_texts.Add({{"ID", kLabelText}, {"OwnerID", kLabelVariable}, {"Value", "6 x 7 = "}});
+
+  const auto operands = [](std::int32_t type1, std::int32_t id1, std::int32_t type2,
+                           std::int32_t id2) {
+    return NamedRow{
+        {"Source1Type", type1}, {"Source1ID", id1}, {"Source2Type", type2}, {"Source2ID", id2}};
+  };
+  Table function_table(functions->Helper().TableTag(), functions->Helper().Fields());
+  function_table.Add(
+      Joined(page_state(kProduct, "A x B", kValueInteger),
+             Joined({{"FunctionType", std::int32_t{2}}},
+                    operands(kOperandVariable, kFactorA, kOperandVariable, kFactorB))));
+  function_table.Add(Joined(
+      page_state(kProductDigits, "Product as text", kValueString),
+      Joined({{"FunctionType", std::int32_t{17}}}, operands(kOperandFunction, kProduct, 0, 0))));
+  function_table.Add(
+      Joined(page_state(kProductLine, "Label and product", kValueString),
+             Joined({{"FunctionType", std::int32_t{38}}},
+                    operands(kOperandVariable, kLabelVariable, kOperandFunction, kProductDigits))));
+
+  Table assignment_table(assignments->Helper().TableTag(), assignments->Helper().Fields());
+  assignment_table.Add(Joined(page_state(kShowProduct, "Show the product", kValueString),
+                              {{"SourceType", kOperandFunction},
+                               {"SourceID", kProductLine},
+                               {"TargetType", kTargetCaption},
+                               {"TargetID", Ids::kProductText}}));
 
   Table resources(TxResourceHelper::kTable, resource_loader.Fields());
   resources.Add({{"ID", kSunsetPicture},
@@ -581,8 +638,9 @@ std::string WriteDemoProject(const std::string& folder) {
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table : {&project, &windows, &pages, &colour_table, &resources, &variable_table,
-                       &system_font_table, &tex_font_table}) {
+  for (Table* table :
+       {&project, &windows, &pages, &colour_table, &resources, &variable_table, &variable_texts,
+        &function_table, &assignment_table, &system_font_table, &tex_font_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;

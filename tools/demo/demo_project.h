@@ -6,9 +6,10 @@
 // What it holds: a start window of five pages (captions, shapes, images,
 // TeX text; hover highlights; navigation by click and by Enter on a lit
 // button), a second window opened from the images page, and a last page
-// whose button closes the project. The TeX page's captions are typeset from
-// bitmap TeX fonts that the TeX font maker makes from Latin Modern into
-// pack 0.
+// that computes a product into a caption when its Compute button is clicked
+// and whose Finish button closes the project. The TeX page's captions are
+// typeset from bitmap TeX fonts that the TeX font maker makes from Latin
+// Modern into pack 0.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,8 @@ struct DemoIds {
   static constexpr std::int32_t kTexBack = 505;        // to the images page
   static constexpr std::int32_t kTexNext = 506;        // to the goodbye page
   static constexpr std::int32_t kFinish = 402;         // closes the project
+  static constexpr std::int32_t kCompute = 406;        // sets the product caption
+  static constexpr std::int32_t kProductText = 405;    // the caption it sets
   static constexpr std::int32_t kSecondClose = 1002;   // closes the second window
 
   // The images of the images page.

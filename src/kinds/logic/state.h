@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/evaluator.h"  // the value types of the Type column
 #include "core/item.h"
 #include "store/record_list.h"
 
@@ -18,15 +19,6 @@ namespace kv {
 
 // Scope codes of the Scope column.
 enum StateScope : std::int32_t { kScopePage = 0, kScopeWindow = 1, kScopeProject = 2 };
-
-// Value types of the Type column (the same codes as the evaluator's).
-enum ValueType : std::int32_t {
-  kValueBoolean = 0,
-  kValueInteger = 1,
-  kValueString = 2,
-  kValueFraction = 3,
-  kValueReal = 4
-};
 
 struct RxScopeOwner {
   std::int32_t Scope = 0;

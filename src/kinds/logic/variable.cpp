@@ -1,27 +1,17 @@
 #include "kinds/logic/variable.h"
 
-#include <cctype>
-#include <charconv>
-#include <cstdio>
-#include <system_error>
-
 #include "core/row_query.h"
+#include "store/number_text.h"
 #include "store/utils.h"
 
 namespace kv {
-
-namespace {
-
-char g_decimal_separator = '.';
-
-}  // namespace
 
 // ---- TxVariable ----
 
 std::unique_ptr<TxEntity> TxVariable::CreateByID(TxEntityOwner* owner, std::int32_t id) {
   std::unique_ptr<TxEntity> entity = CreateEntityByID<TxVariable>(owner, id);
   auto& variable = static_cast<TxVariable&>(*entity);
-  variable.AssignValue(variable.GetValue());
+  variable.SetCurrentValue(variable.GetValue());
   return entity;
 }
 
@@ -58,11 +48,12 @@ Variant TxVariable::GetValue() {
     case kValueReal: {
       default_text_id_ = stored;
       LoadStringValue();
-      double real = 0.0;
-      if (!TxVariableHelper::ReadReal(default_text_, real)) real = 0.0;
-      return Variant(TxVariableHelper::RealText(real));
+      return Variant(ReadRealText(default_text_).value_or(0.0));
     }
     default:
+      // A type outside the table holds 0.
+      LogError("[Variables] Variable ID=" + std::to_string(ID()) + " has the unknown value type " +
+               std::to_string(ValueType()));
       return Variant(std::int32_t{0});
   }
 }
@@ -70,51 +61,27 @@ Variant TxVariable::GetValue() {
 void TxVariable::SetValue(const Variant& v) {
   switch (TypeCode()) {
     case kValueBoolean:
-      SetDefaultColumn(TxEvent::ValueAsBoolean(v) ? 1 : 0);
+      SetDefaultColumn(ValueAsBoolean(v) ? 1 : 0);
       break;
     case kValueInteger:
     case kValueFraction:
-      SetDefaultColumn(TxEvent::ValueAsInteger(v));
+      SetDefaultColumn(ValueAsInteger(v));
       break;
     case kValueString:
       SetDefaultColumn(default_text_id_);
-      default_text_ = TxEvent::ValueAsString(v);
+      default_text_ = ValueAsString(v);
       break;
-    case kValueReal: {
+    case kValueReal:
       SetDefaultColumn(default_text_id_);
-      double real = 0.0;
-      if (!TxVariableHelper::ReadReal(TxEvent::ValueAsString(v), real)) real = 0.0;
-      default_text_ = TxVariableHelper::RealText(real);
+      default_text_ = RealToText(ValueAsReal(v));
       break;
-    }
     default:
       break;  // no type: nothing stored
   }
-  AssignValue(v);
+  SetCurrentValue(v);
 }
 
-void TxVariable::AssignValue(const Variant& v) {
-  real_ = 0.0;
-  switch (TypeCode()) {
-    case kValueBoolean:
-      value_ = Variant(TxEvent::ValueAsBoolean(v));
-      return;
-    case kValueInteger:
-    case kValueFraction:
-      value_ = Variant(TxEvent::ValueAsInteger(v));
-      return;
-    case kValueString:
-      value_ = Variant(TxEvent::ValueAsString(v));
-      return;
-    case kValueReal:
-      if (!TxVariableHelper::ReadReal(TxEvent::ValueAsString(v), real_)) real_ = 0.0;
-      value_ = Variant(TxVariableHelper::RealText(real_));
-      return;
-    default:
-      value_ = Variant(std::int32_t{0});
-      return;
-  }
-}
+void TxVariable::SetCurrentValue(const Variant& value) { value_ = ValueOfType(TypeCode(), value); }
 
 void TxVariable::LoadStringValue() {
   const std::int32_t type = TypeCode();
@@ -164,13 +131,8 @@ TxVariableHelper::TxVariableHelper() : TxStateHelper(TxVariable::kKind, TxVariab
 }
 
 void TxVariableHelper::ListTables(NameList& control, LxList& pairs) {
-  for (const auto& [title, tag] :
-       {std::pair<const char*, const char*>{"Variables", TxVariable::kTable},
-        {"Variables: string values", TxVariable::kTextTable}}) {
-    int at = control.Add(title);
-    if (at < 0 || at > pairs.Count()) at = pairs.Count();
-    pairs.Insert(at, RxRecord{tag, 0});
-  }
+  AddTableEntry(control, pairs, "Variables", TxVariable::kTable);
+  AddTableEntry(control, pairs, "Variables: string values", TxVariable::kTextTable);
 }
 
 void TxVariableHelper::Compile(CompileProgress& progress) {
@@ -178,50 +140,8 @@ void TxVariableHelper::Compile(CompileProgress& progress) {
 }
 
 std::int32_t TxVariableHelper::ValueTypeOf(std::int32_t id) {
-  return ReadStoredInt(TxVariable::kTable, id, "Type", kValueInteger);
+  return TxStateHelper::ValueTypeOf(TxVariable::kKind, id);
 }
-
-bool TxVariableHelper::ReadReal(const std::string& text, double& value) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  std::string plain;
-  bool digits = false;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = text[i];
-    if (c == g_decimal_separator) {
-      plain += '.';
-    } else if (c == '.' || c == ',' || c == '_') {
-      return false;  // another separator: not the user's format
-    } else {
-      if (std::isdigit(static_cast<unsigned char>(c))) digits = true;
-      plain += c;
-    }
-  }
-  if (!digits) return false;
-  const char* first = plain.data();
-  const char* last = first + plain.size();
-  if (first != last && *first == '+') ++first;
-  double parsed = 0.0;
-  const auto [at, error] = std::from_chars(first, last, parsed, std::chars_format::general);
-  if (error != std::errc() || at != last) return false;
-  value = parsed;
-  return true;
-}
-
-std::string TxVariableHelper::RealText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  std::string text(buffer);
-  if (g_decimal_separator != '.')
-    for (char& c : text)
-      if (c == '.') c = g_decimal_separator;
-  return text;
-}
-
-char TxVariableHelper::DecimalSeparator() { return g_decimal_separator; }
-void TxVariableHelper::SetDecimalSeparator(char separator) { g_decimal_separator = separator; }
 
 std::unique_ptr<VariableKind> RegisterVariableKind() { return std::make_unique<VariableKind>(); }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/event.h"
+#include "core/evaluator.h"
 #include "core/kind_registry.h"
 #include "kinds/logic/state.h"
 #include "store/variant.h"
@@ -33,7 +33,8 @@ class TxVariable : public TxState, public TxValueHolder {
   using TxEntity::SetValue;
   // The default value by Type: Boolean (Default 1 is true), Integer and
   // Fraction (the number), String (the text row's Value) and Real (that
-  // text read as a number, 0 when it does not read); other types 0.
+  // text read as a real in the user's number format, 0.0 when it does not
+  // read); other types the integer 0.
   Variant GetValue();
   // Stores v as the default by Type, then Value := v.
   void SetValue(const Variant& v);
@@ -45,10 +46,13 @@ class TxVariable : public TxState, public TxValueHolder {
   // at the next save when it becomes own again.
   void MarkValueModified(bool inherit);
 
-  // The current value, of the variable's value type (a real as its text).
+  // The current value, of the variable's value type (a real as a real).
   Variant CurrentValue() const override { return value_; }
-  // The current value of a Real variable as a number (0 for other types).
-  double RealValue() const { return real_; }
+  std::int32_t HeldValueType() const override { return TypeCode(); }
+  // Value := value converted to the variable's value type; the row and its
+  // default stay as they are.
+  void SetCurrentValue(const Variant& value) override;
+  TxValueHolder* AsValueHolder() override { return this; }
   const std::string& DefaultText() const { return default_text_; }
   std::int32_t DefaultTextID() const { return default_text_id_; }
   const LxList& DroppedTexts() const { return dropped_texts_; }
@@ -60,8 +64,6 @@ class TxVariable : public TxState, public TxValueHolder {
 
  private:
   std::int32_t TypeCode() const { return ValueType() & 127; }
-  // Value := v converted to the variable's value type.
-  void AssignValue(const Variant& v);
   std::int32_t DefaultColumn() const;
   void SetDefaultColumn(std::int32_t value);
 
@@ -69,7 +71,6 @@ class TxVariable : public TxState, public TxValueHolder {
   std::int32_t default_text_id_ = 0;
   LxList dropped_texts_;
   Variant value_;
-  double real_ = 0.0;
 };
 
 class TxVariableHelper : public TxStateHelper {
@@ -83,16 +84,6 @@ class TxVariableHelper : public TxStateHelper {
 
   // The Type column of row id; 1 (Integer) when the row is missing.
   static std::int32_t ValueTypeOf(std::int32_t id);
-
-  // Reads a real written in the user's number format: optional sign,
-  // digits, the decimal separator and digits, an optional exponent. None
-  // when the text does not read whole.
-  static bool ReadReal(const std::string& text, double& value);
-  // The text of a real in the user's number format.
-  static std::string RealText(double value);
-  // The user's decimal separator ('.' unless the host sets another).
-  static char DecimalSeparator();
-  static void SetDecimalSeparator(char separator);
 
  private:
   LxFieldRecord text_fields_;

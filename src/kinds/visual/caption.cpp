@@ -98,6 +98,11 @@ std::string TxCaption::GetText() const { return GetValue(H::kTextField).AsString
 
 void TxCaption::SetDisplayText(std::string text) { display_text_ = std::move(text); }
 
+void TxCaption::SetAssignedText(const std::string& text) {
+  SetDisplayText(text);
+  if (Host() != nullptr) Host()->Invalidate(GetRect());
+}
+
 const RxCaptionOptions& TxCaption::GetOptions() {
   options_.FontName = GetValue(H::kFontNameField).AsString();
   options_.FontSize = GetValue(H::kFontSizeField).AsInt();

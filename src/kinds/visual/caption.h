@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/assignment_rule.h"
 #include "core/helper.h"
 #include "kinds/visual/click_drag.h"
 #include "platform/gfx/bitmap.h"
@@ -52,7 +53,7 @@ class TxCaptionTypesetter {
 // Without one a TeX caption draws nothing.
 void SetCaptionTypesetter(TxCaptionTypesetter* typesetter);
 
-class TxCaption : public TxClickDragObject {
+class TxCaption : public TxClickDragObject, public TxTextTarget {
  public:
   static constexpr KindCode kKind = kKindCaption;
   static constexpr const char* kTable = "data10";
@@ -98,6 +99,9 @@ class TxCaption : public TxClickDragObject {
   // Replaces the painted text for as long as the object lives; the row
   // keeps its Text. The window repaints after the action that calls it.
   void SetDisplayText(std::string text);
+  // An assignment's text ("Set caption text"): the display text, and the
+  // caption's area repainted.
+  void SetAssignedText(const std::string& text) override;
   const RxCaptionOptions& GetOptions();
   // The font and colour by the font rules; the highlight colour while
   // highlighted.

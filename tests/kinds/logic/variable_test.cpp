@@ -16,8 +16,10 @@
 #include "kinds/logic/state.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "store/number_text.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
+#include "support/error_lines.h"
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -42,19 +44,17 @@ NamedRow Text(std::int32_t id, std::int32_t owner, const std::string& value) {
 
 // The value with its type, for failure messages.
 std::string Shown(const Variant& v) {
-  const char* type = v.IsNull() ? "null" : v.IsBool() ? "bool" : v.IsInt() ? "int" : "text";
+  const char* type = v.IsNull()   ? "null"
+                     : v.IsBool() ? "bool"
+                     : v.IsInt()  ? "int"
+                     : v.IsReal() ? "real"
+                                  : "text";
   return std::string(type) + " '" + v.AsString() + "'";
-}
-
-std::vector<std::string> ErrorLines(const TUtils& utils) {
-  std::vector<std::string> lines;
-  for (const auto& r : utils.ErrorList()) lines.push_back(r->Name);
-  return lines;
 }
 
 class VariableTest : public ::testing::Test {
  protected:
-  ~VariableTest() override { TxVariableHelper::SetDecimalSeparator('.'); }
+  ~VariableTest() override { SetDecimalSeparator('.'); }
 
   void Open(const std::vector<NamedRow>& variables, const std::vector<NamedRow>& texts = {}) {
     ProjectBuilder b;
@@ -96,8 +96,8 @@ TEST_F(VariableTest, StartsAtTheDefaultOfItsValueType) {
       {7, Variant("")},               // a text row that is missing
       {8, Variant("hello")},          // the flag bit above the type is ignored
       {9, Variant(std::int32_t{0})},  // no such type
-      {10, Variant("-150")},
-      {11, Variant(false)},  // every column at its default: a Boolean
+      {10, Variant(-150.0)},          // a real, held as one
+      {11, Variant(false)},           // every column at its default: a Boolean
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("variable " + std::to_string(c.id));
@@ -105,38 +105,19 @@ TEST_F(VariableTest, StartsAtTheDefaultOfItsValueType) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->CurrentValue(), c.value) << Shown(v->CurrentValue()) << " != " << Shown(c.value);
   }
-  EXPECT_DOUBLE_EQ(Load(10)->RealValue(), -150.0);
-  // The packed file leaves a missing text row silent.
-  EXPECT_TRUE(ErrorLines(utils).empty());
+  // The packed file leaves a missing text row silent; a type outside the
+  // table is said.
+  EXPECT_EQ(ErrorLines(utils),
+            std::vector<std::string>{"[Variables] Variable ID=9 has the unknown value type 9"});
 }
 
 TEST_F(VariableTest, RealDefaultsReadInTheUsersDecimalFormatOnly) {
   Open({Var(1, 2, 0, kValueReal, 1)}, {Text(1, 1, "2,5")});
-  const struct {
-    char separator;
-    const char* text;
-    bool reads;
-    double value;
-  } cases[] = {
-      {',', "2,5", true, 2.5}, {'.', "2,5", false, 0},       {'.', "2.5", true, 2.5},
-      {',', "2.5", false, 0},  {'.', " -1e3 ", true, -1000}, {'.', "+7", true, 7},
-      {'.', "abc", false, 0},  {'.', "", false, 0},          {'.', "1.2.3", false, 0},
-      {'.', "inf", false, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(1, c.separator) + " " + c.text);
-    TxVariableHelper::SetDecimalSeparator(c.separator);
-    double value = 0;
-    EXPECT_EQ(TxVariableHelper::ReadReal(c.text, value), c.reads);
-    if (c.reads) {
-      EXPECT_DOUBLE_EQ(value, c.value);
-    }
-  }
-  TxVariableHelper::SetDecimalSeparator(',');
-  EXPECT_DOUBLE_EQ(Load(1)->RealValue(), 2.5);
-  EXPECT_EQ(Load(1)->CurrentValue(), Variant("2,5"));
-  TxVariableHelper::SetDecimalSeparator('.');
-  EXPECT_DOUBLE_EQ(Load(1)->RealValue(), 0.0);
+  SetDecimalSeparator(',');
+  EXPECT_EQ(Load(1)->CurrentValue(), Variant(2.5));
+  EXPECT_EQ(Load(1)->CurrentValue().AsString(), "2,5");
+  SetDecimalSeparator('.');
+  EXPECT_EQ(Load(1)->CurrentValue(), Variant(0.0));
 }
 
 TEST_F(VariableTest, SetValueStoresTheDefaultByTypeAndChangesTheValue) {
@@ -158,7 +139,7 @@ TEST_F(VariableTest, SetValueStoresTheDefaultByTypeAndChangesTheValue) {
   EXPECT_EQ(text->GetValue(def).AsInt(), 4);  // still names its text row
   auto real = Load(4);
   real->SetValue(Variant("3.25"));
-  EXPECT_DOUBLE_EQ(real->RealValue(), 3.25);
+  EXPECT_EQ(real->CurrentValue(), Variant(3.25));
   EXPECT_EQ(real->DefaultText(), "3.25");
 }
 
@@ -243,26 +224,6 @@ TEST_F(VariableTest, AnElementOwnerMakesItAPageStateOfTheFamilysPage) {
 
 // ---- Through the project and the dispatcher ----
 
-// A fake form that the dispatcher can drive: always live.
-class LiveForm : public FakeWindowForm, public TxDispatchForm {
- public:
-  using FakeWindowForm::FakeWindowForm;
-  bool Live() const override { return true; }
-  void SetLive(bool) override {}
-  std::int32_t PageID() const override { return 0; }
-  TxActive* Active() const override { return nullptr; }
-  void RequestPage(std::int32_t) override {}
-  void RequestRepaint() override {}
-  std::int32_t LastDropID() const override { return 0; }
-};
-
-class LiveFormFactory : public TxWindowFormFactory {
- public:
-  std::unique_ptr<TxWindowForm> CreateForm(TxWindow& window) override {
-    return std::make_unique<LiveForm>(window, nullptr);
-  }
-};
-
 class VariableProjectTest : public ::testing::Test {
  protected:
   VariableProjectTest() { project.SetWindowFormFactory(&forms); }
@@ -289,7 +250,7 @@ class VariableProjectTest : public ::testing::Test {
   WindowAndPageKinds kinds;
   std::unique_ptr<VariableKind> kind = RegisterVariableKind();
   ScratchFolder folder;
-  LiveFormFactory forms;
+  LiveFakeFormFactory forms;
   RecordingShell shell;
   TxProject project{&shell, true, false};
 };
@@ -331,12 +292,17 @@ TEST_F(VariableProjectTest, SetReturnValueAsGivesTheVariableAsAnInteger) {
   ASSERT_TRUE(OpenProject(
       {Var(1, kScopeProject, 0, kValueInteger, 7), Var(2, kScopeProject, 0, kValueBoolean, 1),
        Var(3, kScopeProject, 0, kValueString, 1),
-       Var(4, kScopeProject, 0, kValueFraction, 0x00010002)},
-      {Text(1, 3, " 12 ")}));
+       Var(4, kScopeProject, 0, kValueFraction, 0x00010002),
+       Var(5, kScopeProject, 0, kValueReal, 5), Var(6, kScopeProject, 0, kValueReal, 6),
+       Var(7, kScopeProject, 0, kValueReal, 7), Var(8, kScopeProject, 0, kValueReal, 8)},
+      {Text(1, 3, " 12 "), Text(5, 5, "3.7"), Text(6, 6, "2.5"), Text(7, 7, "-3.5"),
+       Text(8, 8, "1e20")}));
+  // A real is rounded to the nearest integer, a half to the even one; one
+  // beyond 32 bits gives 0.
   const struct {
     std::int32_t id;
     std::int32_t expected;
-  } cases[] = {{1, 7}, {2, -1}, {3, 12}, {4, 0x00010002}, {99, 0}};
+  } cases[] = {{1, 7}, {2, -1}, {3, 12}, {4, 0x00010002}, {5, 4}, {6, 2}, {7, -4}, {8, 0}, {99, 0}};
   TxEvent event;
   for (const auto& c : cases) {
     SCOPED_TRACE("variable " + std::to_string(c.id));

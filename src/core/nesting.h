@@ -1,0 +1,41 @@
+// How deep actions (runners, error actions) and function evaluations are
+// nested, over every dispatcher (everything runs on one thread). Project
+// data can make both recurse without end: a branch that runs itself, a
+// function whose operand is itself, an error action that computes the same
+// function again. Each has a depth limit; when a walk reaches one, the run
+// it belongs to stops: until the outermost action or evaluation returns, no
+// further action runs and no further function is computed, so a cycle that
+// branches cannot multiply its attempts. The guard that reaches the limit
+// says so (Tripped) and its caller writes the one error-list line.
+#pragma once
+
+namespace kv {
+
+enum class NestingLevel { kAction, kFunction };
+
+class NestingGuard {
+ public:
+  static constexpr int kMaxActions = 64;
+  static constexpr int kMaxFunctions = 64;
+
+  explicit NestingGuard(NestingLevel level);
+  ~NestingGuard();
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+  // False when the run is stopped or this level would pass its limit: the
+  // caller then runs or computes nothing.
+  bool Entered() const { return entered_; }
+  // True for the guard that reached the limit and stopped the run.
+  bool Tripped() const { return tripped_; }
+
+  // Whether a run is stopped now (for tests).
+  static bool Stopped();
+
+ private:
+  NestingLevel level_;
+  bool entered_ = false;
+  bool tripped_ = false;
+};
+
+}  // namespace kv

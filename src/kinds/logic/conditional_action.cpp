@@ -1,0 +1,112 @@
+#include "kinds/logic/conditional_action.h"
+
+#include <utility>
+
+namespace kv {
+namespace {
+
+using H = TxConditionalActionHelper;
+
+}  // namespace
+
+// ---- TxConditionalAction ----
+
+std::unique_ptr<TxEntity> TxConditionalAction::CreateByID(TxEntityOwner* owner, std::int32_t id) {
+  return CreateEntityByID<TxConditionalAction>(owner, id);
+}
+
+std::unique_ptr<TxEntity> TxConditionalAction::CreateNew(TxEntityOwner* owner,
+                                                         const std::string& name,
+                                                         std::int32_t parent_id,
+                                                         std::int32_t page_id) {
+  std::unique_ptr<TxConditionalAction> action(new TxConditionalAction(0));
+  action->SetUpKind();
+  action->AttachOwner(owner);
+  action->CreateRecordOnPage(name, page_id, action->LoaderFields(), parent_id);
+  action->Reload();
+  return action;
+}
+
+void TxConditionalAction::SetUpKind() {
+  SetKind(kKind, kTable);
+  condition_ = std::make_unique<RxSourceRef>();
+  true_ = std::make_unique<RxActionRef>();
+  false_ = std::make_unique<RxActionRef>();
+}
+
+const RxSourceRef& TxConditionalAction::Condition() {
+  // The operand type is a byte: the low byte of the stored column counts.
+  *condition_ = RxSourceRef{Column(H::kConditionValueField) & 0xFF, Column(H::kConditionIDField),
+                            Column(H::kConditionModifierField)};
+  return *condition_;
+}
+
+const RxActionRef& TxConditionalAction::Fill(RxActionRef& buffer, int action, int id, int modifier,
+                                             int detail) {
+  buffer = RxActionRef{Column(action), Column(id), Column(detail), Column(modifier)};
+  return buffer;
+}
+
+const RxActionRef& TxConditionalAction::TrueAction() {
+  return Fill(*true_, H::kTrueActionField, H::kTrueIDField, H::kTrueModifierField,
+              H::kTrueDetailField);
+}
+
+const RxActionRef& TxConditionalAction::FalseAction() {
+  return Fill(*false_, H::kFalseActionField, H::kFalseIDField, H::kFalseModifierField,
+              H::kFalseDetailField);
+}
+
+void TxConditionalAction::SetGroupInherited(int first, int last, bool flag) {
+  for (int index = first; index <= last; ++index) SetInherited(index, flag);
+}
+
+void TxConditionalAction::SetConditionInherited(bool flag) {
+  SetGroupInherited(H::kConditionValueField, H::kConditionModifierField, flag);
+}
+
+void TxConditionalAction::SetTrueInherited(bool flag) {
+  SetGroupInherited(H::kTrueActionField, H::kTrueDetailField, flag);
+}
+
+void TxConditionalAction::SetFalseInherited(bool flag) {
+  SetGroupInherited(H::kFalseActionField, H::kFalseDetailField, flag);
+}
+
+void TxConditionalAction::OwnAllValues() {
+  SetConditionInherited(false);
+  SetTrueInherited(false);
+  SetFalseInherited(false);
+}
+
+// ---- TxConditionalActionHelper ----
+
+TxConditionalActionHelper::TxConditionalActionHelper()
+    : TxObjectHelper(TxConditionalAction::kKind, TxConditionalAction::kTable) {
+  TxObjectHelper::AddFields();
+  AddNumberFields({{"ConditionValue", kFieldSmallInt},
+                   {"ConditionID", kFieldInteger},
+                   {"ConditionModifier", kFieldSmallInt},
+                   {"TrueAction", kFieldSmallInt},
+                   {"TrueID", kFieldInteger},
+                   {"TrueModifier", kFieldSmallInt},
+                   {"TrueDetail", kFieldInteger},
+                   {"FalseAction", kFieldSmallInt},
+                   {"FalseID", kFieldInteger},
+                   {"FalseModifier", kFieldSmallInt},
+                   {"FalseDetail", kFieldInteger}});
+}
+
+void TxConditionalActionHelper::ListTables(NameList& control, LxList& pairs) {
+  AddTableEntry(control, pairs, "Conditional actions", TxConditionalAction::kTable);
+}
+
+void TxConditionalActionHelper::Compile(CompileProgress& progress) {
+  CompileTableData(progress, "conditional actions");
+}
+
+std::unique_ptr<ConditionalActionKind> RegisterConditionalActionKind() {
+  return std::make_unique<ConditionalActionKind>();
+}
+
+}  // namespace kv

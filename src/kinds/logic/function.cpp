@@ -1,0 +1,111 @@
+#include "kinds/logic/function.h"
+
+#include <utility>
+
+namespace kv {
+namespace {
+
+using H = TxFunctionHelper;
+
+// Operand types are bytes: the low byte of the stored column counts.
+RxSourceRef Operand(std::int32_t type, std::int32_t id, std::int32_t modifier) {
+  return RxSourceRef{type & 0xFF, id, modifier};
+}
+
+}  // namespace
+
+// ---- TxFunction ----
+
+std::unique_ptr<TxEntity> TxFunction::CreateByID(TxEntityOwner* owner, std::int32_t id) {
+  return CreateEntityByID<TxFunction>(owner, id);
+}
+
+void TxFunction::SetUpKind() {
+  SetKind(kKind, kTable);
+  source1_ = std::make_unique<RxSourceRef>();
+  source2_ = std::make_unique<RxSourceRef>();
+  error_ = std::make_unique<RxActionRef>();
+  AllocRecords();
+}
+
+std::int32_t TxFunction::FunctionType() const { return Column(H::kFunctionTypeField); }
+
+void TxFunction::SetFunctionType(std::uint8_t type) {
+  SetValue(H::kFunctionTypeField, Variant(std::int32_t{type}));
+}
+
+const RxSourceRef& TxFunction::Source1() {
+  *source1_ = Operand(Column(H::kSource1TypeField), Column(H::kSource1IDField),
+                      Column(H::kSource1ModifierField));
+  return *source1_;
+}
+
+const RxSourceRef& TxFunction::Source2() {
+  *source2_ = Operand(Column(H::kSource2TypeField), Column(H::kSource2IDField),
+                      Column(H::kSource2ModifierField));
+  return *source2_;
+}
+
+const RxActionRef& TxFunction::ErrorAction() {
+  *error_ = RxActionRef{Column(H::kErrorActionField), Column(H::kErrorIDField),
+                        Column(H::kErrorDetailField), Column(H::kErrorModifierField)};
+  return *error_;
+}
+
+RxFunctionRow TxFunction::Row() const {
+  return RxFunctionRow{ID(), FunctionType(),
+                       Operand(Column(H::kSource1TypeField), Column(H::kSource1IDField),
+                               Column(H::kSource1ModifierField)),
+                       Operand(Column(H::kSource2TypeField), Column(H::kSource2IDField),
+                               Column(H::kSource2ModifierField)),
+                       RxActionRef{Column(H::kErrorActionField), Column(H::kErrorIDField),
+                                   Column(H::kErrorDetailField), Column(H::kErrorModifierField)}};
+}
+
+bool TxFunction::BooleanResult(TxEvent& event) { return BooleanFunctionResult(event, Row()); }
+std::int32_t TxFunction::IntegerResult(TxEvent& event) {
+  return IntegerFunctionResult(event, Row());
+}
+std::string TxFunction::StringResult(TxEvent& event) { return StringFunctionResult(event, Row()); }
+std::int32_t TxFunction::RationalResult(TxEvent& event) {
+  return RationalFunctionResult(event, Row());
+}
+double TxFunction::RealResult(TxEvent& event) { return RealFunctionResult(event, Row()); }
+
+void TxFunction::OwnAllValues() {
+  for (int index = H::kFunctionTypeField; index <= H::kErrorModifierField; ++index)
+    SetInherited(index, false);
+}
+
+// ---- TxFunctionHelper ----
+
+TxFunctionHelper::TxFunctionHelper() : TxStateHelper(TxFunction::kKind, TxFunction::kTable) {
+  DefineColumns();
+  AddNumberFields({{"FunctionType", kFieldSmallInt},
+                   {"Source1Type", kFieldSmallInt},
+                   {"Source1ID", kFieldInteger},
+                   {"Source1Modifier", kFieldSmallInt},
+                   {"Source2Type", kFieldSmallInt},
+                   {"Source2ID", kFieldInteger},
+                   {"Source2Modifier", kFieldSmallInt},
+                   {"ErrorAction", kFieldSmallInt},
+                   {"ErrorID", kFieldInteger},
+                   {"ErrorDetail", kFieldInteger},
+                   {"ErrorModifier", kFieldSmallInt}});
+}
+
+void TxFunctionHelper::ListTables(NameList& control, LxList& pairs) {
+  AddTableEntry(control, pairs, "Functions", TxFunction::kTable);
+}
+
+void TxFunctionHelper::Compile(CompileProgress& progress) {
+  CompileTableData(progress, "functions");
+}
+
+std::int32_t TxFunctionHelper::ValueTypeOf(std::int32_t id) {
+  return TxStateHelper::ValueTypeOf(TxFunction::kKind, id);
+}
+
+std::unique_ptr<FunctionKind> RegisterFunctionKind() { return std::make_unique<FunctionKind>(); }
+
+}  // namespace kv
