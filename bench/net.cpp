@@ -4,7 +4,9 @@
 // into its cache (worker thread, progress posted to the headless loop and
 // shown on the control's form), and the same 64 MiB file is copied on disk,
 // both timed in each iteration; the counter `ratio` is the download's speed
-// over the copy's (the target: at least 0.5).
+// over the copy's (the target: at least 0.5). For scale, `buffered_ratio`
+// compares the download with a copy of the file through the program (read
+// and write in 1 MiB pieces), which moves the bytes as a download must.
 //
 // BM_DialogProgressRate: the download dialog fetches 8 MiB that the server
 // paces at 4 MiB a second; `per_second` counts how often the dialog showed
@@ -71,6 +73,8 @@ void BM_ProjectDownloadAgainstDiskCopy(benchmark::State& state) {
   control.SetKvqFileName(server.Url("/big/project.kvq"));
   double download_seconds = 0;
   double copy_seconds = 0;
+  double buffered_seconds = 0;
+  std::vector<char> buffer(1 << 20);
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(folder.Path() + "temp");
@@ -82,15 +86,24 @@ void BM_ProjectDownloadAgainstDiskCopy(benchmark::State& state) {
     const Clock::time_point downloaded = Clock::now();
     fs::copy_file(source, folder.Path() + "copy.kvq");
     const Clock::time_point copied = Clock::now();
+    {
+      std::ifstream in(source, std::ios::binary);
+      std::ofstream out(folder.Path() + "buffered.kvq", std::ios::binary | std::ios::trunc);
+      while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        out.write(buffer.data(), in.gcount());
+    }
+    const Clock::time_point buffered = Clock::now();
     if (outcome != kv::StartOutcome::kRan) state.SkipWithError("the download failed");
     download_seconds += Seconds(downloaded - began);
     copy_seconds += Seconds(copied - downloaded);
+    buffered_seconds += Seconds(buffered - copied);
   }
-  const double mib = static_cast<double>(kProjectBytes) / (1 << 20) *
-                     static_cast<double>(state.iterations());
+  const double mib =
+      static_cast<double>(kProjectBytes) / (1 << 20) * static_cast<double>(state.iterations());
   state.counters["download_MiB_per_s"] = mib / download_seconds;
   state.counters["copy_MiB_per_s"] = mib / copy_seconds;
   state.counters["ratio"] = copy_seconds / download_seconds;
+  state.counters["buffered_ratio"] = buffered_seconds / download_seconds;
 }
 BENCHMARK(BM_ProjectDownloadAgainstDiskCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 

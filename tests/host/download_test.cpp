@@ -47,7 +47,6 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
              static_cast<std::streamsize>(bytes.size()));
 }
 
-
 // Shells that record what the control gave them, with the project file's
 // bytes as the shell found them.
 class RecordingShells : public PlayerShellFactory {
@@ -296,14 +295,17 @@ TEST_F(DialogDownload, PacksLandInTheLocalFolderAndMediaInTheirSubfolders) {
   server.Serve("/site/12.kvp", pack);
   server.Serve("/site/wav/7.wav", std::vector<std::uint8_t>(5000, 9));
   server.Serve("/site/avi/8.avi", std::vector<std::uint8_t>(7000, 8));
+  server.Serve("/site/13.kvp", std::vector<std::uint8_t>{});
   EXPECT_TRUE(Fetch("12.kvp", ""));
   EXPECT_TRUE(Fetch("7.wav", "wav/"));
   EXPECT_TRUE(Fetch("8.avi", "avi/"));
+  EXPECT_TRUE(Fetch("13.kvp", ""));  // success without data counts as downloaded
   EXPECT_EQ(ReadBytes(Local() + "12.kvp"), pack);
-  EXPECT_EQ(FilesUnder(Local()), (std::vector<std::string>{"12.kvp", "avi/8.avi", "wav/7.wav"}));
-  // The dialog waited its start delay on the clock, three times; the
+  EXPECT_EQ(FilesUnder(Local()),
+            (std::vector<std::string>{"12.kvp", "13.kvp", "avi/8.avi", "wav/7.wav"}));
+  // The dialog waited its start delay on the clock, four times; the
   // downloads themselves took no virtual time.
-  EXPECT_EQ(app->now(), 3 * TDownload::kStartDelayMs);
+  EXPECT_EQ(app->now(), 4 * TDownload::kStartDelayMs);
 }
 
 TEST_F(DialogDownload, TheDialogShowsTheCaptionAndTheProgressOfItsFile) {

@@ -86,8 +86,8 @@ TEST_F(Embedding, TheControlsFormSendsItsEventsToTheSink) {
   std::vector<std::string> events;
   for (const std::string& l : run.out)
     if (l.rfind("event ", 0) == 0 || l.rfind("show ", 0) == 0) events.push_back(l);
-  EXPECT_EQ(events, (std::vector<std::string>{"event 3", "event 1", "event 15", "event 6",
-                                               "show 0", "event 5"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"event 3", "event 1", "event 15", "event 6", "show 0",
+                                              "event 5"}));
 }
 
 TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {

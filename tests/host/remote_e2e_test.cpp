@@ -36,7 +36,6 @@ void ServeFolder(LoopbackServer& server, const std::string& folder, const std::s
                    ReadFileBytes(entry.path().string()));
 }
 
-
 class EndToEnd : public ::testing::Test {
  protected:
   // Plays file headless with the script, traced.

@@ -150,6 +150,8 @@ CURL* MakeEasy(Transfer& t, char* error_buffer) {
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "kvplay");
+  // Large reads: fewer calls and fewer writes to the file for big bodies.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1L << 20);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
   return easy;
 }
