@@ -346,6 +346,11 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
   downloading_ = true;
   const net::DownloadResult result = Fetch(net::DownloadRequest{web->fetch_url, LocalPath_});
   downloading_ = false;
+  if (result.status == net::DownloadStatus::kCancelled) {
+    // The program is ending: nothing to say in a box.
+    download_problem_ = result.message;
+    return StartOutcome::kDownloadFailed;
+  }
   std::uint32_t code = 0;
   if (result.status == net::DownloadStatus::kHttpError && result.http_status > 1)
     code = static_cast<std::uint32_t>(result.http_status);

@@ -445,7 +445,12 @@ void PlayerShells::Stop(int signal) {
   if (stopped_by_ != 0) return;
   stopped_by_ = signal;
   state_->signal = signal;
-  if (running_ != nullptr) running_->Interrupt();
+  // With no project running (the control's form is up, or its download is
+  // on its way) there is nothing to close: the program ends.
+  if (running_ != nullptr)
+    running_->Interrupt();
+  else
+    app_->quit();
 }
 
 bool PlayerShells::Drive(ui::HeadlessBackend& backend) {

@@ -12,6 +12,7 @@
 
 #include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
+#include "platform/text/font_library.h"
 #include "player_project.h"
 #include "store/paths.h"
 #include "support/file_listing.h"
@@ -45,6 +46,10 @@ class EndToEnd : public ::testing::Test {
     return Kvplay({"--headless", "--trace", "--script", script_file, file});
   }
 
+  // The fonts are set up before the settings move into the scratch folder:
+  // the font library reads the configuration folder once, when it starts,
+  // and leaks inside its configuration reader when that folder's path is long.
+  const bool fonts_ready = (text::FontLibrary::shared(), true);
   ScratchFolder folder;
   ScopedEnv temp{"TEMP", folder.Path() + "temp"};
   ScopedEnv config{"XDG_CONFIG_HOME", folder.Path() + "config"};
@@ -101,6 +106,19 @@ TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
             (Lines{"control kvl 32,32,65,33", "control CloseButton 120,32,65,33", "window open 1",
                    "page 1 11", "window close 1"}))
       << run.out;
+}
+
+TEST_F(EndToEnd, AStopRequestEndsTheControlsFormWhenNoProjectRuns) {
+  const std::string script = folder.Path() + "idle.script";
+  WriteText(script, "wait 100000\n");
+  StopRequest stop;
+  ASSERT_TRUE(stop.Request(2));
+  const CommandRun run = Kvplay(
+      {"--headless", "--trace", "--show-control", "--script", script, folder.Path() + "p.kvq"},
+      &stop);
+  // Nothing ran; the command ends (the program itself then exits with 128 + 2).
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"window ", "return "}), Lines{}) << run.out;
 }
 
 TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {

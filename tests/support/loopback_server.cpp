@@ -85,6 +85,10 @@ void LoopbackServer::Serve(const std::string& path, std::vector<std::uint8_t> by
   auto body = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   // Sent from the one copy in pieces, so that large bodies cost no copy per request.
   impl_->Route(path, [body](const httplib::Request&, httplib::Response& response) {
+    if (body->empty()) {
+      response.set_content("", "application/octet-stream");
+      return;
+    }
     response.set_content_provider(
         body->size(), "application/octet-stream",
         [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
