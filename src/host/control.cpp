@@ -135,7 +135,7 @@ class TKvlDnld::ControlForm {
     form.onClick = [&control](ui::Form&) { control.ClickEvent(); };
     form.onDoubleClick = [&control](ui::Form&) { control.DblClickEvent(); };
     form.onKeyPress = [&control](ui::Form&, char& key) { control.KeyPressEvent(key); };
-    form.onPaint = [this, &control](ui::Form& f) {
+    form.onPaint = [&control](ui::Form& f) {
       ui::fillRect(f.surface(), {0, 0, f.clientWidth(), f.clientHeight()}, f.color());
       control.PaintEvent();
     };

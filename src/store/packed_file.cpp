@@ -116,7 +116,7 @@ std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
   MemoryStream stream(std::move(bytes));
-  const std::string failure = CheckPackedBytes(stream, path);
+  std::string failure = CheckPackedBytes(stream, path);
   if (!failure.empty()) return failure;
   file_ = std::move(stream);
   loaded_ = true;

@@ -278,7 +278,8 @@ void ListBox::paint(gfx::Bitmap& target, Rect r) {
     const bool selected = top_ + i == index_;
     if (selected) fillRect(target, line, focused() ? kHighlight : kFace);
     drawCaption(target, {line.left + 2, line.top, line.width - 4, line.height},
-                items_[static_cast<std::size_t>(top_ + i)], text::format::kLeft, true,
+                items_[static_cast<std::size_t>(top_) + static_cast<std::size_t>(i)],
+                text::format::kLeft, true,
                 selected && focused() ? gfx::Colour{0x00FFFFFF} : kTextColour);
   }
 }
