@@ -32,6 +32,7 @@ namespace {
 ClickDragActions g_click_drag;
 TxEvent::Opener g_opener;
 const os::SettingsStore* g_settings = nullptr;
+std::function<void()> g_setup_form;
 
 // The code of a reference: the low byte of the stored code column.
 int CodeOf(const RxActionRef& action) { return action.Action & 0xFF; }
@@ -57,6 +58,7 @@ std::string Pair(int kind, std::int32_t id) {
 void TxEvent::SetClickDragActions(const ClickDragActions& actions) { g_click_drag = actions; }
 void TxEvent::SetOpener(Opener opener) { g_opener = std::move(opener); }
 void TxEvent::SetSettings(const os::SettingsStore* settings) { g_settings = settings; }
+void TxEvent::SetSetupForm(std::function<void()> show) { g_setup_form = std::move(show); }
 
 // ---- The current window and form ----
 
@@ -267,7 +269,12 @@ bool TxEvent::SetStringBuffer(const RxActionRef& action) {
 }
 
 bool TxEvent::ShowSetupForm() {
-  LogError("[Event] Display setup form: the setup dialog is not available");
+  if (!g_setup_form) {
+    LogError("[Event] Display setup form: the setup dialog is not available");
+    return true;
+  }
+  const std::function<void()> show = g_setup_form;
+  show();
   return true;
 }
 

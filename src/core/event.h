@@ -243,6 +243,9 @@ class TxEvent {
   static void SetOpener(Opener opener);
   // With none set, the user's settings store.
   static void SetSettings(const os::SettingsStore* settings);
+  // Shows the setup dialog modally over the current window (the host
+  // installs it); with none set "Display setup form" leaves an error line.
+  static void SetSetupForm(std::function<void()> show);
 
  private:
   TxProject* CurrentProject() const;

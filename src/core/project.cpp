@@ -5,6 +5,7 @@
 
 #include "core/item.h"
 #include "core/page.h"
+#include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -12,6 +13,7 @@
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -168,17 +170,26 @@ bool TxProject::Open(const std::string& location, bool packed) {
   history_ = true;
   if (packed) {
     history_ = false;
-    values_[kName] = Variant(ini.ProjectName);
-    if (ini.SetupKeyExists(ini.ProjectName)) {
-      ini.ReadSetupPath(ini.ProjectName, folder, saved_state);
-      history_ = saved_state != folder;
-    }
     TxDb* db = Db();
     bool opened = false;
     if (db != nullptr) {
       db->SetPacked(true);
-      opened = db->OpenPacked(os::NativePath(location), os::NativePath(saved_state + file_name));
-    } else {
+      opened = db->OpenPacked(os::NativePath(location), os::NativePath(folder + file_name));
+    }
+    if (opened) {
+      // The project's settings are kept under the Name of its project row,
+      // so a saved-state folder chosen in one run is found by the next.
+      ini.ProjectName = TrimTrailingBlanks(db->ReadField(kTable, 1, "Name").AsString());
+      values_[kName] = Variant(ini.ProjectName);
+      if (ini.SetupKeyExists(ini.ProjectName)) {
+        ini.ReadSetupPath(ini.ProjectName, folder, saved_state);
+        history_ = saved_state != folder;
+        // A copy of the project in the saved-state folder is preferred.
+        if (history_ && os::FileExists(saved_state + file_name))
+          opened =
+              db->OpenPacked(os::NativePath(location), os::NativePath(saved_state + file_name));
+      }
+    } else if (db == nullptr) {
       ShowErrorBox("File error", "Unable to load file\n\r" + location);
     }
     if (!opened) {
@@ -224,6 +235,7 @@ void TxProject::ReadProjectRow() {
   values_[kProjectID] = Variant("x");
 
   resources_ = std::make_unique<TxResource>(MakeResourceContext());
+  resources_->SetFetcher(fetcher_);
   if (ui::Application* app = ui::Application::instance()) resources_->LoadCursors(app->cursors());
 
   LoadGlobals();

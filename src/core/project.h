@@ -36,6 +36,7 @@ namespace kv {
 
 class TxIni;
 class TxPage;
+class ResourceFetcher;
 class TxResource;
 struct ResourceContext;
 
@@ -183,6 +184,10 @@ class TxProject : public TxEntityOwner {
   void SetFonts(TxProjectFonts* fonts) { fonts_ = fonts; }
   // The settings object; with none the project uses its own default one.
   void SetIni(TxIni* ini) { ini_ = ini; }
+  TxIni& Ini();
+  // What fetches packs and media files for a web source (the host's
+  // download dialog); the resources get it when they are made at open.
+  void SetFetcher(ResourceFetcher* fetcher) { fetcher_ = fetcher; }
 
   // ---- Open and close ----
   void InitDefaults();
@@ -318,7 +323,6 @@ class TxProject : public TxEntityOwner {
   void RemoveStates(KindCode kind, std::int32_t scope, std::int32_t owner_id,
                     const ElementOwnerTest& element_owners,
                     TxCustomList<RxRegistryRecord>& registry);
-  TxIni& Ini();
   const RxCursorSpec& FillCursor(RxCursorSpec& spec, int type_column, int id_column);
   // Frees the window of record index after telling it its form has closed.
   void DropWindowRecord(int index);
@@ -366,6 +370,7 @@ class TxProject : public TxEntityOwner {
   TxProjectFonts* fonts_ = nullptr;
   TxIni* ini_ = nullptr;
   std::unique_ptr<TxIni> own_ini_;
+  ResourceFetcher* fetcher_ = nullptr;
   TxProject* previous_ = nullptr;
 };
 

@@ -43,6 +43,7 @@ const OptionDef kOptions[] = {
     Number("--starting-value", &CommandLine::starting_value),
     Number("--kvq-version", &CommandLine::kvq_version),
     Flag("--headless", &CommandLine::headless, false),
+    Flag("--show-control", &CommandLine::show_control, false),
     Text("--script", &CommandLine::script, true, true),
     Text("--snapshots", &CommandLine::snapshots, true, true),
     Flag("--trace", &CommandLine::trace, true),
@@ -156,6 +157,8 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: kvplay [options] FILE\n"
          "Plays the packed project FILE (.kvq) in a window, or headless on a virtual clock.\n"
+         "FILE may be an http or https address: the project, its page packs and media\n"
+         "are then downloaded into the temporary folder (https with certificate checks).\n"
          "\n"
          "Options:\n"
          "  --href URL            address of the page that embeds the player; a relative\n"
@@ -164,6 +167,8 @@ std::string UsageText() {
          "  --starting-value N    value handed to the project (a whole number)\n"
          "  --kvq-version N       lowest content version that a cached copy may have\n"
          "  --headless            run without a window, on a virtual clock\n"
+         "  --show-control        show the player's control first: its kvl button\n"
+         "                        starts the project, Close ends the program\n"
          "  --script FILE         commands that drive a headless run (needs --headless);\n"
          "                        a regular file of at most 1 MiB\n"
          "  --snapshots DIR       folder that snapshots are written to, created when\n"

@@ -18,6 +18,7 @@ struct CommandLine {
   std::int32_t starting_value = 0;  // --starting-value: StartingValue
   std::int32_t kvq_version = 0;     // --kvq-version: KvqVersion
   bool headless = false;            // --headless: no window, a virtual clock
+  bool show_control = false;        // --show-control: the control's form starts the run
   std::string script{};             // --script: the commands that drive a headless run
   std::string snapshots{};          // --snapshots: the folder that snapshots are written to
   bool trace = false;               // --trace: one line per event on standard output

@@ -1,34 +1,292 @@
 #include "host/control.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <utility>
 
+#include "host/dialog_place.h"
+#include "host/web_address.h"
+#include "platform/gfx/colour.h"
+#include "platform/net/download.h"
+#include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_box.h"
+#include "store/packed_file.h"
 #include "store/paths.h"
+#include "store/stream.h"
 #include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
 namespace {
 
+using Type = PropertyType;
+
+// In declaration order.
+constexpr std::array<PropertyInfo, 25> kProperties{{
+    {"Visible", 1, Type::kBoolean, false},
+    {"AutoScroll", 2, Type::kBoolean, false},
+    {"AutoSize", 3, Type::kBoolean, false},
+    {"AxBorderStyle", 4, Type::kBorderStyle, false},
+    {"Caption", -518, Type::kText, false},
+    {"Color", -501, Type::kColour, false},
+    {"Font", -512, Type::kFont, false},
+    {"KeyPreview", 5, Type::kBoolean, false},
+    {"PixelsPerInch", 6, Type::kInteger, false},
+    {"PrintScale", 7, Type::kPrintScale, false},
+    {"Scaled", 8, Type::kBoolean, false},
+    {"Active", 9, Type::kBoolean, true},
+    {"DropTarget", 10, Type::kBoolean, false},
+    {"HelpFile", 11, Type::kText, false},
+    {"DoubleBuffered", 12, Type::kBoolean, false},
+    {"Enabled", -514, Type::kBoolean, false},
+    {"BiDiMode", 13, Type::kBiDiMode, false},
+    {"Cursor", 14, Type::kSmallInteger, false},
+    {"KvqFileName", 16, Type::kText, false},
+    {"LocationHref", 15, Type::kText, false},
+    {"Started", 17, Type::kBoolean, false},
+    {"ReturnValue", 18, Type::kInteger, true},
+    {"StartingValue", 20, Type::kInteger, false},
+    {"KvqVersion", 21, Type::kInteger, false},
+    {"StartingPage", 19, Type::kText, false},
+}};
+
 bool HasDrive(std::string_view text) {
   return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
 }
 
+// The range of an integer-valued type.
+std::pair<std::int64_t, std::int64_t> RangeOf(PropertyType type) {
+  switch (type) {
+    case Type::kSmallInteger:
+      return {-32768, 32767};
+    case Type::kBorderStyle:
+    case Type::kBiDiMode:
+      return {0, 3};
+    case Type::kPrintScale:
+      return {0, 2};
+    default:
+      return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+  }
+}
+
+bool IsIntegerType(PropertyType type) {
+  return type != Type::kBoolean && type != Type::kText && type != Type::kFont;
+}
+
+// "<face>,<points>" with ",bold" and ",italic": a face, points 1 to 1000.
+bool IsFontText(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos || TrimSpace(text.substr(0, comma)).empty()) return false;
+  std::string_view rest = text.substr(comma + 1);
+  const std::size_t next = rest.find(',');
+  const std::optional<std::int32_t> points = ParseInt32(TrimSpace(rest.substr(0, next)));
+  if (!points || *points < 1 || *points > 1000) return false;
+  while (rest.find(',') != std::string_view::npos) {
+    rest = rest.substr(rest.find(',') + 1);
+    const std::string style = ToLower(TrimSpace(rest.substr(0, rest.find(','))));
+    if (style != "bold" && style != "italic") return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-TKvlDnld::TKvlDnld() : error_box_(ShowErrorBox) {}
+std::span<const PropertyInfo> ControlProperties() { return kProperties; }
 
-TKvlDnld::~TKvlDnld() = default;
+const PropertyInfo* FindProperty(std::string_view name) {
+  for (const PropertyInfo& p : kProperties)
+    if (EqualsNoCase(p.name, name)) return &p;
+  return nullptr;
+}
+
+const PropertyInfo* FindProperty(int dispid) {
+  for (const PropertyInfo& p : kProperties)
+    if (p.dispid == dispid) return &p;
+  return nullptr;
+}
+
+// ---- The control's form ----
+
+class TKvlDnld::ControlForm {
+ public:
+  explicit ControlForm(TKvlDnld& control) {
+    form.setName("KvlDnld");
+    form.setClientSize(kFormWidth, kFormHeight);
+    path_label = &Add<ui::Label>("PathLabel", {8, 72, 201, 17});
+    href_label = &Add<ui::Label>("HrefLabel", {8, 96, 209, 17});
+    kvl = &Add<ui::Button>("kvl", {32, 32, 65, 33});
+    kvl->setText("kvl");
+    kvl->onClick = [&control](ui::Control&) { control.kvlClick(); };
+    close = &Add<ui::Button>("CloseButton", {120, 32, 65, 33});
+    close->setText("Close");
+    close->onClick = [&control](ui::Control&) { control.CloseButtonClick(); };
+    progress = &Add<ui::ProgressBar>("Progress", {48, 120, 121, 17});
+    status = &Add<ui::Label>("StatusPanel", {0, 144, 225, 17});
+    form.onActivate = [&control](ui::Form&) { control.ActivateEvent(); };
+    form.onDeactivate = [&control](ui::Form&) { control.DeactivateEvent(); };
+    form.onClick = [&control](ui::Form&) { control.ClickEvent(); };
+    form.onDoubleClick = [&control](ui::Form&) { control.DblClickEvent(); };
+    form.onKeyPress = [&control](ui::Form&, char& key) { control.KeyPressEvent(key); };
+    form.onPaint = [&control](ui::Form& f) {
+      ui::fillRect(f.surface(), {0, 0, f.clientWidth(), f.clientHeight()}, f.color());
+      control.PaintEvent();
+    };
+  }
+
+  template <class T>
+  T& Add(const char* name, ui::Rect bounds) {
+    auto c = std::make_unique<T>(form);
+    c->setName(name);
+    c->setBounds(bounds);
+    return form.own(std::move(c));
+  }
+
+  ui::Form form;
+  ui::Label* path_label = nullptr;
+  ui::Label* href_label = nullptr;
+  ui::Button* kvl = nullptr;
+  ui::Button* close = nullptr;
+  ui::ProgressBar* progress = nullptr;
+  ui::Label* status = nullptr;
+};
+
+// ---- The control ----
+
+TKvlDnld::TKvlDnld() : PathLabel_(os::ProgramFile()), error_box_(ShowErrorBox) {}
+
+TKvlDnld::~TKvlDnld() {
+  if (form_) DestroyEvent();
+}
 
 void TKvlDnld::SetLocationHref(std::string value) {
   LocationHref_ = std::move(value);
   HrefLabel_ = DecodeSpaces(LocationHref_);
+  ApplyToForm();
 }
 
 StartOutcome TKvlDnld::SetStarted(bool value) {
   Started_ = value;
   return value ? Start() : StartOutcome::kNotStarted;
 }
+
+PropertyValue TKvlDnld::GetProperty(const PropertyInfo& p) const {
+  const FormProperties& f = form_properties_;
+  const std::string_view name = p.name;
+  if (name == "Visible") return f.Visible;
+  if (name == "AutoScroll") return f.AutoScroll;
+  if (name == "AutoSize") return f.AutoSize;
+  if (name == "AxBorderStyle") return f.AxBorderStyle;
+  if (name == "Caption") return f.Caption;
+  if (name == "Color") return f.Color;
+  if (name == "Font") return f.Font;
+  if (name == "KeyPreview") return f.KeyPreview;
+  if (name == "PixelsPerInch") return f.PixelsPerInch;
+  if (name == "PrintScale") return f.PrintScale;
+  if (name == "Scaled") return f.Scaled;
+  if (name == "Active") return form_ != nullptr && form_->form.active();
+  if (name == "DropTarget") return f.DropTarget;
+  if (name == "HelpFile") return f.HelpFile;
+  if (name == "DoubleBuffered") return f.DoubleBuffered;
+  if (name == "Enabled") return f.Enabled;
+  if (name == "BiDiMode") return f.BiDiMode;
+  if (name == "Cursor") return f.Cursor;
+  if (name == "KvqFileName") return KvqFileName_;
+  if (name == "LocationHref") return LocationHref_;
+  if (name == "Started") return Started_;
+  if (name == "ReturnValue") return ReturnValue_;
+  if (name == "StartingValue") return StartingValue_;
+  if (name == "KvqVersion") return KvqVersion_;
+  return StartingPage_;
+}
+
+PropertyError TKvlDnld::SetProperty(const PropertyInfo& p, const PropertyValue& value) {
+  if (p.read_only) return PropertyError::kReadOnly;
+  const std::string_view name = p.name;
+  FormProperties& f = form_properties_;
+  if (p.type == Type::kBoolean) {
+    const bool* on = std::get_if<bool>(&value);
+    if (on == nullptr) return PropertyError::kWrongType;
+    if (name == "Started") {
+      SetStarted(*on);
+      return PropertyError::kNone;
+    }
+    bool* field = name == "Visible"          ? &f.Visible
+                  : name == "AutoScroll"     ? &f.AutoScroll
+                  : name == "AutoSize"       ? &f.AutoSize
+                  : name == "KeyPreview"     ? &f.KeyPreview
+                  : name == "Scaled"         ? &f.Scaled
+                  : name == "DropTarget"     ? &f.DropTarget
+                  : name == "DoubleBuffered" ? &f.DoubleBuffered
+                                             : &f.Enabled;
+    *field = *on;
+  } else if (IsIntegerType(p.type)) {
+    const std::int32_t* number = std::get_if<std::int32_t>(&value);
+    if (number == nullptr) return PropertyError::kWrongType;
+    const auto [low, high] = RangeOf(p.type);
+    if (*number < low || *number > high) return PropertyError::kOutOfRange;
+    if (name == "KvqVersion") {
+      KvqVersion_ = *number;
+    } else if (name == "StartingValue") {
+      StartingValue_ = *number;
+    } else {
+      std::int32_t* field = name == "AxBorderStyle"   ? &f.AxBorderStyle
+                            : name == "Color"         ? &f.Color
+                            : name == "PixelsPerInch" ? &f.PixelsPerInch
+                            : name == "PrintScale"    ? &f.PrintScale
+                            : name == "BiDiMode"      ? &f.BiDiMode
+                                                      : &f.Cursor;
+      *field = *number;
+    }
+  } else {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return PropertyError::kWrongType;
+    if (p.type == Type::kFont && !IsFontText(*text)) return PropertyError::kOutOfRange;
+    if (name == "KvqFileName")
+      SetKvqFileName(*text);
+    else if (name == "LocationHref")
+      SetLocationHref(*text);
+    else if (name == "StartingPage")
+      SetStartingPage(*text);
+    else if (name == "Caption")
+      f.Caption = *text;
+    else if (name == "Font")
+      f.Font = *text;
+    else
+      f.HelpFile = *text;
+  }
+  ApplyToForm();
+  return PropertyError::kNone;
+}
+
+// ---- Events: each reaches the sink when the host has connected one ----
+
+void TKvlDnld::Fire(int dispid, std::int16_t* key) {
+  if (EventSink_ != nullptr) EventSink_->Fire(dispid, key);
+}
+
+void TKvlDnld::ActivateEvent() { Fire(KvlDnldEvents::kOnActivate); }
+void TKvlDnld::ClickEvent() { Fire(KvlDnldEvents::kOnClick); }
+void TKvlDnld::CreateEvent() { Fire(KvlDnldEvents::kOnCreate); }
+void TKvlDnld::DblClickEvent() { Fire(KvlDnldEvents::kOnDblClick); }
+void TKvlDnld::DeactivateEvent() { Fire(KvlDnldEvents::kOnDeactivate); }
+void TKvlDnld::DestroyEvent() { Fire(KvlDnldEvents::kOnDestroy); }
+void TKvlDnld::PaintEvent() { Fire(KvlDnldEvents::kOnPaint); }
+
+void TKvlDnld::KeyPressEvent(char& key) {
+  std::int16_t value = static_cast<unsigned char>(key);
+  Fire(KvlDnldEvents::kOnKeyPress, &value);
+  key = static_cast<char>(value & 0xFF);
+}
+
+// ---- Locations ----
 
 std::string TKvlDnld::FolderOfUrl(std::string_view text) {
   const std::size_t last = text.find_last_of("/\\");
@@ -38,53 +296,201 @@ std::string TKvlDnld::FolderOfUrl(std::string_view text) {
 
 std::string TKvlDnld::ResolveLocation() const {
   if (KvqFileName_.empty()) return {};
-  std::string location =
-      IsRelativeUrl(KvqFileName_) ? FolderOfUrl(LocationHref_) + KvqFileName_ : KvqFileName_;
-  if (StartsWithNoCase(location, "file:///")) {
-    // "file:///c:/x" names the drive path "c:/x"; on this machine
-    // "file:///home/x" names the rooted path "/home/x", so its root stays.
-    const std::string_view rest = std::string_view(location).substr(8);
-    location.erase(0, HasDrive(rest) ? 8 : 7);
+  const bool relative = IsRelativeUrl(KvqFileName_) && !IsRemoteFolder(KvqFileName_);
+  std::string location = relative ? FolderOfUrl(LocationHref_) + KvqFileName_ : KvqFileName_;
+  if (StartsWithNoCase(location, "file://")) {
+    // "file:///c:/x" names the drive path "c:/x"; "file:///home/x" the rooted
+    // path "/home/x" of this machine; "file://localhost/x" is "/x", and a
+    // file address with another host names a share ("//host/x").
+    std::string_view rest = std::string_view(location).substr(7);
+    if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+    if (!rest.empty() && rest[0] == '/') {
+      if (HasDrive(rest.substr(1))) rest.remove_prefix(1);
+      location = std::string(rest);
+    } else {
+      location = "//" + std::string(rest);
+    }
   }
   return location;
 }
 
+// ---- Starting ----
+
 StartOutcome TKvlDnld::Start() {
-  if (Shell_) return StartOutcome::kBusy;
+  if (Running()) return StartOutcome::kBusy;
   const std::string location = ResolveLocation();
   LocalPath_ = UrlToPath(location);
   if (location.empty()) {
-    if (error_box_) error_box_("Error opening file", "No filename specified");
+    ShowBox("Error opening file", "No filename specified", true);
     return StartOutcome::kNoFileName;
   }
-  if (IsRemoteFolder(location)) return StartOutcome::kRemoteLocation;
+  // Without a player nothing is fetched either.
+  if (!shell_factory_) return StartOutcome::kNoShell;
+  if (IsRemoteFolder(location)) return Download(location);
   return Run(location);
 }
 
-StartOutcome TKvlDnld::Run(const std::string& path) {
+StartOutcome TKvlDnld::Download(const std::string& address) {
+  if (Running()) return StartOutcome::kBusy;
+  download_problem_.clear();
+  const std::optional<WebAddress> web = ParseWebAddress(address);
+  LocalPath_ = web ? CachePathOf(*web, TempFolder()) : std::string();
+  if (LocalPath_.empty()) {
+    ShowBox("Error opening file", "No filename specified", true);
+    return StartOutcome::kNoFileName;
+  }
+  remote_folder_ = web->folder;
+  if (os::FileExists(LocalPath_) && CachedVersionOk()) return RunProject(LocalPath_, true);
+
+  os::MakeFolders(FolderOfUrl(LocalPath_));
+  downloading_ = true;
+  const net::DownloadResult result = Fetch(net::DownloadRequest{web->fetch_url, LocalPath_});
+  downloading_ = false;
+  if (result.status == net::DownloadStatus::kCancelled) {
+    // The program is ending: nothing to say in a box.
+    download_problem_ = result.message;
+    return StartOutcome::kDownloadFailed;
+  }
+  std::uint32_t code = 0;
+  if (result.status == net::DownloadStatus::kHttpError && result.http_status > 1)
+    code = static_cast<std::uint32_t>(result.http_status);
+  else if (result.status != net::DownloadStatus::kDone)
+    code = kBindFailed;
+  if (code != 0) download_problem_ = result.message;
+  return OnStopBinding(code);
+}
+
+net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request) {
+  const std::string status = request.url;
+  const net::ProgressFunction progress = [this, status](const net::DownloadProgress& p) {
+    OnProgress(p.received, p.total, status);
+  };
+  ui::Application* app = ui::Application::instance();
+  // Without a loop to wait in, the download blocks and reports on this thread.
+  if (app == nullptr) return net::DownloadToFile(request, progress);
+
+  std::optional<net::DownloadResult> result;
+  ui::OutsideWork waiting;
+  net::Download download(request,
+                         [app](std::function<void()> work) { app->post(std::move(work)); });
+  download.setOnProgress(progress);
+  download.setOnDone([&result](const net::DownloadResult& r) { result = r; });
+  download.start();
+  app->runUntil([&result] { return result.has_value(); });
+  if (result) return *result;
+  net::DownloadResult stopped;  // the application quit first
+  stopped.status = net::DownloadStatus::kCancelled;
+  stopped.message = "the download was stopped";
+  return stopped;
+}
+
+bool TKvlDnld::CachedVersionOk() const {
+  auto bytes = os::ReadWholeFile(LocalPath_);
+  // The version is the 32-bit integer at offset 27: a shorter file has none.
+  if (!bytes || bytes->size() < 31) return false;
+  MemoryStream stream(std::move(*bytes));
+  if (!TxDb::CheckPackedBytes(stream, LocalPath_).empty()) return false;
+  return TUtils::ReadInt32(stream, 27) >= KvqVersion_;
+}
+
+void TKvlDnld::OnProgress(std::int64_t progress, std::int64_t maximum,
+                          const std::string& status_text) {
+  ProgressMax_ = std::max<std::int64_t>(maximum, 0);
+  ProgressPosition_ = std::clamp<std::int64_t>(progress, 0, ProgressMax_);
+  Status_ = status_text;
+  ApplyToForm();
+}
+
+StartOutcome TKvlDnld::OnStopBinding(std::uint32_t result) {
+  if (result <= 1) return RunProject(LocalPath_, true);
+  ShowBox(std::to_string(result), "hRes < 0", false);
+  return StartOutcome::kDownloadFailed;
+}
+
+StartOutcome TKvlDnld::Run(const std::string& path) { return RunProject(path, false); }
+
+StartOutcome TKvlDnld::RunProject(const std::string& path, bool remote) {
   if (Shell_) return StartOutcome::kBusy;
   if (!shell_factory_) return StartOutcome::kNoShell;
 
   ShellReturnRecord return_record;
   ShellLaunch launch;
   launch.StartingValue = StartingValue_;
-  launch.Location = DecodeSpaces(path);
-  launch.FolderURL = FolderOfUrl(ResolveLocation());
+  // A downloaded project's local name was decoded once when it was made:
+  // it is opened as it is.
+  launch.Location = remote ? path : DecodeSpaces(path);
+  launch.FolderURL = remote ? remote_folder_ : FolderOfUrl(ResolveLocation());
   launch.LocalFolder = FolderOfUrl(LocalPath_);
   launch.StartingPage = StartingPage_;
 
   // The shell is freed however the modal run ends, exceptions included, so a
   // later start finds no run going on.
   struct ShellReset {
-    std::unique_ptr<PlayerShell>& shell;
-    ~ShellReset() { shell.reset(); }
-  } reset{Shell_};
+    TKvlDnld& control;
+    ~ShellReset() {
+      control.Shell_.reset();
+      if (control.form_ && control.form_->form.visible()) control.form_->form.activate();
+    }
+  } reset{*this};
 
   Shell_ = shell_factory_->CreateShell(*this, launch, return_record);
   if (!Shell_) return StartOutcome::kNoShell;
   Shell_->ShowModal();
   ReturnValue_ = return_record.ID;
   return StartOutcome::kRan;
+}
+
+void TKvlDnld::ShowBox(const std::string& caption, const std::string& text, bool error_icon) {
+  if (error_box_) error_box_(caption, text);
+  if (ui::Application::instance() != nullptr)
+    ui::showMessageBox(caption, text, error_icon ? ui::BoxIcon::Error : ui::BoxIcon::None);
+}
+
+// ---- The form ----
+
+void TKvlDnld::MakeForm() {
+  if (form_ || ui::Application::instance() == nullptr) return;
+  form_ = std::make_unique<ControlForm>(*this);
+  ApplyToForm();
+  CreateEvent();
+}
+
+void TKvlDnld::ApplyToForm() {
+  if (!form_) return;
+  const FormProperties& f = form_properties_;
+  ui::Form& form = form_->form;
+  form.setCaption(f.Caption);
+  const std::uint32_t colour = gfx::resolveColour(static_cast<gfx::Colour>(f.Color));
+  if (colour != form.color()) {
+    form.setColor(colour);
+    form.invalidate();
+  }
+  form.setKeyPreview(f.KeyPreview);
+  for (ui::Label* label : {form_->path_label, form_->href_label, form_->status})
+    label->setColor(colour);
+  form_->path_label->setText(PathLabel_);
+  form_->href_label->setText(HrefLabel_);
+  form_->status->setText(Status_);
+  form_->progress->setRange(0, ProgressMax_);
+  form_->progress->setPosition(ProgressPosition_);
+  form_->kvl->setEnabled(f.Enabled);
+  form_->close->setEnabled(f.Enabled);
+  if (form.visible() && !f.Visible) form.hide();
+}
+
+bool TKvlDnld::ShowForm() {
+  ui::Application* app = ui::Application::instance();
+  if (app == nullptr) return false;
+  MakeForm();
+  CentreOn(form_->form, nullptr);
+  app->runModal(form_->form);
+  return true;
+}
+
+void TKvlDnld::kvlClick() { Start(); }
+
+void TKvlDnld::CloseButtonClick() {
+  if (form_) form_->form.close();
 }
 
 }  // namespace kv

@@ -96,12 +96,18 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
   control.SetShellFactory(shells.get());
   ConfigureControl(options, control);
 
+  if (options.show_control) {
+    // The control's own form: its "kvl" button starts the run, "Close" ends.
+    if (shells && control.ShowForm()) return kExitRan;
+    err << "kvplay: " << options.file
+        << ": the project cannot be played yet: this build has no player\n";
+    return kExitNotPlayed;
+  }
   switch (control.SetStarted(true)) {
     case StartOutcome::kRan:
       return kExitRan;
-    case StartOutcome::kRemoteLocation:
-      err << "kvplay: " << control.ResolveLocation()
-          << ": fetching a project from an http address is not supported yet\n";
+    case StartOutcome::kDownloadFailed:
+      err << "kvplay: " << control.ResolveLocation() << ": " << control.DownloadProblem() << '\n';
       return kExitNotPlayed;
     case StartOutcome::kNoShell:
       err << "kvplay: " << options.file

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/event.h"
 #include "core/helper.h"
 #include "core/item.h"
 #include "core/kind_registry.h"
@@ -13,6 +14,8 @@
 #include "core/page_object.h"
 #include "core/visible_helper.h"
 #include "core/window.h"
+#include "host/download_dialog.h"
+#include "host/setup_dialog.h"
 #include "host/stop_request.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
@@ -47,6 +50,7 @@
 #include "store/cursor_choice.h"
 #include "store/ini.h"
 #include "store/packed_file.h"
+#include "store/paths.h"
 #include "store/resource.h"
 #include "store/utils.h"
 #include "tex/tex_font.h"
@@ -137,6 +141,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
                      auto project = std::make_unique<TxProject>(c.shell, true, false);
                      project->SetIni(c.ini);
                      project->SetWindowFormFactory(c.forms);
+                     if (c.shell != nullptr) project->SetFetcher(c.shell->Fetcher());
                      c.project = project.get();
                      return std::unique_ptr<ShellSingleton>(
                          std::make_unique<Held<TxProject>>(std::move(project)));
@@ -219,7 +224,11 @@ class TSplash::Boxes : public BoxPresenter {
 
 TSplash::TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRecord& return_record,
                  std::vector<SingletonSpec> singletons)
-    : app_(app), launch_(launch), return_record_(return_record), specs_(std::move(singletons)) {}
+    : app_(app), launch_(launch), return_record_(return_record), specs_(std::move(singletons)) {
+  // A project from a web address fetches its packs and media with the
+  // download dialog.
+  if (IsRemoteFolder(launch_.FolderURL)) fetcher_ = std::make_unique<TDownloadFetcher>();
+}
 
 TSplash::~TSplash() {
   FormClose();
@@ -264,8 +273,10 @@ void TSplash::FormCreate() {
 }
 
 void TSplash::CreateSingletons() {
-  // The dispatcher runs enable, disable and highlight through the click-drag kinds.
+  // The dispatcher runs enable, disable and highlight through the click-drag
+  // kinds, and "Display setup form" through the setup dialog.
   InstallClickDragActions();
+  TxEvent::SetSetupForm(&ShowSetupDialog);
   SingletonContext context{this, form_factory_, nullptr, nullptr};
   for (const SingletonSpec& spec : specs_) {
     if (!spec.make) continue;
@@ -386,6 +397,7 @@ void TSplash::FormClose() {
   singletons_.clear();
   project_ = nullptr;
   boxes_.reset();
+  TxEvent::SetSetupForm(nullptr);
 }
 
 // ---- The factory of the program's runs ----
@@ -449,7 +461,12 @@ void PlayerShells::Stop(int signal) {
   if (stopped_by_ != 0) return;
   stopped_by_ = signal;
   state_->signal = signal;
-  if (running_ != nullptr) running_->Interrupt();
+  // With no project running (the control's form is up, or its download is
+  // on its way) there is nothing to close: the program ends.
+  if (running_ != nullptr)
+    running_->Interrupt();
+  else
+    app_->quit();
 }
 
 bool PlayerShells::Drive(ui::HeadlessBackend& backend) {

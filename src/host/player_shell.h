@@ -40,6 +40,7 @@ class ShellSingleton {
   virtual ~ShellSingleton() = default;
 };
 
+class ResourceFetcher;
 class StopRequest;
 class TSplash;
 
@@ -113,6 +114,9 @@ class TSplash : public PlayerShell, public TxProjectShell {
   ui::Form* FormShowingPage(std::int32_t window_id, std::int32_t page_id) const;
   ui::Form* Form() const { return form_.get(); }
   TxProject* Project() const { return project_; }
+  // What fetches the packs and media of a project from a web address (the
+  // download dialog); none for a local project.
+  ResourceFetcher* Fetcher() const { return fetcher_.get(); }
 
   void FormCreate();
   void FormShow();
@@ -143,6 +147,7 @@ class TSplash : public PlayerShell, public TxProjectShell {
   TxWindowFormFactory* form_factory_ = nullptr;
   TxProject* project_ = nullptr;  // one of the singletons
   std::unique_ptr<Boxes> boxes_;
+  std::unique_ptr<ResourceFetcher> fetcher_;
   std::unique_ptr<ui::Form> form_;
   std::unique_ptr<ui::Timer> load_time_;
   std::unique_ptr<ui::Timer> close_timer_;

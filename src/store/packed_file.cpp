@@ -104,14 +104,20 @@ std::string TxDb::LoadPackedFile(const std::string& path) {
   return LoadPackedBytes(stream.TakeBytes(), path);
 }
 
-std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
-  ClosePacked();
-  MemoryStream stream(std::move(bytes));
+std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
   if (TUtils::ReadFixedStringView(stream, 0, 7) != kSignature)
     return path + "\n\ris not a valid .kvq file";
   const std::int32_t stored_size = TUtils::ReadInt32(stream, 7);
   if (stored_size != stream.Size())
     return path + "\n\rincorrect size, should be " + std::to_string(stored_size) + " bytes";
+  return {};
+}
+
+std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
+  ClosePacked();
+  MemoryStream stream(std::move(bytes));
+  std::string failure = CheckPackedBytes(stream, path);
+  if (!failure.empty()) return failure;
   file_ = std::move(stream);
   loaded_ = true;
   return std::string();

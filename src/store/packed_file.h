@@ -80,6 +80,9 @@ class TxDb {
   std::string LoadPackedFile(const std::string& path);
   // The same checks on bytes already in memory (path is used in the texts).
   std::string LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path);
+  // The signature and size checks alone: the failure text, empty when the
+  // bytes pass.
+  static std::string CheckPackedBytes(MemoryStream& stream, const std::string& path);
   bool Loaded() const { return loaded_; }
   void ClosePacked();
   // The loaded file (for readers of other blocks of it). TxDb's own

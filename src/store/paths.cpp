@@ -40,6 +40,8 @@ std::string DecodeSpaces(std::string_view text) {
 
 std::string TempFolder() { return os::TempFolder(); }
 
-bool IsRemoteFolder(std::string_view folder) { return StartsWithNoCase(folder, "http:"); }
+bool IsRemoteFolder(std::string_view folder) {
+  return StartsWithNoCase(folder, "http:") || StartsWithNoCase(folder, "https:");
+}
 
 }  // namespace kv

@@ -22,7 +22,8 @@ std::string UrlToPath(std::string_view text);
 std::string DecodeSpaces(std::string_view text);
 // The download folder (kv::os::TempFolder), with its trailing separator.
 std::string TempFolder();
-// True when the first five characters, lower-cased, are "http:".
+// True for a web address: it begins with "http:" or "https:" in any
+// letter case (both are fetched alike).
 bool IsRemoteFolder(std::string_view folder);
 
 }  // namespace kv

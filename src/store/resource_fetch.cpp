@@ -20,7 +20,7 @@ std::string LocalFolderFetcher::LocalFolderOf(const std::string& source_folder) 
       rest.erase(0, 1);
     return DecodeSpaces(rest);
   }
-  if (IsRemoteFolder(source_folder) || lower == "https") return {};
+  if (IsRemoteFolder(source_folder)) return {};
   return source_folder;
 }
 

@@ -973,10 +973,15 @@ TEST_F(DispatcherTest, SystemCommandOpensOnlyResourceFilesInsideTheProject) {
   EXPECT_TRUE(std::filesystem::equivalent(opened[0], folder.Path() + "docs/read me.txt"));
 }
 
-TEST_F(DispatcherTest, SetupFormLeavesALineUntilTheDialogExists) {
+TEST_F(DispatcherTest, SetupFormShowsTheInstalledDialogOrLeavesALine) {
   ASSERT_TRUE(OpenProject());
   EXPECT_TRUE(event.RunAction(Act(37)));
   EXPECT_TRUE(HasError("Display setup form"));
+  int shown = 0;
+  TxEvent::SetSetupForm([&shown] { ++shown; });
+  EXPECT_TRUE(event.RunAction(Act(37)));
+  TxEvent::SetSetupForm(nullptr);
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

@@ -132,10 +132,13 @@ TEST_F(ProjectTest, ASavedSetupFolderHoldsTheSavedStateAndTheHistory) {
   std::filesystem::create_directories(saved_native);
   const std::string saved = UrlToPath(saved_native);
   TxIni ini(os::SettingsStore(TestFolder() + "/settings_store"));
-  ini.ProjectName = "Saved demo";
-  ini.WriteSetupPath(ini.ProjectName, saved);
+  // The settings are kept under the Name of the project row.
+  ini.WriteSetupPath("Saved demo", saved);
   project.SetIni(&ini);
-  ASSERT_TRUE(OpenProject(ThreeWindows()));
+  ProjectRows rows = ThreeWindows();
+  rows.project["Name"] = "Saved demo";
+  ASSERT_TRUE(OpenProject(rows));
+  EXPECT_EQ(ini.ProjectName, "Saved demo");
   EXPECT_TRUE(project.HistoryOn());
   EXPECT_EQ(project.GetProjectPathHD(), saved);
   EXPECT_NE(project.GetProjectPath(), saved);

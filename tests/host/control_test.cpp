@@ -46,8 +46,12 @@ TEST(Control, ResolveLocationTakesRelativeNamesFromTheFolderOfTheHref) {
       {"File:///d:/x/p.kvq", "http://h/d/", "d:/x/p.kvq"},
       // A file address of this machine keeps its root.
       {"file:///home/u/p.kvq", "", "/home/u/p.kvq"},
-      // The secure scheme is no scheme the control knows: it is relative.
-      {"https://h/p.kvq", "http://h/d/", "http://h/d/https://h/p.kvq"},
+      // Both web schemes are absolute, in any letter case.
+      {"https://h/p.kvq", "http://h/d/", "https://h/p.kvq"},
+      {"HTTPS://h/p.kvq", "", "HTTPS://h/p.kvq"},
+      // A file address names a path of this machine, or a share of another.
+      {"file://localhost/home/u/p.kvq", "", "/home/u/p.kvq"},
+      {"file://server/share/p.kvq", "", "//server/share/p.kvq"},
   };
   for (const auto& c : cases) {
     TKvlDnld control;
@@ -162,29 +166,130 @@ TEST_F(ControlRun, NoFileNameShowsTheBoxAndRunsNothing) {
   EXPECT_TRUE(shells.launches.empty());
 }
 
-TEST_F(ControlRun, HttpLocationsInAnyCaseAreRemoteAndOthersRunLocally) {
+TEST_F(ControlRun, LocationsWithoutAWebSchemeRunLocally) {
   const struct {
     const char* file;
-    const char* href;
-    StartOutcome outcome;
     const char* local_path;
   } cases[] = {
-      {"p.kvq", "http://h/d/page.html", StartOutcome::kRemoteLocation, "http:\\\\h\\d\\p.kvq"},
-      {"HTTP://H/p.kvq", "", StartOutcome::kRemoteLocation, "HTTP:\\\\H\\p.kvq"},
-      {"Http://H/p.kvq", "", StartOutcome::kRemoteLocation, "Http:\\\\H\\p.kvq"},
-      {"file:///c:/x/p.kvq", "", StartOutcome::kRan, "c:\\x\\p.kvq"},
-      {"https://h/p.kvq", "", StartOutcome::kRan, "https:\\\\h\\p.kvq"},
-      {"\\\\server\\share\\p.kvq", "", StartOutcome::kRan, "\\\\server\\share\\p.kvq"},
-      {"ftp://h/p.kvq", "", StartOutcome::kRan, "ftp:\\\\h\\p.kvq"},
+      {"file:///c:/x/p.kvq", "c:\\x\\p.kvq"},
+      {"\\\\server\\share\\p.kvq", "\\\\server\\share\\p.kvq"},
+      // No other scheme is fetched: it is taken as a path, which fails to open.
+      {"ftp://h/p.kvq", "ftp:\\\\h\\p.kvq"},
   };
   for (const auto& c : cases) {
     control.SetKvqFileName(c.file);
-    control.SetLocationHref(c.href);
-    EXPECT_EQ(control.Start(), c.outcome) << c.file;
+    EXPECT_EQ(control.Start(), StartOutcome::kRan) << c.file;
     EXPECT_EQ(control.LocalPath(), c.local_path) << c.file;
   }
-  ASSERT_EQ(shells.launches.size(), 4u);
+  ASSERT_EQ(shells.launches.size(), 3u);
   EXPECT_EQ(shells.launches[0].Location, "c:/x/p.kvq");
+}
+
+TEST(Control, EveryPropertyIsReachedByNameAndByDispatchNumber) {
+  const auto properties = ControlProperties();
+  ASSERT_EQ(properties.size(), 25u);
+  EXPECT_STREQ(properties.front().name, "Visible");
+  EXPECT_STREQ(properties.back().name, "StartingPage");
+  for (const PropertyInfo& p : properties) {
+    EXPECT_EQ(FindProperty(p.name), &p);
+    EXPECT_EQ(FindProperty(p.dispid), &p);
+  }
+  EXPECT_EQ(FindProperty("kvqfilename"), FindProperty(16));
+  EXPECT_EQ(FindProperty("NoSuchProperty"), nullptr);
+  EXPECT_EQ(FindProperty(0), nullptr);
+
+  TKvlDnld control;
+  const struct {
+    int dispid;
+    PropertyValue value;
+  } values[] = {
+      {1, false},
+      {-518, std::string("Player")},
+      {-501, std::int32_t{0x00FF0000}},
+      {-512, std::string("Arial,10,bold")},
+      {5, true},
+      {13, std::int32_t{3}},
+      {14, std::int32_t{-21}},
+      {16, std::string("p.kvq")},
+      {15, std::string("http://h/d/x.html")},
+      {20, std::int32_t{-7}},
+      {21, std::int32_t{5}},
+      {19, std::string("Intro")},
+  };
+  for (const auto& v : values) {
+    const PropertyInfo& p = *FindProperty(v.dispid);
+    EXPECT_EQ(control.SetProperty(p, v.value), PropertyError::kNone) << p.name;
+    EXPECT_EQ(control.GetProperty(p), v.value) << p.name;
+  }
+  EXPECT_EQ(control.GetKvqFileName(), "p.kvq");
+  EXPECT_EQ(control.GetStartingValue(), -7);
+  EXPECT_EQ(control.HrefLabelText(), "http://h/d/x.html");
+  // The form's defaults.
+  EXPECT_EQ(control.GetProperty(*FindProperty("Color")), PropertyValue(std::int32_t{0x00FF0000}));
+  TKvlDnld fresh;
+  EXPECT_EQ(fresh.GetProperty(*FindProperty("Caption")), PropertyValue(std::string("KvlDnld")));
+  EXPECT_EQ(fresh.GetProperty(*FindProperty("Enabled")), PropertyValue(true));
+  EXPECT_EQ(fresh.GetProperty(*FindProperty("Active")), PropertyValue(false));
+  EXPECT_FALSE(fresh.PathLabelText().empty());  // the host program's file
+
+  const struct {
+    const char* name;
+    PropertyValue value;
+    PropertyError error;
+  } refused[] = {
+      {"ReturnValue", std::int32_t{1}, PropertyError::kReadOnly},
+      {"Active", true, PropertyError::kReadOnly},
+      {"Visible", std::int32_t{1}, PropertyError::kWrongType},
+      {"KvqFileName", true, PropertyError::kWrongType},
+      {"KvqVersion", std::string("5"), PropertyError::kWrongType},
+      {"Cursor", std::int32_t{40000}, PropertyError::kOutOfRange},
+      {"AxBorderStyle", std::int32_t{4}, PropertyError::kOutOfRange},
+      {"PrintScale", std::int32_t{-1}, PropertyError::kOutOfRange},
+      {"Font", std::string("Arial"), PropertyError::kOutOfRange},
+      {"Font", std::string("Arial,0"), PropertyError::kOutOfRange},
+      {"Font", std::string("Arial,9,wide"), PropertyError::kOutOfRange},
+  };
+  for (const auto& r : refused) {
+    const PropertyInfo& p = *FindProperty(r.name);
+    const PropertyValue before = fresh.GetProperty(p);
+    EXPECT_EQ(fresh.SetProperty(p, r.value), r.error) << r.name;
+    EXPECT_EQ(fresh.GetProperty(p), before) << r.name;
+  }
+}
+
+TEST_F(ControlRun, SettingStartedThroughItsPropertyStartsARun) {
+  control.SetProperty(*FindProperty("KvqFileName"), std::string("p.kvq"));
+  shells.return_value = 11;
+  EXPECT_EQ(control.SetProperty(*FindProperty(17), true), PropertyError::kNone);
+  EXPECT_EQ(shells.launches.size(), 1u);
+  EXPECT_EQ(control.GetProperty(*FindProperty("ReturnValue")), PropertyValue(std::int32_t{11}));
+  EXPECT_EQ(control.GetProperty(*FindProperty("Started")), PropertyValue(true));
+}
+
+TEST(Control, EventsReachTheSinkWhenOneIsConnected) {
+  struct Sink : KvlDnldEvents {
+    std::vector<int> fired;
+    void Fire(int dispid, std::int16_t* key) override {
+      fired.push_back(dispid);
+      if (key != nullptr && *key == 'a') *key = 0x142;  // only the low byte counts
+    }
+  } sink;
+  TKvlDnld control;
+  control.ClickEvent();  // no sink yet: nothing
+  control.EventSinkChanged(&sink);
+  control.ActivateEvent();
+  control.ClickEvent();
+  control.DblClickEvent();
+  control.DeactivateEvent();
+  control.PaintEvent();
+  char key = 'a';
+  control.KeyPressEvent(key);
+  EXPECT_EQ(key, 'B');
+  control.EventSinkChanged(nullptr);
+  control.DestroyEvent();
+  EXPECT_EQ(sink.fired, (std::vector<int>{KvlDnldEvents::kOnActivate, KvlDnldEvents::kOnClick,
+                                          KvlDnldEvents::kOnDblClick, KvlDnldEvents::kOnDeactivate,
+                                          KvlDnldEvents::kOnPaint, KvlDnldEvents::kOnKeyPress}));
 }
 
 TEST(Control, WithoutAShellNothingRuns) {

@@ -46,10 +46,12 @@ TEST(PlayerCommand, ExitStatusAndMessageByCase) {
       {{"p.kvq"}, false, kExitNotPlayed, "no display"},
       {{"p.kvq"}, true, kExitNotPlayed, "p.kvq: the project cannot be played yet"},
       {{"--headless", "p.kvq"}, false, kExitNotPlayed, "cannot be played yet"},
+      // Without a player nothing is downloaded either.
       {{"--headless", "--href", "http://h/d/x.html", "p.kvq"},
        false,
        kExitNotPlayed,
-       "http://h/d/p.kvq: fetching a project from an http address is not supported yet"},
+       "cannot be played yet"},
+      {{"--show-control", "p.kvq"}, true, kExitNotPlayed, "cannot be played yet"},
   };
   for (const auto& c : cases) {
     const Outcome got = RunKvplay(c.args, c.display);

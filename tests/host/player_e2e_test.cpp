@@ -30,6 +30,7 @@
 #include "platform/gfx/colour.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "player_project.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/pack_builder.h"
@@ -37,190 +38,6 @@
 
 namespace kv::test {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-constexpr gfx::Colour kRed = 0x000000FF;  // stored 0x00BBGGRR
-constexpr gfx::Colour kBlue = 0x00FF0000;
-constexpr gfx::Colour kGreen = 0x0000FF00;
-constexpr gfx::Colour kYellow = 0x0000FFFF;
-
-std::int32_t Code(ActionCode code) { return static_cast<std::int32_t>(code); }
-
-// A shape row: a filled rectangle without a border; with an action it is a
-// button that runs it when clicked.
-NamedRow Shape(std::int32_t id, std::int32_t page, gfx::Colour colour, int left, int top, int width,
-               int height, ActionCode action = ActionCode::kDoNothing, std::int32_t target = 0) {
-  NamedRow row{{"ID", id},
-               {"Name", "Shape " + std::to_string(id)},
-               {"PageID", page},
-               {"Left", left},
-               {"Top", top},
-               {"Width", width},
-               {"Height", height},
-               {"Options", std::int32_t{0}},
-               {"BorderVisible", false},
-               {"InteriorVisible", true},
-               {"InteriorColour", static_cast<std::int32_t>(colour)}};
-  if (action != ActionCode::kDoNothing) {
-    row["Style"] = std::int32_t{1};
-    row["ClickAction"] = Code(action);
-    row["ClickID"] = target;
-  }
-  return row;
-}
-
-// A project in a scratch folder: its windows, pages, shapes (linked into
-// each page's layer chain in ascending ID, the lowest at the bottom),
-// resource rows and the packs of the pages that have one.
-class PlayerProject {
- public:
-  PlayerProject& Window(std::int32_t id, std::int32_t start_page, NamedRow more = {}) {
-    rows_.Window(id, start_page, std::move(more));
-    return *this;
-  }
-  PlayerProject& Page(std::int32_t id, std::int32_t window, const std::string& name,
-                      NamedRow more = {}, bool with_pack = true) {
-    pages_.push_back({id, window, name, std::move(more)});
-    if (with_pack) packs_[id];
-    return *this;
-  }
-  // The page keeps its pack but loses its row.
-  PlayerProject& DropPageRow(std::int32_t id) {
-    std::erase_if(pages_, [&](const PageRow& p) { return p.id == id; });
-    return *this;
-  }
-  PlayerProject& Add(NamedRow shape) {
-    shapes_.push_back(std::move(shape));
-    return *this;
-  }
-  // A picture resource (bmp) that lives in the pack of page.
-  PlayerProject& Picture(std::int32_t id, std::int32_t page, const gfx::Bitmap& picture) {
-    resources_.push_back({{"ID", id},
-                          {"Name", "Picture " + std::to_string(id)},
-                          {"FileType", std::int32_t{1}},
-                          {"Path", "bmp\\" + std::to_string(id) + ".bmp"},
-                          {"InUse", true}});
-    packs_[page].AddFile(std::to_string(id) + ".bmp", makeBmp(picture));
-    return *this;
-  }
-  // A table of another kind, with its loader's columns.
-  PlayerProject& Table(const TxHelper& loader, std::vector<NamedRow> rows) {
-    tables_.push_back({&loader, std::move(rows)});
-    return *this;
-  }
-  PlayerProject& Resource(NamedRow row) {
-    resources_.push_back(std::move(row));
-    return *this;
-  }
-
-  // Writes the project file and its packs; answers the project's path.
-  std::string Write(const std::string& folder) {
-    ProjectRows rows = rows_;
-    std::sort(shapes_.begin(), shapes_.end(), [](const NamedRow& a, const NamedRow& b) {
-      return a.at("ID").AsInt() < b.at("ID").AsInt();
-    });
-    for (PageRow& p : pages_) {
-      // Layer links in ascending ID: NextLayer is the one below.
-      const std::vector<NamedRow*> layers = ShapesOf(p.id);
-      for (std::size_t i = 0; i < layers.size(); ++i) {
-        NamedRow& row = *layers[i];
-        row["NextLayerType"] = std::int32_t{i > 0 ? 2 : 0};
-        row["NextLayerID"] = i > 0 ? (*layers[i - 1]).at("ID").AsInt() : 0;
-        row["LastLayerType"] = std::int32_t{i + 1 < layers.size() ? 2 : 0};
-        row["LastLayerID"] = i + 1 < layers.size() ? (*layers[i + 1]).at("ID").AsInt() : 0;
-      }
-      NamedRow more = p.more;
-      if (!layers.empty()) {
-        more["FirstLayerType"] = std::int32_t{2};
-        more["FirstLayerID"] = layers.back()->at("ID").AsInt();
-      }
-      rows.Page(p.id, p.window, p.name, std::move(more));
-    }
-    ProjectBuilder builder = rows.Builder();
-    TxShapeHelper shapes;
-    AddKindRows(builder, shapes, shapes_);
-    for (const auto& [loader, table] : tables_) AddKindRows(builder, *loader, table);
-    if (!resources_.empty()) {
-      LxFieldRecord fields;
-      TxResourceHelper::BuildFieldList(fields);
-      AddRows(builder, TxResourceHelper::kTable, fields, resources_);
-    }
-    const std::vector<std::uint8_t> bytes = builder.Build();
-    const std::string path = folder + "project.kvq";
-    EXPECT_TRUE(WriteBytes(path, bytes));
-    for (const auto& [page, pack] : packs_) pack.WriteTo(folder, std::to_string(page) + ".kvp");
-    return path;
-  }
-
- private:
-  struct PageRow {
-    std::int32_t id;
-    std::int32_t window;
-    std::string name;
-    NamedRow more;
-  };
-  // The page's shapes in ascending ID (bottom first).
-  std::vector<NamedRow*> ShapesOf(std::int32_t page) {
-    std::vector<NamedRow*> out;
-    for (NamedRow& s : shapes_)
-      if (s.at("PageID").AsInt() == page) out.push_back(&s);
-    return out;
-  }
-  static bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-  }
-
-  ProjectRows rows_;
-  std::vector<PageRow> pages_;
-  std::vector<NamedRow> shapes_;
-  std::vector<NamedRow> resources_;
-  std::map<std::int32_t, PackBuilder> packs_;
-  std::vector<std::pair<const TxHelper*, std::vector<NamedRow>>> tables_;
-};
-
-// ---- Runs of the `kvplay` command ----
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-
-  Lines TraceLines() const {
-    Lines lines;
-    std::istringstream in(out);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-  }
-  // The trace lines that start with one of the prefixes, in order.
-  Lines With(std::initializer_list<const char*> prefixes) const {
-    Lines picked;
-    for (const std::string& l : TraceLines())
-      for (const char* p : prefixes)
-        if (l.rfind(p, 0) == 0) {
-          picked.push_back(l);
-          break;
-        }
-    return picked;
-  }
-};
-
-CommandRun Kvplay(const std::vector<std::string>& args, StopRequest* stop = nullptr) {
-  auto state = std::make_shared<PlayerRunState>();
-  TStandardWindowFactory forms;
-  std::ostringstream out, err;
-  CommandRun run;
-  const int status =
-      RunPlayerCommand(args, false, MakePlayerShells(state, out, err, &forms, stop), out, err);
-  run.status = PlayerExitStatus(status, *state);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 class PlayerCommandRun : public ::testing::Test {
  protected:
@@ -387,8 +204,9 @@ TEST_F(PlayerCommandRun, ClosingTheProjectEndsTheRunWithItsExitStatus) {
 }
 
 TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
-  // The setup form leaves an error line; a background picture whose file is
-  // in no pack shows its box with the stored path (backslashes).
+  // An action code that names no action leaves an error line; a background
+  // picture whose file is in no pack shows its box with the stored path
+  // (backslashes).
   PlayerProject project;
   project.Window(1, 11)
       .Page(11, 1, "Main")
@@ -398,13 +216,13 @@ TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
                  {"FileType", std::int32_t{1}},
                  {"Path", "bmp\\7.bmp"},
                  {"InUse", true}})
-      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0))
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, static_cast<ActionCode>(77), 0))
       .Add(Shape(2, 11, kRed, 60, 10, 40, 20, ActionCode::kGoToPage, 12));
   const CommandRun run = Play(project, "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\n");
   EXPECT_EQ(run.status, 0) << run.err;
   const Lines errors = run.With({"error "});
   ASSERT_EQ(errors.size(), 1u) << run.out;
-  EXPECT_NE(errors[0].find("setup"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("77"), std::string::npos) << errors[0];
   const Lines boxes = run.With({"box "});
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"\\\\", 0), 0u) << boxes[0];

@@ -25,12 +25,12 @@ struct PlayerProcess {
   std::chrono::milliseconds ran{0};
 };
 
-// Runs the player with args, standard output into out_path and standard
+// Runs the program with args, standard output into out_path and standard
 // error into err_path. `while_running` is called with the process ID once
 // it has started.
-inline PlayerProcess RunPlayer(const std::vector<std::string>& args, const std::string& out_path,
-                               const std::string& err_path,
-                               const std::function<void(pid_t)>& while_running = {}) {
+inline PlayerProcess RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& out_path, const std::string& err_path,
+                                const std::function<void(pid_t)>& while_running = {}) {
   PlayerProcess result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -38,7 +38,7 @@ inline PlayerProcess RunPlayer(const std::vector<std::string>& args, const std::
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<std::string> argv_text{KVPLAY_PLAYER_PATH};
+  std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -56,6 +56,13 @@ inline PlayerProcess RunPlayer(const std::vector<std::string>& args, const std::
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
   return result;
+}
+
+// Runs the player program.
+inline PlayerProcess RunPlayer(const std::vector<std::string>& args, const std::string& out_path,
+                               const std::string& err_path,
+                               const std::function<void(pid_t)>& while_running = {}) {
+  return RunProgram(KVPLAY_PLAYER_PATH, args, out_path, err_path, while_running);
 }
 
 inline std::vector<std::string> FileLines(const std::string& path) {

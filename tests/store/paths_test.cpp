@@ -41,7 +41,11 @@ TEST(Paths, UrlToPathAndDecodeSpaces) {
 TEST(Paths, RemoteFolders) {
   EXPECT_TRUE(IsRemoteFolder("http://x/"));
   EXPECT_TRUE(IsRemoteFolder("HTTP://x/"));
-  EXPECT_FALSE(IsRemoteFolder("https://x/"));  // fifth character is no colon
+  // Web addresses of either scheme are fetched alike.
+  EXPECT_TRUE(IsRemoteFolder("https://x/"));
+  EXPECT_TRUE(IsRemoteFolder("HTTPS://x/"));
+  EXPECT_FALSE(IsRemoteFolder("httpx://x/"));
+  EXPECT_FALSE(IsRemoteFolder("file:///x/"));
   EXPECT_FALSE(IsRemoteFolder("/home/x/"));
   EXPECT_FALSE(IsRemoteFolder("http"));
 }

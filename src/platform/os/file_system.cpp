@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,30 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool
   if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;
+}
+
+bool FolderExists(std::string_view folder) {
+  std::error_code ec;
+  return fs::is_directory(fs::path(NativePath(folder)), ec);
+}
+
+std::vector<std::string> ListFolders(std::string_view folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(NativePath(folder)), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    if (!name.empty() && name[0] != '.' && it->is_directory(type_ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ProgramFile() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
 }
 
 bool CopyFileReplacing(std::string_view from, std::string_view to) {

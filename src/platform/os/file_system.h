@@ -29,6 +29,16 @@ bool MakeFolders(std::string_view folder);
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size,
                  bool make_folder = false);
 
+// True when a folder exists at the path.
+bool FolderExists(std::string_view folder);
+
+// The names of the folders inside folder, sorted, without those whose name
+// begins with "."; empty when it cannot be read.
+std::vector<std::string> ListFolders(std::string_view folder);
+
+// The file of the running program (native path); empty when unknown.
+std::string ProgramFile();
+
 // Copies the file at from to to (through ReplaceFile, creating the folder).
 bool CopyFileReplacing(std::string_view from, std::string_view to);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
@@ -86,6 +87,16 @@ int Application::runModal(Form& form) {
 }
 
 void Application::processPendingEvents() { iterate(false); }
+
+void Application::runUntil(const std::function<bool()>& done) {
+  while (!quitting_ && !done()) iterate(true);
+}
+
+void Application::endOutsideWork() {
+  outsideWork_--;
+  // A run waiting for the work looks again.
+  backend_->wake();
+}
 
 void Application::iterate(bool block) {
   backend_->poll();
@@ -360,6 +371,10 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
       if (target->canFocus()) target->setFocus();
       if (w.ptr) {
         const Point o = w.ptr->originInForm();
+        w.ptr->pressed(e.button, p.x - o.x, p.y - o.y);
+      }
+      if (w.ptr) {
+        const Point o = w.ptr->originInForm();
         fire(w.ptr->onMouseDown, *w.ptr, e.button, shift, p.x - o.x, p.y - o.y);
       }
     } else if (form->onMouseDown) {
@@ -427,7 +442,16 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
       click = formRef.controlAt(p) == (toForm ? nullptr : target.ptr);
   }
   if (toForm) {
+    const bool twice = click && lastFormClick_.form == serial &&
+                       now() - lastFormClick_.at <= kDoubleClickMs &&
+                       std::abs(p.x - lastFormClick_.point.x) <= kDoubleClickDistance &&
+                       std::abs(p.y - lastFormClick_.point.y) <= kDoubleClickDistance;
+    if (click) lastFormClick_ = twice ? FormClick{} : FormClick{serial, now(), p};
     if (click && formRef.onClick) formRef.onClick(formRef);
+    if (twice) {
+      Form* form = findForm(serial);
+      if (form && form->onDoubleClick) form->onDoubleClick(*form);
+    }
     Form* form = findForm(serial);
     if (form && form->onMouseUp) form->onMouseUp(*form, e.button, shift, p.x, p.y);
     return;
@@ -449,7 +473,23 @@ void Application::dispatchKey(Form& form, const InputEvent& e) {
   if (focus && !(focus->showing() && focus->enabled())) focus = nullptr;
 
   if (e.type == InputEvent::Type::Text) {
-    if (focus) focus->handleText(e.text);
+    std::string text = e.text;
+    if (form.onKeyPress && (form.keyPreview() || !focus)) {
+      // The form sees each character first and may change or take it (0).
+      Watched w(*this, focus);
+      std::string kept;
+      for (char c : text) {
+        char k = c;
+        Form* f = findForm(serial);
+        if (!f || !f->onKeyPress) break;
+        f->onKeyPress(*f, k);
+        if (k != 0) kept += k;
+      }
+      if (!findForm(serial)) return;
+      focus = w.ptr;
+      text = kept;
+    }
+    if (focus && !text.empty()) focus->handleText(text);
     return;
   }
   const bool down = e.type == InputEvent::Type::KeyDown;
@@ -481,6 +521,16 @@ void Application::dispatchKey(Form& form, const InputEvent& e) {
   if (down && key == key::kTab) {
     if (Form* f = findForm(serial)) f->focusNext((e.shift & kShift) != 0);
   }
+}
+
+// ---- OutsideWork
+
+OutsideWork::OutsideWork() : app_(Application::instance()) {
+  if (app_) app_->beginOutsideWork();
+}
+
+OutsideWork::~OutsideWork() {
+  if (app_) app_->endOutsideWork();
 }
 
 // ---- ScreenCursorOverride

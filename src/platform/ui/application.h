@@ -3,6 +3,7 @@
 // posted work and painting are dispatched from here, and nested modal runs
 // (message boxes, dialogs, the player shell) pump the same loop. Worker
 // threads only post work into it.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,6 +53,18 @@ class Application {
   // Dispatches what is pending now (input, posted work, due timers,
   // paints) without waiting. Safe to call from inside any handler.
   void processPendingEvents();
+  // Runs the loop (nested when called from a handler) until done() answers
+  // true or the application quits. Unlike a modal run, every form keeps
+  // taking input.
+  void runUntil(const std::function<bool()>& done);
+
+  // Work outside the loop that the loop waits for (a download on a worker
+  // thread, which posts its progress and its end). While any is pending, a
+  // headless run lets its virtual clock stand still and waits in real time
+  // for what the work posts. Thread-safe; OutsideWork holds one.
+  void beginOutsideWork() { outsideWork_++; }
+  void endOutsideWork();
+  bool outsideWorkPending() const { return outsideWork_.load() > 0; }
 
   // Thread-safe: runs work on the loop's thread soon.
   void post(std::function<void()> work);
@@ -98,6 +111,11 @@ class Application {
   // Backends hand input over here; it is dispatched by the loop.
   void queueInput(InputEvent event);
 
+  // Two clicks on a form's own area at most this far apart in time (ms) and
+  // space (pixels) make a double click.
+  static constexpr int64_t kDoubleClickMs = 500;
+  static constexpr int kDoubleClickDistance = 4;
+
   // Counts dispatched events (benchmarks and tests).
   uint64_t dispatchedEvents() const { return dispatched_; }
 
@@ -125,6 +143,7 @@ class Application {
   CursorTable cursors_;
   Trace trace_;
   bool quitting_ = false;
+  std::atomic<int> outsideWork_{0};
 
   std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
@@ -159,6 +178,12 @@ class Application {
   bool captureIsForm_ = false;
   ShiftState buttons_ = 0;
   uint64_t dispatched_ = 0;
+  // The last click on a form's own area, for double clicks.
+  struct FormClick {
+    uint64_t form = 0;
+    int64_t at = 0;
+    Point point{};
+  } lastFormClick_;
 
   // A control pointer that becomes nullptr when its control is destroyed
   // (handlers may free controls while the loop still holds them).
@@ -171,6 +196,19 @@ class Application {
     Control* ptr;
   };
   std::vector<Control**> watches_;
+};
+
+// One piece of outside work pending on the current application, from
+// construction to destruction.
+class OutsideWork {
+ public:
+  OutsideWork();
+  ~OutsideWork();
+  OutsideWork(const OutsideWork&) = delete;
+  OutsideWork& operator=(const OutsideWork&) = delete;
+
+ private:
+  Application* app_;
 };
 
 // Saves the screen cursor, sets another one, and restores the saved one on

@@ -140,6 +140,9 @@ class Control : public Container {
   virtual void handleText(const std::string& text);
   // The control's own part of a click, run just before onClick.
   virtual void clicked() {}
+  // The control's own part of a press (x, y relative to the control), run
+  // just before onMouseDown.
+  virtual void pressed(MouseButton, int /*x*/, int /*y*/) {}
 
  protected:
   // Asks the form to be composed and presented again.

@@ -20,16 +20,15 @@ constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order
 
 // Draws text into r (line breaks kept), vertically centred when asked.
 void drawCaption(gfx::Bitmap& target, Rect r, const std::string& text, unsigned align,
-                 bool centreVertically) {
+                 bool centreVertically, gfx::Colour colour = kTextColour,
+                 const text::FontSpec& font = dialogFont()) {
   if (text.empty() || r.width <= 0 || r.height <= 0) return;
-  const text::FontSpec font = dialogFont();
   int top = r.top;
   if (centreVertically) top += (r.height - text::measureText(font, text).height) / 2;
   gfx::Canvas canvas(target);
   canvas.setClipRect(gfx::Rect::ofSize(r.left, r.top, r.width, r.height));
-  text::drawText(canvas, font, kTextColour,
-                 gfx::Rect::ofSize(r.left, top, r.width, r.bottom() - top), text,
-                 align | text::format::kNoPrefix);
+  text::drawText(canvas, font, colour, gfx::Rect::ofSize(r.left, top, r.width, r.bottom() - top),
+                 text, align | text::format::kNoPrefix);
 }
 }  // namespace
 
@@ -73,9 +72,20 @@ void Label::setColor(uint32_t rgb) {
   changed();
 }
 
+void Label::setFont(text::FontSpec font) {
+  font_ = std::move(font);
+  changed();
+}
+
+void Label::setWordWrap(bool on) {
+  wordWrap_ = on;
+  changed();
+}
+
 void Label::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, color_);
-  drawCaption(target, r, text_, text::format::kLeft, false);
+  drawCaption(target, r, text_, text::format::kLeft | (wordWrap_ ? text::format::kWordBreak : 0),
+              false, kTextColour, font_);
 }
 
 // ---- Button
@@ -107,14 +117,14 @@ void Button::paint(gfx::Bitmap& target, Rect r) {
 
 // ---- ProgressBar
 
-void ProgressBar::setRange(int minimum, int maximum) {
+void ProgressBar::setRange(int64_t minimum, int64_t maximum) {
   min_ = minimum;
   max_ = std::max(minimum, maximum);
   position_ = std::clamp(position_, min_, max_);
   changed();
 }
 
-void ProgressBar::setPosition(int position) {
+void ProgressBar::setPosition(int64_t position) {
   position_ = std::clamp(position, min_, max_);
   changed();
 }
@@ -122,9 +132,10 @@ void ProgressBar::setPosition(int position) {
 void ProgressBar::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, kFace);
   bevelRect(target, r, kShadow, kLight);
-  const int64_t span = static_cast<int64_t>(max_) - min_;
+  const double span = static_cast<double>(max_) - static_cast<double>(min_);
   const int inner = std::max(r.width - 2, 0);
-  const int64_t filled = span > 0 ? (static_cast<int64_t>(position_) - min_) * inner / span : 0;
+  const int64_t filled =
+      span > 0 ? static_cast<int64_t>((static_cast<double>(position_) - min_) * inner / span) : 0;
   fillRect(target, {r.left + 1, r.top + 1, static_cast<int>(filled), r.height - 2}, kHighlight);
 }
 
@@ -192,6 +203,94 @@ void EditBox::paint(gfx::Bitmap& target, Rect r) {
   bevelRect(target, r, kShadow, kLight);
   drawCaption(target, {r.left + 3, r.top + 1, r.width - 6, r.height - 2}, text_,
               text::format::kLeft, true);
+}
+
+// ---- ListBox
+
+void ListBox::setItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  index_ = -1;
+  top_ = 0;
+  changed();
+}
+
+void ListBox::setItemIndex(int index) {
+  index_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+  scrollToSelection();
+  changed();
+}
+
+void ListBox::setItemHeight(int height) {
+  itemHeight_ = std::max(height, 1);
+  scrollToSelection();
+  changed();
+}
+
+int ListBox::visibleLines() const { return std::max((height() - 4) / itemHeight_, 1); }
+
+void ListBox::scrollToSelection() {
+  if (index_ < 0) return;
+  if (index_ < top_) top_ = index_;
+  if (index_ >= top_ + visibleLines()) top_ = index_ - visibleLines() + 1;
+}
+
+void ListBox::choose(int index) {
+  if (items_.empty()) return;
+  index = std::clamp(index, 0, static_cast<int>(items_.size()) - 1);
+  const bool moved = index != index_;
+  index_ = index;
+  scrollToSelection();
+  changed();
+  if (moved) fire(onChange, *this);  // last: the handler may free this list
+}
+
+bool ListBox::handleKey(int k, ShiftState) {
+  const int page = visibleLines();
+  switch (k) {
+    case key::kUp:
+      choose(index_ < 0 ? 0 : index_ - 1);
+      return true;
+    case key::kDown:
+      choose(index_ + 1);
+      return true;
+    case key::kPageUp:
+      choose(index_ - page);
+      return true;
+    case key::kPageDown:
+      choose(index_ < 0 ? page - 1 : index_ + page);
+      return true;
+    case key::kHome:
+      choose(0);
+      return true;
+    case key::kEnd:
+      choose(static_cast<int>(items_.size()) - 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ListBox::pressed(MouseButton button, int, int y) {
+  if (button != MouseButton::Left) return;
+  const int line = (y - 2) / itemHeight_;
+  if (y < 2 || line >= visibleLines()) return;
+  const int index = top_ + line;
+  if (index < static_cast<int>(items_.size())) choose(index);
+}
+
+void ListBox::paint(gfx::Bitmap& target, Rect r) {
+  fillRect(target, r, kWindow);
+  bevelRect(target, r, kShadow, kLight);
+  const int lines = visibleLines();
+  for (int i = 0; i < lines && top_ + i < static_cast<int>(items_.size()); ++i) {
+    const Rect line{r.left + 2, r.top + 2 + i * itemHeight_, r.width - 4, itemHeight_};
+    const bool selected = top_ + i == index_;
+    if (selected) fillRect(target, line, focused() ? kHighlight : kFace);
+    drawCaption(target, {line.left + 2, line.top, line.width - 4, line.height},
+                items_[static_cast<std::size_t>(top_) + static_cast<std::size_t>(i)],
+                text::format::kLeft, true,
+                selected && focused() ? gfx::Colour{0x00FFFFFF} : kTextColour);
+  }
 }
 
 }  // namespace kv::ui

@@ -1,8 +1,9 @@
 #pragma once
 // The plain controls: transparent mouse catchers, panels, labels, buttons,
-// progress bars and one-line edit boxes.
+// progress bars, one-line edit boxes and lists of texts.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/text/font.h"
 #include "platform/ui/control.h"
@@ -42,7 +43,9 @@ class Panel : public Control {
   gfx::Bitmap picture_;
 };
 
-// A text on the form (line breaks kept), on its own background colour.
+// A text on the form (line breaks kept), on its own background colour, in
+// the dialog font unless given another; with word wrap, lines break between
+// words to fit the width.
 class Label : public Control {
  public:
   using Control::Control;
@@ -50,11 +53,15 @@ class Label : public Control {
   void setText(std::string text);
   uint32_t color() const { return color_; }
   void setColor(uint32_t rgb);
+  void setFont(text::FontSpec font);
+  void setWordWrap(bool on);
   void paint(gfx::Bitmap& target, Rect r) override;
 
  private:
   std::string text_;
   uint32_t color_ = 0x00C0C0C0;
+  text::FontSpec font_ = dialogFont();
+  bool wordWrap_ = false;
 };
 
 // A push button: a click (mouse, or Enter / Space while focused) sets a
@@ -76,21 +83,22 @@ class Button : public Control {
   int modalResult_ = 0;
 };
 
-// A bar filled in proportion to position between minimum and maximum.
+// A bar filled in proportion to position between minimum and maximum (64-bit,
+// so that a count of bytes serves as they are).
 class ProgressBar : public Control {
  public:
   using Control::Control;
-  int minimum() const { return min_; }
-  int maximum() const { return max_; }
-  int position() const { return position_; }
-  void setRange(int minimum, int maximum);
-  void setPosition(int position);
+  int64_t minimum() const { return min_; }
+  int64_t maximum() const { return max_; }
+  int64_t position() const { return position_; }
+  void setRange(int64_t minimum, int64_t maximum);
+  void setPosition(int64_t position);
   void paint(gfx::Bitmap& target, Rect r) override;
 
  private:
-  int min_ = 0;
-  int max_ = 100;
-  int position_ = 0;
+  int64_t min_ = 0;
+  int64_t max_ = 100;
+  int64_t position_ = 0;
 };
 
 // A one-line edit box: typed characters go in at the caret; Backspace,
@@ -117,6 +125,44 @@ class EditBox : public Control {
   std::string text_;
   size_t maxLength_ = 0;
   size_t caret_ = 0;
+};
+
+// A list of texts, one line each, with at most one selected. A press on a
+// line selects it; Up, Down, PageUp, PageDown, Home and End move the
+// selection while the list has the focus. The list scrolls so that the
+// selection shows. onChange follows every change of the selection made by
+// the user (setItemIndex does not call it).
+class ListBox : public Control {
+ public:
+  using Control::Control;
+  const std::vector<std::string>& items() const { return items_; }
+  // Replaces the lines: nothing selected, scrolled to the top.
+  void setItems(std::vector<std::string> items);
+  // The selected line, -1 when none.
+  int itemIndex() const { return index_; }
+  void setItemIndex(int index);
+  int itemHeight() const { return itemHeight_; }
+  void setItemHeight(int height);
+  // The first line shown.
+  int topIndex() const { return top_; }
+  // The number of whole lines the list shows.
+  int visibleLines() const;
+  std::function<void(ListBox&)> onChange;
+
+  bool canFocus() const override { return true; }
+  bool handleKey(int key, ShiftState shift) override;
+  void pressed(MouseButton button, int x, int y) override;
+  void paint(gfx::Bitmap& target, Rect r) override;
+
+ private:
+  // Selects by the user's doing: scrolls, repaints and tells onChange.
+  void choose(int index);
+  void scrollToSelection();
+
+  std::vector<std::string> items_;
+  int index_ = -1;
+  int top_ = 0;
+  int itemHeight_ = 16;
 };
 
 }  // namespace kv::ui

@@ -47,6 +47,15 @@ class Form : public Container, public TimerOwner {
   // modally and own timers) but never appears as a window of the desktop.
   void setOnDesktop(bool on) { onDesktop_ = on; }
   bool onDesktop() const { return onDesktop_; }
+  // With key preview the form's onKeyPress sees typed characters before
+  // the focused control.
+  bool keyPreview() const { return keyPreview_; }
+  void setKeyPreview(bool on) { keyPreview_ = on; }
+  // A form that needs no input while it is up (a progress dialog): while it
+  // is the innermost modal form of a headless run, the clock runs on to the
+  // next timer instead of asking the run's driver for input.
+  bool selfDriven() const { return selfDriven_; }
+  void setSelfDriven(bool on) { selfDriven_ = on; }
   // Brings the desktop window to the front (nothing for a form off the desktop).
   void raiseWindow();
 
@@ -116,11 +125,18 @@ class Form : public Container, public TimerOwner {
   std::function<void(Form&)> onActivate;
   std::function<void(Form&)> onDeactivate;
   std::function<void(Form&)> onClick;
+  // A second click on the form's own area soon after the first, near it
+  // (after that click's onClick).
+  std::function<void(Form&)> onDoubleClick;
   std::function<void(Form&, MouseButton, ShiftState, int x, int y)> onMouseDown;
   std::function<void(Form&, ShiftState, int x, int y)> onMouseMove;
   std::function<void(Form&, MouseButton, ShiftState, int x, int y)> onMouseUp;
   std::function<void(Form&, int& key, ShiftState)> onKeyDown;
   std::function<void(Form&, int& key, ShiftState)> onKeyUp;
+  // Each typed character, when no native control has the focus or the form
+  // previews keys; setting it to 0 takes it, another value replaces it for
+  // the focused control.
+  std::function<void(Form&, char& key)> onKeyPress;
   std::function<void(Form&)> onPaint;
   // Sets canClose to false to refuse.
   std::function<void(Form&, bool& canClose)> onCloseQuery;
@@ -155,6 +171,8 @@ class Form : public Container, public TimerOwner {
   gfx::Bitmap composed_;
   bool visible_ = false;
   bool onDesktop_ = true;
+  bool keyPreview_ = false;
+  bool selfDriven_ = false;
   bool invalid_ = false;
   bool presentWanted_ = false;
   bool activeFlag_ = false;

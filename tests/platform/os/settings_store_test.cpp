@@ -7,33 +7,14 @@
 
 #include "platform/os/temp_folder.h"
 #include "support/pack_builder.h"
+#include "support/scoped_env.h"
 
 namespace kv::os {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value == nullptr)
-      unsetenv(name);
-    else
-      setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 TEST(SettingsStore, WritesReadsAndKeepsOtherValues) {
   test::ScratchFolder dir;

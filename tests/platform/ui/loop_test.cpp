@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +145,56 @@ TEST_F(LoopTest, WorkPostedFromAnotherThreadRunsOnTheLoop) {
   EXPECT_EQ(ranOn, std::thread::id());
   app->processPendingEvents();
   EXPECT_EQ(ranOn, loopThread);
+}
+
+TEST_F(LoopTest, OutsideWorkHoldsTheVirtualClockAndTheDriverUntilItEnds) {
+  Form form;
+  form.show();
+  Timer t(&form, "late", 10);
+  int ticks = 0;
+  t.setOnTick([&](Timer&) { ++ticks; });
+  t.setEnabled(true);
+  int driven = 0;
+  headless->setDriver([&](HeadlessBackend& h) {
+    ++driven;
+    h.waitFor(100);
+    return true;
+  });
+  auto work = std::make_unique<OutsideWork>();
+  bool arrived = false;
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    app->post([&] {
+      arrived = true;
+      work.reset();  // the work ends with what it posts
+    });
+  });
+  app->runUntil([&] { return arrived; });
+  worker.join();
+  // The run waited in real time for the post: no virtual time passed and
+  // nobody asked the driver for input meanwhile.
+  EXPECT_EQ(app->now(), 0);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(driven, 0);
+  EXPECT_FALSE(app->outsideWorkPending());
+}
+
+TEST_F(LoopTest, ASelfDrivenModalFormRunsTheClockToItsTimersWithoutTheDriver) {
+  Form main;
+  main.show();
+  Form dialog;
+  dialog.setSelfDriven(true);
+  Timer t(&dialog, "Start", 100);
+  t.setOnTick([&](Timer&) { dialog.close(); });
+  t.setEnabled(true);
+  int driven = 0;
+  headless->setDriver([&](HeadlessBackend&) {
+    ++driven;
+    return false;
+  });
+  dialog.showModal();
+  EXPECT_EQ(app->now(), 100);
+  EXPECT_EQ(driven, 0);
 }
 
 TEST_F(LoopTest, FormClosingFromItsOwnTimerIsFreedByTheLoopAfterTheTick) {

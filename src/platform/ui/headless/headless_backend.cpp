@@ -1,6 +1,7 @@
 #include "platform/ui/headless/headless_backend.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kv::ui {
 
@@ -44,19 +45,40 @@ bool HeadlessBackend::takeMessageBox(const std::string& caption, const std::stri
   return !holdBoxes_;
 }
 
+bool HeadlessBackend::runClockTo(int64_t to) {
+  if (limit_ >= 0 && to > limit_) {
+    now_ = std::max(now_, limit_);
+    limitReached_ = true;
+    return false;
+  }
+  now_ = std::max(now_, to);
+  return true;
+}
+
 bool HeadlessBackend::wait(int64_t deadlineMs) {
-  if (target_ > now_) {
-    const int64_t to = deadlineMs >= 0 ? std::min(deadlineMs, target_) : target_;
-    if (limit_ >= 0 && to > limit_) {
-      now_ = std::max(now_, limit_);
-      limitReached_ = true;
-      return false;
-    }
-    now_ = to;
+  if (app_ != nullptr && app_->outsideWorkPending()) {
+    // No time passes while the outside world works: what it posts decides
+    // what comes next, so runs stay the same however long it takes.
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wakeUp_.wait_for(lock, std::chrono::milliseconds(50), [this] { return woken_; });
+    woken_ = false;
     return true;
+  }
+  if (target_ > now_) return runClockTo(deadlineMs >= 0 ? std::min(deadlineMs, target_) : target_);
+  if (app_ != nullptr && deadlineMs >= 0) {
+    if (Form* modal = app_->modalForm(); modal != nullptr && modal->selfDriven())
+      return runClockTo(deadlineMs);
   }
   if (!driver_) return false;
   return driver_(*this);
+}
+
+void HeadlessBackend::wake() {
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    woken_ = true;
+  }
+  wakeUp_.notify_one();
 }
 
 void HeadlessBackend::waitFor(int64_t ms) {

@@ -3,8 +3,10 @@
 // advances, windows that exist only as pictures, scripted input addressed
 // to a form by point or by control name, message boxes recorded and
 // acknowledged, and a count of beeps.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,12 @@ class HeadlessBackend : public Backend {
   void attach(Application& app) override { app_ = &app; }
   int64_t nowMs() override { return now_; }
   void poll() override {}
+  // While outside work is pending (Application::outsideWorkPending) the
+  // clock stands still and the wait is for what the work posts, in real
+  // time; while a self-driven form is the innermost modal one the clock
+  // runs on to the next timer; otherwise the driver is asked.
   bool wait(int64_t deadlineMs) override;
-  void wake() override {}
+  void wake() override;
   std::unique_ptr<NativeWindow> createWindow(Form& form) override;
   Size screenSize() override { return screen_; }
   void setCursor(int number, const CursorImage* image) override;
@@ -96,7 +102,14 @@ class HeadlessBackend : public Backend {
   void queueMouse(InputEvent::Type type, Form& form, int x, int y, MouseButton button,
                   ShiftState shift);
 
+  // Moves the clock to `to`, or to the time limit when that comes first
+  // (then false: the run ends).
+  bool runClockTo(int64_t to);
+
   Application* app_ = nullptr;
+  std::mutex wakeMutex_;
+  std::condition_variable wakeUp_;
+  bool woken_ = false;
   int64_t now_ = 0;
   int64_t target_ = 0;
   int64_t limit_ = -1;

@@ -1,0 +1,105 @@
+#include "host/download_dialog.h"
+
+#include "host/dialog_place.h"
+#include "platform/net/download.h"
+#include "platform/os/file_system.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/timer.h"
+#include "store/paths.h"
+
+namespace kv {
+
+TDownload::TDownload(std::string folder_url, std::string local_folder, RxRecord& result)
+    : folder_url_(std::move(folder_url)), local_folder_(std::move(local_folder)), result_(result) {
+  form_ = std::make_unique<ui::Form>();
+  form_->setName("Download");
+  form_->setCaption("Downloading page ...");
+  form_->setClientSize(kClientWidth, kClientHeight);
+  // It needs nothing from the user: a headless run lets its clock run on to
+  // the dialog's timer.
+  form_->setSelfDriven(true);
+  auto progress = std::make_unique<ui::ProgressBar>(*form_);
+  progress->setName("Progress");
+  progress->setBounds({16, 24, 177, 17});
+  progress->setRange(0, 100);
+  progress_ = &form_->own(std::move(progress));
+  auto cancel = std::make_unique<ui::Button>(*form_);
+  cancel->setName("CancelButton");
+  cancel->setText("Cancel");
+  cancel->setBounds({72, 64, 65, 33});
+  cancel->onClick = [this](ui::Control&) { CancelButtonClick(); };
+  cancel_ = &form_->own(std::move(cancel));
+  // However the dialog closes, a download still going on stops with it.
+  form_->onClose = [this](ui::Form&) {
+    if (download_) download_->cancel();
+  };
+  start_ = std::make_unique<ui::Timer>(form_.get(), "Start", kStartDelayMs);
+  start_->setOnTick([this](ui::Timer&) { StartTimer(); });
+}
+
+TDownload::~TDownload() {
+  download_.reset();  // waits for the worker; nothing it posted runs afterwards
+  waiting_.reset();
+  start_.reset();
+  form_.reset();
+}
+
+void TDownload::ShowModal() {
+  FormShow();
+  form_->showModal();
+}
+
+void TDownload::FormShow() {
+  os::MakeFolders(local_folder_ + UrlToPath(Subfolder));
+  URL = folder_url_ + Subfolder + FileName;
+  LocalPath = local_folder_ + UrlToPath(Subfolder) + FileName;
+  start_->setEnabled(true);
+}
+
+void TDownload::StartTimer() {
+  start_->setEnabled(false);
+  ui::Application* app = ui::Application::instance();
+  if (app == nullptr) return;
+  waiting_ = std::make_unique<ui::OutsideWork>();
+  download_ = std::make_unique<net::Download>(
+      net::DownloadRequest{URL, LocalPath},
+      [app](std::function<void()> work) { app->post(std::move(work)); });
+  download_->setOnProgress(
+      [this](const net::DownloadProgress& p) { OnProgress(p.received, p.total); });
+  download_->setOnDone([this](const net::DownloadResult& r) { OnStopBinding(r); });
+  download_->start();
+}
+
+void TDownload::OnProgress(std::int64_t progress, std::int64_t maximum) {
+  progress_->setRange(0, maximum);
+  progress_->setPosition(progress);
+}
+
+void TDownload::OnStopBinding(const net::DownloadResult& result) {
+  waiting_.reset();
+  // A cancelled download leaves the result as it was.
+  if (result.status != net::DownloadStatus::kCancelled)
+    result_.ID = result.status == net::DownloadStatus::kDone ? kDownloaded : kFailed;
+  form_->close();
+}
+
+void TDownload::CancelButtonClick() {
+  waiting_.reset();
+  form_->close();
+}
+
+bool TDownloadFetcher::Fetch(const FetchRequest& request) {
+  if (ui::Application::instance() == nullptr) return false;
+  RxRecord result{"", TDownload::kNotFinished};
+  TDownload dialog(request.source_folder, request.local_folder, result);
+  dialog.FileName = request.file_name;
+  dialog.Subfolder = request.subfolder;
+  dialog.Form().setCaption(request.caption);
+  CentreOn(dialog.Form(), CurrentWindowForm());
+  dialog.ShowModal();
+  return result.ID == TDownload::kDownloaded;
+}
+
+}  // namespace kv

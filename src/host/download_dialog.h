@@ -1,0 +1,83 @@
+// The download dialog TDownload: a small modal dialog that fetches one file
+// from the project's folder address into its local folder while it shows a
+// progress bar: a page's resource pack, or a sound or video that a pack
+// lists (from the folders "wav/" and "avi/" beside the project). Cancel
+// stops the download (the part already fetched is deleted) and closes it.
+//
+// TDownloadFetcher is the ResourceFetcher that the player installs for a
+// project from a web address: each fetch shows one dialog, centred on the
+// current window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/record_list.h"
+#include "store/resource_fetch.h"
+
+namespace kv {
+namespace net {
+class Download;
+struct DownloadResult;
+}  // namespace net
+namespace ui {
+class Button;
+class Form;
+class OutsideWork;
+class ProgressBar;
+class Timer;
+}  // namespace ui
+
+class TDownload {
+ public:
+  static constexpr int kClientWidth = 211;
+  static constexpr int kClientHeight = 107;
+  static constexpr int kStartDelayMs = 100;
+  // Result's ID: not finished or cancelled, downloaded, failed.
+  static constexpr std::int32_t kNotFinished = 0;
+  static constexpr std::int32_t kDownloaded = 1;
+  static constexpr std::int32_t kFailed = 2;
+
+  // The dialog fetches folder_url + Subfolder + FileName into local_folder +
+  // Subfolder + FileName; result (owned by the caller) receives the outcome.
+  TDownload(std::string folder_url, std::string local_folder, RxRecord& result);
+  ~TDownload();
+  TDownload(const TDownload&) = delete;
+  TDownload& operator=(const TDownload&) = delete;
+
+  // Fields the caller fills before showing it.
+  std::string URL;
+  std::string LocalPath;
+  std::string FileName;
+  std::string Subfolder;  // "wav/", "avi/" or empty
+
+  ui::Form& Form() { return *form_; }
+  ui::ProgressBar& Progress() { return *progress_; }
+  // Shows the dialog modally until the download ends or Cancel is pressed.
+  void ShowModal();
+
+  void FormShow();
+  void StartTimer();
+  void OnProgress(std::int64_t progress, std::int64_t maximum);
+  void OnStopBinding(const net::DownloadResult& result);
+  void CancelButtonClick();
+
+ private:
+  std::string folder_url_;
+  std::string local_folder_;
+  RxRecord& result_;
+  std::unique_ptr<ui::Form> form_;
+  ui::ProgressBar* progress_ = nullptr;
+  ui::Button* cancel_ = nullptr;
+  std::unique_ptr<ui::Timer> start_;
+  std::unique_ptr<ui::OutsideWork> waiting_;
+  std::unique_ptr<net::Download> download_;
+};
+
+class TDownloadFetcher : public ResourceFetcher {
+ public:
+  bool Fetch(const FetchRequest& request) override;
+};
+
+}  // namespace kv

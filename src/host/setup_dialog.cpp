@@ -1,0 +1,171 @@
+#include "host/setup_dialog.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/project.h"
+#include "host/dialog_place.h"
+#include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "store/ini.h"
+#include "store/paths.h"
+#include "store/text.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInstructions =
+    "You can save information between sessions by selecting a directory from the list, or "
+    "typing a name in the box below. If the directory does not exist, it will be created for "
+    "you.";
+
+// The folder with "." and ".." parts resolved and without a trailing "/"
+// (the root stays "/").
+std::string Normalised(const std::string& folder) {
+  std::string text = fs::path(folder).lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text.empty() ? "/" : text;
+}
+
+std::string ParentOf(const std::string& folder) {
+  const std::string parent = fs::path(folder).parent_path().string();
+  return parent.empty() ? "/" : parent;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+}  // namespace
+
+TSetupData::TSetupData(TxIni& ini, TxProject& project) : ini_(ini), project_(project) {
+  form_ = std::make_unique<ui::Form>();
+  form_->setName("SetupData");
+  form_->setCaption("Setup information");
+  form_->setClientSize(kClientWidth, kClientHeight);
+  ui::Form& form = *form_;
+  const auto add = [&form](auto control, const char* name, ui::Rect bounds) -> auto& {
+    control->setName(name);
+    control->setBounds(bounds);
+    return form.own(std::move(control));
+  };
+
+  auto& instructions =
+      add(std::make_unique<ui::Label>(form), "SetupInstructions", {384, 72, 141, 105});
+  instructions.setWordWrap(true);
+  instructions.setFont(text::FontSpec{"Arial", 9});
+  instructions.setText(kInstructions);
+  instructions.setColor(form.color());
+  // In place of a drive list: the folder that the list below shows.
+  folder_label_ = &add(std::make_unique<ui::Label>(form), "CurrentFolder", {32, 16, 337, 21});
+  folder_label_->setColor(form.color());
+  directories_ = &add(std::make_unique<ui::ListBox>(form), "DirectoryList", {32, 48, 337, 153});
+  directories_->setItemHeight(16);
+  directories_->onClick = [this](ui::Control&) { DirectoryListChange(); };
+  edit_ = &add(std::make_unique<ui::EditBox>(form), "NewPathName", {32, 216, 337, 21});
+  edit_->onChange = [this](ui::EditBox&) { NewPathNameChange(); };
+  ok_ = &add(std::make_unique<ui::Button>(form), "OKbutton", {32, 256, 65, 33});
+  ok_->setText("OK");
+  ok_->setEnabled(false);
+  ok_->onClick = [this](ui::Control&) { OKbuttonClick(); };
+  auto& cancel = add(std::make_unique<ui::Button>(form), "CancelButton", {120, 256, 65, 33});
+  cancel.setText("Cancel");
+  cancel.onClick = [this](ui::Control&) { CancelButtonClick(); };
+
+  // Enter opens the chosen folder in the list and is OK elsewhere (the
+  // default button); Escape is Cancel (the cancel button).
+  const auto keys = [this](ui::Control& control, int& key, ui::ShiftState) {
+    if (key == ui::key::kEscape) {
+      key = 0;
+      CancelButtonClick();
+    } else if (key == ui::key::kEnter && &control == directories_) {
+      key = 0;
+      DirectoryListChange();
+    } else if (key == ui::key::kEnter && &control != ok_) {
+      key = 0;
+      if (ok_->enabled()) OKbuttonClick();
+    }
+  };
+  for (ui::Control* c : {static_cast<ui::Control*>(directories_), static_cast<ui::Control*>(edit_),
+                         static_cast<ui::Control*>(ok_), static_cast<ui::Control*>(&cancel)})
+    c->onKeyDown = keys;
+}
+
+TSetupData::~TSetupData() = default;
+
+void TSetupData::ShowModal() {
+  FormShow();
+  form_->showModal();
+}
+
+void TSetupData::FormShow() {
+  if (ini_.SetupKeyExists(ini_.ProjectName)) {
+    std::string path;
+    ini_.ReadSetupPath(ini_.ProjectName, std::string(), path);
+    edit_->setText(os::NativePath(path));
+  }
+  // The list starts in the folder of the edit, else the saved-state folder,
+  // else the reader's home folder.
+  std::string start;
+  for (const std::string& candidate :
+       {edit_->text(), os::NativePath(project_.GetProjectPathHD()),
+        std::string(std::getenv("HOME") != nullptr ? std::getenv("HOME") : "")})
+    if (!candidate.empty() && candidate[0] == '/' && os::FolderExists(candidate)) {
+      start = candidate;
+      break;
+    }
+  Browse(start.empty() ? "/" : start);
+  edit_->setFocus();
+}
+
+void TSetupData::Browse(const std::string& folder) {
+  browsed_ = Normalised(folder);
+  folder_label_->setText(browsed_);
+  std::vector<std::string> lines;
+  if (browsed_ != "/") lines.push_back(kParentLine);
+  for (std::string& name : os::ListFolders(browsed_)) lines.push_back(std::move(name));
+  directories_->setItems(std::move(lines));
+}
+
+void TSetupData::DirectoryListChange() {
+  const int index = directories_->itemIndex();
+  if (index < 0) return;
+  const std::string& line = directories_->items()[static_cast<std::size_t>(index)];
+  Browse(line == kParentLine ? ParentOf(browsed_) : Joined(browsed_, line));
+  edit_->setText(browsed_);
+  NewPathNameChange();
+}
+
+void TSetupData::NewPathNameChange() { ok_->setEnabled(!edit_->text().empty()); }
+
+void TSetupData::OKbuttonClick() {
+  std::string typed(TrimSpace(edit_->text()));
+  // A relative name is a folder inside the one the list shows.
+  if (!typed.empty() && typed[0] != '/') typed = Joined(browsed_, typed);
+  std::string folder = UrlToPath(typed);
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  if (os::MakeFolders(folder) && os::FolderExists(folder)) {
+    ini_.WriteSetupPath(ini_.ProjectName, folder);
+    project_.SetProjectPathHD(folder);
+  } else {
+    ShowErrorBox("Setup", "Unable to create directory");
+  }
+  form_->close();
+}
+
+void TSetupData::CancelButtonClick() { form_->close(); }
+
+void ShowSetupDialog() {
+  TxProject* project = Project();
+  if (project == nullptr || project->Released()) return;
+  TSetupData dialog(project->Ini(), *project);
+  CentreOn(dialog.Form(), CurrentWindowForm());
+  dialog.ShowModal();
+}
+
+}  // namespace kv

@@ -1,0 +1,350 @@
+// The control's download of a project and the download dialog, against a
+// real HTTP server on the loopback address, on the headless backend.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+#include "host/download_dialog.h"
+#include "platform/os/native_path.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "support/file_listing.h"
+#include "support/loopback_server.h"
+#include "support/pack_builder.h"
+#include "support/project_builder.h"
+#include "support/scoped_env.h"
+
+namespace kv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A packed project of the given content version (the bytes the cache checks).
+std::vector<std::uint8_t> ProjectBytes(std::int32_t version) {
+  ProjectBuilder builder;
+  builder.ContentVersion(version);
+  return builder.Build();
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  return ReadFileBytes(os::NativePath(path));
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  fs::create_directories(fs::path(os::NativePath(path)).parent_path());
+  std::ofstream(os::NativePath(path), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// Shells that record what the control gave them, with the project file's
+// bytes as the shell found them.
+class RecordingShells : public PlayerShellFactory {
+ public:
+  struct Shell : PlayerShell {
+    void ShowModal() override {}
+  };
+  std::unique_ptr<PlayerShell> CreateShell(TKvlDnld&, const ShellLaunch& launch,
+                                           ShellReturnRecord&) override {
+    launches.push_back(launch);
+    opened.push_back(ReadBytes(launch.Location));
+    return std::make_unique<Shell>();
+  }
+  std::vector<ShellLaunch> launches;
+  std::vector<std::vector<std::uint8_t>> opened;
+};
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  HeadlessTest() {
+    auto backend = std::make_unique<ui::HeadlessBackend>();
+    headless = backend.get();
+    app = std::make_unique<ui::Application>(std::move(backend));
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const auto& b : headless->boxes()) out.push_back(b.caption + "|" + b.text);
+    return out;
+  }
+
+  LoopbackServer server;
+  ScratchFolder folder;
+  ScopedEnv temp{"TEMP", folder.Path() + "temp"};
+  std::unique_ptr<ui::Application> app;
+  ui::HeadlessBackend* headless = nullptr;
+};
+
+class ControlDownload : public HeadlessTest {
+ protected:
+  ControlDownload() {
+    control.SetShellFactory(&shells);
+    control.SetErrorBox(
+        [this](const std::string& c, const std::string& t) { said.push_back(c + "|" + t); });
+  }
+  // The cache file of an address of this server.
+  std::string CacheOf(const std::string& folder_path, const std::string& file) const {
+    return folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) +
+           folder_path + file;
+  }
+
+  RecordingShells shells;
+  TKvlDnld control;
+  std::vector<std::string> said;
+};
+
+TEST_F(ControlDownload, ARelativeNameIsFetchedFromTheHrefsFolderIntoTheCacheWithProgress) {
+  const std::vector<std::uint8_t> project = ProjectBytes(3);
+  server.Serve("/site/p.kvq", project);
+  control.SetLocationHref(server.Url("/site/page.html"));
+  control.SetKvqFileName("p.kvq");
+  ASSERT_EQ(control.SetStarted(true), StartOutcome::kRan) << control.DownloadProblem();
+
+  const std::string cached = CacheOf("/site/", "p.kvq");
+  ASSERT_EQ(shells.launches.size(), 1u);
+  const ShellLaunch& launch = shells.launches[0];
+  EXPECT_EQ(os::NativePath(launch.Location), cached);
+  EXPECT_EQ(shells.opened[0], project);
+  EXPECT_EQ(launch.FolderURL, server.Url("/site/"));  // packs come from beside the project
+  EXPECT_EQ(os::NativePath(launch.LocalFolder), CacheOf("/site/", ""));
+  EXPECT_EQ(control.ProgressMaximum(), static_cast<std::int64_t>(project.size()));
+  EXPECT_EQ(control.ProgressPosition(), control.ProgressMaximum());
+  EXPECT_EQ(control.StatusText(), server.Url("/site/p.kvq"));
+  EXPECT_TRUE(said.empty());
+  EXPECT_EQ(FilesUnder(folder.Path() + "temp").size(), 1u);  // no part file is left
+}
+
+TEST_F(ControlDownload, TheCachedCopyIsUsedOnlyWhenItIsAWholeProjectRecentEnough) {
+  server.Serve("/p.kvq", ProjectBytes(7));
+  const std::string cached = CacheOf("/", "p.kvq");
+  std::vector<std::uint8_t> truncated = ProjectBytes(9);
+  truncated.resize(truncated.size() - 1);
+  std::vector<std::uint8_t> bad_signature = ProjectBytes(9);
+  bad_signature[0] = 'k';
+  const struct {
+    const char* what;
+    std::optional<std::vector<std::uint8_t>> cached;
+    std::int32_t kvq_version;
+    bool fetched;
+  } cases[] = {
+      {"none cached", std::nullopt, 0, true},
+      {"version 5 for KvqVersion 5", ProjectBytes(5), 5, false},
+      {"version 5 for KvqVersion 6", ProjectBytes(5), 6, true},
+      {"an older copy", ProjectBytes(-1), 0, true},
+      {"a copy cut short", truncated, 0, true},
+      {"no project", bad_signature, 0, true},
+      {"too short for a version", std::vector<std::uint8_t>(30, 0), -100, true},
+      {"empty", std::vector<std::uint8_t>{}, -100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(cached, ec);
+    if (c.cached) WriteBytes(cached, *c.cached);
+    const int hits = server.Hits("/p.kvq");
+    control.SetKvqFileName(server.Url("/p.kvq"));
+    control.SetKvqVersion(c.kvq_version);
+    ASSERT_EQ(control.Start(), StartOutcome::kRan);
+    EXPECT_EQ(server.Hits("/p.kvq") - hits, c.fetched ? 1 : 0);
+    // What ran is what is cached now: the server's copy when it was fetched.
+    EXPECT_EQ(shells.opened.back(), c.fetched ? ProjectBytes(7) : *c.cached);
+  }
+}
+
+TEST_F(ControlDownload, AFailedDownloadShowsItsResultAndLeavesNothingToReuse) {
+  server.ServeStatus("/missing.kvq", 404, "<html>no such project</html>");
+  server.ServeStatus("/broken.kvq", 500, "<html>server error</html>");
+  server.ServeCutShort("/short.kvq", ProjectBytes(1), 100000);
+  const struct {
+    const char* path;
+    const char* caption;
+  } cases[] = {{"/missing.kvq", "404"}, {"/broken.kvq", "500"}, {"/short.kvq", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    control.SetKvqFileName(server.Url(c.path));
+    EXPECT_EQ(control.Start(), StartOutcome::kDownloadFailed);
+    EXPECT_EQ(said.back(), std::string(c.caption) + "|hRes < 0");
+    EXPECT_EQ(Boxes().back(), std::string(c.caption) + "|hRes < 0");
+    EXPECT_FALSE(control.DownloadProblem().empty());
+  }
+  EXPECT_EQ(headless->boxes().back().icon, ui::BoxIcon::None);
+  EXPECT_TRUE(shells.launches.empty());
+  EXPECT_TRUE(FilesUnder(folder.Path() + "temp").empty());
+
+  // Once the server has the file, the next start fetches it whole.
+  server.Serve("/short.kvq", ProjectBytes(1));
+  control.SetKvqFileName(server.Url("/short.kvq"));
+  EXPECT_EQ(control.Start(), StartOutcome::kRan);
+  EXPECT_EQ(shells.opened.back(), ProjectBytes(1));
+}
+
+TEST_F(ControlDownload, EachOriginAndFolderHasItsOwnCache) {
+  LoopbackServer other;
+  server.Serve("/a/p.kvq", ProjectBytes(1));
+  server.Serve("/b/p.kvq", ProjectBytes(2));
+  other.Serve("/a/p.kvq", ProjectBytes(3));
+  for (const std::string& address :
+       {server.Url("/a/p.kvq"), server.Url("/b/p.kvq"), other.Url("/a/p.kvq")}) {
+    control.SetKvqFileName(address);
+    ASSERT_EQ(control.Start(), StartOutcome::kRan) << address;
+  }
+  ASSERT_EQ(shells.opened.size(), 3u);
+  EXPECT_EQ(shells.opened[0], ProjectBytes(1));
+  EXPECT_EQ(shells.opened[1], ProjectBytes(2));
+  EXPECT_EQ(shells.opened[2], ProjectBytes(3));
+  EXPECT_NE(shells.launches[0].LocalFolder, shells.launches[1].LocalFolder);
+  EXPECT_NE(shells.launches[0].LocalFolder, shells.launches[2].LocalFolder);
+  EXPECT_EQ(shells.launches[2].FolderURL, other.Url("/a/"));
+}
+
+TEST_F(ControlDownload, TheFileNameIsDecodedOnceAndQueryAndFragmentStayOutOfTheFolder) {
+  server.Serve("/my dir/my proj%20x.kvq", ProjectBytes(4));
+  control.SetKvqFileName(server.Url("/my%20dir/my%20proj%2520x.kvq?v=2#start"));
+  ASSERT_EQ(control.Start(), StartOutcome::kRan) << control.DownloadProblem();
+  const ShellLaunch& launch = shells.launches.back();
+  EXPECT_EQ(shells.opened.back(), ProjectBytes(4));
+  // The local name is the decoded name, made one safe file name: run as it is.
+  EXPECT_EQ(os::NativePath(launch.Location), CacheOf("/my dir/", "my proj%2520x.kvq"));
+  EXPECT_EQ(launch.FolderURL, server.Url("/my%20dir/"));
+  // Dot parts and separators from the address never leave the cache.
+  server.Serve("/c/p.kvq", ProjectBytes(5));
+  control.SetKvqFileName(server.Url("/a/../../c/./p.kvq"));
+  ASSERT_EQ(control.Start(), StartOutcome::kRan) << control.DownloadProblem();
+  EXPECT_EQ(os::NativePath(shells.launches.back().Location), CacheOf("/c/", "p.kvq"));
+}
+
+TEST_F(ControlDownload, AStartDuringTheDownloadDoesNothing) {
+  std::optional<StartOutcome> during;
+  // The project drips in; a second start comes while it does.
+  server.ServeDrip("/slow.kvq", 30000, 3000, 20,
+                   [&] { app->post([&] { during = control.Start(); }); });
+  control.SetKvqFileName(server.Url("/slow.kvq"));
+  // The dripped bytes are no project: the run fails at the project's open,
+  // which the recording shells do not do; the download itself succeeds.
+  EXPECT_EQ(control.Start(), StartOutcome::kRan);
+  ASSERT_TRUE(during.has_value());
+  EXPECT_EQ(*during, StartOutcome::kBusy);
+  EXPECT_EQ(shells.launches.size(), 1u);
+  EXPECT_EQ(server.Hits("/slow.kvq"), 1);
+}
+
+TEST_F(ControlDownload, AnHttpsAddressIsFetchedWithCertificateChecks) {
+  // The loopback server speaks plain http: the secure handshake fails, and
+  // the address is never run as a local path.
+  server.Serve("/p.kvq", ProjectBytes(1));
+  control.SetKvqFileName("HTTPS://127.0.0.1:" + std::to_string(server.Port()) + "/p.kvq");
+  EXPECT_EQ(control.Start(), StartOutcome::kDownloadFailed);
+  EXPECT_EQ(said.back(), "2|hRes < 0");
+  EXPECT_TRUE(shells.launches.empty());
+}
+
+TEST_F(ControlDownload, TheControlsFormStartsWithItsButtonAndClosesWithTheOther) {
+  server.Serve("/p.kvq", ProjectBytes(1));
+  control.SetKvqFileName(server.Url("/p.kvq"));
+  control.SetLocationHref("http://h/my%20page.html");
+  int turns = 0;
+  headless->setDriver([&](ui::HeadlessBackend& h) {
+    ui::Form* form = app->activeForm();
+    if (form == nullptr) return false;
+    if (turns++ == 0) {
+      EXPECT_EQ(form->caption(), "KvlDnld");
+      EXPECT_EQ(form->clientWidth(), TKvlDnld::kFormWidth);
+      auto* href = dynamic_cast<ui::Label*>(form->findControl("HrefLabel"));
+      EXPECT_TRUE(href != nullptr && href->text() == "http://h/my page.html");
+      h.clickControl(*form, "kvl");
+    } else {
+      auto* bar = dynamic_cast<ui::ProgressBar*>(form->findControl("Progress"));
+      EXPECT_TRUE(bar != nullptr && bar->position() == bar->maximum() && bar->maximum() > 0);
+      h.clickControl(*form, "CloseButton");
+    }
+    return true;
+  });
+  EXPECT_TRUE(control.ShowForm());
+  EXPECT_EQ(shells.launches.size(), 1u);
+  EXPECT_EQ(turns, 2);
+}
+
+// ---- The download dialog ----
+
+class DialogDownload : public HeadlessTest {
+ protected:
+  std::string Local() const { return folder.Path() + "local/"; }
+  bool Fetch(const std::string& file, const std::string& subfolder) {
+    FetchRequest request;
+    request.caption = "Downloading  ...";
+    request.source_folder = server.Url("/site/");
+    request.subfolder = subfolder;
+    request.file_name = file;
+    request.local_folder = Local();
+    return fetcher.Fetch(request);
+  }
+  TDownloadFetcher fetcher;
+};
+
+TEST_F(DialogDownload, PacksLandInTheLocalFolderAndMediaInTheirSubfolders) {
+  const std::vector<std::uint8_t> pack = PackBuilder().AddEntry(1, {1, 2, 3}).Build();
+  server.Serve("/site/12.kvp", pack);
+  server.Serve("/site/wav/7.wav", std::vector<std::uint8_t>(5000, 9));
+  server.Serve("/site/avi/8.avi", std::vector<std::uint8_t>(7000, 8));
+  server.Serve("/site/13.kvp", std::vector<std::uint8_t>{});
+  EXPECT_TRUE(Fetch("12.kvp", ""));
+  EXPECT_TRUE(Fetch("7.wav", "wav/"));
+  EXPECT_TRUE(Fetch("8.avi", "avi/"));
+  EXPECT_TRUE(Fetch("13.kvp", ""));  // success without data counts as downloaded
+  EXPECT_EQ(ReadBytes(Local() + "12.kvp"), pack);
+  EXPECT_EQ(FilesUnder(Local()),
+            (std::vector<std::string>{"12.kvp", "13.kvp", "avi/8.avi", "wav/7.wav"}));
+  // The dialog waited its start delay on the clock, four times; the
+  // downloads themselves took no virtual time.
+  EXPECT_EQ(app->now(), 4 * TDownload::kStartDelayMs);
+}
+
+TEST_F(DialogDownload, TheDialogShowsTheCaptionAndTheProgressOfItsFile) {
+  server.ServePaced("/site/1.kvp", 400000, 2000000);
+  RxRecord result{"", 0};
+  TDownload dialog(server.Url("/site/"), Local(), result);
+  dialog.FileName = "1.kvp";
+  dialog.Form().setCaption("Downloading  ...");
+  dialog.ShowModal();
+  EXPECT_EQ(result.ID, TDownload::kDownloaded);
+  EXPECT_EQ(dialog.URL, server.Url("/site/1.kvp"));
+  EXPECT_EQ(os::NativePath(dialog.LocalPath), Local() + "1.kvp");
+  EXPECT_EQ(dialog.Form().caption(), "Downloading  ...");
+  EXPECT_EQ(dialog.Progress().maximum(), 400000);
+  EXPECT_EQ(dialog.Progress().position(), 400000);
+  EXPECT_EQ(dialog.Form().clientWidth(), TDownload::kClientWidth);
+  EXPECT_EQ(dialog.Form().clientHeight(), TDownload::kClientHeight);
+}
+
+TEST_F(DialogDownload, FailuresAnswerFalseAndLeaveNoFile) {
+  server.ServeStatus("/site/3.kvp", 404, "<html>no</html>");
+  server.ServeCutShort("/site/4.kvp", std::vector<std::uint8_t>(100, 1), 1000);
+  EXPECT_FALSE(Fetch("3.kvp", ""));
+  EXPECT_FALSE(Fetch("4.kvp", ""));
+  EXPECT_TRUE(FilesUnder(Local()).empty());
+}
+
+TEST_F(DialogDownload, CancelStopsASlowDripAtOnceAndDeletesWhatCame) {
+  // 200 chunks half a second apart: almost two minutes if it were not cancelled.
+  server.ServeDrip("/site/9.kvp", 200 * 1000, 1000, 500, [this] {
+    app->post([this] {
+      if (ui::Form* dialog = app->modalForm()) headless->clickControl(*dialog, "CancelButton");
+    });
+  });
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Fetch("9.kvp", ""));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  EXPECT_TRUE(FilesUnder(Local()).empty());
+}
+
+}  // namespace
+}  // namespace kv::test

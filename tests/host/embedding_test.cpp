@@ -1,0 +1,108 @@
+// The embedding interface (kvplay.h, libkvplay) from its host program
+// kvembed, run as a process: properties by name and by dispatch number, the
+// event sink, the start and the project's return value.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kinds/logic/variable.h"
+#include "player_process.h"
+#include "player_project.h"
+#include "support/file_listing.h"
+
+namespace kv::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+struct Embedded {
+  int status = -1;
+  std::vector<std::string> out;
+  std::string err;
+  bool Has(const std::string& line) const {
+    return std::find(out.begin(), out.end(), line) != out.end();
+  }
+};
+
+class Embedding : public ::testing::Test {
+ protected:
+  Embedded Run(const std::vector<std::string>& args) {
+    const std::string out = folder.Path() + "out.txt";
+    const std::string err = folder.Path() + "err.txt";
+    Embedded run;
+    run.status = RunProgram(KVPLAY_EMBED_PATH, args, out, err).status;
+    run.out = Lines(ReadFileText(out));
+    run.err = ReadFileText(err);
+    return run;
+  }
+  ScratchFolder folder;
+};
+
+TEST_F(Embedding, TheHostSetsPropertiesStartsTheControlAndReadsTheReturnValue) {
+  // The start page's start action returns the value of a project variable.
+  TxVariableHelper variables;
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main",
+            {{"StartAction", Code(ActionCode::kSetReturnValueAs)}, {"StartID", std::int32_t{70}}})
+      .Table(variables, {{{"ID", std::int32_t{70}},
+                          {"Name", "Score"},
+                          {"Scope", std::int32_t{2}},
+                          {"Type", std::int32_t{1}},
+                          {"Default", std::int32_t{42}}}});
+  const std::string file = project.Write(folder.Path());
+  const Embedded run = Run({"--headless", file, "StartingValue=-7", "Caption=Embedded",
+                            "StartingPage=Main", "KeyPreview=1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.Has("property 16 KvqFileName = \"" + file + "\"")) << run.err;
+  EXPECT_TRUE(run.Has("property 20 StartingValue = -7"));
+  EXPECT_TRUE(run.Has("property -518 Caption = \"Embedded\""));
+  EXPECT_TRUE(run.Has("property 5 KeyPreview = -1"));  // the automation Boolean
+  EXPECT_TRUE(run.Has("property 1 Visible = -1"));
+  EXPECT_TRUE(run.Has("property 18 ReturnValue = 0 (read-only)"));
+  EXPECT_TRUE(run.Has("property -512 Font = \"MS Sans Serif,8\""));
+  EXPECT_TRUE(run.Has("start 0"));
+  EXPECT_TRUE(run.Has("return 42"));
+  EXPECT_TRUE(run.Has("setting ReturnValue: -3"));
+  int properties = 0;
+  for (const std::string& l : run.out) properties += l.rfind("property ", 0) == 0;
+  EXPECT_EQ(properties, 25);
+}
+
+TEST_F(Embedding, TheControlsFormSendsItsEventsToTheSink) {
+  // Headless and without a script, the form is made, comes up, is painted
+  // and goes again as nothing is left to do; it is destroyed with the control.
+  const Embedded run = Run({"--headless", "--show", folder.Path() + "p.kvq"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> events;
+  for (const std::string& l : run.out)
+    if (l.rfind("event ", 0) == 0 || l.rfind("show ", 0) == 0) events.push_back(l);
+  EXPECT_EQ(events, (std::vector<std::string>{"event 3", "event 1", "event 15", "event 6", "show 0",
+                                              "event 5"}));
+}
+
+TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {
+  const Embedded refused = Run({"--headless", "p.kvq", "Cursor=40000"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("Cursor=40000: cannot be set (-4)"), std::string::npos) << refused.err;
+  const Embedded unknown = Run({"--headless", "p.kvq", "NoSuchThing=1"});
+  EXPECT_EQ(unknown.status, 2);
+
+  const Embedded missing = Run({"--headless", folder.Path() + "absent.kvq"});
+  EXPECT_EQ(missing.status, 0) << missing.err;  // it ran: the project said why it ended
+  EXPECT_TRUE(missing.Has("start 0"));
+  EXPECT_TRUE(missing.Has("return 0"));
+  EXPECT_NE(missing.err.find("File error"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace kv::test

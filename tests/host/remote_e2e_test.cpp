@@ -1,0 +1,182 @@
+// The player end to end with what lies outside it: a project played from a
+// web server on the loopback address (its file, packs and media fetched
+// into the download cache), and the saved-state folder chosen in the setup
+// dialog, stored in the settings store and used by the next run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/os/native_path.h"
+#include "platform/os/settings_store.h"
+#include "platform/text/font_library.h"
+#include "player_project.h"
+#include "store/paths.h"
+#include "support/file_listing.h"
+#include "support/loopback_server.h"
+#include "support/scoped_env.h"
+
+namespace kv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteText(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Serves every file under folder at prefix + its relative path.
+void ServeFolder(LoopbackServer& server, const std::string& folder, const std::string& prefix) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      server.Serve(prefix + fs::relative(entry.path(), folder).generic_string(),
+                   ReadFileBytes(entry.path().string()));
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  // Plays file headless with the script, traced.
+  CommandRun Play(const std::string& file, const std::string& script) {
+    const std::string script_file = folder.Path() + "run" + std::to_string(++runs) + ".script";
+    WriteText(script_file, script);
+    return Kvplay({"--headless", "--trace", "--script", script_file, file});
+  }
+
+  // The fonts are set up before the settings move into the scratch folder:
+  // the font library reads the configuration folder once, when it starts,
+  // and leaks inside its configuration reader when that folder's path is long.
+  const bool fonts_ready = (text::FontLibrary::shared(), true);
+  ScratchFolder folder;
+  ScopedEnv temp{"TEMP", folder.Path() + "temp"};
+  ScopedEnv config{"XDG_CONFIG_HOME", folder.Path() + "config"};
+  int runs = 0;
+};
+
+TEST_F(EndToEnd, AProjectFromAWebServerPlaysWithItsPacksAndMediaFetchedOnce) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "First")
+      .Page(12, 1, "Second")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 12))
+      .Media(12, 7, 3)
+      .Media(12, 8, 4);
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  WriteText(site + "wav/7.wav", "a sound");
+  WriteText(site + "avi/8.avi", "a video");
+  ServeFolder(server, site, "/course/");
+
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string script = "wait 20\nclick Shc1\nwait 20\n";
+  const CommandRun first = Play(address, script);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.With({"page ", "box ", "error "}), (Lines{"page 1 11", "page 1 12"}))
+      << first.out;
+  const std::string cache =
+      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/course/";
+  EXPECT_EQ(FilesUnder(cache),
+            (Lines{"0.kvp", "11.kvp", "12.kvp", "avi/8.avi", "project.kvq", "wav/7.wav"}));
+  EXPECT_EQ(ReadFileBytes(cache + "wav/7.wav"), ReadFileBytes(site + "wav/7.wav"));
+
+  // The second run finds everything in the cache and fetches nothing.
+  const CommandRun second = Play(address, script);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.With({"page "}), (Lines{"page 1 11", "page 1 12"})) << second.out;
+  for (const char* file : {"project.kvq", "0.kvp", "11.kvp", "12.kvp", "wav/7.wav", "avi/8.avi"})
+    EXPECT_EQ(server.Hits(std::string("/course/") + file), 1) << file;
+}
+
+TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First");
+  const std::string file = project.Write(folder.Path());
+  const std::string script = folder.Path() + "control.script";
+  WriteText(script, "controls\nclick kvl\nwait 20\n");
+  const CommandRun run =
+      Kvplay({"--headless", "--trace", "--show-control", "--script", script, file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"control kvl", "control CloseButton", "window ", "page "}),
+            (Lines{"control kvl 32,32,65,33", "control CloseButton 120,32,65,33", "window open 1",
+                   "page 1 11", "window close 1"}))
+      << run.out;
+}
+
+TEST_F(EndToEnd, AStopRequestEndsTheControlsFormWhenNoProjectRuns) {
+  const std::string script = folder.Path() + "idle.script";
+  WriteText(script, "wait 100000\n");
+  StopRequest stop;
+  ASSERT_TRUE(stop.Request(2));
+  const CommandRun run = Kvplay(
+      {"--headless", "--trace", "--show-control", "--script", script, folder.Path() + "p.kvq"},
+      &stop);
+  // Nothing ran; the command ends (the program itself then exits with 128 + 2).
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"window ", "return "}), Lines{}) << run.out;
+}
+
+TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
+  LoopbackServer server;
+  const CommandRun run = Play(server.Url("/course/absent.kvq"), "wait 20\n");
+  EXPECT_EQ(run.status, kExitNotPlayed);
+  EXPECT_EQ(run.TraceLines(), (Lines{"box \"404\" \"hRes < 0\""})) << run.out;
+  EXPECT_NE(run.err.find("kvplay: 404: hRes < 0\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
+}
+
+TEST_F(EndToEnd, TheSetupDialogsFolderIsUsedForTheHistoryFromTheNextRunOn) {
+  PlayerProject project;
+  project.Name("Setup course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Page(12, 1, "Second")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0))
+      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12));
+  fs::create_directories(folder.Path() + "project");
+  const std::string file = project.Write(folder.Path() + "project/");
+  const std::string saves = folder.Path() + "saves/of/the course";
+
+  // The first run: the reader types a folder several levels deep and says OK.
+  const CommandRun first =
+      Play(file, "wait 20\nclick Shc1\nwait 5\nclick NewPathName\ntype " + saves +
+                     "\nclick OKbutton\nwait 20\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.With({"page ", "box ", "error "}), (Lines{"page 1 11", "page 1 12"}))
+      << first.out;
+  EXPECT_TRUE(fs::is_directory(saves));
+  const os::SettingsStore store(folder.Path() + "config/kvplay");
+  EXPECT_EQ(store.Read("software\\Quennick\\Setup course", "Setup path"), UrlToPath(saves) + "\\");
+  // The history stays off in the run that chose the folder.
+  EXPECT_FALSE(fs::exists(saves + "/history.kvh"));
+
+  // The next run opens with the stored folder: the visited pages are kept there.
+  const CommandRun second = Play(file, "wait 20\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(ReadFileBytes(saves + "/history.kvh"),
+            (std::vector<std::uint8_t>{0, 0, 0, 11, 0, 0, 0, 12}));
+}
+
+TEST_F(EndToEnd, CancelInTheSetupDialogChangesNothing) {
+  PlayerProject project;
+  project.Name("Cancelled course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0));
+  const std::string file = project.Write(folder.Path());
+  const CommandRun run = Play(file, "wait 20\nclick Shc1\nwait 5\ntype " + folder.Path() +
+                                        "never\nclick CancelButton\nwait 20\nclick Shc1\nwait "
+                                        "5\nkey Escape\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;  // every line ran
+  EXPECT_FALSE(fs::exists(folder.Path() + "never"));
+  EXPECT_FALSE(fs::exists(folder.Path() + "config/kvplay/software/Quennick/Cancelled course.conf"));
+}
+
+}  // namespace
+}  // namespace kv::test

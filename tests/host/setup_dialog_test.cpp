@@ -1,0 +1,128 @@
+// The setup dialog on the headless backend: its folder list, the edit and
+// OK, and what OK stores.
+#include "host/setup_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/project.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/ini.h"
+#include "store/paths.h"
+#include "store/utils.h"
+#include "support/box_recorder.h"
+#include "support/pack_builder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetupDialog : public ::testing::Test {
+ protected:
+  SetupDialog()
+      : app(std::make_unique<ui::HeadlessBackend>()),
+        ini(os::SettingsStore(folder.Path() + "config")),
+        project(nullptr, false, false),
+        boxes(utils) {
+    ini.ProjectName = "Course";
+    base = folder.Path() + "base";
+    for (const char* sub : {"b", "a", ".hidden"}) fs::create_directories(base + "/" + sub);
+    std::ofstream(base + "/file.txt") << "not a folder";
+    project.SetProjectPathHD(UrlToPath(base) + "\\");
+  }
+  std::string StoredPath() const {
+    return os::SettingsStore(folder.Path() + "config")
+        .Read("software\\Quennick\\Course", "Setup path")
+        .value_or("(none)");
+  }
+
+  test::ScratchFolder folder;
+  ui::Application app;
+  TUtils utils;
+  TxIni ini;
+  TxProject project;
+  test::BoxRecorder boxes;
+  std::string base;
+};
+
+TEST_F(SetupDialog, TheListShowsTheFoldersAndChoosingOneFillsTheEdit) {
+  TSetupData dialog(ini, project);
+  dialog.FormShow();
+  // Without a stored path the list starts in the saved-state folder.
+  EXPECT_EQ(dialog.BrowsedFolder(), base);
+  EXPECT_EQ(dialog.DirectoryList().items(), (std::vector<std::string>{"..", "a", "b"}));
+  EXPECT_EQ(dialog.NewPathName().text(), "");
+  EXPECT_FALSE(dialog.OKbutton().enabled());
+
+  dialog.DirectoryList().setItemIndex(2);
+  dialog.DirectoryListChange();
+  EXPECT_EQ(dialog.BrowsedFolder(), base + "/b");
+  EXPECT_EQ(dialog.NewPathName().text(), base + "/b");
+  EXPECT_TRUE(dialog.OKbutton().enabled());
+  EXPECT_EQ(dialog.DirectoryList().items(), (std::vector<std::string>{".."}));
+
+  dialog.DirectoryList().setItemIndex(0);  // ".." goes up again
+  dialog.DirectoryListChange();
+  EXPECT_EQ(dialog.BrowsedFolder(), base);
+  dialog.NewPathName().setText("");
+  EXPECT_FALSE(dialog.OKbutton().enabled());
+  EXPECT_EQ(dialog.Form().caption(), "Setup information");
+  EXPECT_EQ(dialog.Form().clientWidth(), TSetupData::kClientWidth);
+}
+
+TEST_F(SetupDialog, OkCreatesTheFolderAndStoresItWithATrailingSeparator) {
+  const struct {
+    std::string typed;
+    std::string folder;  // native, as created
+  } cases[] = {
+      // A relative name is inside the folder the list shows: the saved-state
+      // folder at first, then the stored one.
+      {"relative/name", base + "/relative/name"},
+      {base + "/new/deep/er", base + "/new/deep/er"},
+      {"x", base + "/new/deep/er/x"},
+      {base + "/a/", base + "/a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TSetupData dialog(ini, project);
+    dialog.FormShow();
+    dialog.NewPathName().setText(c.typed);
+    dialog.OKbuttonClick();
+    EXPECT_TRUE(fs::is_directory(c.folder));
+    EXPECT_EQ(StoredPath(), UrlToPath(c.folder) + "\\");
+    EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(c.folder) + "\\");
+    EXPECT_FALSE(dialog.Form().visible());
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // The stored path is where the next dialog starts.
+  TSetupData again(ini, project);
+  again.FormShow();
+  EXPECT_EQ(again.NewPathName().text(), base + "/a/");
+  EXPECT_EQ(again.BrowsedFolder(), base + "/a");
+  EXPECT_TRUE(again.OKbutton().enabled());
+}
+
+TEST_F(SetupDialog, AFolderThatCannotBeCreatedShowsTheBoxAndStoresNothing) {
+  TSetupData dialog(ini, project);
+  dialog.FormShow();
+  dialog.NewPathName().setText(base + "/file.txt/inside");
+  dialog.OKbuttonClick();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0],
+            (std::pair<std::string, std::string>{"Setup", "Unable to create directory"}));
+  EXPECT_EQ(StoredPath(), "(none)");
+  EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
+  EXPECT_FALSE(dialog.Form().visible());
+}
+
+}  // namespace
+}  // namespace kv
