@@ -146,7 +146,8 @@ class WindowInput {
   TxVisibleObject* LiveObject(KindCode kind, std::int32_t id) const;
   // Cursor choice and the start of drags and slider-handle drags.
   void PressOrHover(ui::Control& control, int x, int y, bool pressed);
-  // Makes the object the current element of its array family (none yet).
+  // Before an action other than 0 of an array element's item runs: the
+  // element becomes the current element of its family.
   void SelectArrayElement(TxVisibleObject& object, std::int32_t action_code);
   // Removes the hot object's highlight at once and forgets it.
   void ClearHot();
