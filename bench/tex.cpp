@@ -1,7 +1,10 @@
 // The typesetter with the TeX fonts the font maker makes from Latin Modern
-// (text at 17 pixels): parsing and laying out a text of 1,000 words, and
-// one paint of a TeX caption of 20 lines onto a 632 by 453 back buffer (the
-// caption's whole road: background copy, parse, layout, drawing, copy back).
+// (text at 17 pixels): parsing and laying out a text of 1,000 words, the
+// same with 50 inline formulae among them, one paint of a TeX caption of 20
+// lines onto a 632 by 453 back buffer (the caption's whole road: background
+// copy, parse, layout, drawing, copy back), and one render of a TeX object
+// of 20 lines into its picture (parse, layout, the picture, drawing, its
+// label).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include "store/utils.h"
 #include "support/loader_fixture.h"
 #include "tex/tex_font.h"
+#include "tex/tex_object.h"
 #include "tex/typeset.h"
 
 namespace {
@@ -32,8 +36,9 @@ namespace {
 using kv::test::NamedRow;
 
 // Words of two to eleven letters, some ending a sentence, none repeating
-// a pattern a cache could learn.
-std::string Words(int count) {
+// a pattern a cache could learn; with a formula (scripts, a symbol, a
+// relation, a radical and delimiters) after every twentieth when asked.
+std::string Words(int count, bool formulae = false) {
   static const char* kWords[] = {"typeset", "office", "the",    "bitmap", "fonts",  "of",
                                  "pack",    "zero",   "flows",  "into",   "lines",  "with",
                                  "quotes",  "--",     "dashes", "and",    "fitted", "glyphs.",
@@ -42,6 +47,8 @@ std::string Words(int count) {
   for (int i = 0; i < count; ++i) {
     if (i > 0) text += (i % 97 == 0) ? "\r\r" : " ";
     text += kWords[(i * 7 + i / 5) % (sizeof(kWords) / sizeof(kWords[0]))];
+    if (formulae && (i + 1) % 20 == 0)
+      text += " $x_i^2 + \\alpha_{j} \\leq \\sqrt{y} \\left(a-b\\right)$";
   }
   return text;
 }
@@ -57,17 +64,20 @@ struct Fixture {
   std::unique_ptr<kv::SystemFontKind> system_kind = kv::RegisterSystemFontKind();
   std::unique_ptr<kv::CaptionKind> caption_kind = kv::RegisterCaptionKind();
   std::unique_ptr<kv::TexFontKind> tex_kind = kv::RegisterTexFontKind();
+  std::unique_ptr<kv::TexObjectKind> tex_object_kind = kv::RegisterTexObjectKind();
   kv::TxProject project{nullptr, false, false};
   kv::TxTexTypeset typeset;
   kv::TexCaptions captions{typeset};
   std::unique_ptr<kv::TxEntity> caption;
+  std::unique_ptr<kv::TxEntity> tex_object;
   kv::gfx::Bitmap back{632, 453};
   bool ok = false;
 
   Fixture() {
     for (const kv::texfont::StyleSource& style :
          kv::texfont::LatinModernStyles(kv::texfont::kDefaultFontFolder, 17)) {
-      if (style.font_type != 0 && style.font_type != 2) continue;
+      // Text, bold, and the italic, symbol and script fonts of formulae.
+      if (style.font_type > 6 || style.font_type == 4) continue;
       kv::texfont::MadeFont made;
       std::string error;
       if (!kv::texfont::MakeFont(style, made, error)) return;
@@ -94,6 +104,14 @@ struct Fixture {
                                     {"Height", 430},
                                     {"Alignment", 3},
                                     {"Text", Words(kCaptionWords)}}});
+    kv::test::AddKindRows(b, tex_object_kind->Helper(),
+                          {NamedRow{{"ID", 1},
+                                    {"PageID", 1},
+                                    {"Visible", true},
+                                    {"Left", 36},
+                                    {"Top", 20},
+                                    {"Width", 560},
+                                    {"Text", Words(kCaptionWords)}}});
     if (!kv::test::OpenBuilt(db, b)) return;
     db.SetPacked(true);
     kv::LxList fonts;
@@ -118,17 +136,29 @@ struct Fixture {
     std::set<std::int32_t> lines;
     for (const auto& item : items)
       if (!item->IsBreak) lines.insert(item->Top + item->Ascent);  // the baselines
-    ok = drawn > 20 * 1000 && lines.size() == 20;
+    tex_object = kv::TxEntity::CreateByKind(nullptr, kv::TxTex::kKind, 1);
+    auto* tex = dynamic_cast<kv::TxTex*>(tex_object.get());
+    if (tex == nullptr) return;
+    tex->SetHost(&host);
+    tex->SetupControl();
+    // The formulae are set, each one item, and nothing is missing.
+    kv::LxWord with_formulae;
+    typeset.Parse(Words(1000, true), kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr,
+                  with_formulae, 0);
+    int formulae = 0;
+    for (const auto& item : with_formulae) formulae += item->Glued && item->Glyphs.size() > 5;
+    ok = drawn > 20 * 1000 && lines.size() == 20 && formulae == 50 && tex->Picture().height() > 0 &&
+         utils.ErrorList().Empty();
   }
 };
 
-void BM_ParseAndLayout1000Words(benchmark::State& state) {
+// Parses and lays out text at the caption's width, once per iteration.
+void ParseAndLayout(benchmark::State& state, const std::string& text) {
   Fixture f;
   if (!f.ok) {
     state.SkipWithError("fixture not built");
     return;
   }
-  const std::string text = Words(1000);
   for (auto _ : state) {
     kv::LxWord items;
     f.typeset.Parse(text, kv::TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr, items, 0);
@@ -136,7 +166,29 @@ void BM_ParseAndLayout1000Words(benchmark::State& state) {
     benchmark::DoNotOptimize(f.typeset.LayoutLines(width, items, nullptr));
   }
 }
+
+void BM_ParseAndLayout1000Words(benchmark::State& state) { ParseAndLayout(state, Words(1000)); }
 BENCHMARK(BM_ParseAndLayout1000Words)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseAndLayout1000WordsWith50Formulae(benchmark::State& state) {
+  ParseAndLayout(state, Words(1000, true));
+}
+BENCHMARK(BM_ParseAndLayout1000WordsWith50Formulae)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderTwentyLineTexObject(benchmark::State& state) {
+  Fixture f;
+  if (!f.ok) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  auto& tex = static_cast<kv::TxTex&>(*f.tex_object);
+  for (auto _ : state) {
+    tex.Render();
+    benchmark::DoNotOptimize(tex.Picture().data());
+  }
+  state.counters["rows"] = tex.Picture().height();
+}
+BENCHMARK(BM_RenderTwentyLineTexObject)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintTwentyLineTexCaption(benchmark::State& state) {
   Fixture f;

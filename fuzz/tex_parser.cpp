@@ -29,9 +29,9 @@ std::unique_ptr<kv::RxFontRecord> Record(const kv::test::BoxFont& font) {
   return record;
 }
 
-// What every input shares: the fonts (regular, italic, bold and a symbol
-// font whose pieces have no height; calligraphic and the rest missing) and
-// the images.
+// What every input shares: the fonts (regular, italic, bold, a symbol font
+// whose pieces have no height, script fonts with tall delimiter pieces and
+// a scriptscript italic; calligraphic and the rest missing) and the images.
 struct Fixture {
   std::unique_ptr<kv::TexFontKind> fonts = kv::RegisterTexFontKind();
   kv::LxTexImage images;
@@ -48,6 +48,13 @@ struct Fixture {
     fonts->Helper().PutFont(kv::TxFont::FromRecord(1, Record(tall)));
     fonts->Helper().PutFont(kv::TxFont::FromRecord(2, Record(regular)));
     fonts->Helper().PutFont(kv::TxFont::FromRecord(3, Record(flat)));
+    kv::test::BoxFont pieces;
+    pieces.glyph = kv::test::BoxGlyph{4, 6, 1, 3};
+    for (int code : {189, 230, 231, 232, 246, 247, 248})
+      pieces.overrides[code] = kv::test::BoxGlyph{5, 7, 3, 2};
+    fonts->Helper().PutFont(kv::TxFont::FromRecord(5, Record(pieces)));
+    fonts->Helper().PutFont(kv::TxFont::FromRecord(6, Record(pieces)));
+    fonts->Helper().PutFont(kv::TxFont::FromRecord(10, Record(regular)));
     kv::RxTexImage pic;
     pic.ID = 1;
     pic.Name = "pic";

@@ -14,9 +14,12 @@
 #include "core/page_object.h"
 #include "core/project.h"
 #include "core/standard_window.h"
+#include "core/tex_links.h"
 #include "core/visible_object.h"
+#include "core/window_input.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
+#include "platform/ui/control.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
 #include "store/text.h"
@@ -237,12 +240,28 @@ void TxActive::Clear() {
   // Last to first; each object takes its control and its effect timers
   // with it, so no tick can reach a freed object.
   while (!live_.Empty()) {
+    if (live_.Get(live_.Count() - 1).Kind == kKindScrollBox) {
+      auto* box = dynamic_cast<TxVisibleObject*>(live_.Get(live_.Count() - 1).Item.get());
+      if (box != nullptr && box->Control() != nullptr) ReleaseScrollTex(*box->Control());
+    }
     std::unique_ptr<RxLiveItem> entry = live_.Delete(live_.Count() - 1);
     if (auto* item = dynamic_cast<TxItem*>(entry->Item.get())) item->DestroyControl();
   }
   array_owners_.ClearAll();
   array_links_.ClearAll();
   ResetKindRanges();
+}
+
+void TxActive::ReleaseScrollTex(const ui::Control& scroll_box) {
+  // Names first: forgetting a label frees it, which changes the children.
+  std::vector<std::string> labels;
+  for (const ui::Control* child : scroll_box.children())
+    if (child->name().compare(0, 3, "Tic") == 0) labels.push_back(child->name());
+  for (const std::string& name : labels) {
+    BorrowedItem tex = GetItem(kKindTex, ControlObjectID(name));
+    if (auto* links = dynamic_cast<TxTexLinks*>(tex.get()))
+      links->ForgetLinkLabel(ControlSubIndex(name));
+  }
 }
 
 void TxActive::LoadArrayFamilies(FamilyList& families) {

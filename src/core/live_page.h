@@ -146,8 +146,11 @@ class TxActive : public TxEntityOwner, public ObjectHost {
   // ---- Building ----
   // Replaces the whole page; false when called while a build runs.
   bool LoadPage(std::int32_t page_id);
-  // Frees every object of the page.
+  // Frees every object of the page (a scroll box's TeX link labels first).
   void Clear();
+  // A scroll box is about to free its child controls: each TeX link label
+  // among them ("Tic<ID>_<n>") is forgotten by its TeX object.
+  void ReleaseScrollTex(const ui::Control& scroll_box);
   // Enters an object created on the shown page while it is shown (not
   // while a build runs: the object is then dropped with an error line).
   void AddLiveObject(KindCode kind, std::int32_t id, std::unique_ptr<TxEntity> object);

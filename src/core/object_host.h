@@ -19,6 +19,7 @@ namespace gfx {
 class Canvas;
 }
 namespace ui {
+class Control;
 class Form;
 class Timer;
 }  // namespace ui

@@ -11,6 +11,8 @@
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/project.h"
+#include "core/row_query.h"
+#include "core/tex_links.h"
 #include "core/visible_object.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -45,6 +47,9 @@ bool IsClickDragKind(KindCode kind) { return kind >= kKindCaption && kind <= kKi
 bool HasTag(const ui::Control& control, std::string_view tag) {
   return control.name().compare(0, kTagLength, tag) == 0;
 }
+
+// A TeX object's link label.
+bool IsLinkLabel(const ui::Control& control) { return HasTag(control, "Tic"); }
 
 }  // namespace
 
@@ -133,12 +138,21 @@ void WindowInput::SetClickCursor(ui::Control& control) {
 
 // ---- Hot object ----
 
+TxTexLinks* WindowInput::LinksOf(std::int32_t tex_id) const {
+  return dynamic_cast<TxTexLinks*>(LiveObject(kKindTex, tex_id));
+}
+
 void WindowInput::ClearHot() {
-  // The TeX kind's link highlight comes with that kind: until then a hot
-  // object is a click-drag object, whose highlight goes at once.
-  if (TxLayeredObject* hot = HotObject()) hot->HighlightOff(true);
+  // A hot TeX object loses its hovered link's highlight; any other hot
+  // object its own highlight, at once.
+  if (hot_kind_ == kKindTex) {
+    if (TxTexLinks* links = LinksOf(hot_id_)) links->UnhighlightLink(false);
+  } else if (TxLayeredObject* hot = HotObject()) {
+    hot->HighlightOff(true);
+  }
   hot_kind_ = 0;
   hot_id_ = 0;
+  hover_label_.clear();
 }
 
 void WindowInput::SetHot(KindCode kind, TxLayeredObject& object) {
@@ -150,12 +164,14 @@ void WindowInput::ForgetHotObject(const TxEntity& object) {
   if (hot_kind_ != 0 && HotObject() == &object) {
     hot_kind_ = 0;
     hot_id_ = 0;
+    hover_label_.clear();
   }
 }
 
 void WindowInput::PageClearing() {
   hot_kind_ = 0;
   hot_id_ = 0;
+  hover_label_.clear();
   tab_list_.clear();
   tab_index_ = -1;
   keyboard_drag_ = false;
@@ -199,7 +215,21 @@ void WindowInput::ObjectClick(ui::Control& control) {
     } else if (kind == kKindSlider) {
       // The slider's body and handle run nothing on a click.
     } else if (kind == kKindTex) {
-      // A TeX object's links run their own actions; the TeX kind brings them.
+      // A link runs its image's action (nothing while the link is fixed);
+      // the object's own label runs nothing.
+      auto* links = dynamic_cast<TxTexLinks*>(object);
+      if (links == nullptr || !IsLinkLabel(control) || !links->LinksShown()) return;
+      const std::int32_t ordinal = ControlSubIndex(control.name());
+      if (!links->IsLinkFixed(ordinal)) action = links->LinkAction(control.tag());
+      if (links->FixOnClick()) {
+        links->HighlightLink(ordinal, true, false);
+        ResetControlCursor(control);
+        hot_kind_ = 0;
+        hot_id_ = 0;
+        hover_label_.clear();
+      }
+      // The action may render the object again: its labels, this one
+      // included, then go, so nothing here touches the label after it.
     } else {
       action = object->GetClick();
       SelectArrayElement(*object, action.Action);
@@ -246,6 +276,26 @@ void WindowInput::ObjectMouseMove(ui::Control& control, ui::ShiftState /*shift*/
     return;
   }
   TxVisibleObject* object = ObjectOf(control);
+
+  if (kind == kKindTex && IsLinkLabel(control)) {
+    auto* links = dynamic_cast<TxTexLinks*>(object);
+    if (links == nullptr || !links->LinksShown()) return;
+    // The link pointed at before loses its highlight (not when it is this
+    // label's own); then this link is the hovered one.
+    if (hot_kind_ == kKindTex) {
+      if (hover_label_ != control.name()) {
+        if (TxTexLinks* previous = LinksOf(hot_id_)) previous->UnhighlightLink(false);
+      }
+    } else if (TxLayeredObject* hot = HotObject()) {
+      hot->HighlightOff(true);
+    }
+    hot_kind_ = kKindTex;
+    hot_id_ = object->ID();
+    hover_label_ = control.name();
+    if (links->HighlightLink(ControlSubIndex(control.name()), false, false))
+      SetClickCursor(control);
+    return;
+  }
 
   if (hot_kind_ != 0 && (HotObject() != object || hot_kind_ == kKindTex)) ClearHot();
 

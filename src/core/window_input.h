@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace kv {
 class TxActive;
 class TxLayeredObject;
 class TxPage;
+class TxTexLinks;
 class TxVisibleObject;
 
 namespace ui {
@@ -144,6 +146,8 @@ class WindowInput {
   // name gives no live object.
   TxVisibleObject* ObjectOf(const ui::Control& control) const;
   TxVisibleObject* LiveObject(KindCode kind, std::int32_t id) const;
+  // The live TeX object's links; none when it is not live.
+  TxTexLinks* LinksOf(std::int32_t tex_id) const;
   // Cursor choice and the start of drags and slider-handle drags.
   void PressOrHover(ui::Control& control, int x, int y, bool pressed);
   // Before an action other than 0 of an array element's item runs: the
@@ -164,6 +168,9 @@ class WindowInput {
   TxInputHost& host_;
   KindCode hot_kind_ = 0;
   std::int32_t hot_id_ = 0;
+  // The name of the hovered TeX link label (never the label itself, which
+  // a render may replace).
+  std::string hover_label_;
   std::vector<RxTabStop> tab_list_;
   int tab_index_ = -1;
   bool keyboard_drag_ = false;

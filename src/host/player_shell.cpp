@@ -49,6 +49,7 @@
 #include "store/resource.h"
 #include "store/utils.h"
 #include "tex/tex_font.h"
+#include "tex/tex_object.h"
 #include "tex/typeset.h"
 
 namespace kv {
@@ -160,9 +161,9 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
   specs.push_back(Plain<TxPageSequenceHelper>("TxPageSequenceHelper"));
-  for (const char* name :
-       {"TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper", "TxTexHelper"})
+  for (const char* name : {"TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper"})
     specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<TypesetSingleton>();
                    }});

@@ -21,6 +21,15 @@ namespace ui {
 class Control;
 }
 
+// Marker codes among the glyphs of a formula box: the ends of an overline
+// (no font) and the delimiters, stretched when they are drawn.
+inline constexpr std::uint8_t kMarkOverlineStart = 1;
+inline constexpr std::uint8_t kMarkOverlineEnd = 2;
+inline constexpr std::uint8_t kMarkLeftParen = 3;
+inline constexpr std::uint8_t kMarkRightParen = 4;
+inline constexpr std::uint8_t kMarkLeftBar = 5;
+inline constexpr std::uint8_t kMarkRightBar = 6;
+
 // One placed glyph of an item.
 struct RxChar {
   std::int32_t Y = 0;  // the glyph's baseline below the item's top
@@ -81,15 +90,25 @@ struct RxTexRenderRecord {
   std::int32_t RegionY = 0;
   std::int32_t LabelLeft = 0;
   bool Fixed = false;
+  // The link shows its highlight now (kept so that repaints show it too).
+  bool Highlighted = false;
 };
 using LxTexRenderRecord = TxCustomList<RxTexRenderRecord>;
 
-// The colours of link tints (0x00BBGGRR or system colours).
+// How a TeX object shows its links: the colours of the link tints
+// (0x00BBGGRR or system colours), which are all that drawing reads, then
+// the standard image's resources, the background and FixOnClick.
 struct RxLinkStyle {
   static constexpr gfx::Colour kDefaultLinkColour = 0xFF0000;
   static constexpr gfx::Colour kDefaultHighlightColour = 0x0000FF;
   gfx::Colour LinkColour = kDefaultLinkColour;
   gfx::Colour HighlightColour = kDefaultHighlightColour;
+  std::uint8_t StandardImageType = 0;
+  std::int32_t StandardImageID = 0;
+  bool StandardHighlight = false;
+  std::int32_t StandardHighlightID = 0;
+  gfx::Colour BackgroundColour = 0xFFFFFF;
+  bool FixOnClick = false;
 };
 
 }  // namespace kv

@@ -16,6 +16,10 @@
 // clear at every parse, so that a \link at the end of one text does not
 // mark a word of the next.
 //
+// Formulae (math_box.cpp): the source of each inline or display formula
+// becomes one glued item, its glyphs placed with scripts one style down,
+// spaces by symbol class, delimiters, overlines, \mbox words and arrays.
+//
 // Reaching it: constructing a TxTexTypeset makes it the current instance
 // until it is destroyed (the previous one comes back); the player shell's
 // instance serves the run.
@@ -51,6 +55,17 @@ class TxTexTypeset {
   static constexpr std::int32_t kBitmapFonts = -1;
   // The largest width and height of a laid-out text, in pixels.
   static constexpr std::int64_t kMaxExtent = gfx::kMaxBitmapSide;
+  // Formulae nested deeper than this (scripts of scripts, arrays in
+  // cells) throw TexError.
+  static constexpr int kMaxMathDepth = 32;
+  // The columns of an array lie in 1..kMaxArrayColumns (others are clamped
+  // with a "TeX error" line); an array of more cells throws TexError.
+  static constexpr int kMaxArrayColumns = 64;
+  static constexpr int kMaxArrayCells = 16384;
+  // Formula styles: text size, script size, scriptscript size.
+  static constexpr int kTextStyle = 2;
+  static constexpr int kScriptStyle = 1;
+  static constexpr int kScriptScriptStyle = 0;
   // Layout spacing: after a word, after a word ending in a period, the
   // extra height of a paragraph break.
   static constexpr int kWordSpace = 6;
@@ -123,6 +138,19 @@ class TxTexTypeset {
   void AddBreak(bool is_newline);
   // Takes the link flag for an item that starts now, clearing it.
   bool TakeLink();
+  // Makes a word of text in the bitmap font of the group's style (glyphs on
+  // the word's baseline, one pixel apart where their ink touches); false,
+  // after "Missing font", when that font is absent.
+  bool MakeWord(const std::string& text, bool glued, RxWord& item);
+  // Whether formulae and \mbox text use system fonts (font selection 0 or above).
+  bool UseSystemFonts() const;
+  // The TeX font types of formula glyphs by formula style, letter or not,
+  // and the group's style.
+  static std::int32_t MathFontType(int math_style, bool letter, std::uint8_t group_style);
+  // The spaces before and after a formula character c that follows the
+  // code previous (0 for none) at a formula style.
+  static int SpaceBefore(int c, int previous, int math_style);
+  static int SpaceAfter(int c, int previous, int math_style);
 
  private:
   // Reading the text: the characters, then two line ends.
@@ -139,6 +167,7 @@ class TxTexTypeset {
   void AddImage(const std::string& name);
   // Formulae: one item for the collected source of inline or display math.
   void AddMathItem(const std::string& source);
+  friend class MathBoxBuilder;
 
   void CloseLine(LxWord& items, int first, int end, std::int64_t top, std::int64_t ascent,
                  LxTexRenderRecord* render_records);

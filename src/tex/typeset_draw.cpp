@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "store/utils.h"
 #include "tex/project_kinds.h"
 #include "tex/typeset.h"
 
 namespace kv {
 namespace {
-
-// Formula markers kept among the glyphs.
-constexpr std::uint8_t kOverlineStart = 1;
-constexpr std::uint8_t kOverlineEnd = 2;
-constexpr std::uint8_t kLeftParen = 3;
-constexpr std::uint8_t kLeftBar = 5;
-constexpr std::uint8_t kRightBar = 6;
 
 // Pieces of stretched delimiters.
 constexpr int kLeftParenTop = 230;
@@ -29,9 +23,9 @@ constexpr int kDelimiterTrim = 15;
 // System-font delimiter pieces sit this far below the piece's top.
 constexpr int kSystemPieceBaseline = 10;
 
-bool IsMarker(std::uint8_t code) { return code >= kOverlineStart && code <= kRightBar; }
-bool IsDelimiter(std::uint8_t code) { return code >= kLeftParen && code <= kRightBar; }
-bool OpensDelimiter(std::uint8_t code) { return code == kLeftParen || code == kLeftBar; }
+bool IsMarker(std::uint8_t code) { return code >= kMarkOverlineStart && code <= kMarkRightBar; }
+bool IsDelimiter(std::uint8_t code) { return code >= kMarkLeftParen && code <= kMarkRightBar; }
+bool OpensDelimiter(std::uint8_t code) { return code == kMarkLeftParen || code == kMarkLeftBar; }
 
 int Clamp(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
@@ -85,11 +79,11 @@ void TxTexTypeset::DrawItem(gfx::Canvas& canvas, const RxWord& item) {
   const std::vector<RxChar>& glyphs = item.Glyphs;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const RxChar& glyph = glyphs[i];
-    if (glyph.Code == kOverlineStart) {
+    if (glyph.Code == kMarkOverlineStart) {
       start = i + 1 < glyphs.size() ? &glyphs[i + 1] : nullptr;
       open = true;
       q = std::numeric_limits<std::int64_t>::max();
-    } else if (glyph.Code == kOverlineEnd) {
+    } else if (glyph.Code == kMarkOverlineEnd) {
       const RxChar* end = i > 0 ? &glyphs[i - 1] : nullptr;
       if (q == std::numeric_limits<std::int64_t>::max()) q = 1;
       DrawOverline(canvas, start, end, item.Left, Clamp(std::int64_t{item.Top} + q - 2));
@@ -167,15 +161,16 @@ void TxTexTypeset::DrawDelimiter(gfx::Canvas& canvas, const RxWord& item, std::s
   }
   if (font == nullptr) return;
 
-  const bool bar = delimiter.Code == kLeftBar || delimiter.Code == kRightBar;
-  const bool left_paren = delimiter.Code == kLeftParen;
+  const bool bar = delimiter.Code == kMarkLeftBar || delimiter.Code == kMarkRightBar;
+  const bool left_paren = delimiter.Code == kMarkLeftParen;
   int piece = bar ? kBarPiece : left_paren ? kLeftParenTop : kRightParenTop;
   const std::int64_t x = std::int64_t{item.Left} + delimiter.X;
   std::int64_t y = span.Top;
   std::int64_t offset = 0;
   bool last = false;
   // Every piece moves down by its own height; a piece without height ends
-  // the delimiter, and so does a span taller than any text can be.
+  // the delimiter with a "TeX error" line, and a span taller than any text
+  // can be ends it too.
   for (int pieces = 0; pieces <= kMaxExtent; ++pieces) {
     const RxGlyphMetric* metric = font->Glyph(piece);
     const std::int64_t h = metric != nullptr ? std::int64_t{metric->Height} + metric->Depth : 0;
@@ -201,7 +196,12 @@ void TxTexTypeset::DrawDelimiter(gfx::Canvas& canvas, const RxWord& item, std::s
       piece = kRightParenExtension;
       offset = top_metric != nullptr ? top_metric->Advance - 1 : 0;
     }
-    if (next + h > span.Bottom || h <= 0) break;
+    if (h <= 0) {
+      // A piece without height would never reach the span's bottom.
+      LogError("TeX error");
+      break;
+    }
+    if (next + h > span.Bottom) break;
     y = next;
   }
 }

@@ -147,6 +147,8 @@ void TxTexTypeset::MissingFont(std::int32_t font_type) {
   showing = false;
 }
 
+bool TxTexTypeset::UseSystemFonts() const { return run_ != nullptr && run_->font_selection >= 0; }
+
 bool TxTexTypeset::TakeLink() {
   const bool link = link_flag_;
   link_flag_ = false;
@@ -364,18 +366,23 @@ void TxTexTypeset::Umlaut() {
 }
 
 void TxTexTypeset::FlushWord(bool glued) {
+  RxWord item;
+  if (MakeWord(run_->word, glued, item)) run_->items->Add(std::move(item));
+  run_->word.clear();
+}
+
+bool TxTexTypeset::MakeWord(const std::string& text, bool glued, RxWord& item) {
   const std::int32_t type = TextFontType(FontStyle());
   const RxFontRecord* font = FontRecord(type, false);
   if (font == nullptr) {
     MissingFont(type);
-    run_->word.clear();
-    return;
+    return false;
   }
-  RxWord item;
-  item.Glyphs.reserve(run_->word.size());
+  item = RxWord{};
+  item.Glyphs.reserve(text.size());
   std::int64_t x = 0;
   int previous = -1;
-  for (const char ch : run_->word) {
+  for (const char ch : text) {
     const int code = static_cast<unsigned char>(ch);
     const RxGlyphMetric* metric = font->Glyph(code);
     if (metric == nullptr) continue;  // a code outside 32..255 has no glyph
@@ -395,10 +402,9 @@ void TxTexTypeset::FlushWord(bool glued) {
   for (RxChar& glyph : item.Glyphs) glyph.Y = item.Ascent;
   item.Width = static_cast<std::int32_t>(x);
   item.Glued = glued;
-  item.EndsWithPeriod = !run_->word.empty() && run_->word.back() == '.';
+  item.EndsWithPeriod = !text.empty() && text.back() == '.';
   item.StartsLink = TakeLink();
-  run_->items->Add(std::move(item));
-  run_->word.clear();
+  return true;
 }
 
 void TxTexTypeset::AddBreak(bool is_newline) {

@@ -95,7 +95,7 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   constexpr std::int32_t kGroup = 25;
   using Pair = std::pair<std::int32_t, std::int32_t>;
   const std::pair<std::int32_t, const char*> kinds[] = {
-      {1, "data10"}, {2, "data11"}, {3, "data12"}, {kGroup, "data30"}};
+      {1, "data10"}, {2, "data11"}, {3, "data12"}, {21, "data70"}, {kGroup, "data30"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -153,6 +153,8 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kTexPage},
       {DemoIds::kTexBack, ActionCode::kGoToPage, DemoIds::kImagesPage},
       {DemoIds::kTexNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
+      {DemoIds::kTexLight, ActionCode::kSetTexHighlight, DemoIds::kTexObject},
+      {DemoIds::kTexClear, ActionCode::kClearTexHighlights, DemoIds::kTexObject},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
       {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
@@ -262,6 +264,8 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       page(DemoIds::kSecondWindow, DemoIds::kSecondPage),
       "window close 2",
       page(DemoIds::kMainWindow, DemoIds::kTexPage),
+      "action 54 \"Set TeX highlight\" 520",
+      "action 52 \"Clear TeX highlights\" 520",
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "action 31 \"Set caption text\" 1",
       "window close 1",

@@ -1,7 +1,8 @@
-// TeX captions end to end: the player shell opens a project whose pack 0
-// holds box fonts, the project's open loads them into the TeX font slots,
-// and captions with alignment 3 draw through the typesetter onto the back
-// buffer that the runtime form presents.
+// TeX end to end: the player shell opens a project whose pack 0 holds box
+// fonts, the project's open loads them into the TeX font slots, and
+// captions with alignment 3 and TeX objects draw through the typesetter
+// onto the back buffer that the runtime form presents; the TeX objects'
+// links answer the mouse and the TeX actions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,19 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "core/action_codes.h"
+#include "core/live_page.h"
 #include "core/project.h"
 #include "core/standard_window.h"
+#include "core/tex_links.h"
 #include "host/player_shell.h"
+#include "kinds/logic/assignment.h"
+#include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/resource.h"
+#include "support/bmp_maker.h"
+#include "support/loader_fixture.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
 #include "support/tex_font_builder.h"
 #include "tex/tex_font.h"
+#include "tex/tex_object.h"
 
 namespace kv::test {
 namespace {
@@ -37,6 +48,8 @@ constexpr std::int32_t kStoredPaper = 0x00E0F0F8;
 constexpr std::int32_t kRegularStrip = 50;
 constexpr std::int32_t kBoldStrip = 52;
 
+// One page of TeX captions and TeX objects (with shapes as buttons), the
+// fonts standing on a system font, played in the player shell.
 class TexCaptions : public ::testing::Test {
  protected:
   ~TexCaptions() override {
@@ -45,16 +58,66 @@ class TexCaptions : public ::testing::Test {
 
   void Caption(std::int32_t id, int left, int top, int width, int height, const std::string& text,
                NamedRow more = {}) {
-    more["ID"] = id;
-    more["Name"] = "TeX " + std::to_string(id);
-    more["PageID"] = kPage;
-    more["Left"] = left;
-    more["Top"] = top;
-    more["Width"] = width;
-    more["Height"] = height;
     more["Text"] = text;
     more["Alignment"] = std::int32_t{3};
-    captions.push_back(std::move(more));
+    Layered(kKindCaption, id, left, top, width, height, std::move(more));
+  }
+  // A TeX object on a white background.
+  void Tex(std::int32_t id, int left, int top, int width, const std::string& text,
+           NamedRow more = {}) {
+    more["Text"] = text;
+    if (!more.count("BackgroundColour")) more["BackgroundColour"] = std::int32_t{0x00FFFFFF};
+    Layered(kKindTex, id, left, top, width, 5, std::move(more));
+  }
+  // A borderless shape that runs an action when clicked.
+  void Button(std::int32_t id, int left, int top, ActionCode code, std::int32_t target,
+              std::int32_t modifier = 0, std::int32_t detail = 0) {
+    Layered(kKindShape, id, left, top, 30, 20,
+            {{"Options", std::int32_t{0}},
+             {"BorderVisible", false},
+             {"InteriorVisible", true},
+             {"InteriorColour", std::int32_t{0x00808080}},
+             {"Style", std::int32_t{1}},
+             {"ClickAction", std::int32_t{static_cast<std::uint8_t>(code)}},
+             {"ClickID", target},
+             {"ClickModifier", modifier},
+             {"ClickDetail", detail}});
+  }
+  // A link image of a TeX object with its own pictures (resource rows in the
+  // page's pack), or the standard image.
+  void LinkImage(std::int32_t id, std::int32_t owner, const std::string& name,
+                 std::int32_t main_file, std::int32_t highlight_file, RxActionRef click = {}) {
+    tex_images.push_back({{"ID", id},
+                          {"OwnerID", owner},
+                          {"Name", name},
+                          {"UseStandardImage", main_file <= 0},
+                          {"MainFileID", main_file},
+                          {"HighlightFileID", highlight_file},
+                          {"ClickAction", click.Action},
+                          {"ClickID", click.ID},
+                          {"ClickModifier", click.Modifier},
+                          {"ClickDetail", click.Detail}});
+  }
+  void Picture(std::int32_t id, const gfx::Bitmap& bitmap) { pictures.push_back({id, bitmap}); }
+  // Assignment id sets the text of TeX object target to a page variable's text.
+  void TextAssignment(std::int32_t id, std::int32_t target, const std::string& text) {
+    const std::int32_t variable = 70 + id;
+    variables.push_back({{"ID", variable},
+                         {"Name", "Text " + std::to_string(id)},
+                         {"Scope", std::int32_t{0}},
+                         {"OwnerID", kPage},
+                         {"Type", std::int32_t{2}},
+                         {"Default", variable}});
+    variable_texts.push_back({{"ID", variable}, {"OwnerID", variable}, {"Value", text}});
+    assignments.push_back({{"ID", id},
+                           {"Name", "Assignment " + std::to_string(id)},
+                           {"Scope", std::int32_t{0}},
+                           {"OwnerID", kPage},
+                           {"Type", std::int32_t{2}},
+                           {"SourceType", std::int32_t{1}},
+                           {"SourceID", variable},
+                           {"TargetType", std::int32_t{3}},
+                           {"TargetID", target}});
   }
 
   // Writes the project (one window of 400 by 300, one page of captions, a
@@ -90,31 +153,49 @@ class TexCaptions : public ::testing::Test {
   // shell registers its own.
   std::string Write() {
     const std::unique_ptr<CaptionKind> caption_kind = RegisterCaptionKind();
+    const std::unique_ptr<ShapeKind> shape_kind = RegisterShapeKind();
+    const std::unique_ptr<TexObjectKind> tex_kind = RegisterTexObjectKind();
+    const std::unique_ptr<VariableKind> variable_kind = RegisterVariableKind();
+    const std::unique_ptr<AssignmentKind> assignment_kind = RegisterAssignmentKind();
     const std::unique_ptr<SystemFontKind> system_kind = RegisterSystemFontKind();
-    const std::unique_ptr<TexFontKind> tex_kind = RegisterTexFontKind();
+    const std::unique_ptr<TexFontKind> font_kind = RegisterTexFontKind();
     TxResourceHelper resource_loader;
     ProjectRows rows;
     rows.project["Version"] = kVersion;
     NamedRow page{{"Colour", kStoredPaper}, {"FirstLayerType", std::int32_t{0}}};
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-      captions[i]["NextLayerType"] = std::int32_t{i > 0 ? 1 : 0};
-      captions[i]["NextLayerID"] = i > 0 ? captions[i - 1].at("ID") : Variant(std::int32_t{0});
-      captions[i]["LastLayerType"] = std::int32_t{i + 1 < captions.size() ? 1 : 0};
-      captions[i]["LastLayerID"] =
-          i + 1 < captions.size() ? captions[i + 1].at("ID") : Variant(std::int32_t{0});
+    std::map<KindCode, std::vector<NamedRow>> tables;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      NamedRow row = layers[i].second;
+      const auto link = [&](std::size_t at, const char* type, const char* id) {
+        row[type] = std::int32_t{layers[at].first};
+        row[id] = layers[at].second.at("ID");
+      };
+      row["NextLayerType"] = std::int32_t{0};
+      row["LastLayerType"] = std::int32_t{0};
+      if (i > 0) link(i - 1, "NextLayerType", "NextLayerID");
+      if (i + 1 < layers.size()) link(i + 1, "LastLayerType", "LastLayerID");
+      tables[layers[i].first].push_back(std::move(row));
     }
-    if (!captions.empty()) {
-      page["FirstLayerType"] = std::int32_t{1};
-      page["FirstLayerID"] = captions.back().at("ID");
+    if (!layers.empty()) {
+      page["FirstLayerType"] = std::int32_t{layers.back().first};
+      page["FirstLayerID"] = layers.back().second.at("ID");
     }
     rows.Page(kPage, 1, "TeX", page);
     rows.Window(1, kPage, {{"Width", std::int32_t{406}}, {"Height", std::int32_t{327}}});
     ProjectBuilder builder = rows.Builder();
     builder.ContentVersion(kVersion);
-    AddKindRows(builder, caption_kind->Helper(), captions);
+    AddKindRows(builder, caption_kind->Helper(), tables[kKindCaption]);
+    AddKindRows(builder, shape_kind->Helper(), tables[kKindShape]);
+    AddKindRows(builder, tex_kind->Helper(), tables[kKindTex]);
+    AddRows(builder, TxTex::kImageTable, tex_kind->Helper().ImageFields(), tex_images);
+    AddKindRows(builder, variable_kind->Helper(), variables);
+    AddRows(builder, TxVariable::kTextTable, variable_kind->Helper().TextFields(), variable_texts);
+    AddKindRows(builder, assignment_kind->Helper(), assignments);
+    if (TxHelper* boxes = KindRegistry::Instance().HelperOf(kKindScrollBox))
+      AddKindRows(builder, *boxes, scroll_boxes);
     AddKindRows(builder, system_kind->Helper(),
                 {{{"ID", std::int32_t{1}}, {"Name", "Sans"}, {"FontName", "Arial"}}});
-    AddKindRows(builder, tex_kind->Helper(),
+    AddKindRows(builder, font_kind->Helper(),
                 {{{"ID", std::int32_t{1}},
                   {"Name", "Regular"},
                   {"FontType", std::int32_t{0}},
@@ -128,6 +209,14 @@ class TexCaptions : public ::testing::Test {
     std::vector<NamedRow> resources;
     for (std::int32_t id : {kRegularStrip, kBoldStrip})
       resources.push_back({{"ID", id}, {"Name", "Strip"}, {"FileType", std::int32_t{9}}});
+    for (const auto& [id, bitmap] : pictures)
+      resources.push_back({{"ID", id},
+                           {"Name", "Picture"},
+                           {"FileType", std::int32_t{1}},
+                           {"Path", "bmp\\" + std::to_string(id) + ".bmp"}});
+    std::stable_sort(resources.begin(), resources.end(), [](const NamedRow& a, const NamedRow& b) {
+      return a.at("ID").AsInt() < b.at("ID").AsInt();
+    });
     AddRows(builder, TxResourceHelper::kTable, resource_loader.Fields(), resources);
     const std::vector<std::uint8_t> bytes = builder.Build();
     const std::string path = folder.Path() + "tex.kvq";
@@ -143,10 +232,30 @@ class TexCaptions : public ::testing::Test {
       fonts.AddFile("50.kfb", regular.StripBmp()).AddFile("50.kfm", regular.Metrics());
       fonts.AddFile("52.kfb", bold.StripBmp()).AddFile("52.kfm", bold.Metrics());
     }
+    PackBuilder page_pack;
+    page_pack.Version(kVersion);
+    for (const auto& [id, bitmap] : pictures)
+      page_pack.AddFile(std::to_string(id) + ".bmp", makeBmp(bitmap));
     if (fonts.WriteTo(folder.Path(), "0.kvp").empty() ||
-        PackBuilder().Version(kVersion).WriteTo(folder.Path(), "11.kvp").empty())
+        page_pack.WriteTo(folder.Path(), "11.kvp").empty())
       return {};
     return path;
+  }
+
+  TStandardWindow& Window() {
+    TxProject* p = Project();
+    return *dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
+  }
+  ui::Form& Form() { return Window().PlatformForm(); }
+  TxTex* TexObject(std::int32_t id) {
+    return dynamic_cast<TxTex*>(Window().Active()->FindItem(kKindTex, id));
+  }
+  // The names of the form's TeX link labels that take input.
+  std::vector<std::string> LinkLabels() {
+    std::vector<std::string> names;
+    for (const ui::Control* c : Form().children())
+      if (c->visible() && c->name().rfind("Tic", 0) == 0) names.push_back(c->name());
+    return names;
   }
 
   std::uint32_t Pixel(int x, int y) {
@@ -162,8 +271,23 @@ class TexCaptions : public ::testing::Test {
     return out;
   }
 
+  void Layered(KindCode kind, std::int32_t id, int left, int top, int width, int height,
+               NamedRow more) {
+    more["ID"] = id;
+    more["Name"] = "Object " + std::to_string(id);
+    more["PageID"] = kPage;
+    more["Left"] = left;
+    more["Top"] = top;
+    more["Width"] = width;
+    more["Height"] = height;
+    layers.push_back({kind, std::move(more)});
+  }
+
   ScratchFolder folder;
-  std::vector<NamedRow> captions;
+  // Bottom first; the rows of each table must come in ascending ID order.
+  std::vector<std::pair<KindCode, NamedRow>> layers;
+  std::vector<NamedRow> tex_images, variables, variable_texts, assignments, scroll_boxes;
+  std::vector<std::pair<std::int32_t, gfx::Bitmap>> pictures;
   bool with_fonts = true;
   ui::HeadlessBackend* headless = nullptr;
   std::unique_ptr<ui::Application> app;
@@ -221,5 +345,289 @@ TEST_F(TexCaptions, ACaptionLargerThanAnyPictureIsATeXError) {
   EXPECT_FALSE(Lines("error \"TeX error\"").empty()) << trace.str();
 }
 
+// TeX objects: a link "go" before its image (10 by 8, green; its highlight
+// picture yellow) in an object at (20, 100), 200 wide, on white. The words
+// lie on a line of ascent 8; the image after "go " at x 18; the picture is
+// one line and a paragraph high (11 + 14 + 10 = 35 rows).
+constexpr std::uint32_t kGreen = 0x0000C000;
+constexpr std::uint32_t kYellow = 0x00FFFF00;
+constexpr std::uint32_t kLinkBlue = 0x000000FF;  // stored 0xFF0000, the default link colour
+constexpr std::uint32_t kLitRed = 0x00FF0000;    // stored 0x0000FF, the default highlight
+constexpr std::int32_t kMainPicture = 60;
+constexpr std::int32_t kLitPicture = 61;
+// "Clear page history" changes nothing on the page; its trace line shows
+// that an action ran.
+constexpr RxActionRef kMark{38, 7, 0, 0};
+
+class TexObjects : public TexCaptions {
+ protected:
+  void LinkedText(const std::string& text, RxActionRef click = kMark, NamedRow more = {}) {
+    Picture(kMainPicture, gfx::Bitmap(10, 8, kGreen));
+    Picture(kLitPicture, gfx::Bitmap(10, 8, kYellow));
+    Tex(21, 20, 100, 200, text, std::move(more));
+    LinkImage(1, 21, "pic", kMainPicture, kLitPicture, click);
+    Button(31, 300, 20, ActionCode::kSetTexHighlight, 21, 0);
+    Button(32, 340, 20, ActionCode::kClearTexHighlights, 21);
+  }
+};
+
+TEST_F(TexObjects, TheTextIsTypesetIntoAPictureWithItsLinkTintedAndLabelled) {
+  LinkedText("\\link go \\image{pic} after");
+  Play({[&] {
+    EXPECT_EQ(Pixel(20, 100), kLinkBlue);    // g, in the link colour
+    EXPECT_EQ(Pixel(25, 100), 0x00FFFFFFu);  // white stays white
+    EXPECT_EQ(Pixel(38, 100), kGreen);       // the image
+    EXPECT_EQ(Pixel(54, 100), 0x00000000u);  // "after" is no link
+    EXPECT_EQ(Pixel(20, 134), 0x00FFFFFFu);  // the picture's last row
+    EXPECT_EQ(Pixel(20, 135), kPaper);
+    EXPECT_EQ(Pixel(220, 110), kPaper);  // as wide as the object
+    EXPECT_EQ(TexObject(21)->GetState().Height, 35);
+    // One label over the link's text and its image.
+    ASSERT_EQ(LinkLabels(), std::vector<std::string>{"Tic21_1"});
+    const ui::Control* label = Form().findControl("Tic21_1");
+    EXPECT_EQ(label->bounds(), (ui::Rect{20, 100, 28, 8}));
+    EXPECT_EQ(label->tag(), 1);
+    EXPECT_NE(Form().findControl("TeX21"), nullptr);
+    const auto* loader = dynamic_cast<TxTexHelper*>(TxHelper::HelperOfKind(kKindTex));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->LinkImageName(21, 0), "pic");
+    EXPECT_EQ(loader->LinkImageName(21, 1), "");
+  }});
+  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+}
+
+TEST_F(TexObjects, PointingAtALinkHighlightsItAndLeavingPutsItOut) {
+  LinkedText("\\link go \\image{pic} after");
+  int plain_cursor = 0;
+  Play({[&] {
+          plain_cursor = headless->shownCursor();
+          headless->move(Form(), 30, 104);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLitRed);  // the text in the highlight colour
+          EXPECT_EQ(Pixel(38, 100), kYellow);  // the highlight picture
+          EXPECT_NE(headless->shownCursor(), plain_cursor);
+          EXPECT_EQ(TexObject(21)->HoveredLink(), 0);
+          // An action's repaint (of the whole page) keeps it.
+          headless->clickControl(Form(), "Shc32");
+          headless->move(Form(), 30, 104);
+          headless->waitFor(10);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLitRed);
+          headless->move(Form(), 300, 250);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLinkBlue);
+          EXPECT_EQ(Pixel(38, 100), kGreen);
+          EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
+        }});
+}
+
+TEST_F(TexObjects, SetTexHighlightFixesALinkUntilClearTexHighlights) {
+  // Two links: "go" before the first image, "up" before the second.
+  LinkedText("\\link go \\image{pic} \\link up \\image{pic}");
+  Play({[&] {
+          EXPECT_EQ(LinkLabels(), (std::vector<std::string>{"Tic21_1", "Tic21_2"}));
+          headless->clickControl(Form(), "Shc31");  // link 0
+          headless->waitFor(10);
+        },
+        [&] {
+          // Fixed: it stays lit through the repaint and mouse moves over it.
+          EXPECT_EQ(Pixel(20, 100), kLitRed);
+          EXPECT_TRUE(TexObject(21)->IsLinkFixed(1));
+          headless->move(Form(), 30, 104);
+          headless->move(Form(), 300, 250);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLitRed);
+          // Mended: once the pointer has left it, clearing puts it out.
+          EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
+          headless->clickControl(Form(), "Shc32");
+          headless->waitFor(10);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLinkBlue);
+          headless->clickControl(Form(), "Shc31");
+          headless->waitFor(10);
+        },
+        [&] {
+          // Point at the second link, then clear: the hovered one stays lit.
+          EXPECT_EQ(Pixel(20, 100), kLitRed);
+          headless->move(Form(), 60, 104);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(54, 100), kLitRed);
+          EXPECT_TRUE(Window().Event()->RunAction(
+              RxActionRef{static_cast<std::int32_t>(ActionCode::kClearTexHighlights), 21, 0, 0}));
+          headless->waitFor(10);
+        },
+        [&] {
+          EXPECT_EQ(Pixel(20, 100), kLinkBlue);
+          EXPECT_EQ(Pixel(54, 100), kLitRed);
+          EXPECT_FALSE(TexObject(21)->IsLinkFixed(1));
+          // An index without a link does nothing and still succeeds.
+          EXPECT_TRUE(Window().Event()->RunAction(
+              RxActionRef{static_cast<std::int32_t>(ActionCode::kSetTexHighlight), 21, 0, 5}));
+        }});
+  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+}
+
+TEST_F(TexObjects, AClickRunsTheLinksActionAndFixOnClickFixesIt) {
+  LinkedText("\\link go \\image{pic}", kMark, {{"FixOnClick", true}});
+  Play({[&] {
+          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
+          headless->waitFor(10);
+        },
+        [&] {
+          EXPECT_TRUE(TexObject(21)->IsLinkFixed(1));
+          EXPECT_EQ(Pixel(20, 100), kLitRed);
+          // A fixed link runs nothing, nor does the object's own label.
+          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
+          EXPECT_TRUE(headless->clickControl(Form(), "TeX21"));
+          headless->waitFor(10);
+        }});
+  // The start action, the link's action, then nothing twice.
+  EXPECT_EQ(Lines("action ").size(), 4u) << trace.str();
+  EXPECT_EQ(Lines("action 38 ").size(), 1u) << trace.str();
+}
+
+// Mended: a link whose action sets its own object's text renders the
+// object again from inside the label's click; the old labels go only after
+// the click has returned, and nothing touches them meanwhile.
+TEST_F(TexObjects, ALinkThatSetsItsOwnObjectsTextRendersItAgainSafely) {
+  LinkedText("\\link go \\image{pic}",
+             RxActionRef{static_cast<std::int32_t>(ActionCode::kSetTexObjectText), 21, 1, 0});
+  TextAssignment(1, 21, "\\link again and \\image{pic}");
+  Play({[&] { headless->move(Form(), 30, 104); },
+        [&] {
+          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
+          headless->waitFor(10);
+        },
+        [&] {
+          // The new render numbers its link on.
+          EXPECT_EQ(LinkLabels(), std::vector<std::string>{"Tic21_2"});
+          EXPECT_EQ(TexObject(21)->CurrentText(), "\\link again and \\image{pic}");
+          EXPECT_EQ(Pixel(20, 100), kLinkBlue);
+          headless->move(Form(), 300, 250);
+          headless->move(Form(), 30, 104);
+        },
+        [&] { EXPECT_EQ(Pixel(20, 100), kLitRed); }});
+  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+}
+
+TEST_F(TexObjects, AHiddenObjectsLinksTakeNoInput) {
+  LinkedText("\\link go \\image{pic}", kMark, {{"Visible", false}});
+  Play({[&] {
+          EXPECT_EQ(Pixel(20, 100), kPaper);
+          headless->move(Form(), 30, 104);
+          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
+          headless->waitFor(10);
+        },
+        [&] { EXPECT_EQ(TexObject(21)->HoveredLink(), -1); }});
+  EXPECT_TRUE(Lines("action 38 ").empty()) << trace.str();
+}
+
+TEST_F(TexObjects, APictureLargerThanAnyBitmapIsATeXError) {
+  Tex(21, 0, 0, 20000, "wide");
+  Tex(22, 20, 100, 100, "ab");
+  Play({[&] {
+    EXPECT_EQ(TexObject(21)->GetState().Height, 0);
+    EXPECT_EQ(Pixel(20, 100), 0x00000000u);
+  }});
+  EXPECT_FALSE(Lines("error \"TeX error\"").empty()) << trace.str();
+}
+
+TEST_F(TexObjects, AFormulaIsSetInTheObjectsPicture) {
+  // Display math in the regular font, glued to the word before it: its
+  // letter sits one pixel into the box.
+  Tex(21, 20, 100, 200, "a\\[b\\]");
+  Play({[&] {
+    EXPECT_EQ(Pixel(20, 100), 0x00000000u);  // a
+    EXPECT_EQ(Pixel(26, 100), 0x00FFFFFFu);
+    EXPECT_EQ(Pixel(27, 100), 0x00000000u);  // b
+  }});
+}
+
+// A stand-in scroll box (kind 23): a panel that keeps what its hosted TeX
+// objects hand it.
+class HostBox : public TxWindowedObject, public TxTexHost {
+ public:
+  explicit HostBox(std::int32_t id) : TxWindowedObject(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<HostBox>(owner, id);
+  }
+  void SetupControl() override {
+    ui::Form* form = Host() != nullptr ? Host()->CurrentForm() : nullptr;
+    if (form == nullptr) return;
+    SetControl(std::make_unique<ui::Panel>(*form));
+    ApplyToControl();
+    Control()->setName("Sbx" + std::to_string(ID()));
+  }
+  bool HostVisible() override { return GetValue(TxVisibleObjectHelper::kVisibleField).AsBool(); }
+  void RegisterTex(std::int32_t tex_id) override { registered.push_back(tex_id); }
+  void ShowTexPicture(std::int32_t left, std::int32_t top, const gfx::Bitmap& picture) override {
+    shown_at = {left, top};
+    shown = picture;
+  }
+  ui::Control* TexImageControl() override { return Control(); }
+  ui::Container* LabelParent() override { return Control(); }
+  void ScrollIntoView(const ui::Control& label) override { scrolled_to = label.name(); }
+
+  std::vector<std::int32_t> registered;
+  gfx::Point shown_at;
+  gfx::Bitmap shown;
+  std::string scrolled_to;
+
+ protected:
+  void SetUpKind() override {
+    SetKind(kKindScrollBox, TableTagOfKind(kKindScrollBox));
+    AllocBuffers();
+  }
+};
+
+TEST_F(TexObjects, AHostedObjectShowsItsPictureAndLinksInItsScrollBox) {
+  StubWindowedHelper box_loader(kKindScrollBox, "data15");
+  KindRegistration box_kind(box_loader, KindClass{&HostBox::CreateByID, nullptr});
+  ASSERT_TRUE(box_kind.ok());
+  LinkedText("\\link go \\image{pic}", kMark, {{"Target", std::int32_t{23}}});
+  Tex(22, 5, 6, 100, "later", {{"Target", std::int32_t{24}}});
+  scroll_boxes = {
+      {{"ID", std::int32_t{23}},
+       {"Name", "Box"},
+       {"PageID", kPage},
+       {"Left", 10},
+       {"Top", 150},
+       {"Width", 100},
+       {"Height", 50},
+       {"Visible", true}},
+      {{"ID", std::int32_t{24}}, {"Name", "Hidden box"}, {"PageID", kPage}, {"Visible", false}}};
+  Play({[&] {
+    auto* box = dynamic_cast<HostBox*>(Window().Active()->FindItem(kKindScrollBox, 23));
+    auto* hidden = dynamic_cast<HostBox*>(Window().Active()->FindItem(kKindScrollBox, 24));
+    ASSERT_TRUE(box && hidden);
+    // The window does not paint it; its box shows its picture.
+    EXPECT_EQ(Pixel(20, 100), kPaper);
+    EXPECT_EQ(box->shown_at, (gfx::Point{20, 100}));
+    ASSERT_EQ(box->shown.height(), 35);
+    EXPECT_EQ(box->shown.pixel(0, 0), kLinkBlue);
+    // Its link labels are the box's children, placed in it.
+    const ui::Control* label = box->Control()->findControl("Tic21_1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->bounds(), (ui::Rect{20, 100, 28, 8}));
+    // "Set TeX highlight" draws into the box's picture and scrolls to the link.
+    Window().Event()->RunAction(
+        RxActionRef{static_cast<std::int32_t>(ActionCode::kSetTexHighlight), 21, 0, 0});
+    EXPECT_EQ(box->shown.pixel(0, 0), kLitRed);
+    EXPECT_EQ(box->scrolled_to, "Tic21_1");
+    // The hidden box holds its object until it is shown.
+    EXPECT_EQ(hidden->registered, std::vector<std::int32_t>{22});
+    EXPECT_FALSE(TexObject(22)->Rendered());
+    // A box that frees its children first has the object forget them.
+    Window().Active()->ReleaseScrollTex(*box->Control());
+    EXPECT_EQ(box->Control()->findControl("Tic21_1"), nullptr);
+    EXPECT_EQ(TexObject(21)->RenderRecords().Get(0).Label, nullptr);
+  }});
+}
 }  // namespace
 }  // namespace kv::test

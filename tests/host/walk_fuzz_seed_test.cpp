@@ -24,6 +24,7 @@
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
+#include "tex/tex_object.h"
 
 namespace kv::test {
 namespace {
@@ -148,6 +149,7 @@ TEST(PlayerWalkFuzzSeeds, AreTheDemoAndASmallProjectPerKind) {
   const auto shapes = RegisterShapeKind();
   const auto images = RegisterImageKind();
   const auto variables = RegisterVariableKind();
+  const auto tex = RegisterTexObjectKind();
 
   ScratchFolder folder;
   ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
@@ -190,6 +192,30 @@ TEST(PlayerWalkFuzzSeeds, AreTheDemoAndASmallProjectPerKind) {
     seeds.push_back({"variable.kvq", builder.Build()});
   }
   seeds.push_back({"structure.kvq", StructureProject()});
+  {
+    // A TeX object with a formula and a link to the second page (its fonts
+    // and its image's picture are missing).
+    ProjectRows rows;
+    rows.Window(1, 11).Window(2, 21).Page(
+        11, 1, "First", {{"FirstLayerType", std::int32_t{21}}, {"FirstLayerID", std::int32_t{1}}});
+    rows.Page(12, 1, "Second").Page(21, 2, "Other");
+    ProjectBuilder builder = rows.Builder();
+    AddKindRows(builder, tex->Helper(),
+                {{{"ID", std::int32_t{1}},
+                  {"Name", "Object"},
+                  {"PageID", std::int32_t{11}},
+                  {"Left", std::int32_t{20}},
+                  {"Top", std::int32_t{20}},
+                  {"Width", std::int32_t{200}},
+                  {"Text", "\\link next \\image{arrow} $x^2_i \\left(a\\right)$"}}});
+    AddRows(builder, TxTex::kImageTable, tex->Helper().ImageFields(),
+            {{{"ID", std::int32_t{1}},
+              {"OwnerID", std::int32_t{1}},
+              {"Name", "arrow"},
+              {"ClickAction", Code(ActionCode::kGoToPage)},
+              {"ClickID", std::int32_t{12}}}});
+    seeds.push_back({"tex.kvq", builder.Build()});
+  }
   ExpectCommittedSeeds("player_walk", seeds);
 }
 

@@ -135,8 +135,8 @@ TEST_F(Drawing, DelimitersStretchOverTheGlyphsTheyEnclose) {
   EXPECT_EQ(page.pixel(20, 24), kBlack);
   EXPECT_EQ(page.pixel(20, 25), kGrey);
 
-  // Pieces without height end the delimiter instead of looping; a right
-  // delimiter alone spans its item.
+  // Pieces without height end the delimiter with a "TeX error" line
+  // instead of looping; a right delimiter alone spans its item.
   test::BoxFont flat;
   for (int code : {230, 231, 232, 246, 247, 248}) flat.overrides[code] = test::BoxGlyph{6, 0, 0, 1};
   font = Install(3, flat);
@@ -144,6 +144,7 @@ TEST_F(Drawing, DelimitersStretchOverTheGlyphsTheyEnclose) {
   lone.Ascent = 1 << 20;
   lone.Glyphs = {Glyph(3, 0, 0), Glyph(4, 8, 0), Glyph(6, 16, 0)};
   Draw(lone);
+  EXPECT_TRUE(test::HasErrorLine(utils, "TeX error"));
 }
 
 TEST_F(Drawing, ImagesAndTheTextOfTheirLinkAreDrawnAndTinted) {

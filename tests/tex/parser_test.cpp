@@ -79,9 +79,9 @@ TEST_F(Parser, InputsGiveTheirWordsGlyphsBreaksAndFlags) {
       {"x\\bf y", "x~ | y@2 | <para>"},
       {"\\cal A \\bssf B", "''~ | A@7 | B@8 | <para>"},
       {"\\rm x", "''~ | x | <para>"},
-      // Formulae add no item yet, but inline math leaves the group italic.
-      {"$x$ word", "''~ | '' | word@1 | <para>"},
-      {"\\[x\\]word", "''~ | word | <para>"},
+      // A formula is one glued item; inline math leaves the group italic.
+      {"$x$ word", "''~ | x~@1 | '' | word@1 | <para>"},
+      {"\\[x\\]word", "''~ | x~ | word | <para>"},
       {"a $x y", "a"},
       {"$x", "''~"},
       {"a \\[x", "a"},

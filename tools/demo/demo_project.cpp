@@ -1,6 +1,7 @@
 #include "demo_project.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
 #include "tex/tex_font.h"
+#include "tex/tex_object.h"
 
 namespace kv::demo {
 namespace {
@@ -48,8 +50,11 @@ constexpr std::int32_t kContentVersion = 1;
 constexpr std::int32_t kSunsetPicture = 1;     // in pack 3
 constexpr std::int32_t kSunsetLitPicture = 2;  // in pack 3, the highlight picture
 constexpr std::int32_t kTilesPicture = 3;      // a file beside the project: bmp/3.bmp
+constexpr std::int32_t kArrowPicture = 4;      // in pack 5, the TeX link's image
+constexpr std::int32_t kArrowLitPicture = 5;   // in pack 5, its highlight picture
 constexpr int kSunsetWidth = 64, kSunsetHeight = 48;
 constexpr int kTilesSide = 48;
+constexpr int kArrowWidth = 28, kArrowHeight = 14;
 
 // The TeX fonts: resource rows 900 + style of file type 9 (strips and
 // metrics in pack 0), and the system font that stands in for them.
@@ -154,15 +159,20 @@ class Table {
 class PageObjects {
  public:
   PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
-              const LxFieldRecord& images, const LxFieldRecord& groups)
+              const LxFieldRecord& images, const LxFieldRecord& groups, const TxTexHelper& tex)
       : captions_(TxCaption::kTable, captions),
         shapes_(TxShape::kTable, shapes),
         images_(TxImage::kTable, images),
-        groups_(TxGroup::kTable, groups) {}
+        groups_(TxGroup::kTable, groups),
+        tex_(TxTex::kTable, tex.Fields()),
+        tex_images_(TxTex::kImageTable, tex.ImageFields()) {}
 
   void Caption(std::int32_t page, NamedRow row) { Add(page, Layer(TxCaption::kKind, row)); }
   void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, row)); }
   void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, row)); }
+  void Tex(std::int32_t page, NamedRow row) { Add(page, Layer(TxTex::kKind, row)); }
+  // An image row of a TeX object ("data70b", no layer).
+  void TexImage(NamedRow row) { tex_images_.Add(std::move(row)); }
   // A group of the page and its members, bottom first (made with Layer).
   void Group(std::int32_t page, NamedRow row, std::vector<test::LayerItem> members) {
     Add(page, test::LayerItem{TxGroup::kKind, std::move(row), std::move(members)});
@@ -223,7 +233,7 @@ class PageObjects {
   }
 
   std::string WriteInto(test::ProjectBuilder& builder) {
-    for (Table* table : {&captions_, &shapes_, &images_, &groups_}) {
+    for (Table* table : {&captions_, &shapes_, &images_, &groups_, &tex_, &tex_images_}) {
       if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
     }
     return {};
@@ -238,13 +248,15 @@ class PageObjects {
         return shapes_;
       case TxGroup::kKind:
         return groups_;
+      case TxTex::kKind:
+        return tex_;
       default:
         return images_;
     }
   }
   void Add(std::int32_t page, test::LayerItem item) { layers_[page].push_back(std::move(item)); }
 
-  Table captions_, shapes_, images_, groups_;
+  Table captions_, shapes_, images_, groups_, tex_, tex_images_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
 };
 
@@ -430,12 +442,15 @@ void FillPages(PageObjects& objects) {
 
   // TeX text: captions with alignment 3 on a white sheet (the glyphs come
   // with the white of their strips). A style set by a control word holds to
-  // the end of its group; quotes, dashes and umlauts are the parser's; a
-  // blank line makes a paragraph. The last caption leads on when clicked.
+  // the end of its group; quotes, dashes and umlauts are the parser's.
+  // Below them a TeX object, set in the bitmap fonts throughout: formulae
+  // inline and displayed (scripts, symbols, a radical, stretched delimiters
+  // and an array) and a link (its words and its arrow) that leads on; two
+  // buttons fix the link's highlight and put it out.
   const std::int32_t tex = Ids::kTexPage;
   objects.Shape(tex, Banner(500, tex, kRose));
   objects.Caption(tex, Text(501, tex, Box{20, 16, 600, 32}, "TeX text", 20, true, kWhite, 1));
-  NamedRow sheet = Placed(502, "Sheet", tex, Box{24, 80, 592, 300});
+  NamedRow sheet = Placed(502, "Sheet", tex, Box{24, 72, 592, 316});
   objects.Shape(tex, Merge(sheet, {{"Options", std::int32_t{0}},
                                    {"BorderVisible", true},
                                    {"BorderColour", kNavy},
@@ -446,30 +461,45 @@ void FillPages(PageObjects& objects) {
     Box box;
     const char* text;
   } texts[] = {
-      {503, Box{36, 90, 568, 120},
+      {503, Box{36, 80, 568, 70},
        "These captions are typeset from bitmap fonts that the TeX font maker made from Latin "
        "Modern: ``quotes'' and `single' ones, en--dashes and em---dashes, sch\\\"one "
-       "\\\"Olfarben. Lines break at the caption's width.\r\rA blank line starts a paragraph, "
-       "and a control word\\newline starts a new line."},
-      {504, Box{36, 212, 568, 26}, "\\bf Bold words hold to the end of their group."},
-      {510, Box{36, 240, 568, 26}, "\\cal CALLIGRAPHIC CAPITALS \\bssf and bold sans serif"},
-      {511, Box{36, 268, 568, 26}, "$$Words after a formula are set in italic."},
+       "\\\"Olfarben. Lines break at the caption's width."},
+      {504, Box{36, 150, 568, 24}, "\\bf Bold words hold to the end of their group."},
+      {510, Box{36, 174, 568, 24}, "\\cal CALLIGRAPHIC CAPITALS \\bssf and bold sans serif"},
+      {511, Box{36, 200, 568, 26}, "$$Words after a formula are set in italic."},
   };
   for (const auto& t : texts) {
     NamedRow row = Placed(t.id, "TeX " + std::to_string(t.id), tex, t.box);
     objects.Caption(tex, Merge(row, {{"Text", t.text}, {"Alignment", std::int32_t{3}}}));
   }
   NamedRow picture =
-      Placed(Ids::kTexImage, "Sunset", tex, Box{536, 310, kSunsetWidth, kSunsetHeight});
+      Placed(Ids::kTexImage, "Sunset", tex, Box{536, 300, kSunsetWidth, kSunsetHeight});
   objects.Image(tex, Merge(picture, {{"KeepSize", true}, {"MainFileID", kSunsetPicture}}));
-  NamedRow link = Placed(Ids::kTexLink, "Link", tex, Box{36, 330, 480, 26});
-  objects.Caption(tex, Merge(link, {{"Text", "\\link Click this line to go on to the last page."},
-                                    {"Alignment", std::int32_t{3}},
-                                    {"Style", std::int32_t{1}},
-                                    {"ClickAction", Code(ActionCode::kGoToPage)},
-                                    {"ClickID", Ids::kGoodbyePage}}));
+  NamedRow tex_object = Placed(Ids::kTexObject, "Formulae and a link", tex, Box{36, 228, 490, 20});
+  objects.Tex(tex, Merge(tex_object,
+                         {{"Text",
+                           "\\link Go on to the last page \\image{arrow} or stay for a TeX "
+                           "object's formulae: $\\sum_{i=1}^n x_i^2 \\leq "
+                           "\\left(\\alpha+\\beta\\right)^2$ and $\\sqrt{a^2+b^2}$, and a display "
+                           "\\[M = \\left( \\begin{array}[cc]a & b \\\\ c & d \\end{array} "
+                           "\\right)\\]"},
+                          {"ImageOwnerID", Ids::kTexObject},
+                          {"BackgroundColour", kWhite}}));
+  objects.TexImage({{"ID", Ids::kTexLinkImage},
+                    {"OwnerID", Ids::kTexObject},
+                    {"Name", "arrow"},
+                    {"UseStandardImage", false},
+                    {"MainFileID", kArrowPicture},
+                    {"HighlightFileID", kArrowLitPicture},
+                    {"ClickAction", Code(ActionCode::kGoToPage)},
+                    {"ClickID", Ids::kGoodbyePage}});
   objects.Button(tex, Ids::kTexBack, 507, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kImagesPage);
+  objects.Button(tex, Ids::kTexLight, 522, Box{170, 400, 140, 40}, "Light the link",
+                 ActionCode::kSetTexHighlight, Ids::kTexObject);
+  objects.Button(tex, Ids::kTexClear, 524, Box{330, 400, 140, 40}, "Put it out",
+                 ActionCode::kClearTexHighlights, Ids::kTexObject);
   objects.Button(tex, Ids::kTexNext, 512, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kGoodbyePage);
 
@@ -527,6 +557,22 @@ gfx::Bitmap Tiles() {
   return bitmap;
 }
 
+// A right arrow on white, the link's image; lit, in orange.
+gfx::Bitmap Arrow(bool lit) {
+  const std::uint32_t ink = lit ? 0x00F08020 : 0x00102060;
+  gfx::Bitmap bitmap(kArrowWidth, kArrowHeight, 0x00FFFFFF);
+  const int mid = kArrowHeight / 2;
+  for (int y = 0; y < kArrowHeight; ++y) {
+    for (int x = 2; x < kArrowWidth - 2; ++x) {
+      const int head = kArrowWidth - 2 - mid - 1;
+      const bool shaft = x < head && y >= mid - 2 && y <= mid + 1;
+      const bool tip = x >= head && std::abs(y - mid) + (x - head) <= mid;
+      if (shaft || tip) bitmap.setPixel(x, y, ink);
+    }
+  }
+  return bitmap;
+}
+
 std::string WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty() || !os::ReplaceFile(path.string(), bytes.data(), bytes.size(), true))
     return "cannot write " + path.string();
@@ -556,6 +602,7 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<AssignmentKind> assignments = RegisterAssignmentKind();
   const std::unique_ptr<SystemFontKind> system_fonts = RegisterSystemFontKind();
   const std::unique_ptr<TexFontKind> tex_fonts = RegisterTexFontKind();
+  const std::unique_ptr<TexObjectKind> tex_objects = RegisterTexObjectKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -654,6 +701,16 @@ std::string WriteDemoProject(const std::string& folder) {
                  {"FileType", std::int32_t{1}},
                  {"Path", "bmp\\3.bmp"},
                  {"InUse", true}});
+  resources.Add({{"ID", kArrowPicture},
+                 {"Name", "Arrow"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\4.bmp"},
+                 {"InUse", true}});
+  resources.Add({{"ID", kArrowLitPicture},
+                 {"Name", "Arrow lit"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\5.bmp"},
+                 {"InUse", true}});
 
   // The TeX fonts, made from Latin Modern, stand on a serif system font.
   Table system_font_table(system_fonts->Helper().TableTag(), system_fonts->Helper().Fields());
@@ -684,7 +741,7 @@ std::string WriteDemoProject(const std::string& folder) {
   }
 
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
-                      images->Helper().Fields(), groups->Helper().Fields());
+                      images->Helper().Fields(), groups->Helper().Fields(), tex_objects->Helper());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
 
@@ -805,6 +862,10 @@ std::string WriteDemoProject(const std::string& folder) {
       pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
     if (page == Ids::kImagesPage)
       pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
+    if (page == Ids::kTexPage) {
+      pack.AddFile(std::to_string(kArrowPicture) + ".bmp", test::makeBmp(Arrow(false), bmp));
+      pack.AddFile(std::to_string(kArrowLitPicture) + ".bmp", test::makeBmp(Arrow(true), bmp));
+    }
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }

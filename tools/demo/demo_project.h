@@ -9,9 +9,9 @@
 // moves a ball and shows a group with a wipe), a second window opened from
 // the images page, and a last page
 // that computes a product into a caption when its Compute button is clicked
-// and whose Finish button closes the project. The TeX page's captions are
-// typeset from bitmap TeX fonts that the TeX font maker makes from Latin
-// Modern into pack 0.
+// and whose Finish button closes the project. The TeX page's captions and
+// its TeX object (text, formulae and a link) are typeset from bitmap TeX
+// fonts that the TeX font maker makes from Latin Modern into pack 0.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,8 @@ struct DemoIds {
   static constexpr std::int32_t kImagesNext = 306;     // to the TeX page
   static constexpr std::int32_t kTexBack = 505;        // to the images page
   static constexpr std::int32_t kTexNext = 506;        // to the goodbye page
+  static constexpr std::int32_t kTexLight = 521;       // fixes the TeX link's highlight
+  static constexpr std::int32_t kTexClear = 523;       // and clears it again
   static constexpr std::int32_t kFinish = 402;         // closes the project
   static constexpr std::int32_t kCompute = 406;        // sets the product caption
   static constexpr std::int32_t kProductText = 405;    // the caption it sets
@@ -67,9 +69,11 @@ struct DemoIds {
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
   static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
 
-  // The TeX page: a caption that leads on to the goodbye page when clicked,
-  // and the picture beside it.
-  static constexpr std::int32_t kTexLink = 508;
+  // The TeX page: a TeX object whose link (its label "Tic520_1" when the
+  // page is first shown) leads on to the goodbye page, the link's image
+  // row, and the picture beside the text.
+  static constexpr std::int32_t kTexObject = 520;
+  static constexpr std::int32_t kTexLinkImage = 1;
   static constexpr std::int32_t kTexImage = 509;
 
   // Every page of the project.

@@ -1,0 +1,122 @@
+// Graphic items: the base of the drawn mathematical kinds (system text 37,
+// rule box 38, graphic 39, line 40, conic 41, graph 43). They have data
+// classes and drawing but no loader, so no page shows them: each class
+// reads its own row with a column list of its own (Fields) and draws itself
+// at a corner of a canvas; a graphic (kind 39) draws them as its items.
+//
+// The anti-aliased pen: a pen disc is stamped at many points along a curve
+// into a list of partly covered pixels (whole pixels, quarter pixels and
+// sixteenth pixels), and the list is then blended onto the canvas in the
+// pen's colour. Pixel centres lie on whole coordinates; quarters and
+// sixteenths are measured from their centres, so a pen covers the pixels
+// on either side of it alike. Coverage only grows, so stamping a pixel
+// again never lightens it.
+//
+// Rows are outside input: a pen, a span or a size beyond the limits below
+// gives an error-list line and the item draws nothing, and points that are
+// not finite or lie beyond the coordinate limit are not stamped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/entity.h"
+#include "platform/gfx/colour.h"
+
+namespace kv {
+
+namespace gfx {
+class Canvas;
+}
+namespace ui {
+class Label;
+}
+
+// One partly covered pixel of a curve.
+struct RxPixel {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  bool Full = false;
+  // Sub-pixel (i, j), i across and j down, is bit 4j + i.
+  std::uint16_t Sub = 0;
+  // Sample (k, l) of sub-pixel (i, j) is bit 4l + k of Fine[4j + i].
+  std::array<std::uint16_t, 16> Fine{};
+};
+
+// Partly covered pixels, sorted by Y, then X.
+class LxPixel {
+ public:
+  // The cell of (x, y), inserted in its sorted place when it is missing.
+  RxPixel& CoverageCell(std::int32_t x, std::int32_t y);
+  const std::vector<RxPixel>& Pixels() const { return pixels_; }
+  int Count() const { return static_cast<int>(pixels_.size()); }
+
+ private:
+  std::vector<RxPixel> pixels_;
+};
+
+class TxGraphicItem : public TxEntity {
+ public:
+  // The widest pen and the longest span (lengths, axes, half sizes, rule
+  // box sides) an item draws with.
+  static constexpr std::int32_t kMaxPenWidth = 32;
+  static constexpr std::int32_t kMaxSpan = 4096;
+
+  explicit TxGraphicItem(std::int32_t id) : TxEntity(id) {}
+
+  // Draws the item with its top-left corner at (x, y); progress, when
+  // given, shows what is being drawn.
+  virtual void Draw(gfx::Canvas& canvas, ui::Label* progress, std::int32_t x, std::int32_t y) = 0;
+
+  // The row again, with the kind's own columns.
+  void Reload() override;
+  // Writes the row with the kind's columns (nothing while packed).
+  void Save() override;
+  // The kind's columns, in order.
+  virtual const LxFieldRecord& Fields() const = 0;
+
+  // The coverage of a pen disc of width w centred at the real point (px, py).
+  static void StampPen(LxPixel& pixels, std::int32_t w, double px, double py);
+  // Marks what a pen of width w whose centre lies at (cell.X + dx,
+  // cell.Y + dy) covers of the cell.
+  static void CoverAt(RxPixel& cell, std::int32_t w, float dx, float dy);
+  // The coverage of a cell, 0 to 255.
+  static int Coverage(const RxPixel& cell);
+  // Blends every pixel of the list onto the canvas in colour (a stored
+  // colour; its red, green and blue are used).
+  static void RenderCoverage(gfx::Canvas& canvas, const LxPixel& pixels, gfx::Colour colour);
+
+ protected:
+  // A pen width or a span outside its limit: an error-list line naming the
+  // item, and false.
+  bool WithinLimits(std::int32_t pen_width, std::initializer_list<std::int64_t> spans) const;
+  // The phased constructor of a graphic item without a registered class:
+  // the kind's set-up, then the load with its own columns.
+  template <class T>
+  static std::unique_ptr<T> Make(std::int32_t id) {
+    auto item = std::make_unique<T>(id);
+    TxGraphicItem& base = *item;
+    base.SetUpKind();
+    base.Reload();
+    return item;
+  }
+  // Table store only: a new row named name; while packed the defaults.
+  template <class T>
+  static std::unique_ptr<T> MakeNamed(const std::string& name) {
+    auto item = std::make_unique<T>(0);
+    TxGraphicItem& base = *item;
+    base.SetUpKind();
+    base.CreateRecord(name, base.Fields());
+    base.Reload();
+    return item;
+  }
+};
+
+// The graphic item of a kind (37 to 41, 43) for row id; none for any other
+// kind, or when the kind's table holds no such row.
+std::unique_ptr<TxGraphicItem> CreateGraphicItemOfKind(KindCode kind, std::int32_t id);
+
+}  // namespace kv

@@ -1,0 +1,148 @@
+// kvgraphic: its arguments, and the graphic rows of a project drawn into a
+// picture: the items of a graphic with the project's colours, a system
+// text typeset from the TeX fonts of pack 0, and the PNG file it writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/project.h"
+#include "graphic_render.h"
+#include "kinds/visual/colour.h"
+#include "kinds/visual/graphic.h"
+#include "kinds/visual/graphic_shapes.h"
+#include "kinds/visual/system_font.h"
+#include "kinds/visual/system_text.h"
+#include "store/resource.h"
+#include "support/loader_fixture.h"
+#include "support/pack_builder.h"
+#include "support/tex_font_builder.h"
+#include "tex/tex_font.h"
+
+namespace kv::tools {
+namespace {
+
+using test::NamedRow;
+
+TEST(KvgraphicArguments, TakeAFileAKindAnIdAndAnOutputWithAnOptionalSize) {
+  GraphicRequest r;
+  std::string error;
+  ASSERT_TRUE(ParseGraphicArguments({"--size", "64x32", "p.kvq", "39", "5", "o.png"}, r, error));
+  EXPECT_EQ(r.project, "p.kvq");
+  EXPECT_EQ(r.kind, 39);
+  EXPECT_EQ(r.id, 5);
+  EXPECT_EQ(r.width, 64);
+  EXPECT_EQ(r.height, 32);
+  EXPECT_EQ(r.output, "o.png");
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"p.kvq", "42", "5", "o.png"},
+                                             {"p.kvq", "39", "0", "o.png"},
+                                             {"p.kvq", "39", "5"},
+                                             {"--size", "0x9", "p.kvq", "39", "5", "o.png"},
+                                             {"--size", "99999x99999", "p.kvq", "39", "5", "o.png"},
+                                             {"--wide", "p.kvq", "39", "5", "o.png"}}) {
+    GraphicRequest ignored;
+    EXPECT_FALSE(ParseGraphicArguments(bad, ignored, error)) << bad[0] << " " << bad[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+class KvgraphicRows : public ::testing::Test {
+ protected:
+  // A project with a red colour, a line and a rule box in a graphic, and a
+  // typeset system text; pack 0 holds a box font.
+  std::string Write() {
+    const std::unique_ptr<ColourKind> colours = RegisterColourKind();
+    const std::unique_ptr<SystemFontKind> fonts = RegisterSystemFontKind();
+    const std::unique_ptr<TexFontKind> tex_fonts = RegisterTexFontKind();
+    TxResourceHelper resource_loader;
+    test::ProjectBuilder b;
+    LxFieldRecord project_columns;
+    TxProject::BuildFieldList(project_columns);
+    test::AddRows(b, TxProject::kTable, project_columns,
+                  {{{"ID", 1}, {"Name", "G"}, {"Version", 1}}});
+    test::AddKindRows(b, colours->Helper(), {{{"ID", 1}, {"Name", "Red"}, {"Colour", 0x000000FF}}});
+    test::AddKindRows(b, fonts->Helper(), {{{"ID", 1}, {"Name", "Sans"}, {"FontName", "Arial"}}});
+    test::AddKindRows(
+        b, tex_fonts->Helper(),
+        {{{"ID", 1}, {"Name", "Regular"}, {"FontType", 0}, {"FileID", 50}, {"SysFontID", 1}}});
+    test::AddRows(b, TxResourceHelper::kTable, resource_loader.Fields(),
+                  {{{"ID", 50}, {"Name", "Strip"}, {"FileType", 9}}});
+    test::AddRows(
+        b, TxLine::kTable, TxLine::Columns(),
+        {{{"ID", 1}, {"Name", "Line"}, {"Length", 30}, {"PenWidth", 2}, {"ColourID", 1}}});
+    test::AddRows(b, TxRuleBox::kTable, TxRuleBox::Columns(),
+                  {{{"ID", 1},
+                    {"Name", "Box"},
+                    {"Style", 3},
+                    {"Width", 10},
+                    {"Height", 10},
+                    {"FillColourID", 1}}});
+    test::AddRows(b, TxSystemText::kTable, TxSystemText::Columns(),
+                  {{{"ID", 1}, {"Name", "T"}, {"TeXname", "T"}, {"Text", "ab"}, {"SysFontID", 1}}});
+    test::AddRows(b, TxGraphic::kTable, TxGraphic::Columns(), {{{"ID", 1}, {"Name", "G"}}});
+    test::AddRows(
+        b, TxGraphic::kItemTable, TxGraphic::ItemColumns(),
+        {{{"ID", 1}, {"OwnerID", 1}, {"ItemType", 3}, {"ItemID", 1}, {"Left", 5}, {"Top", 20}},
+         {{"ID", 2}, {"OwnerID", 1}, {"ItemType", 2}, {"ItemID", 1}, {"Left", 50}, {"Top", 5}}});
+    b.ContentVersion(1);
+    const std::vector<std::uint8_t> bytes = b.Build();
+    const std::string path = folder.Path() + "graphics.kvq";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    test::BoxFont font;
+    test::PackBuilder pack;
+    pack.Version(1).AddFile("50.kfb", font.StripBmp()).AddFile("50.kfm", font.Metrics());
+    EXPECT_FALSE(pack.WriteTo(folder.Path(), "0.kvp").empty());
+    return path;
+  }
+
+  test::ScratchFolder folder;
+};
+
+TEST_F(KvgraphicRows, AGraphicsItemsAreDrawnWithTheProjectsColours) {
+  GraphicRequest request;
+  request.project = Write();
+  request.kind = kKindGraphic;
+  request.id = 1;
+  request.width = 80;
+  request.height = 40;
+  gfx::Bitmap picture;
+  std::ostringstream diagnostics;
+  ASSERT_EQ(DrawGraphicRow(request, picture, diagnostics), "");
+  EXPECT_EQ(picture.width(), 80);
+  EXPECT_EQ(picture.pixel(20, 20), 0x00FF0000u);  // the line, red
+  EXPECT_EQ(picture.pixel(55, 10), 0x00FF0000u);  // the filled box
+  EXPECT_EQ(picture.pixel(70, 35), 0x00FFFFFFu);
+  EXPECT_EQ(diagnostics.str(), "");
+
+  // A system text typeset from pack 0's font.
+  request.kind = kKindSystemText;
+  ASSERT_EQ(DrawGraphicRow(request, picture, diagnostics), "");
+  EXPECT_EQ(picture.pixel(0, 0), 0x00000000u);
+  EXPECT_EQ(diagnostics.str(), "");
+
+  request.kind = kKindConic;
+  EXPECT_EQ(DrawGraphicRow(request, picture, diagnostics), "no row 1 of kind 41");
+}
+
+TEST_F(KvgraphicRows, ThePictureIsWrittenAsAPngFile) {
+  GraphicRequest request;
+  request.project = Write();
+  request.kind = kKindLine;
+  request.id = 1;
+  request.output = folder.Path() + "line.png";
+  std::ostringstream diagnostics;
+  ASSERT_EQ(RenderGraphicRow(request, diagnostics), "");
+  std::ifstream in(request.output, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  request.project = folder.Path() + "missing.kvq";
+  EXPECT_NE(RenderGraphicRow(request, diagnostics), "");
+}
+
+}  // namespace
+}  // namespace kv::tools

@@ -1,0 +1,149 @@
+#include "graphic_render.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "core/project.h"
+#include "kinds/logic/function.h"
+#include "kinds/logic/variable.h"
+#include "kinds/visual/colour.h"
+#include "kinds/visual/graphic.h"
+#include "kinds/visual/system_font.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/png_writer.h"
+#include "platform/os/native_path.h"
+#include "store/packed_file.h"
+#include "store/resource.h"
+#include "store/text.h"
+#include "store/utils.h"
+#include "tex/tex_font.h"
+#include "tex/typeset.h"
+
+namespace kv::tools {
+namespace {
+
+// Boxes and error-list lines, one a line.
+class DiagnosticBoxes : public BoxPresenter {
+ public:
+  explicit DiagnosticBoxes(std::ostream& out) : out_(out) {}
+  void Show(const std::string& caption, const std::string& text) override {
+    out_ << "box: " << caption << ": " << text << "\n";
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+bool ParseNumber(const std::string& text, std::int32_t& value) {
+  const std::optional<std::int32_t> parsed = ParseInt32(text);
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
+}
+
+bool IsDrawnKind(std::int32_t kind) {
+  return kind == kKindSystemText || kind == kKindRuleBox || kind == kKindGraphic ||
+         kind == kKindLine || kind == kKindConic || kind == kKindGraph;
+}
+
+}  // namespace
+
+bool ParseGraphicArguments(const std::vector<std::string>& args, GraphicRequest& request,
+                           std::string& error) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--size" && i + 1 < args.size()) {
+      const std::string& size = args[++i];
+      const std::size_t x = size.find('x');
+      std::int32_t w = 0, h = 0;
+      if (x == std::string::npos || !ParseNumber(size.substr(0, x), w) ||
+          !ParseNumber(size.substr(x + 1), h) || w <= 0 || h <= 0 ||
+          !gfx::Bitmap::sizeAllowed(w, h)) {
+        error = "bad size " + size;
+        return false;
+      }
+      request.width = w;
+      request.height = h;
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      error = "unknown option " + args[i];
+      return false;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (rest.size() != 4) {
+    error = "expected FILE KIND ID OUT.png";
+    return false;
+  }
+  std::int32_t kind = 0;
+  if (!ParseNumber(rest[1], kind) || !IsDrawnKind(kind)) {
+    error = "KIND must be 37, 38, 39, 40, 41 or 43, not " + rest[1];
+    return false;
+  }
+  if (!ParseNumber(rest[2], request.id) || request.id <= 0) {
+    error = "bad ID " + rest[2];
+    return false;
+  }
+  request.project = rest[0];
+  request.kind = static_cast<KindCode>(kind);
+  request.output = rest[3];
+  return true;
+}
+
+std::string DrawGraphicRow(const GraphicRequest& request, gfx::Bitmap& picture,
+                           std::ostream& diagnostics) {
+  TUtils utils;
+  DiagnosticBoxes boxes(diagnostics);
+  utils.SetBoxPresenter(&boxes);
+  utils.SetErrorObserver(
+      [&](const std::string& line) { diagnostics << "error: " << line << "\n"; });
+  TxDb db;
+  db.SetPacked(true);
+  if (std::string failed = db.LoadPackedFile(os::NativePath(request.project)); !failed.empty())
+    return failed;
+
+  // What the items read: colours, system fonts, the project's own variables
+  // and functions, and the TeX fonts of pack 0.
+  const std::unique_ptr<ColourKind> colours = RegisterColourKind();
+  const std::unique_ptr<SystemFontKind> system_fonts = RegisterSystemFontKind();
+  const std::unique_ptr<VariableKind> variables = RegisterVariableKind();
+  const std::unique_ptr<FunctionKind> functions = RegisterFunctionKind();
+  const std::unique_ptr<TexFontKind> tex_fonts = RegisterTexFontKind();
+  TxProject project(nullptr, false, false);
+  project.ReadProjectRow();
+  std::string folder = std::filesystem::path(request.project).parent_path().string();
+  if (folder.empty()) folder = ".";
+  folder += "/";
+  ResourceContext context = project.MakeResourceContext();
+  context.project_path = folder;
+  context.source_folder = folder;
+  context.local_folder = folder;
+  context.run_by_shell = true;
+  if (TxResource* resources = project.Resources()) {
+    resources->SetContext(context);
+    if (!resources->LoadPagePack(0)) diagnostics << "note: no pack 0, no TeX fonts\n";
+  }
+  project.LoadGlobals();
+  tex_fonts->Helper().LoadFonts();
+  TxTexTypeset typeset;
+
+  std::unique_ptr<TxGraphicItem> item = CreateGraphicItemOfKind(request.kind, request.id);
+  if (item == nullptr)
+    return "no row " + std::to_string(request.id) + " of kind " + std::to_string(request.kind);
+  picture = gfx::Bitmap(request.width, request.height, 0x00FFFFFF);
+  gfx::Canvas canvas(picture);
+  item->Draw(canvas, nullptr, 0, 0);
+  return {};
+}
+
+std::string RenderGraphicRow(const GraphicRequest& request, std::ostream& diagnostics) {
+  gfx::Bitmap picture;
+  if (std::string failed = DrawGraphicRow(request, picture, diagnostics); !failed.empty())
+    return failed;
+  std::string error;
+  if (!gfx::writePng(picture, request.output, error)) return error;
+  return {};
+}
+
+}  // namespace kv::tools
