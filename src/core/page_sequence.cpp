@@ -5,6 +5,7 @@
 #include "core/field_def.h"
 #include "core/row_query.h"
 #include "core/standard_window.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -78,7 +79,7 @@ bool TxPageSequenceHelper::Exists(std::int32_t id) { return !ReadColumn(id, "ID"
 
 std::string TxPageSequenceHelper::Name(std::int32_t id) {
   const Variant name = ReadColumn(id, "Name");
-  return name.IsNull() ? std::string() : name.AsString();
+  return name.IsNull() ? std::string() : std::string(TrimTrailingBlanks(name.AsString()));
 }
 
 std::int32_t TxPageSequenceHelper::PageCount(std::int32_t id) {

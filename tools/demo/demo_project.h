@@ -3,10 +3,12 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of six pages (captions, shapes, images,
+// What it holds: a start window of eight pages (captions, shapes, images,
 // TeX text; hover highlights and tab stops; navigation by click and by
 // Enter on a lit button; a page whose button runs a multiple action that
-// moves a ball and shows a group with a wipe), a second window opened from
+// moves a ball and shows a group with a wipe; a grid of tiles, an array
+// family, that repeated actions hide and show, the first of a page sequence
+// of two pages stepped with next and previous), a second window opened from
 // the images page, and a last page
 // that computes a product into a caption when its Compute button is clicked
 // and whose Finish button closes the project. The TeX page's captions and
@@ -34,6 +36,8 @@ struct DemoIds {
   static constexpr std::int32_t kGoodbyePage = 4;
   static constexpr std::int32_t kTexPage = 5;
   static constexpr std::int32_t kStructurePage = 6;
+  static constexpr std::int32_t kFamiliesPage = 7;
+  static constexpr std::int32_t kSequencePage = 8;
   static constexpr std::int32_t kSecondPage = 10;
 
   // Buttons (shapes) and what they do.
@@ -64,6 +68,23 @@ struct DemoIds {
   static constexpr std::int32_t kStructureBack = 642;
   static constexpr std::int32_t kStructureNext = 644;
 
+  // The grid page: a family of nine tiles in three rows; a click on a tile
+  // hides the array's tile at the current index (its own, as the click
+  // makes it current); Hide all and Show all run repeated actions over the
+  // family; Next steps on in the page sequence, whose second page steps
+  // back with Previous or goes on to the images page.
+  static constexpr std::int32_t kFamily = 720;
+  static constexpr std::int32_t kFamilyArray = 721;
+  static constexpr std::int32_t kFirstTile = 701;  // tiles 701 to 709, index values 0 to 8
+  static constexpr std::int32_t kFamiliesHideAll = 740;
+  static constexpr std::int32_t kFamiliesShowAll = 742;
+  static constexpr std::int32_t kFamiliesNext = 744;
+  static constexpr std::int32_t kHideLoop = 760;
+  static constexpr std::int32_t kShowLoop = 761;
+  static constexpr std::int32_t kSequence = 1;
+  static constexpr std::int32_t kSequenceBack = 840;
+  static constexpr std::int32_t kSequenceNext = 842;
+
   // The images of the images page.
   static constexpr std::int32_t kNaturalImage = 301;    // natural size, from the pack
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
@@ -77,8 +98,9 @@ struct DemoIds {
   static constexpr std::int32_t kTexImage = 509;
 
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage,  kStructurePage, kImagesPage,
-                                            kTexPage,     kGoodbyePage, kSecondPage};
+  static constexpr std::int32_t kPages[] = {kWelcomePage,  kShapesPage,   kStructurePage,
+                                            kFamiliesPage, kSequencePage, kImagesPage,
+                                            kTexPage,      kGoodbyePage,  kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

@@ -14,6 +14,7 @@
 #include "kinds/logic/group.h"
 #include "kinds/logic/state.h"
 #include "platform/gfx/geometry.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -108,7 +109,7 @@ void TxArrayFamily::LoadArrays() {
   for (const std::unique_ptr<RxListRecord>& row : rows) {
     RxArray array;
     array.ID = Int(*row, kArrayID);
-    array.Name = GetRowValue(row->Values, kArrayName).AsString();
+    array.Name = std::string(TrimTrailingBlanks(GetRowValue(row->Values, kArrayName).AsString()));
     array.ItemType = Byte(Int(*row, kArrayItemType));
     array.UseGrid = Byte(Int(*row, kArrayUseGrid));
     array.ParentID = Int(*row, kArrayParent);
@@ -430,7 +431,7 @@ std::int32_t TxArrayFamilyHelper::ElementPageID(std::int32_t reference) {
 
 std::string TxArrayFamilyHelper::ArrayName(std::int32_t array_id) {
   const Variant name = ReadStoredField(TxArrayFamily::kArrayTable, array_id, "Name");
-  return name.IsNull() ? std::string() : name.AsString();
+  return name.IsNull() ? std::string() : std::string(TrimTrailingBlanks(name.AsString()));
 }
 
 void TxArrayFamilyHelper::SelectElementIndex(std::int32_t element_id) {
