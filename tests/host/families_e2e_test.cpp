@@ -23,6 +23,7 @@
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/shape.h"
+#include "played_rows.h"
 #include "stepped_shell.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
@@ -36,31 +37,11 @@ constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kFamily = 70;
 constexpr std::int32_t kArray = 71;
 
-std::string Traced(int code, const char* name, std::int32_t id) {
-  return "action " + std::to_string(code) + " \"" + name + "\" " + std::to_string(id);
-}
-RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0) {
-  return RxActionRef{code, id, 0, modifier};
-}
-
-// A borderless filled rectangle; click, when given, is its click action.
-LayerItem Block(std::int32_t id, int left, int top, int width, int height, std::int32_t colour,
+// A visible block (the shared rectangle, Visible unless more says).
+LayerItem Shown(std::int32_t id, int left, int top, int width, int height, std::int32_t colour,
                 RxActionRef click = {}, NamedRow more = {}) {
-  more["ID"] = id;
-  more["Name"] = "s" + std::to_string(id);
-  more["Left"] = left;
-  more["Top"] = top;
-  more["Width"] = width;
-  more["Height"] = height;
-  more["Options"] = std::int32_t{0};
-  more["BorderVisible"] = false;
-  more["InteriorVisible"] = true;
-  more["InteriorColour"] = colour;
-  more["ClickAction"] = click.Action;
-  more["ClickID"] = click.ID;
-  more["ClickModifier"] = click.Modifier;
   if (!more.count("Visible")) more["Visible"] = true;
-  return LayerItem{kKindShape, std::move(more), {}};
+  return Block(id, left, top, width, height, colour, click, std::move(more));
 }
 
 // A family whose cell pitch is its Width and Height, its members bottom first.
@@ -82,13 +63,6 @@ NamedRow Loop(std::int32_t id, std::int32_t page, std::int32_t family, RxActionR
           {"BreakID", stop.ID},
           {"BreakModifier", stop.Modifier},
           {"SpecifyCheckAtStart", at_start}};
-}
-
-std::vector<NamedRow> ById(std::vector<NamedRow> rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const NamedRow& a, const NamedRow& b) {
-    return a.at("ID").AsInt() < b.at("ID").AsInt();
-  });
-  return rows;
 }
 
 // A project of one window (client 400 by 300), its pages, families and sequences.
@@ -230,22 +204,7 @@ class FamiliesPlayed : public ::testing::Test, public SteppedShell {
     if (family == nullptr) throw std::runtime_error("family not on the page");
     return *family;
   }
-  std::vector<std::string> Actions() {
-    std::vector<std::string> lines = Lines("action ");
-    std::erase(lines, Traced(0, "(do nothing)", 0));
-    const std::size_t seen = std::min(seen_actions_, lines.size());
-    seen_actions_ = lines.size();
-    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end());
-  }
-  bool HasError(const std::string& part) const {
-    for (const std::string& line : Lines("error "))
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-  void Click(const std::string& control) {
-    EXPECT_TRUE(headless->clickControl(Form(), control)) << control;
-    Wait(5);
-  }
+  void Click(const std::string& control) { SteppedShell::Click(control, 5); }
 
   // Family 70 on page 11: array 71 of shapes on a grid of three rows per
   // column, corner (20, 40), cells 50 by 30; indices of values 0 (the
@@ -259,7 +218,7 @@ class FamiliesPlayed : public ::testing::Test, public SteppedShell {
       project.Element(90 + i, kFamily, kArray, 80 + i, 30 + values[i]);
     }
     for (int v = 0; v < 5; ++v)
-      members.push_back(Block(30 + v, 0, 0, 40, 20, kGreen, Act(12, -kArray, kKindShape)));
+      members.push_back(Shown(30 + v, 0, 0, 40, 20, kGreen, Act(12, -kArray, kKindShape)));
     project.Array(kArray, kFamily, 1);
     family.insert({{"Left", 20}, {"Top", 40}, {"Width", 50}, {"Height", 30}, {"GridLimit", 3}});
     family["DefaultIndexID"] = 80;
@@ -270,9 +229,6 @@ class FamiliesPlayed : public ::testing::Test, public SteppedShell {
 
   ScratchFolder folder;
   FamilyProject project;
-
- private:
-  std::size_t seen_actions_ = 0;
 };
 
 using TraceLines = std::vector<std::string>;
@@ -311,8 +267,8 @@ TEST_F(FamiliesPlayed, GridItemsStandByIndexAndAClickActsOnItsOwnElement) {
 
 // Hiding the family hides every member with it, and showing it brings them back.
 TEST_F(FamiliesPlayed, HidingTheFamilyHidesItsMembers) {
-  GridFamily({Block(1, 300, 10, 20, 20, kRed, Act(12, kFamily, kKindArrayFamily)),
-              Block(2, 330, 10, 20, 20, kRed, Act(11, kFamily, kKindArrayFamily))});
+  GridFamily({Shown(1, 300, 10, 20, 20, kRed, Act(12, kFamily, kKindArrayFamily)),
+              Shown(2, 330, 10, 20, 20, kRed, Act(11, kFamily, kKindArrayFamily))});
   Play({
       [&] { Click("Shc1"); },
       [&] {
@@ -337,11 +293,11 @@ TEST_F(FamiliesPlayed, HidingTheFamilyHidesItsMembers) {
 TEST_F(FamiliesPlayed, LoopsBreakBeforeOrAfterAPassAndAnswerTheirLastPass) {
   const RxSourceRef hidden{kOperandVisible, 6, kKindShape};  // never true
   const RxSourceRef shown{kOperandVisible, 7, kKindShape};   // always true
-  GridFamily({Block(6, 300, 200, 10, 10, kNavy, {}, {{"Visible", false}}),
-              Block(7, 320, 200, 10, 10, kNavy), Block(1, 300, 10, 20, 20, kRed, Act(59, 100)),
-              Block(2, 330, 10, 20, 20, kRed, Act(59, 101)),
-              Block(3, 360, 10, 20, 20, kRed, Act(59, 102)),
-              Block(4, 300, 40, 20, 20, kRed, Act(20, 104))});
+  GridFamily({Shown(6, 300, 200, 10, 10, kNavy, {}, {{"Visible", false}}),
+              Shown(7, 320, 200, 10, 10, kNavy), Shown(1, 300, 10, 20, 20, kRed, Act(59, 100)),
+              Shown(2, 330, 10, 20, 20, kRed, Act(59, 101)),
+              Shown(3, 360, 10, 20, 20, kRed, Act(59, 102)),
+              Shown(4, 300, 40, 20, 20, kRed, Act(20, 104))});
   const RxActionRef hide{12, -kArray, 0, kKindShape};
   project.loops = {
       Loop(100, 11, kFamily, hide, hidden, false), Loop(101, 11, kFamily, hide, shown, false),
@@ -390,8 +346,8 @@ TEST_F(FamiliesPlayed, LoopsBreakBeforeOrAfterAPassAndAnswerTheirLastPass) {
 // variable holding 1) would loop for ever: the cap ends it with an error
 // line, and the player goes on.
 TEST_F(FamiliesPlayed, ALoopThatNeverEndsStopsAtTheCap) {
-  GridFamily({Block(1, 300, 10, 20, 20, kRed, Act(59, 100)),
-              Block(2, 330, 10, 20, 20, kRed, Act(12, 30, kKindShape))});
+  GridFamily({Shown(1, 300, 10, 20, 20, kRed, Act(59, 100)),
+              Shown(2, 330, 10, 20, 20, kRed, Act(12, 30, kKindShape))});
   project.variables = {{{"ID", 110},
                         {"Name", "back"},
                         {"Scope", kScopeWindow},
@@ -439,8 +395,8 @@ TEST_F(FamiliesPlayed, TheFiveSequenceActionsAndTheCursorOfAnotherSequence) {
     std::vector<LayerItem> row;
     for (int mode = 0; mode < 5; ++mode)
       row.push_back(
-          Block(page * 10 + mode + 1, 10 + 30 * mode, 10, 20, 20, kRed, Act(6 + mode, sequence)));
-    row.push_back(Block(page * 10 + 8, 160, 10, 20, 20, kBlue, Act(5, 14)));
+          Shown(page * 10 + mode + 1, 10 + 30 * mode, 10, 20, 20, kRed, Act(6 + mode, sequence)));
+    row.push_back(Shown(page * 10 + 8, 160, 10, 20, 20, kBlue, Act(5, 14)));
     return row;
   };
   for (std::int32_t page : {11, 12, 13}) project.Page(page, {{"PageSeqID", 1}}, buttons(page, 0));
@@ -517,7 +473,7 @@ TEST_F(FamiliesPlayed, TheFiveSequenceActionsAndTheCursorOfAnotherSequence) {
 TEST_F(FamiliesPlayed, ChainsThatLeadBackEndAndBadElementsAreLeftOut) {
   // Family 72 derives from 73 and 73 from 72; array 71 of family 70
   // follows array 75 for its grid, and 75 follows 71.
-  std::vector<LayerItem> members{Block(30, 0, 0, 40, 20, kGreen), Block(31, 0, 0, 40, 20, kGreen)};
+  std::vector<LayerItem> members{Shown(30, 0, 0, 40, 20, kGreen), Shown(31, 0, 0, 40, 20, kGreen)};
   project.Array(kArray, kFamily, 2, 75);
   project.Array(75, 72, 2, kArray);
   project.Array(76, kFamily, 1);
@@ -536,7 +492,7 @@ TEST_F(FamiliesPlayed, ChainsThatLeadBackEndAndBadElementsAreLeftOut) {
                                {"GridLimit", 256}});
   project.Page(11, {{"PageSeqID", 1}},
                {FamilyOf(72, {}, {{"ParentID", 73}}), FamilyOf(73, {}, {{"ParentID", 72}}),
-                std::move(family), Block(1, 10, 10, 20, 20, kRed, Act(9))});
+                std::move(family), Shown(1, 10, 10, 20, 20, kRed, Act(9))});
   project.Sequence(1, 1, {11, 12});
   project.sequence_items.back()["NextID"] = 1;  // leads back to the first item
   project.Page(12, {}, {});

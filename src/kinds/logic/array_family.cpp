@@ -1,7 +1,9 @@
 #include "kinds/logic/array_family.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -86,6 +88,8 @@ void TxArrayFamily::SetUpKind() {
 
 void TxArrayFamily::AllocBuffers() {
   arrays_.ClearAll();
+  by_value_.clear();
+  value_of_.clear();
   indices_.ClearAll();
   elements_.ClearAll();
   members_ = RxMemberLinks{};
@@ -147,6 +151,7 @@ void TxArrayFamily::LoadIndices() {
   LoadChildRows(loader->IndexFields(), rows, IndexOwnerID(), kIndexTable);
   for (const std::unique_ptr<RxListRecord>& row : rows)
     indices_.Add(RxArrayIndex{Int(*row, kIndexID), Int(*row, kIndexValue)});
+  SortIndices();
 }
 
 void TxArrayFamily::LoadElements() {
@@ -198,9 +203,8 @@ void TxArrayFamily::SetDefaultIndexID(std::int32_t id) {
 }
 
 std::int32_t TxArrayFamily::IndexValueOf(std::int32_t index_id) const {
-  for (const std::unique_ptr<RxArrayIndex>& i : indices_)
-    if (i->ID == index_id) return i->Index;
-  return 0;
+  const auto found = value_of_.find(index_id);
+  return found != value_of_.end() ? found->second : 0;
 }
 
 std::int32_t TxArrayFamily::ElementItem(std::int32_t array_id, std::int32_t index_id) const {
@@ -210,22 +214,33 @@ std::int32_t TxArrayFamily::ElementItem(std::int32_t array_id, std::int32_t inde
   return 0;
 }
 
-// Both walks keep a "found" flag rather than starting from the largest
-// value, so that an index of value 2147483647 is visited like any other.
+// The indices by ascending value, equal values in list order: the first
+// entry above a value is the one the walks take, and an index of value
+// 2147483647 is found like any other.
+void TxArrayFamily::SortIndices() {
+  by_value_.clear();
+  by_value_.reserve(static_cast<std::size_t>(indices_.Count()));
+  value_of_.clear();
+  for (const std::unique_ptr<RxArrayIndex>& i : indices_) {
+    by_value_.push_back(i.get());
+    value_of_.emplace(i->ID, i->Index);  // the first listed index of an ID counts
+  }
+  std::stable_sort(
+      by_value_.begin(), by_value_.end(),
+      [](const RxArrayIndex* a, const RxArrayIndex* b) { return a->Index < b->Index; });
+}
+
 void TxArrayFamily::ResetIndex() {
-  const RxArrayIndex* best = nullptr;
-  for (const std::unique_ptr<RxArrayIndex>& i : indices_)
-    if (best == nullptr || i->Index < best->Index) best = i.get();
-  if (best != nullptr) current_index_id_ = best->ID;
+  if (!by_value_.empty()) current_index_id_ = by_value_.front()->ID;
 }
 
 bool TxArrayFamily::NextIndex() {
   const std::int32_t v = IndexValue();
-  const RxArrayIndex* best = nullptr;
-  for (const std::unique_ptr<RxArrayIndex>& i : indices_)
-    if (i->Index > v && (best == nullptr || i->Index < best->Index)) best = i.get();
-  if (best == nullptr) return false;
-  current_index_id_ = best->ID;
+  const auto next = std::upper_bound(
+      by_value_.begin(), by_value_.end(), v,
+      [](std::int32_t value, const RxArrayIndex* index) { return value < index->Index; });
+  if (next == by_value_.end()) return false;
+  current_index_id_ = (*next)->ID;
   return true;
 }
 

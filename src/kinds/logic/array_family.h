@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/event.h"
 #include "core/kind_registry.h"
@@ -161,10 +163,13 @@ class TxArrayFamily : public TxLayeredObject,
 
  private:
   const RxArrayElement* FindElement(std::int32_t element_id) const;
+  void SortIndices();
   void PassStateOn();
 
   LxArray arrays_;
   LxIndex indices_;
+  std::vector<const RxArrayIndex*> by_value_;                // the indices by value (SortIndices)
+  std::unordered_map<std::int32_t, std::int32_t> value_of_;  // index ID -> Index
   LxElement elements_;
   std::int32_t current_index_id_ = 0;
   RxMemberLinks members_;
