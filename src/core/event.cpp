@@ -13,6 +13,7 @@
 #include "core/item.h"
 #include "core/live_page.h"
 #include "core/page.h"
+#include "core/page_sequence.h"
 #include "core/project.h"
 #include "core/visible_helper.h"
 #include "core/window.h"
@@ -174,6 +175,13 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
       return CloseWindowAction(action);
     case ActionCode::kGoToPage:
       return GoToPage(action);
+    case ActionCode::kFirstPageInSequence:
+    case ActionCode::kPreviousPageInSequence:
+    case ActionCode::kCurrentPageInSequence:
+    case ActionCode::kNextPageInSequence:
+    case ActionCode::kLastPageInSequence:
+      return SequenceAction(action,
+                            info->code - static_cast<int>(ActionCode::kFirstPageInSequence));
     case ActionCode::kShowObject:
     case ActionCode::kHideObject:
     case ActionCode::kEnableObject:
@@ -244,6 +252,23 @@ bool TxEvent::GoToPage(const RxActionRef& action) {
     project->ReleasePage(page);
   }
   if (page_id > 0 && TxEntity::Exists(kKindPage, page_id)) CurrentForm()->RequestPage(page_id);
+  return true;
+}
+
+bool TxEvent::SequenceAction(const RxActionRef& action, int mode) {
+  TxDispatchForm* form = CurrentForm();
+  const std::int32_t sequence = action.ID != 0 ? action.ID : form->ShownPageSeqID();
+  if (sequence <= 0 || !TxPageSequenceHelper::Exists(sequence)) return true;
+  const std::int32_t page_id = form->SequencePage(sequence, mode);
+  if (page_id <= 0) return true;
+  if (!TxEntity::Exists(kKindPage, page_id)) {
+    // A damaged sequence: showing the page would only say it is missing.
+    LogError("[Event] Page sequence ID=" + std::to_string(sequence) +
+             " names page ID=" + std::to_string(page_id) + ", which does not exist");
+    return true;
+  }
+  form->RequestPage(page_id);
+  form->SetSequenceCurrent(sequence, page_id);
   return true;
 }
 
@@ -322,6 +347,12 @@ bool TxEvent::OpenResourceFile(const RxActionRef& action) {
 }
 
 // ---- Objects ----
+
+std::int32_t TxEvent::CurrentArrayElement(std::int32_t array_id) {
+  TxDispatchForm* form = CurrentForm();
+  TxActive* active = form != nullptr ? form->Active() : nullptr;
+  return active != nullptr ? active->FindArrayElementObject(array_id) : 0;
+}
 
 BorrowedItem TxEvent::FindPageObject(KindCode kind, std::int32_t id) {
   TxDispatchForm* form = CurrentForm();
@@ -592,8 +623,15 @@ bool TxEvent::RunRepeatedAction(const RxActionRef& action, bool nested, LxMultim
   auto* family = dynamic_cast<TxIndexedFamily*>(family_object.get());
   if (family == nullptr) return answer;
   family->ResetIndex();
-  // Each pass moves to a larger index, so the loop ends with the family.
-  for (;;) {
+  // Each pass moves to a larger index, so the loop ends with the family's
+  // indices, unless its action keeps setting the index back: the cap ends
+  // such a loop.
+  for (int pass = 0;; ++pass) {
+    if (pass >= kMaxRepeatPasses) {
+      LogError("[Event] Repeated action ID=" + std::to_string(action.ID) + ": stopped after " +
+               std::to_string(kMaxRepeatPasses) + " passes");
+      break;
+    }
     if (check_at_start && EvalBoolean(break_condition)) break;
     answer = DispatchAction(step, nested, list, time);
     if (!answer) break;

@@ -77,6 +77,13 @@ class TxDispatchForm {
   virtual std::int32_t LastDropID() const = 0;
   // The hover highlight forgets the object (it is being disabled).
   virtual void ForgetHotObject(TxEntity& /*object*/) {}
+  // The page sequence of the shown page (its PageSeqID), 0 for none.
+  virtual std::int32_t ShownPageSeqID() const { return 0; }
+  // The page a sequence action of mode 0 to 4 (first, previous, current,
+  // next, last) goes to from the form's cursor of the sequence; 0 for none.
+  virtual std::int32_t SequencePage(std::int32_t /*sequence_id*/, int /*mode*/) const { return 0; }
+  // The form's cursor of the sequence, when it has one, moves to page_id.
+  virtual void SetSequenceCurrent(std::int32_t /*sequence_id*/, std::int32_t /*page_id*/) {}
   // Starts a timed move of object to (to_x, to_y) on the move's timer;
   // finish runs after the last step. keep holds the object when the loan
   // owns it (a temporary). A form without timed effects moves nothing.
@@ -149,6 +156,10 @@ class TxEvent {
   // False and leaves an error-list line, and the run it belongs to stops
   // (core/nesting.h). Function evaluations have a limit of their own.
   static constexpr int kMaxNesting = NestingGuard::kMaxActions;
+  // Passes one repeated action may make: an action that keeps setting its
+  // family's index back would loop for ever. The cap ends the loop with an
+  // error-list line.
+  static constexpr int kMaxRepeatPasses = 65536;
   // The player's setting that holds the web address of "Execute".
   static constexpr const char* kSettingsKey = "software\\kvplay\\Player";
   static constexpr const char* kWebAddressName = "WebAddress";
@@ -196,6 +207,9 @@ class TxEvent {
   // A registered variable, function, colour or system font; else the
   // registered instance of (kind, id) on the shown page; else none.
   TxEntity* FindProjectItem(KindCode kind, std::int32_t id);
+  // The item of the array's element at its family's current index on the
+  // current window's page (TxActive::FindArrayElementObject); 0 for none.
+  std::int32_t CurrentArrayElement(std::int32_t array_id);
   static void SnapshotObjectState(TxEntity* object, LxMultimediaStatus* list, std::int32_t time);
   // Puts a recorded state back on the object of the current window's page
   // (a backward seek of the open clip undoing what an action changed).
@@ -258,6 +272,8 @@ class TxEvent {
   bool HandToLoader(KindCode kind, const RxActionRef& action, bool absent_answer,
                     const RxActionContext& context);
   bool GoToPage(const RxActionRef& action);
+  // Codes 6 to 10: the page of the sequence that the code's mode names.
+  bool SequenceAction(const RxActionRef& action, int mode);
   bool CloseWindowAction(const RxActionRef& action);
   bool SetWindowDefaultPage(const RxActionRef& action);
   bool SetReturnValueAs(const RxActionRef& action);

@@ -143,8 +143,9 @@ std::int32_t TxItemHelper::ParentPageOf(std::int32_t page_id) {
 std::int32_t TxItemHelper::ResolveOnPage(KindCode code, std::int32_t id,
                                          std::int32_t page_id) const {
   if (id < 0) {
-    if (!array_finder_ || id == INT32_MIN) return 0;
-    return array_finder_(code, -id);
+    if (id == INT32_MIN) return 0;
+    if (array_finder_) return array_finder_(code, -id);
+    return TxEvent().CurrentArrayElement(-id);
   }
   const std::int32_t own_page = PageOfRow(code, id);
   if (own_page == -1) return 0;

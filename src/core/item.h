@@ -102,9 +102,9 @@ class TxItemHelper : public TxHelper {
   void EnsureAllTables();
   void DetachPageInheritors(std::int32_t page_id);
 
-  // The live page container of the current window answers array references
-  // (kind, array ID) with the ID of the array's item at the family's current
-  // index; until one is installed they resolve to 0.
+  // Array references (kind, array ID) resolve to the ID of the array's item
+  // at the family's current index: by the finder installed here, else by
+  // the current window's live page container.
   using ArrayElementFinder = std::function<std::int32_t(KindCode, std::int32_t)>;
   void SetArrayElementFinder(ArrayElementFinder finder) { array_finder_ = std::move(finder); }
 

@@ -345,6 +345,15 @@ std::int32_t TxActive::FindArrayElementObject(std::int32_t array_id) const {
   return 0;
 }
 
+void TxActive::SelectArrayElement(std::int32_t element_id) {
+  if (element_id <= 0) return;
+  const int first = first_of_kind_[kKindArrayFamily];
+  for (int i = first; first >= 0 && i <= last_of_kind_[kKindArrayFamily]; ++i) {
+    auto* family = dynamic_cast<TxElementFamily*>(live_.Get(i).Item.get());
+    if (family != nullptr && family->SelectElement(element_id)) return;
+  }
+}
+
 void TxActive::BuildKind(KindCode kind, FamilyList& families,
                          std::pair<KindCode, std::int32_t>& bottom) {
   first_of_kind_[kind] = -1;

@@ -74,6 +74,9 @@ class TxElementFamily {
   // The grid offset of the item of one of the family's elements; false
   // when the element is not the family's.
   virtual bool GridOffsetOf(std::int32_t /*element_id*/, gfx::Point& /*offset*/) { return false; }
+  // Makes the element's index the current one; false when the element is
+  // not the family's.
+  virtual bool SelectElement(std::int32_t /*element_id*/) { return false; }
 };
 
 // What the container asks of the window form that shows its page.
@@ -136,6 +139,9 @@ class TxActive : public TxEntityOwner, public ObjectHost {
   // The item at the current index of the live family that holds the array,
   // or of an array derived from it; 0 when there is none.
   std::int32_t FindArrayElementObject(std::int32_t array_id) const;
+  // The live family that holds the element makes its index current;
+  // nothing when no family of the page holds it.
+  void SelectArrayElement(std::int32_t element_id);
 
   // ---- Building ----
   // Replaces the whole page; false when called while a build runs.

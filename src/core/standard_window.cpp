@@ -5,6 +5,7 @@
 #include "core/layered_object.h"
 #include "core/page.h"
 #include "core/page_object.h"
+#include "core/page_sequence.h"
 #include "core/project.h"
 #include "core/visible_object.h"
 #include "platform/gfx/canvas.h"
@@ -132,6 +133,7 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
 
   // A fresh error list for the new page.
   if (TUtils* utils = Utils()) utils->ClearErrors();
+  if (!sequences_loaded_) LoadSequences();
 
   // The page row is looked for before anything of the old page goes: a
   // missing row leaves the shown page whole.
@@ -157,6 +159,7 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   page_id_ = page_id;
 
   if (project != nullptr) project->AddVisited(page_id);
+  SetSequenceCurrent(page_->GetPageSeqID(), page_id);
 
   // The build pumps events: closes and page requests that arrive
   // meanwhile wait (Building()).
@@ -190,6 +193,52 @@ void TStandardWindow::RunFormAction(const RxActionRef& action) {
 
 void TStandardWindow::ForgetHotObject(TxEntity& object) {
   if (input_) input_->ForgetHotObject(object);
+}
+
+// ---- Page sequences ----
+
+void TStandardWindow::LoadSequences() {
+  LxList sequences;
+  TxPageSequenceHelper::ListForWindow(sequences, window_id_);
+  for (const std::unique_ptr<RxRecord>& s : sequences)
+    sequence_cursors_.Add(RxSequenceCursor{s->ID, TxPageSequenceHelper::FirstPage(s->ID)});
+  sequences_loaded_ = true;
+}
+
+void TStandardWindow::SetSequenceCurrent(std::int32_t sequence_id, std::int32_t page_id) {
+  for (const std::unique_ptr<RxSequenceCursor>& cursor : sequence_cursors_) {
+    if (cursor->SequenceID != sequence_id) continue;
+    cursor->CurrentPage = page_id;
+    return;
+  }
+}
+
+std::int32_t TStandardWindow::SequencePage(std::int32_t sequence_id, int mode) const {
+  std::int32_t current = 0;
+  for (const std::unique_ptr<RxSequenceCursor>& cursor : sequence_cursors_) {
+    if (cursor->SequenceID != sequence_id) continue;
+    current = cursor->CurrentPage;
+    break;
+  }
+  using H = TxPageSequenceHelper;
+  switch (mode) {
+    case H::kFirst:
+      return H::FirstPage(sequence_id);
+    case H::kPrevious:
+      return H::PreviousPage(sequence_id, current);
+    case H::kCurrent:
+      return current;
+    case H::kNext:
+      return H::NextPage(sequence_id, current);
+    case H::kLast:
+      return H::LastPage(sequence_id);
+    default:
+      return 0;
+  }
+}
+
+std::int32_t TStandardWindow::ShownPageSeqID() const {
+  return page_ != nullptr ? page_->GetPageSeqID() : 0;
 }
 
 void TStandardWindow::ClearHot() {

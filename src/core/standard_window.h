@@ -154,6 +154,14 @@ struct RxTransitionRecord {
 };
 using LxTransitionRecord = TxCustomList<RxTransitionRecord>;
 
+// The page of one sequence of the window that the form showed last (its
+// sequence cursor).
+struct RxSequenceCursor {
+  std::int32_t SequenceID = 0;
+  std::int32_t CurrentPage = 0;
+};
+using LxPageSequenceCurrent = TxCustomList<RxSequenceCursor>;
+
 class TStandardWindow : public TxWindowForm,
                         public TxActiveView,
                         public TxDispatchForm,
@@ -195,6 +203,16 @@ class TStandardWindow : public TxWindowForm,
   void RequestRepaint() override { paint_timer_.setEnabled(true); }
   std::int32_t LastDropID() const override { return last_drop_id_; }
   void ForgetHotObject(TxEntity& object) override;
+  std::int32_t ShownPageSeqID() const override;
+  std::int32_t SequencePage(std::int32_t sequence_id, int mode) const override;
+  void SetSequenceCurrent(std::int32_t sequence_id, std::int32_t page_id) override;
+
+  // ---- Page sequences ----
+  // One cursor per sequence of the window, at the sequence's first page, in
+  // table order; runs once, at the form's first page display.
+  void LoadSequences();
+  bool SequencesLoaded() const { return sequences_loaded_; }
+  const LxPageSequenceCurrent& SequenceCursors() const { return sequence_cursors_; }
 
   // ---- TxInputHost (Live, PageID, Active and Form serve it too) ----
   TxPage* Page() const override { return page_.get(); }
@@ -347,6 +365,9 @@ class TStandardWindow : public TxWindowForm,
   LxSliderRecord sliders_;
   std::unique_ptr<RxActionRef> pending_drop_;
   std::int32_t last_drop_id_ = 0;
+
+  LxPageSequenceCurrent sequence_cursors_;
+  bool sequences_loaded_ = false;
 
   // Timers last: they go before the form that owns them.
   ui::Timer event_timer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "core/item.h"
@@ -180,9 +181,16 @@ void WindowInput::PageClearing() {
 
 // ---- Clicks and presses ----
 
-void WindowInput::SelectArrayElement(TxVisibleObject& /*object*/, std::int32_t /*action_code*/) {
-  // Array elements become current through their family, which comes with
-  // the array-family kind; until then no object is an element.
+void WindowInput::SelectArrayElement(TxVisibleObject& object, std::int32_t action_code) {
+  if (action_code == 0) return;
+  // An element's item: its ArrayElementID, or the old form, minus its PageID.
+  std::int32_t element = object.GetArrayElementID();
+  if (element <= 0) {
+    const std::int32_t page = object.GetPageID();
+    element = page < 0 && page != INT32_MIN ? -page : 0;
+  }
+  if (element <= 0) return;
+  if (TxActive* active = host_.Active()) active->SelectArrayElement(element);
 }
 
 void WindowInput::ObjectClick(ui::Control& control) {

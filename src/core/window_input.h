@@ -150,7 +150,8 @@ class WindowInput {
   TxTexLinks* LinksOf(std::int32_t tex_id) const;
   // Cursor choice and the start of drags and slider-handle drags.
   void PressOrHover(ui::Control& control, int x, int y, bool pressed);
-  // Makes the object the current element of its array family (none yet).
+  // Before an action other than 0 of an array element's item runs: the
+  // element becomes the current element of its family.
   void SelectArrayElement(TxVisibleObject& object, std::int32_t action_code);
   // Removes the hot object's highlight at once and forgets it.
   void ClearHot();

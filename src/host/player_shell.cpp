@@ -12,6 +12,7 @@
 #include "core/kind_registry.h"
 #include "core/page.h"
 #include "core/page_object.h"
+#include "core/page_sequence.h"
 #include "core/visible_helper.h"
 #include "core/window.h"
 #include "host/download_dialog.h"
@@ -20,6 +21,7 @@
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
+#include "kinds/logic/array_family.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
@@ -27,6 +29,7 @@
 #include "kinds/logic/move.h"
 #include "kinds/logic/multiple_action.h"
 #include "kinds/logic/position.h"
+#include "kinds/logic/repeated_action.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
@@ -159,15 +162,15 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxMultimediaHelper", &RegisterMultimediaKind));
   specs.push_back(Registered("TxMultipleActionHelper", &RegisterMultipleActionKind));
   specs.push_back(Registered("TxConditionalActionHelper", &RegisterConditionalActionKind));
-  specs.push_back(NotBuilt("TxRepeatedActionHelper"));
+  specs.push_back(Registered("TxRepeatedActionHelper", &RegisterRepeatedActionKind));
   specs.push_back(Registered("TxPositionHelper", &RegisterPositionKind));
   specs.push_back(Registered("TxMoveHelper", &RegisterMoveKind));
   for (const char* name : {"TxDragHelper", "TxDropHelper"}) specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
-  for (const char* name : {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper"})
-    specs.push_back(NotBuilt(name));
+  specs.push_back(Plain<TxPageSequenceHelper>("TxPageSequenceHelper"));
+  for (const char* name : {"TxInputBoxHelper", "TxSliderHelper"}) specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
@@ -185,7 +188,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
   specs.push_back(NotBuilt("TxTextBoxHelper"));
   specs.push_back(NotBuilt("TxPanoramaHelper"));
-  specs.push_back(NotBuilt("TxArrayFamilyHelper"));
+  specs.push_back(Registered("TxArrayFamilyHelper", &RegisterArrayFamilyKind));
   // The action utilities are stateless and get no instance; the answer
   // checker comes last.
   specs.push_back(Plain<TxMaths>(kAnswerChecker));

@@ -95,9 +95,11 @@ TEST_F(DemoProjectFile, WindowsStartOnTheirOwnPagesAndEveryPageBelongsToAWindow)
 // its group.
 TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   constexpr std::int32_t kGroup = 25;
+  constexpr std::int32_t kFamily = 12;
   using Pair = std::pair<std::int32_t, std::int32_t>;
-  const std::pair<std::int32_t, const char*> kinds[] = {
-      {1, "data10"}, {2, "data11"}, {3, "data12"}, {21, "data70"}, {kGroup, "data30"}};
+  const std::pair<std::int32_t, const char*> kinds[] = {{1, "data10"},      {2, "data11"},
+                                                        {3, "data12"},      {21, "data70"},
+                                                        {kGroup, "data30"}, {kFamily, "data05"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -127,8 +129,10 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
         EXPECT_EQ(Int(table, id, "GroupID"), group);
         EXPECT_EQ(Int(table, id, "LastLayerType"), above.first);
         EXPECT_EQ(Int(table, id, "LastLayerID"), above.second);
-        if (kind == kGroup)
-          walk({Int(table, id, "NextMemberType"), Int(table, id, "NextMemberID")}, {kGroup, 0}, id);
+        // A group's members carry its ID, a family's do not.
+        if (kind == kGroup || kind == kFamily)
+          walk({Int(table, id, "NextMemberType"), Int(table, id, "NextMemberID")}, {kind, 0},
+               kind == kGroup ? id : group);
         above = at;
         at = {Int(table, id, "NextLayerType"), Int(table, id, "NextLayerID")};
       }
@@ -150,7 +154,12 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kShapesNext, ActionCode::kGoToPage, DemoIds::kStructurePage},
       {DemoIds::kStructureBack, ActionCode::kGoToPage, DemoIds::kShapesPage},
       {DemoIds::kStructureGo, ActionCode::kMultipleAction, DemoIds::kStructureChain},
-      {DemoIds::kStructureNext, ActionCode::kGoToPage, DemoIds::kImagesPage},
+      {DemoIds::kStructureNext, ActionCode::kGoToPage, DemoIds::kFamiliesPage},
+      {DemoIds::kFamiliesHideAll, ActionCode::kRepeatedAction, DemoIds::kHideLoop},
+      {DemoIds::kFamiliesShowAll, ActionCode::kRepeatedAction, DemoIds::kShowLoop},
+      {DemoIds::kFamiliesNext, ActionCode::kNextPageInSequence, 0},
+      {DemoIds::kSequenceBack, ActionCode::kPreviousPageInSequence, 0},
+      {DemoIds::kSequenceNext, ActionCode::kGoToPage, DemoIds::kImagesPage},
       {DemoIds::kImagesOpen, ActionCode::kOpenWindow, DemoIds::kSecondWindow},
       {DemoIds::kImagesNext, ActionCode::kGoToPage, DemoIds::kTexPage},
       {DemoIds::kTexBack, ActionCode::kGoToPage, DemoIds::kImagesPage},
@@ -313,6 +322,15 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "action 20 \"Multiple action\" " + std::to_string(DemoIds::kStructureChain),
       "action 22 \"Move\" 1",
       "action 11 \"Show object\" " + std::to_string(DemoIds::kStructureGroup),
+      page(DemoIds::kMainWindow, DemoIds::kFamiliesPage),
+      "action 12 \"Hide object\" " + std::to_string(-DemoIds::kFamilyArray),
+      "action 59 \"Repeated action\" " + std::to_string(DemoIds::kHideLoop),
+      "action 59 \"Repeated action\" " + std::to_string(DemoIds::kShowLoop),
+      "action 9 \"Next page in sequence\" 0",
+      page(DemoIds::kMainWindow, DemoIds::kSequencePage),
+      "action 7 \"Previous page in sequence\" 0",
+      page(DemoIds::kMainWindow, DemoIds::kFamiliesPage),
+      page(DemoIds::kMainWindow, DemoIds::kSequencePage),
       page(DemoIds::kMainWindow, DemoIds::kImagesPage),
       "window open 2",
       page(DemoIds::kSecondWindow, DemoIds::kSecondPage),
@@ -321,11 +339,11 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "action 54 \"Set TeX highlight\" 520",
       "action 52 \"Clear TeX highlights\" 520",
       page(DemoIds::kMainWindow, DemoIds::kMediaPage),
-      "media open 701 0 2500",
-      "action 26 \"Highlight object\" 704",
-      "action 26 \"Highlight object\" 705",
-      "media open 702 0 2000",
-      "media done 702 2000 2000",
+      "media open 1101 0 2500",
+      "action 26 \"Highlight object\" 1104",
+      "action 26 \"Highlight object\" 1105",
+      "media open 1102 0 2000",
+      "media done 1102 2000 2000",
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "action 31 \"Set caption text\" 1",
       "window close 1",

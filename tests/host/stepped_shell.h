@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -110,10 +111,33 @@ class SteppedShell {
     return out;
   }
 
+  // The action lines since the last call, without the "(do nothing)" the
+  // window runs by itself (the run's whole trace stays).
+  std::vector<std::string> Actions() {
+    std::vector<std::string> lines = Lines("action ");
+    std::erase(lines, "action 0 \"(do nothing)\" 0");
+    const std::size_t seen = std::min(seen_actions_, lines.size());
+    seen_actions_ = lines.size();
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end());
+  }
+  bool HasError(const std::string& part) const {
+    for (const std::string& line : Lines("error "))
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+  // Clicks a control of the first window by name, then lets wait_ms pass.
+  void Click(const std::string& control, std::int64_t wait_ms = 1) {
+    EXPECT_TRUE(headless->clickControl(Form(), control)) << control;
+    Wait(wait_ms);
+  }
+
   ui::HeadlessBackend* headless = nullptr;
   std::unique_ptr<ui::Application> app;
   std::ostringstream trace;
   TStandardWindowFactory forms;
+
+ private:
+  std::size_t seen_actions_ = 0;
 };
 
 }  // namespace kv::test

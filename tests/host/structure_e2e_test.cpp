@@ -20,6 +20,7 @@
 #include "kinds/logic/tab.h"
 #include "kinds/visual/shape.h"
 #include "platform/ui/input.h"
+#include "played_rows.h"
 #include "stepped_shell.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
@@ -33,34 +34,8 @@ constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kPageA = 11;
 constexpr std::int32_t kPageB = 12;
 
-std::string Traced(int code, const char* name, std::int32_t id) {
-  return "action " + std::to_string(code) + " \"" + name + "\" " + std::to_string(id);
-}
 // "Clear page history" changes nothing on the page: it marks what ran.
 std::string Mark(std::int32_t id) { return Traced(38, "Clear page history", id); }
-RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0) {
-  return RxActionRef{code, id, 0, modifier};
-}
-
-// A borderless filled rectangle; click, when given, is its click action.
-LayerItem Block(std::int32_t id, int left, int top, int width, int height, std::int32_t colour,
-                RxActionRef click = {}, NamedRow more = {}) {
-  more["ID"] = id;
-  more["Name"] = "s" + std::to_string(id);
-  more["Left"] = left;
-  more["Top"] = top;
-  more["Width"] = width;
-  more["Height"] = height;
-  more["Options"] = std::int32_t{0};
-  more["BorderVisible"] = false;
-  more["InteriorVisible"] = true;
-  more["InteriorColour"] = colour;
-  more["ClickAction"] = click.Action;
-  more["ClickID"] = click.ID;
-  more["ClickModifier"] = click.Modifier;
-  return LayerItem{kKindShape, std::move(more), {}};
-}
-
 LayerItem GroupOf(std::int32_t id, std::vector<LayerItem> members, NamedRow more = {}) {
   more["ID"] = id;
   more["Name"] = "g" + std::to_string(id);
@@ -88,13 +63,6 @@ NamedRow Move(std::int32_t id, std::int32_t page, std::int32_t shape, std::int32
           {"Duration", duration},
           {"FinishAction", finish.Action},
           {"FinishID", finish.ID}};
-}
-
-std::vector<NamedRow> ById(std::vector<NamedRow> rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const NamedRow& a, const NamedRow& b) {
-    return a.at("ID").AsInt() < b.at("ID").AsInt();
-  });
-  return rows;
 }
 
 // A project of one window (client 400 by 300) and its pages.
@@ -206,29 +174,9 @@ class StructurePlayed : public ::testing::Test, public SteppedShell {
       throw std::runtime_error("object not on the page: " + std::to_string(id));
     return object->GetState();
   }
-  // The action lines since the last call (the run's whole trace stays).
-  std::vector<std::string> Actions() {
-    std::vector<std::string> lines = Lines("action ");
-    std::erase(lines, Traced(0, "(do nothing)", 0));  // what the window runs by itself
-    const std::size_t seen = std::min(seen_actions_, lines.size());
-    seen_actions_ = lines.size();
-    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end());
-  }
-  bool HasError(const std::string& part) const {
-    for (const std::string& line : Lines("error "))
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-  void Click(const std::string& control) {
-    EXPECT_TRUE(headless->clickControl(Form(), control)) << control;
-    Wait(1);
-  }
 
   ScratchFolder folder;
   StructureProject project;
-
- private:
-  std::size_t seen_actions_ = 0;
 };
 
 using TraceLines = std::vector<std::string>;

@@ -1,9 +1,10 @@
 // Layers of a page for fixtures: layered objects given bottom first, a
-// group holding its own members (bottom first), turned into the rows'
-// link columns. Each object's NextLayer pair names the one below and its
-// LastLayer pair the one above; (0, 0) ends the page's chain and (25, 0) a
-// group's, whose NextMember pair names its top member and LastMember its
-// bottom one. The page's FirstLayer names the top object.
+// group or an array family holding its own members (bottom first), turned
+// into the rows' link columns. Each object's NextLayer pair names the one
+// below and its LastLayer pair the one above; (0, 0) ends the page's chain
+// and (25, 0) a group's, (12, 0) a family's, whose NextMember pair names
+// its top member and LastMember its bottom one. Members of a group get its
+// GroupID. The page's FirstLayer names the top object.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +28,12 @@ struct LayerItem {
 // The (kind, ID) pair of the top item of a chain, (0, 0) when it is empty.
 using LayerPair = std::pair<std::int32_t, std::int32_t>;
 
-// Fills the link columns of items (and of the members of each group, with
-// its GroupID) in place; end is the pair that ends the chain: (0, 0) on a
-// page, (25, 0) in a group. Answers the top item's pair.
+// Fills the link columns of items (and of the members of each container)
+// in place; end is the pair that ends the chain: (0, 0) on a page, (25, 0)
+// in a group, (12, 0) in a family. Answers the top item's pair.
 inline LayerPair LinkLayers(std::vector<LayerItem>& items, LayerPair end = {0, 0}) {
   constexpr std::uint8_t kGroup = 25;
+  constexpr std::uint8_t kFamily = 12;
   for (std::size_t i = 0; i < items.size(); ++i) {
     LayerItem& item = items[i];
     const LayerPair below = i > 0 ? LayerPair{items[i - 1].kind, items[i - 1].id()} : end;
@@ -41,13 +43,15 @@ inline LayerPair LinkLayers(std::vector<LayerItem>& items, LayerPair end = {0, 0
     item.row["NextLayerID"] = below.second;
     item.row["LastLayerType"] = above.first;
     item.row["LastLayerID"] = above.second;
-    if (item.kind != kGroup) continue;
-    for (LayerItem& member : item.members) member.row["GroupID"] = item.id();
-    const LayerPair top = LinkLayers(item.members, {kGroup, 0});
+    if (item.kind != kGroup && item.kind != kFamily) continue;
+    const std::int32_t container = item.kind;
+    if (item.kind == kGroup)
+      for (LayerItem& member : item.members) member.row["GroupID"] = item.id();
+    const LayerPair top = LinkLayers(item.members, {container, 0});
     const LayerPair bottom = item.members.empty()
-                                 ? LayerPair{kGroup, 0}
+                                 ? LayerPair{container, 0}
                                  : LayerPair{item.members.front().kind, item.members.front().id()};
-    item.row["NextMemberType"] = item.members.empty() ? std::int32_t{kGroup} : top.first;
+    item.row["NextMemberType"] = item.members.empty() ? container : top.first;
     item.row["NextMemberID"] = item.members.empty() ? 0 : top.second;
     item.row["LastMemberType"] = bottom.first;
     item.row["LastMemberID"] = bottom.second;

@@ -5,23 +5,27 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "core/action_codes.h"
 #include "core/assignment_rule.h"
 #include "core/page.h"
+#include "core/page_sequence.h"
 #include "core/project.h"
 #include "core/window.h"
 #include "demo_media.h"
 #include "font_maker.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
+#include "kinds/logic/array_family.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/group.h"
 #include "kinds/logic/move.h"
 #include "kinds/logic/multiple_action.h"
 #include "kinds/logic/position.h"
+#include "kinds/logic/repeated_action.h"
 #include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
@@ -90,6 +94,12 @@ constexpr std::int32_t kRingCentre = 1;
 constexpr std::int32_t kBallIntoRing = 1;
 constexpr std::int32_t kChainFirst = 1;
 constexpr std::int32_t kFirstShapesTab = 1;
+
+// The grid page's family: the first of its nine indices and elements; the
+// first item of the page sequence.
+constexpr std::int32_t kFirstIndex = 1;
+constexpr std::int32_t kFirstElement = 1;
+constexpr std::int32_t kFirstSequenceItem = 1;
 
 // Stored colours are 0x00BBGGRR.
 constexpr std::int32_t kWhite = 0x00FFFFFF;
@@ -162,11 +172,13 @@ class Table {
 class PageObjects {
  public:
   PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
-              const LxFieldRecord& images, const LxFieldRecord& groups, const TxTexHelper& tex)
+              const LxFieldRecord& images, const LxFieldRecord& groups,
+              const LxFieldRecord& families, const TxTexHelper& tex)
       : captions_(TxCaption::kTable, captions),
         shapes_(TxShape::kTable, shapes),
         images_(TxImage::kTable, images),
         groups_(TxGroup::kTable, groups),
+        families_(TxArrayFamily::kTable, families),
         tex_(TxTex::kTable, tex.Fields()),
         tex_images_(TxTex::kImageTable, tex.ImageFields()) {}
 
@@ -179,6 +191,10 @@ class PageObjects {
   // A group of the page and its members, bottom first (made with Layer).
   void Group(std::int32_t page, NamedRow row, std::vector<test::LayerItem> members) {
     Add(page, test::LayerItem{TxGroup::kKind, std::move(row), std::move(members)});
+  }
+  // An array family of the page and its layered items, bottom first.
+  void Family(std::int32_t page, NamedRow row, std::vector<test::LayerItem> members) {
+    Add(page, test::LayerItem{TxArrayFamily::kKind, std::move(row), std::move(members)});
   }
   static test::LayerItem Layer(KindCode kind, NamedRow row) {
     return test::LayerItem{kind, std::move(row), {}};
@@ -236,7 +252,8 @@ class PageObjects {
   }
 
   std::string WriteInto(test::ProjectBuilder& builder) {
-    for (Table* table : {&captions_, &shapes_, &images_, &groups_, &tex_, &tex_images_}) {
+    for (Table* table :
+         {&captions_, &shapes_, &images_, &groups_, &families_, &tex_, &tex_images_}) {
       if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
     }
     return {};
@@ -251,6 +268,8 @@ class PageObjects {
         return shapes_;
       case TxGroup::kKind:
         return groups_;
+      case TxArrayFamily::kKind:
+        return families_;
       case TxTex::kKind:
         return tex_;
       default:
@@ -259,7 +278,7 @@ class PageObjects {
   }
   void Add(std::int32_t page, test::LayerItem item) { layers_[page].push_back(std::move(item)); }
 
-  Table captions_, shapes_, images_, groups_, tex_, tex_images_;
+  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
 };
 
@@ -415,6 +434,60 @@ void FillPages(PageObjects& objects) {
   objects.Button(structure, Ids::kStructureGo, 641, Box{260, 400, 120, 40}, "Go",
                  ActionCode::kMultipleAction, Ids::kStructureChain);
   objects.Button(structure, Ids::kStructureNext, 645, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kFamiliesPage);
+
+  // The grid page: nine tiles, the items of one array of a family laid out
+  // three rows to a column from (60, 160), one cell 70 by 56. A tile's click
+  // hides the array's tile at the current index, which the click makes its
+  // own; Hide all and Show all run repeated actions over the family.
+  const std::int32_t grid = Ids::kFamiliesPage;
+  objects.Shape(grid, Banner(700, grid, kTeal));
+  objects.Caption(grid,
+                  Text(710, grid, Box{20, 16, 600, 32}, "A grid of tiles", 20, true, kWhite, 1));
+  objects.Caption(grid, RegistryText(711, grid, Box{40, 90, 560, 60},
+                                     "Click a tile to hide it; Hide all and Show all visit every "
+                                     "tile in turn. Next steps on in the page sequence.",
+                                     kInkColour));
+  std::vector<test::LayerItem> tiles_of_grid;
+  const std::int32_t tile_colours[] = {kTeal, kRose, kGold};
+  for (std::int32_t v = 0; v < 9; ++v) {
+    NamedRow tile_row =
+        Placed(Ids::kFirstTile + v, "Tile " + std::to_string(v), grid, Box{0, 0, 60, 46});
+    tiles_of_grid.push_back(PageObjects::Layer(
+        TxShape::kKind, Merge(tile_row, {{"Options", std::int32_t{2}},
+                                         {"BorderVisible", true},
+                                         {"BorderColour", kNavy},
+                                         {"InteriorVisible", true},
+                                         {"InteriorColour", tile_colours[v % 3]},
+                                         {"ArrayElementID", kFirstElement + v},
+                                         {"ClickAction", Code(ActionCode::kHideObject)},
+                                         {"ClickID", -Ids::kFamilyArray},
+                                         {"ClickModifier", std::int32_t{TxShape::kKind}}})));
+  }
+  objects.Family(grid,
+                 Joined(Placed(Ids::kFamily, "Tiles", grid, Box{60, 160, 70, 56}),
+                        {{"DefaultIndexID", kFirstIndex}, {"GridLimit", std::int32_t{3}}}),
+                 std::move(tiles_of_grid));
+  objects.Button(grid, Ids::kFamiliesHideAll, 741, Box{420, 180, 160, 40}, "Hide all",
+                 ActionCode::kRepeatedAction, Ids::kHideLoop);
+  objects.Button(grid, Ids::kFamiliesShowAll, 743, Box{420, 240, 160, 40}, "Show all",
+                 ActionCode::kRepeatedAction, Ids::kShowLoop);
+  objects.Button(grid, Ids::kFamiliesNext, 745, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kNextPageInSequence, 0);
+
+  // The sequence's second page: Previous steps back to the grid, Next goes
+  // on to the images page.
+  const std::int32_t after = Ids::kSequencePage;
+  objects.Shape(after, Banner(800, after, kTeal));
+  objects.Caption(after, Text(810, after, Box{20, 16, 600, 32}, "The second page of a sequence", 20,
+                              true, kWhite, 1));
+  objects.Caption(after, RegistryText(811, after, Box{40, 90, 560, 60},
+                                      "Previous steps back to the grid, the page before this "
+                                      "one in the sequence.",
+                                      kInkColour));
+  objects.Button(after, Ids::kSequenceBack, 841, Box{20, 400, 120, 40}, "Previous",
+                 ActionCode::kPreviousPageInSequence, 0);
+  objects.Button(after, Ids::kSequenceNext, 843, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kImagesPage);
 
   // Images: natural size and stretched from the page's pack (the stretched
@@ -510,9 +583,9 @@ void FillPages(PageObjects& objects) {
   // words as the notes sound; another plays the video on the screen at the
   // right. The arrow keys seek the open clip and pause it.
   const std::int32_t av = Ids::kMediaPage;
-  objects.Shape(av, Banner(700, av, kTeal));
-  objects.Caption(av, Text(716, av, Box{20, 16, 600, 32}, "Sound and video", 20, true, kWhite, 1));
-  objects.Caption(av, RegistryText(717, av, Box{40, 80, 280, 90},
+  objects.Shape(av, Banner(1100, av, kTeal));
+  objects.Caption(av, Text(1116, av, Box{20, 16, 600, 32}, "Sound and video", 20, true, kWhite, 1));
+  objects.Caption(av, RegistryText(1117, av, Box{40, 80, 280, 90},
                                    "Play the sound: each word lights up as its note plays. Play "
                                    "the video: it shows on the screen. The arrow keys move the "
                                    "playing clip on or back and pause it.",
@@ -523,13 +596,13 @@ void FillPages(PageObjects& objects) {
         Text(id, av, Box{40 + 70 * i, 190, 64, 36}, kDemoNotes[i].word, 18, true, kNavy, 1);
     objects.Caption(av, Merge(word, {{"Highlight", true}, {"HighlightColour", kOrange}}));
   }
-  objects.Button(av, Ids::kPlaySound, 709, Box{40, 260, 140, 40}, "Play sound",
+  objects.Button(av, Ids::kPlaySound, 1109, Box{40, 260, 140, 40}, "Play sound",
                  ActionCode::kPlayMultimedia, Ids::kSound);
-  objects.Button(av, Ids::kPlayVideo, 711, Box{400, 300, 160, 40}, "Play video",
+  objects.Button(av, Ids::kPlayVideo, 1111, Box{400, 300, 160, 40}, "Play video",
                  ActionCode::kPlayMultimedia, Ids::kVideo);
-  objects.Button(av, Ids::kMediaBack, 713, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(av, Ids::kMediaBack, 1113, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kTexPage);
-  objects.Button(av, Ids::kMediaNext, 715, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(av, Ids::kMediaNext, 1115, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kGoodbyePage);
 
   // Goodbye: entering it sets the return value from its variable; its
@@ -675,6 +748,8 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<ShapeKind> shapes = RegisterShapeKind();
   const std::unique_ptr<ImageKind> images = RegisterImageKind();
   const std::unique_ptr<GroupKind> groups = RegisterGroupKind();
+  const std::unique_ptr<ArrayFamilyKind> families = RegisterArrayFamilyKind();
+  const std::unique_ptr<RepeatedActionKind> repeated = RegisterRepeatedActionKind();
   const std::unique_ptr<PositionKind> positions = RegisterPositionKind();
   const std::unique_ptr<MoveKind> moves = RegisterMoveKind();
   const std::unique_ptr<MultipleActionKind> multiples = RegisterMultipleActionKind();
@@ -800,12 +875,12 @@ std::string WriteDemoProject(const std::string& folder) {
   resources.Add({{"ID", Ids::kSoundFile},
                  {"Name", "Tune"},
                  {"FileType", std::int32_t{3}},
-                 {"Path", "wav\\701.wav"},
+                 {"Path", "wav\\1101.wav"},
                  {"InUse", true}});
   resources.Add({{"ID", Ids::kVideoFile},
                  {"Name", "Sunset video"},
                  {"FileType", std::int32_t{4}},
-                 {"Path", "avi\\702.avi"},
+                 {"Path", "avi\\1102.avi"},
                  {"InUse", true}});
   Table clips(multimedia->Helper().TableTag(), multimedia->Helper().Fields());
   Table sync_points(TxMultimedia::kSyncTable, multimedia->Helper().SyncFields());
@@ -841,7 +916,8 @@ std::string WriteDemoProject(const std::string& folder) {
   }
 
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
-                      images->Helper().Fields(), groups->Helper().Fields(), tex_objects->Helper());
+                      images->Helper().Fields(), groups->Helper().Fields(),
+                      families->Helper().Fields(), tex_objects->Helper());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
 
@@ -898,6 +974,60 @@ std::string WriteDemoProject(const std::string& folder) {
                    {"NextTab", i + 1 < std::size(figures) ? id + 1 : 0}});
   }
 
+  // The grid page's family: one array of tiles on the grid, nine indices
+  // of values 0 to 8 and one element per index; Hide all and Show all.
+  const TxArrayFamilyHelper& family_loader = families->Helper();
+  Table array_table(TxArrayFamily::kArrayTable, family_loader.ArrayFields());
+  array_table.Add({{"ID", Ids::kFamilyArray},
+                   {"OwnerID", Ids::kFamily},
+                   {"Name", "Tiles"},
+                   {"ItemType", std::int32_t{TxShape::kKind}},
+                   {"UseGrid", std::int32_t{1}}});
+  Table index_table(TxArrayFamily::kIndexTable, family_loader.IndexFields());
+  Table element_table(TxArrayFamily::kElementTable, family_loader.ElementFields());
+  for (std::int32_t v = 0; v < 9; ++v) {
+    index_table.Add({{"ID", kFirstIndex + v},
+                     {"OwnerID", Ids::kFamily},
+                     {"Name", std::to_string(v)},
+                     {"Index", v}});
+    element_table.Add({{"ID", kFirstElement + v},
+                       {"OwnerID", Ids::kFamily},
+                       {"Name", "Array " + std::to_string(Ids::kFamilyArray)},
+                       {"ArrayID", Ids::kFamilyArray},
+                       {"IndexID", kFirstIndex + v},
+                       {"ItemID", Ids::kFirstTile + v}});
+  }
+  Table loop_table(repeated->Helper().TableTag(), repeated->Helper().Fields());
+  for (const auto& [id, name, action] :
+       {std::tuple{Ids::kHideLoop, "Hide all", ActionCode::kHideObject},
+        std::tuple{Ids::kShowLoop, "Show all", ActionCode::kShowObject}}) {
+    loop_table.Add({{"ID", id},
+                    {"Name", name},
+                    {"PageID", Ids::kFamiliesPage},
+                    {"ArrayID", Ids::kFamily},
+                    {"ActionType", Code(action)},
+                    {"ActionID", -Ids::kFamilyArray},
+                    {"ActionModifier", std::int32_t{TxShape::kKind}}});
+  }
+
+  // The page sequence of the grid page and the page after it.
+  Table sequence_table(TxPageSequence::kTable, TxPageSequenceHelper::SequenceFields());
+  sequence_table.Add({{"ID", Ids::kSequence},
+                      {"Name", "Grid and after"},
+                      {"WindowID", Ids::kMainWindow},
+                      {"FirstItemID", kFirstSequenceItem}});
+  Table sequence_items(TxPageSequence::kItemTable, TxPageSequenceHelper::ItemFields());
+  sequence_items.Add({{"ID", kFirstSequenceItem},
+                      {"Name", "Grid"},
+                      {"OwnerID", Ids::kSequence},
+                      {"PageID", Ids::kFamiliesPage},
+                      {"NextID", kFirstSequenceItem + 1}});
+  sequence_items.Add({{"ID", kFirstSequenceItem + 1},
+                      {"Name", "After the grid"},
+                      {"OwnerID", Ids::kSequence},
+                      {"PageID", Ids::kSequencePage},
+                      {"NextID", std::int32_t{0}}});
+
   Table pages(page_loader.TableTag(), page_loader.Fields());
   const struct {
     std::int32_t id, window;
@@ -906,6 +1036,8 @@ std::string WriteDemoProject(const std::string& folder) {
   } page_rows[] = {{Ids::kWelcomePage, Ids::kMainWindow, "Welcome", kPaleBlue},
                    {Ids::kShapesPage, Ids::kMainWindow, "Shapes", kPaleGreen},
                    {Ids::kStructurePage, Ids::kMainWindow, "Moves and groups", kCream},
+                   {Ids::kFamiliesPage, Ids::kMainWindow, "A grid of tiles", kPaleBlue},
+                   {Ids::kSequencePage, Ids::kMainWindow, "After the grid", kPaleBlue},
                    {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
                    {Ids::kTexPage, Ids::kMainWindow, "TeX", kPaleGreen},
                    {Ids::kMediaPage, Ids::kMainWindow, "Sound and video", kCream},
@@ -924,6 +1056,7 @@ std::string WriteDemoProject(const std::string& folder) {
       row["StartModifier"] = std::int32_t{TxShape::kKind};
       row["FirstTab"] = kFirstShapesTab;
     }
+    if (p.id == Ids::kFamiliesPage || p.id == Ids::kSequencePage) row["PageSeqID"] = Ids::kSequence;
     if (p.id == Ids::kGoodbyePage) {
       row["StartAction"] = Code(ActionCode::kSetReturnValueAs);
       row["StartID"] = kResultVariable;
@@ -933,10 +1066,12 @@ std::string WriteDemoProject(const std::string& folder) {
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table : {&project, &windows, &pages, &colour_table, &resources, &variable_table,
-                       &variable_texts, &function_table, &assignment_table, &system_font_table,
-                       &tex_font_table, &position_table, &move_table, &multiple_table, &item_table,
-                       &tab_table, &clips, &sync_points, &screen_table}) {
+  for (Table* table :
+       {&project,        &windows,        &pages,          &colour_table,     &resources,
+        &variable_table, &variable_texts, &function_table, &assignment_table, &system_font_table,
+        &tex_font_table, &position_table, &move_table,     &multiple_table,   &item_table,
+        &tab_table,      &array_table,    &index_table,    &element_table,    &loop_table,
+        &sequence_table, &sequence_items, &clips,          &sync_points,      &screen_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -948,8 +1083,9 @@ std::string WriteDemoProject(const std::string& folder) {
   // beside the project.
   const test::BmpOptions bmp;
   for (const std::int32_t page :
-       {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kImagesPage,
-        Ids::kTexPage, Ids::kMediaPage, Ids::kGoodbyePage, Ids::kSecondPage}) {
+       {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
+        Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kGoodbyePage,
+        Ids::kSecondPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
     if (page == 0) {

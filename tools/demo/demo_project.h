@@ -3,10 +3,12 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of six pages (captions, shapes, images,
+// What it holds: a start window of nine pages (captions, shapes, images,
 // TeX text, sound and video; hover highlights and tab stops; navigation by
 // click and by Enter on a lit button; a page whose button runs a multiple
-// action that moves a ball and shows a group with a wipe), a second window
+// action that moves a ball and shows a group with a wipe; a grid of tiles,
+// an array family, that repeated actions hide and show, the first of a page
+// sequence of two pages stepped with next and previous), a second window
 // opened from the images page, and a last page that computes a product into
 // a caption when its Compute button is clicked and whose Finish button
 // closes the project. The TeX page's captions and its TeX object (text,
@@ -37,8 +39,10 @@ struct DemoIds {
   static constexpr std::int32_t kGoodbyePage = 4;
   static constexpr std::int32_t kTexPage = 5;
   static constexpr std::int32_t kStructurePage = 6;
-  static constexpr std::int32_t kMediaPage = 7;
+  static constexpr std::int32_t kFamiliesPage = 7;
+  static constexpr std::int32_t kSequencePage = 8;
   static constexpr std::int32_t kSecondPage = 10;
+  static constexpr std::int32_t kMediaPage = 11;
 
   // Buttons (shapes) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
@@ -53,10 +57,10 @@ struct DemoIds {
   static constexpr std::int32_t kTexNext = 506;        // to the sound and video page
   static constexpr std::int32_t kTexLight = 521;       // fixes the TeX link's highlight
   static constexpr std::int32_t kTexClear = 523;       // and clears it again
-  static constexpr std::int32_t kPlaySound = 708;      // "Play multimedia": the sound
-  static constexpr std::int32_t kPlayVideo = 710;      // "Play multimedia": the video
-  static constexpr std::int32_t kMediaBack = 712;      // to the TeX page
-  static constexpr std::int32_t kMediaNext = 714;      // to the goodbye page
+  static constexpr std::int32_t kPlaySound = 1108;     // "Play multimedia": the sound
+  static constexpr std::int32_t kPlayVideo = 1110;     // "Play multimedia": the video
+  static constexpr std::int32_t kMediaBack = 1112;     // to the TeX page
+  static constexpr std::int32_t kMediaNext = 1114;     // to the goodbye page
   static constexpr std::int32_t kFinish = 402;         // closes the project
   static constexpr std::int32_t kCompute = 406;        // sets the product caption
   static constexpr std::int32_t kProductText = 405;    // the caption it sets
@@ -72,6 +76,23 @@ struct DemoIds {
   static constexpr std::int32_t kStructureBack = 642;
   static constexpr std::int32_t kStructureNext = 644;
 
+  // The grid page: a family of nine tiles in three rows; a click on a tile
+  // hides the array's tile at the current index (its own, as the click
+  // makes it current); Hide all and Show all run repeated actions over the
+  // family; Next steps on in the page sequence, whose second page steps
+  // back with Previous or goes on to the images page.
+  static constexpr std::int32_t kFamily = 720;
+  static constexpr std::int32_t kFamilyArray = 721;
+  static constexpr std::int32_t kFirstTile = 701;  // tiles 701 to 709, index values 0 to 8
+  static constexpr std::int32_t kFamiliesHideAll = 740;
+  static constexpr std::int32_t kFamiliesShowAll = 742;
+  static constexpr std::int32_t kFamiliesNext = 744;
+  static constexpr std::int32_t kHideLoop = 760;
+  static constexpr std::int32_t kShowLoop = 761;
+  static constexpr std::int32_t kSequence = 1;
+  static constexpr std::int32_t kSequenceBack = 840;
+  static constexpr std::int32_t kSequenceNext = 842;
+
   // The images of the images page.
   static constexpr std::int32_t kNaturalImage = 301;    // natural size, from the pack
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
@@ -86,17 +107,18 @@ struct DemoIds {
 
   // The sound and video page: the two multimedia items, the video screen,
   // the words the sound's sync points light (one per note), and the
-  // resource rows of the media files (wav/701.wav, avi/702.avi).
-  static constexpr std::int32_t kSound = 701;
-  static constexpr std::int32_t kVideo = 702;
-  static constexpr std::int32_t kScreen = 703;
-  static constexpr std::int32_t kFirstWord = 704;  // 704 to 707
-  static constexpr std::int32_t kSoundFile = 701;
-  static constexpr std::int32_t kVideoFile = 702;
+  // resource rows of the media files (wav/1101.wav, avi/1102.avi).
+  static constexpr std::int32_t kSound = 1101;
+  static constexpr std::int32_t kVideo = 1102;
+  static constexpr std::int32_t kScreen = 1103;
+  static constexpr std::int32_t kFirstWord = 1104;  // 1104 to 1107
+  static constexpr std::int32_t kSoundFile = 1101;
+  static constexpr std::int32_t kVideoFile = 1102;
 
   // Every page of the project.
-  static constexpr std::int32_t kPages[] = {kWelcomePage, kShapesPage, kStructurePage, kImagesPage,
-                                            kTexPage,     kMediaPage,  kGoodbyePage,   kSecondPage};
+  static constexpr std::int32_t kPages[] = {
+      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage,
+      kImagesPage,  kTexPage,    kMediaPage,     kGoodbyePage,  kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an
