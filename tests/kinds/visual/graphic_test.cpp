@@ -33,6 +33,12 @@ constexpr std::int32_t kBlueId = 2;
 constexpr std::uint32_t kRed = 0x00FF0000;  // as pixels, 0x00RRGGBB
 constexpr std::uint32_t kBlue = 0x000000FF;
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 class Graphics : public RegistryTest {
  protected:
   void Add(const char* table, const LxFieldRecord& columns, std::vector<NamedRow> rows) {
@@ -324,10 +330,17 @@ TEST_F(Graphics, PlainTextsSpaceByFivePixelsAndTeXTextsAreTypesetOverTheCanvas) 
   Add(TxSystemText::kTable, TxSystemText::Columns(),
       {{{"ID", std::int32_t{1}}, {"Name", "T"}, {"Text", "ll"}, {"SysFontID", 1}},
        {{"ID", std::int32_t{2}}, {"Name", "T"}, {"Text", "l l"}, {"SysFontID", 1}},
-       {{"ID", std::int32_t{3}},
-        {"Name", "T"},
-        {"TeXname", "T"},
-        {"Text", "ab"},
+       {{"ID", std::int32_t{3}}, {"Name", "T"}, {"TeXname", "T"}, {"Text", "ab"}, {"SysFontID", 1}},
+       // 80 references to a text of 240 letters: one line of 19,200 glyphs.
+       {{"ID", std::int32_t{4}},
+        {"Name", "Wide"},
+        {"TeXname", "W"},
+        {"Text", Repeated("\\V", 80)},
+        {"SysFontID", 1}},
+       {{"ID", std::int32_t{5}},
+        {"Name", "Letters"},
+        {"TeXname", "V"},
+        {"Text", std::string(240, 'a')},
         {"SysFontID", 1}}});
   OpenProject();
   const auto rightmost = [&] {
@@ -359,6 +372,13 @@ TEST_F(Graphics, PlainTextsSpaceByFivePixelsAndTeXTextsAreTypesetOverTheCanvas) 
   EXPECT_EQ(page.pixel(10, 5), 0x00FFFFFFu);
   EXPECT_EQ(page.pixel(5, 30), kPaper);
   EXPECT_FALSE(HasErrorLine(utils, "TeX error"));
+
+  // A text wider than any picture may be is a TeX error; the canvas stays
+  // as it was.
+  page.fill(kPaper);
+  Draw<TxSystemText>(4, 5, 5);
+  EXPECT_TRUE(HasErrorLine(utils, "TeX error"));
+  EXPECT_EQ(page.pixel(5, 5), kPaper);
 }
 
 TEST_F(Graphics, GraphicsDrawTheirItemsAtOffsetsTheFirstOnTop) {
