@@ -69,7 +69,7 @@ NamedRow Loop(std::int32_t id, std::int32_t page, std::int32_t family, RxActionR
 class FamilyProject {
  public:
   void Page(std::int32_t id, NamedRow columns, std::vector<LayerItem> layers) {
-    pages_.push_back({id, std::move(columns), std::move(layers)});
+    pages_.push_back({id, std::move(columns), std::move(layers), true});
   }
   // A family's arrays, indices and elements; each element's item is a shape
   // member of the family given to Page.
@@ -122,30 +122,12 @@ class FamilyProject {
     const auto assignment_kind = RegisterAssignmentKind();
     const auto multiple_kind = RegisterMultipleActionKind();
     ProjectRows rows;
-    std::map<std::uint8_t, std::vector<NamedRow>> layered;
-    for (PageSpec& page : pages_) {
-      NamedRow row = page.columns;
-      row["Colour"] = kPaper;
-      const LayerPair top = LinkLayers(page.layers);
-      row["FirstLayerType"] = top.first;
-      row["FirstLayerID"] = top.second;
-      std::map<std::uint8_t, std::vector<NamedRow>> own;
-      CollectLayerRows(page.layers, own);
-      for (auto& [kind, list] : own) {
-        for (NamedRow& object : list) {
-          object["PageID"] = page.id;
+    auto layered =
+        AddPlayedPages(rows, pages_, kPaper, {}, [&](std::uint8_t kind, NamedRow& object) {
           const auto element = element_of_.find(object.at("ID").AsInt());
           if (kind == kKindShape && element != element_of_.end())
             object["ArrayElementID"] = element->second;
-          layered[kind].push_back(std::move(object));
-        }
-      }
-      rows.Page(page.id, 1, "Page " + std::to_string(page.id), std::move(row));
-    }
-    rows.Window(1, pages_.front().id,
-                {{"Width", std::int32_t{406}},
-                 {"Height", std::int32_t{327}},
-                 {"Position", std::int32_t{0}}});
+        });
     rows.project["Version"] = kVersion;
     ProjectBuilder builder = rows.Builder();
     builder.ContentVersion(kVersion);
@@ -165,27 +147,11 @@ class FamilyProject {
             ById(sequences));
     AddRows(builder, TxPageSequence::kItemTable, TxPageSequenceHelper::ItemFields(),
             ById(sequence_items));
-    const std::string path = folder + "families.kvq";
-    const std::vector<std::uint8_t> bytes = builder.Build();
-    FILE* file = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return {};
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) return {};
-    for (const PageSpec& page : pages_) {
-      PackBuilder pack;
-      pack.Version(kVersion);
-      if (pack.WriteTo(folder, std::to_string(page.id) + ".kvp").empty()) return {};
-    }
-    return path;
+    return WritePlayedProject(folder, "families.kvq", builder.Build(), pages_, kVersion);
   }
 
  private:
-  struct PageSpec {
-    std::int32_t id;
-    NamedRow columns;
-    std::vector<LayerItem> layers;
-  };
-  std::vector<PageSpec> pages_;
+  std::vector<PlayedPage> pages_;
   std::map<std::int32_t, std::int32_t> element_of_;
 };
 

@@ -97,31 +97,10 @@ class StructureProject {
     const auto multiple_kind = RegisterMultipleActionKind();
     const auto tab_kind = RegisterTabKind();
     ProjectRows rows;
-    std::map<std::uint8_t, std::vector<NamedRow>> layered;
-    for (PageSpec& page : pages_) {
-      NamedRow row = page.columns;
-      row["Colour"] = kPaper;
+    auto layered = AddPlayedPages(rows, pages_, kPaper, [&](const PlayedPage& page, NamedRow& row) {
       if (first_tab_.count(page.id)) row["FirstTab"] = first_tab_[page.id];
       if (!row.count("FirstTab")) row["FirstTab"] = 0;
-      if (page.link) {
-        const LayerPair top = LinkLayers(page.layers);
-        row["FirstLayerType"] = top.first;
-        row["FirstLayerID"] = top.second;
-      }
-      std::map<std::uint8_t, std::vector<NamedRow>> own;
-      CollectLayerRows(page.layers, own);
-      for (auto& [kind, list] : own) {
-        for (NamedRow& object : list) {
-          object["PageID"] = page.id;
-          layered[kind].push_back(std::move(object));
-        }
-      }
-      rows.Page(page.id, 1, "Page " + std::to_string(page.id), std::move(row));
-    }
-    rows.Window(1, pages_.front().id,
-                {{"Width", std::int32_t{406}},
-                 {"Height", std::int32_t{327}},
-                 {"Position", std::int32_t{0}}});
+    });
     rows.project["Version"] = kVersion;
     ProjectBuilder builder = rows.Builder();
     builder.ContentVersion(kVersion);
@@ -133,32 +112,11 @@ class StructureProject {
     AddRows(builder, TxMultipleAction::kItemTable, multiple_kind->Helper().ItemFields(),
             ById(items));
     AddKindRows(builder, tab_kind->Helper(), ById(tabs));
-    const std::string path = folder + "structure.kvq";
-    if (WriteTestFileTo(path, builder.Build())) return {};
-    for (const PageSpec& page : pages_) {
-      PackBuilder pack;
-      pack.Version(kVersion);
-      if (pack.WriteTo(folder, std::to_string(page.id) + ".kvp").empty()) return {};
-    }
-    return path;
+    return WritePlayedProject(folder, "structure.kvq", builder.Build(), pages_, kVersion);
   }
 
  private:
-  struct PageSpec {
-    std::int32_t id;
-    NamedRow columns;
-    std::vector<LayerItem> layers;
-    bool link;
-  };
-  // True on failure.
-  static bool WriteTestFileTo(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return true;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) != 0 || !ok;
-  }
-
-  std::vector<PageSpec> pages_;
+  std::vector<PlayedPage> pages_;
   std::map<std::int32_t, std::int32_t> first_tab_;
   std::int32_t next_tab_ = 1;
 };
