@@ -14,6 +14,7 @@
 #include "core/visible_helper.h"
 #include "core/window.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/input_box.h"
 #include "kinds/logic/answer_checker.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/conditional_action.h"
@@ -151,8 +152,9 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
-  for (const char* name :
-       {"TxPageSequenceHelper", "TxInputBoxHelper", "TxSliderHelper", "TxVideoScreenHelper"})
+  specs.push_back(NotBuilt("TxPageSequenceHelper"));
+  specs.push_back(Registered("TxInputBoxHelper", &RegisterInputBoxKind));
+  for (const char* name : {"TxSliderHelper", "TxVideoScreenHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {

@@ -1,8 +1,10 @@
 #pragma once
 // The plain controls: transparent mouse catchers, panels, labels, buttons,
 // progress bars and one-line edit boxes.
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/text/font.h"
 #include "platform/ui/control.h"
@@ -87,9 +89,20 @@ class ProgressBar : public Control {
   int position_ = 0;
 };
 
-// A one-line edit box: typed characters go in at the caret; Backspace,
-// Delete, Left, Right, Home and End edit and move. onChange follows every
-// change of the text.
+// Selection and clipboard keys shared by the edit controls: Ctrl+A, C, X,
+// V (and Shift+Delete, Ctrl+Insert, Shift+Insert).
+enum class EditCommand : uint8_t { None, SelectAll, Copy, Cut, Paste };
+EditCommand editCommandOf(int key, ShiftState shift);
+// Keeps the printable characters of typed or pasted text (the 8-bit code
+// page: bytes from 32 up except 127); with keepLineBreaks, CR LF, CR and LF
+// become one LF and tabs stay.
+std::string printableText(std::string_view text, bool keepLineBreaks);
+
+// A one-line edit box: typed characters go in at the caret, replacing the
+// selection; Backspace, Delete, Left, Right, Home and End edit and move
+// (with Shift they select); the mouse places the caret and drags a
+// selection; the clipboard keys copy, cut and paste. The text never grows
+// beyond the maximum length. onChange follows every change of the text.
 class EditBox : public Control {
  public:
   using Control::Control;
@@ -97,20 +110,50 @@ class EditBox : public Control {
   void setText(std::string text);
   // 0: no limit.
   size_t maxLength() const { return maxLength_; }
-  void setMaxLength(size_t length) { maxLength_ = length; }
+  void setMaxLength(size_t length);
   size_t caret() const { return caret_; }
+  // The selection runs from the anchor to the caret.
+  size_t selectionStart() const { return std::min(anchor_, caret_); }
+  size_t selectionLength() const { return caret_ > anchor_ ? caret_ - anchor_ : anchor_ - caret_; }
+  std::string selectedText() const { return text_.substr(selectionStart(), selectionLength()); }
+  void select(size_t start, size_t length);
+
+  // Looks: the font with its colour (stored colour 0x00BBGGRR), the
+  // background (an RGB pixel), a sunken border or none.
+  void setFont(const text::FontSpec& font, uint32_t colour);
+  const text::FontSpec& font() const { return font_; }
+  void setBackground(uint32_t rgb);
+  void setBorder(bool on);
+  bool border() const { return border_; }
+  // The height the font needs: its line and the border's pixels.
+  int fittingHeight() const;
+
   std::function<void(EditBox&)> onChange;
 
   bool canFocus() const override { return true; }
   bool handleKey(int key, ShiftState shift) override;
   void handleText(const std::string& text) override;
+  void mousePressed(Point p, ShiftState shift) override;
+  void mouseDragged(Point p) override;
   void paint(gfx::Bitmap& target, Rect r) override;
+  std::optional<std::string> heldText() const override { return text_; }
 
  private:
   void edited();
+  // Replaces the selection with text (cut to the room the limit leaves).
+  void replaceSelection(std::string_view text);
+  void moveCaret(size_t to, bool extend);
+  size_t offsetAt(int x) const;
+  int textLeft() const;
   std::string text_;
   size_t maxLength_ = 0;
   size_t caret_ = 0;
+  size_t anchor_ = 0;
+  int scroll_ = 0;  // pixels of the text scrolled off to the left
+  text::FontSpec font_{"MS Sans Serif", 8};
+  uint32_t colour_ = 0;
+  uint32_t background_ = 0x00FFFFFF;
+  bool border_ = true;
 };
 
 }  // namespace kv::ui
