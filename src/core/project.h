@@ -180,6 +180,8 @@ class TxProject : public TxEntityOwner {
   void SetFonts(TxProjectFonts* fonts) { fonts_ = fonts; }
   // The settings object; with none the project uses its own default one.
   void SetIni(TxIni* ini) { ini_ = ini; }
+  // The settings object given, else one of the project's own.
+  TxIni& Ini();
 
   // ---- Open and close ----
   void InitDefaults();
@@ -312,7 +314,6 @@ class TxProject : public TxEntityOwner {
   void RemoveStates(KindCode kind, std::int32_t scope, std::int32_t owner_id,
                     const ElementOwnerTest& element_owners,
                     TxCustomList<RxRegistryRecord>& registry);
-  TxIni& Ini();
   const RxCursorSpec& FillCursor(RxCursorSpec& spec, int type_column, int id_column);
   // Frees the window of record index after telling it its form has closed.
   void DropWindowRecord(int index);

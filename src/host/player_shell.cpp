@@ -26,8 +26,11 @@
 #include "kinds/visual/click_drag.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
+#include "kinds/visual/list_box.h"
+#include "kinds/visual/scroll_box.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "kinds/visual/text_box.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -163,13 +166,14 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back({"TxFontHelper", [](SingletonContext& c) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<FontSingleton>(c.project);
                    }});
-  for (const char* name :
-       {"TxListHelper", "TxScrollHelper", "TxTabHelper", "TxGroupHelper", "TxAnimationHelper"})
+  specs.push_back(Registered("TxListHelper", &RegisterListBoxKind));
+  specs.push_back(Registered("TxScrollHelper", &RegisterScrollBoxKind));
+  for (const char* name : {"TxTabHelper", "TxGroupHelper", "TxAnimationHelper"})
     specs.push_back(NotBuilt(name));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
-  specs.push_back(NotBuilt("TxTextBoxHelper"));
+  specs.push_back(Registered("TxTextBoxHelper", &RegisterTextBoxKind));
   specs.push_back(NotBuilt("TxPanoramaHelper"));
   specs.push_back(NotBuilt("TxArrayFamilyHelper"));
   // The action utilities are stateless and get no instance; the answer

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -20,7 +21,16 @@
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "kinds/visual/list_box.h"
+#include "kinds/visual/text_box.h"
+#include "platform/os/file_system.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/rich_edit.h"
+#include "store/ini.h"
 #include "store/resource.h"
+#include "support/error_lines.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
 
@@ -36,6 +46,25 @@ struct WindowedProject {
   std::map<KindCode, std::vector<NamedRow>> objects;
   std::vector<NamedRow> variables, texts, functions, conditionals, resources;
   std::map<std::int32_t, std::vector<std::pair<std::string, std::string>>> pack_files;
+  std::vector<Row> tabs;
+
+  // A text resource (FileType 5 txt, 6 rtf) in the page's pack.
+  void Text(std::int32_t page, std::int32_t id, int type, const std::string& content) {
+    resources.push_back({{"ID", id}, {"Name", "Text"}, {"FileType", std::int32_t{type}}});
+    pack_files[page].push_back({std::to_string(id) + (type == 6 ? ".rtf" : ".txt"), content});
+  }
+  // The page's tab chain: (kind, ID) per stop.
+  void Tabs(std::int32_t page, std::vector<std::pair<KindCode, std::int32_t>> stops) {
+    const std::int32_t first = static_cast<std::int32_t>(tabs.size()) + 1;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      const std::int32_t id = first + static_cast<std::int32_t>(i);
+      tabs.push_back(Row{Variant(id), Variant("Tab"), Variant(std::int32_t{stops[i].first}),
+                         Variant(stops[i].second),
+                         Variant(i + 1 < stops.size() ? id + 1 : std::int32_t{0})});
+    }
+    for (NamedRow& p : rows.pages)
+      if (p.at("ID").AsInt() == page) p["FirstTab"] = first;
+  }
 
   // A caption button on page that runs an action (the page's only layer).
   void Button(std::int32_t id, std::int32_t page, int code, std::int32_t target) {
@@ -60,6 +89,8 @@ struct WindowedProject {
   std::string Write(const std::string& folder) const {
     const std::unique_ptr<CaptionKind> caption_kind = RegisterCaptionKind();
     const std::unique_ptr<InputBoxKind> input_kind = RegisterInputBoxKind();
+    const std::unique_ptr<ListBoxKind> list_kind = RegisterListBoxKind();
+    const std::unique_ptr<TextBoxKind> text_kind = RegisterTextBoxKind();
     ProjectBuilder b = rows.Builder();
     TxVariableHelper variable_loader;
     AddKindRows(b, variable_loader, variables);
@@ -71,6 +102,11 @@ struct WindowedProject {
         AddKindRows(b, *loader, table);
     TxResourceHelper resource_loader;
     AddRows(b, TxResourceHelper::kTable, resource_loader.Fields(), resources);
+    b.AddTable(TxEntity::TableTagOfKind(kKindTabItem),
+               {Column("ID", kFieldInteger), Column("Name", kFieldString, 40),
+                Column("ItemType", kFieldSmallInt), Column("ItemID", kFieldInteger),
+                Column("NextTab", kFieldInteger)},
+               tabs);
     const std::string path = folder + "project.kvq";
     const std::vector<std::uint8_t> bytes = b.Build();
     std::ofstream(path, std::ios::binary)
@@ -199,6 +235,188 @@ TEST_F(WindowedPlayed, EnterInAnInputBoxRunsItsFinishActionWhichChecksTheTypedAn
                       "action 5 \"Go to page\" 2",
                       "page 1 2"};
   EXPECT_EQ(lines, want);
+}
+
+NamedRow Windowed(std::int32_t id, std::int32_t page, int left, int top, int width, int height,
+                  NamedRow more = {}) {
+  more["ID"] = id;
+  more["Name"] = "Object " + std::to_string(id);
+  more["PageID"] = page;
+  more["Left"] = left;
+  more["Top"] = top;
+  more["Width"] = width;
+  more["Height"] = height;
+  more["Visible"] = true;
+  return more;
+}
+
+TEST_F(WindowedPlayed, AListBoxListsTheWindowsHistoryPagesAndGoesToThem) {
+  WindowedProject p;
+  p.rows.Window(1, 1)
+      .Page(1, 1, "beta", {{"History", true}})
+      .Page(2, 1, "Alpha", {{"History", true}})
+      .Page(3, 1, "gamma", {{"History", true}})
+      .Page(4, 1, "hidden", {{"History", false}})
+      .Page(5, 2, "other window", {{"History", true}});
+  p.rows.Window(2, 5);
+  // Two lines of entries; a click below them runs the selected one.
+  p.objects[kKindListBox] = {Windowed(20, 1, 10, 10, 150, 200)};
+  p.Tabs(1, {{kKindListBox, 20}});
+  const Lines lines = Play(p,
+                           "controls\n"
+                           "key tab\n"
+                           "key down\n"
+                           "key down\n"
+                           "controls\n"
+                           "key up\n"
+                           "key enter\n"
+                           "wait 10\n"
+                           "click Lbx20\n"
+                           "wait 10\n",
+                           {"control Lbx", "page", "action 5"});
+  // The first entry is selected after building and the build runs nothing;
+  // the keys move the selection without running it; Enter and a click do.
+  const Lines want = {"page 1 1",
+                      "control Lbx20 10,10,150,200 \"Alpha\"",
+                      "control Lbx20 10,10,150,200 \"gamma\"",
+                      "action 5 \"Go to page\" 1",
+                      "page 1 1",
+                      "action 5 \"Go to page\" 2",
+                      "page 1 2"};
+  EXPECT_EQ(lines, want);
+}
+
+// The player shell in this process, so that a test can reach the settings
+// object and the controls.
+class TextBoxes : public ::testing::Test {
+ protected:
+  void Play(const WindowedProject& project, std::vector<std::function<void()>> steps) {
+    const std::string path = project.Write(folder.Path());
+    auto backend = std::make_unique<ui::HeadlessBackend>();
+    headless = backend.get();
+    app = std::make_unique<ui::Application>(std::move(backend));
+    ShellLaunch launch;
+    launch.Location = path;
+    launch.FolderURL = folder.Path();
+    launch.LocalFolder = folder.Path();
+    ShellReturnRecord record;
+    TSplash shell(*app, launch, record);
+    TStandardWindowFactory forms;
+    shell.SetWindowFormFactory(&forms);
+    steps.insert(steps.begin(), [this] { headless->waitFor(5); });
+    std::size_t next = 0;
+    headless->setDriver([&](ui::HeadlessBackend&) {
+      if (next >= steps.size() || HasFatalFailure()) return false;
+      steps[next++]();
+      return true;
+    });
+    shell.ShowModal();
+    headless->setDriver(nullptr);
+    EXPECT_EQ(next, steps.size());
+  }
+  TStandardWindow& Window() {
+    return *dynamic_cast<TStandardWindow*>(Project()->Windows().Get(0).Window->Form());
+  }
+  ui::RichEdit* Edit(std::int32_t id) {
+    auto* box = dynamic_cast<TxTextBox*>(Window().Active()->FindItem(kKindTextBox, id));
+    return box != nullptr ? box->Edit() : nullptr;
+  }
+  void Type(const std::string& text) { headless->typeText(Window().PlatformForm(), text); }
+  void GoTo(std::int32_t page) {
+    Window().Event()->RunAction(RxActionRef{5, page, 0, 0});
+    headless->waitFor(10);
+  }
+  std::string Saved(std::int32_t id, const char* extension) {
+    const auto bytes =
+        os::ReadWholeFile(folder.Path() + extension + "\\" + std::to_string(id) + "." + extension);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("(none)");
+  }
+
+  // Page 1: text box 5 shows rich text and may be edited, text box 6 shows
+  // plain text read-only; page 2 is empty.
+  WindowedProject TwoBoxes() {
+    WindowedProject p;
+    p.rows.Window(1, 1).Page(1, 1, "Texts").Page(2, 1, "Empty");
+    p.objects[kKindTextBox] = {
+        Windowed(5, 1, 10, 10, 200, 80, {{"FileID", std::int32_t{60}}, {"ReadOnly", false}}),
+        Windowed(6, 1, 10, 100, 200, 80, {{"FileID", std::int32_t{61}}})};
+    p.Text(1, 60, 6, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\b Bold\\b0  text\\par second}");
+    p.Text(1, 61, 5, "line one\r\nline two\r\n");
+    return p;
+  }
+
+  ScratchFolder folder;
+  ui::HeadlessBackend* headless = nullptr;
+  std::unique_ptr<ui::Application> app;
+};
+
+TEST_F(TextBoxes, RichAndPlainTextLoadAndAnEditIsSavedOnlyWithTheHistoryOn) {
+  Play(TwoBoxes(), {[&] {
+                      ASSERT_TRUE(Edit(5) && Edit(6));
+                      EXPECT_EQ(Edit(5)->plainText(), "Bold text\nsecond");
+                      EXPECT_TRUE(Edit(5)->richText().styleAt(0).bold);
+                      EXPECT_FALSE(Edit(5)->richText().styleAt(5).bold);
+                      EXPECT_EQ(Edit(6)->plainText(), "line one\nline two\n");
+                      Project()->Ini().SetHistory(true, folder.Path());
+                      Edit(6)->setFocus();
+                      Type("no");  // read-only: nothing changes, nothing is saved
+                    },
+                    [&] {
+                      Edit(5)->setFocus();
+                      Type("X");
+                    },
+                    [&] {
+                      EXPECT_EQ(Edit(6)->plainText(), "line one\nline two\n");
+                      EXPECT_EQ(Edit(5)->plainText(), "XBold text\nsecond");
+                      GoTo(2);
+                    },
+                    [&] {
+                      const std::string saved = Saved(60, "rtf");
+                      EXPECT_EQ(saved.rfind("{\\rtf1", 0), 0u) << saved;
+                      EXPECT_EQ(text::readRtf(saved, text::CharStyle{}).chars(),
+                                "XBold text\nsecond");
+                      EXPECT_EQ(Saved(61, "txt"), "(none)");
+                      // The evaluator's operand: the file is in the saved-state folder.
+                      TxEvent event;
+                      EXPECT_TRUE(event.EvalBoolean({kOperandTextFile, 5, 0}));
+                      EXPECT_FALSE(event.EvalBoolean({kOperandTextFile, 6, 0}));
+                      GoTo(1);
+                    },
+                    [&] {
+                      // A saved text is not read back from a packed project.
+                      EXPECT_EQ(Edit(5)->plainText(), "Bold text\nsecond");
+                      Project()->Ini().SetHistory(false, folder.Path());
+                      Edit(5)->setFocus();
+                      Type("Y");
+                    },
+                    [&] { GoTo(2); },
+                    [&] {
+                      EXPECT_EQ(text::readRtf(Saved(60, "rtf"), text::CharStyle{}).chars(),
+                                "XBold text\nsecond");
+                    }});
+}
+
+TEST_F(TextBoxes, AFailedSaveLogsAnErrorLineAndAMissingTextShowsTheBox) {
+  WindowedProject p = TwoBoxes();
+  p.objects[kKindTextBox].push_back(
+      Windowed(7, 1, 10, 190, 200, 20, {{"FileID", std::int32_t{62}}}));
+  p.resources.push_back(
+      {{"ID", std::int32_t{62}}, {"Name", "Gone"}, {"FileType", std::int32_t{5}}});
+  // A folder where the saved file would go: the rename fails.
+  std::filesystem::create_directories(folder.Path() + "rtf/60.rtf/inside");
+  Play(p, {[&] {
+             ASSERT_EQ(headless->boxes().size(), 1u);
+             EXPECT_EQ(headless->boxes()[0].caption, "Problem opening file");
+             EXPECT_EQ(Edit(7)->plainText(), "");
+             Project()->Ini().SetHistory(true, folder.Path());
+             Edit(5)->setFocus();
+             Type("Z");
+           },
+           [&] { GoTo(2); },
+           [&] {
+             EXPECT_TRUE(HasErrorLine(*Utils(), "Problem saving file "));
+             EXPECT_TRUE(std::filesystem::is_directory(folder.Path() + "rtf/60.rtf/inside"));
+           }});
 }
 
 }  // namespace
