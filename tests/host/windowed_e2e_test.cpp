@@ -3,6 +3,7 @@
 // checked by their trace (the actions run, what the controls hold).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,9 +26,12 @@
 #include "kinds/visual/text_box.h"
 #include "platform/os/file_system.h"
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/rich_edit.h"
+#include "platform/ui/sdl/sdl_backend.h"
+#include "platform/ui/timer.h"
 #include "store/ini.h"
 #include "store/resource.h"
 #include "support/error_lines.h"
@@ -417,6 +421,75 @@ TEST_F(TextBoxes, AFailedSaveLogsAnErrorLineAndAMissingTextShowsTheBox) {
              EXPECT_TRUE(HasErrorLine(*Utils(), "Problem saving file "));
              EXPECT_TRUE(std::filesystem::is_directory(folder.Path() + "rtf/60.rtf/inside"));
            }});
+}
+
+// A real window: a click gives the input box the focus, typed characters
+// arrive as SDL's text input and Enter runs the box's Finish action.
+TEST(SdlVisual, TypingIntoAnInputBoxOfARealWindowAndEnterFinishesIt) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  ScratchFolder folder;
+  WindowedProject project;
+  project.rows.Window(1, 1).Page(1, 1, "Question");
+  // Finish: "Close project".
+  project.objects[kKindInputBox] = {
+      InputBox(6, 1, 40, "", {{"FinishAction", std::int32_t{1}}, {"FinishID", std::int32_t{0}}})};
+  ShellLaunch launch;
+  launch.Location = project.Write(folder.Path());
+  launch.FolderURL = folder.Path();
+  launch.LocalFolder = folder.Path();
+  auto backend = std::make_unique<ui::SdlBackend>();
+  ui::SdlBackend* sdl = backend.get();
+  ui::Application app(std::move(backend));
+  std::ostringstream trace;
+  app.trace().setOutput(&trace);
+  ShellReturnRecord record;
+  TStandardWindowFactory forms;
+  std::string typed;
+  {
+    TSplash shell(app, launch, record);
+    shell.SetWindowFormFactory(&forms);
+    int stage = 0;
+    ui::Timer step(nullptr, "type", 100);
+    step.setOnTick([&](ui::Timer& t) {
+      TxProject* p = Project();
+      if (p == nullptr || p->Windows().Count() == 0) return;
+      auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
+      if (w == nullptr || w->PageID() != 1) return;
+      auto* box = dynamic_cast<TxInputBox*>(w->Active()->FindItem(kKindInputBox, 6));
+      if (box == nullptr || box->Edit() == nullptr) return;
+      switch (stage) {
+        case 0:
+          sdl->injectClick(w->PlatformForm(), 50, 50);
+          stage = 1;
+          break;
+        case 1:
+          if (!box->Edit()->focused()) return;
+          sdl->injectText(w->PlatformForm(), "x+1");
+          stage = 2;
+          break;
+        case 2:
+          typed = box->InputText();
+          if (typed != "x+1") return;
+          sdl->injectKey(w->PlatformForm(), ui::key::kEnter);
+          stage = 3;
+          t.setEnabled(false);
+          break;
+        default:
+          break;
+      }
+    });
+    step.setEnabled(true);
+    ui::Timer give_up(nullptr, "give up", 10000);
+    give_up.setOnTick([&](ui::Timer& t) {
+      t.setEnabled(false);
+      if (TxProject* p = Project()) p->CloseProject();
+    });
+    give_up.setEnabled(true);
+    shell.ShowModal();
+  }
+  app.trace().setOutput(nullptr);
+  EXPECT_EQ(typed, "x+1");
+  EXPECT_NE(trace.str().find("action 1 \"Close project\" 0\n"), std::string::npos) << trace.str();
 }
 
 }  // namespace

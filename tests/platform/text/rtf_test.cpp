@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/text/rich_text.h"
+#include "support/fuzz_seeds.h"
 
 namespace kv::text {
 namespace {
@@ -80,6 +81,30 @@ TEST(Rtf, TextStopsAtTheLengthLimit) {
   const std::string big(RichText::kMaxLength + 10, 'a');
   EXPECT_EQ(readPlainText(big, Defaults()).size(), RichText::kMaxLength);
   EXPECT_EQ(readRtf("{\\rtf1 " + big + "}", Defaults()).size(), RichText::kMaxLength);
+}
+
+// The fuzz target's seeds: texts our writer makes, of every style and
+// character class the reader takes.
+TEST(RtfFuzzSeeds, CommittedSeedsAreWhatTheWriterMakes) {
+  const auto seed = [](const RichText& t) {
+    const std::string rtf = writeRtf(t);
+    return std::vector<std::uint8_t>(rtf.begin(), rtf.end());
+  };
+  RichText plain;
+  plain.append("one line", Defaults());
+  RichText styled;
+  CharStyle bold = Defaults();
+  bold.bold = true;
+  bold.colour = 0x000000FF;
+  CharStyle big = Defaults();
+  big.face = "Times New Roman";
+  big.size = 24;
+  big.italic = big.underline = true;
+  styled.append("Bold\t", bold);
+  styled.append(" {braces} \\ and \xe9\x80\n", Defaults());
+  styled.append("big italic\nnext paragraph", big);
+  test::ExpectCommittedSeeds("rtf_reader",
+                             {{"plain.rtf", seed(plain)}, {"styled.rtf", seed(styled)}});
 }
 
 }  // namespace
