@@ -318,6 +318,21 @@ class RtfReader {
   bool colourSet_ = false;
 };
 
+// One character of text or of a face name as the reader takes it back.
+void appendEscaped(std::string& out, unsigned char c) {
+  if (c == '\\' || c == '{' || c == '}') {
+    out += '\\';
+    out += static_cast<char>(c);
+  } else if (c >= 0x80 || c < 0x20 || c == ';') {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\'";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  } else {
+    out += static_cast<char>(c);
+  }
+}
+
 }  // namespace
 
 RichText readRtf(std::string_view bytes, const CharStyle& defaults) {
@@ -341,8 +356,11 @@ std::string writeRtf(const RichText& text) {
     if (!isSystem(s.colour)) indexOf(colours, s.colour);
   }
   std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl";
-  for (size_t i = 0; i < faces.size(); ++i)
-    out += "{\\f" + std::to_string(i) + " " + faces[i] + ";}";
+  for (size_t i = 0; i < faces.size(); ++i) {
+    out += "{\\f" + std::to_string(i) + " ";
+    for (char c : faces[i]) appendEscaped(out, static_cast<unsigned char>(c));
+    out += ";}";
+  }
   out += "}{\\colortbl;";
   for (gfx::Colour c : colours)
     out += "\\red" + std::to_string(c & 0xFF) + "\\green" + std::to_string((c >> 8) & 0xFF) +
@@ -364,16 +382,8 @@ std::string writeRtf(const RichText& text) {
       out += "\\par\n";
     } else if (c == '\t') {
       out += "\\tab ";
-    } else if (c == '\\' || c == '{' || c == '}') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x80 || c < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\'";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
     } else {
-      out += static_cast<char>(c);
+      appendEscaped(out, c);
     }
   }
   out += "}";

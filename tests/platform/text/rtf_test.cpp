@@ -66,7 +66,7 @@ TEST(Rtf, WhatTheWriterWritesReadsBackTheSame) {
   bold.bold = true;
   bold.colour = 0x00123456;
   CharStyle other = Defaults();
-  other.face = "Courier New";
+  other.face = "Odd {face}\\\x0d";  // escaped in the font table
   other.size = 12;
   other.italic = other.underline = true;
   t.append("plain {x}\\\n", Defaults());
