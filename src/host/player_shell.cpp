@@ -18,6 +18,7 @@
 #include "host/download_dialog.h"
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/input_box.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
@@ -38,8 +39,11 @@
 #include "kinds/visual/click_drag.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
+#include "kinds/visual/list_box.h"
+#include "kinds/visual/scroll_box.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "kinds/visual/text_box.h"
 #include "platform/media/headless_player.h"
 #include "platform/media/sdl_player.h"
 #include "platform/ui/application.h"
@@ -170,7 +174,8 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
   specs.push_back(Plain<TxPageSequenceHelper>("TxPageSequenceHelper"));
-  for (const char* name : {"TxInputBoxHelper", "TxSliderHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxInputBoxHelper", &RegisterInputBoxKind));
+  specs.push_back(NotBuilt("TxSliderHelper"));
   specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {
@@ -179,14 +184,15 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back({"TxFontHelper", [](SingletonContext& c) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<FontSingleton>(c.project);
                    }});
-  for (const char* name : {"TxListHelper", "TxScrollHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxListHelper", &RegisterListBoxKind));
+  specs.push_back(Registered("TxScrollHelper", &RegisterScrollBoxKind));
   specs.push_back(Registered("TxTabHelper", &RegisterTabKind));
   specs.push_back(Registered("TxGroupHelper", &RegisterGroupKind));
   specs.push_back(NotBuilt("TxAnimationHelper"));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
-  specs.push_back(NotBuilt("TxTextBoxHelper"));
+  specs.push_back(Registered("TxTextBoxHelper", &RegisterTextBoxKind));
   specs.push_back(NotBuilt("TxPanoramaHelper"));
   specs.push_back(Registered("TxArrayFamilyHelper", &RegisterArrayFamilyKind));
   // The action utilities are stateless and get no instance; the answer
