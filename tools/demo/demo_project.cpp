@@ -182,10 +182,12 @@ class PageObjects {
         tex_(TxTex::kTable, tex.Fields()),
         tex_images_(TxTex::kImageTable, tex.ImageFields()) {}
 
-  void Caption(std::int32_t page, NamedRow row) { Add(page, Layer(TxCaption::kKind, row)); }
-  void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, row)); }
-  void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, row)); }
-  void Tex(std::int32_t page, NamedRow row) { Add(page, Layer(TxTex::kKind, row)); }
+  void Caption(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxCaption::kKind, std::move(row)));
+  }
+  void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, std::move(row))); }
+  void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, std::move(row))); }
+  void Tex(std::int32_t page, NamedRow row) { Add(page, Layer(TxTex::kKind, std::move(row))); }
   // An image row of a TeX object ("data70b", no layer).
   void TexImage(NamedRow row) { tex_images_.Add(std::move(row)); }
   // A group of the page and its members, bottom first (made with Layer).
