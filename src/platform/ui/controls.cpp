@@ -16,7 +16,6 @@ constexpr uint32_t kFace = 0x00C0C0C0;
 constexpr uint32_t kLight = 0x00FFFFFF;
 constexpr uint32_t kShadow = 0x00808080;
 constexpr uint32_t kDark = 0x00000000;
-constexpr uint32_t kWindow = 0x00FFFFFF;
 constexpr uint32_t kHighlight = 0x00000080;
 constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order
 // The selection's background, stored order (a light blue).
