@@ -18,6 +18,7 @@
 #include "host/download_dialog.h"
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/animation.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
@@ -182,7 +183,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
   for (const char* name : {"TxListHelper", "TxScrollHelper"}) specs.push_back(NotBuilt(name));
   specs.push_back(Registered("TxTabHelper", &RegisterTabKind));
   specs.push_back(Registered("TxGroupHelper", &RegisterGroupKind));
-  specs.push_back(NotBuilt("TxAnimationHelper"));
+  specs.push_back(Registered("TxAnimationHelper", &RegisterAnimationKind));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
