@@ -39,6 +39,7 @@
 #include "kinds/visual/click_drag.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
+#include "kinds/visual/panorama.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
 #include "platform/media/headless_player.h"
@@ -188,7 +189,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
   specs.push_back(NotBuilt("TxTextBoxHelper"));
-  specs.push_back(NotBuilt("TxPanoramaHelper"));
+  specs.push_back(Registered("TxPanoramaHelper", &RegisterPanoramaKind));
   specs.push_back(Registered("TxArrayFamilyHelper", &RegisterArrayFamilyKind));
   // The action utilities are stateless and get no instance; the answer
   // checker comes last.
