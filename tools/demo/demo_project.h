@@ -43,6 +43,7 @@ struct DemoIds {
   static constexpr std::int32_t kSequencePage = 8;
   static constexpr std::int32_t kSecondPage = 10;
   static constexpr std::int32_t kMediaPage = 11;
+  static constexpr std::int32_t kMotionPage = 14;
 
   // Buttons (shapes) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
@@ -115,10 +116,26 @@ struct DemoIds {
   static constexpr std::int32_t kSoundFile = 1101;
   static constexpr std::int32_t kVideoFile = 1102;
 
+  // The animation and panorama page, reached by Motion on the sound and
+  // video page: an animation of drawn frames and a panorama over a wide
+  // drawn landscape, with their buttons.
+  static constexpr std::int32_t kMotionOpen = 1400;  // on the sound and video page
+  static constexpr std::int32_t kAnimation = 1402;
+  static constexpr std::int32_t kPanorama = 1403;
+  static constexpr std::int32_t kPlayAnimation = 1410;     // "Play animation"
+  static constexpr std::int32_t kMovePanorama = 1412;      // "Move panorama": to bottom right
+  static constexpr std::int32_t kPositionPanorama = 1414;  // "Position panorama": back to the start
+  static constexpr std::int32_t kMotionBack = 1416;        // to the sound and video page
+  static constexpr std::int32_t kMotionNext = 1418;        // to the goodbye page
+  static constexpr std::int32_t kPanoramaMove = 1421;
+  static constexpr std::int32_t kPanoramaStart = 1431;
+  static constexpr std::int32_t kFramesFile = 1401;
+  static constexpr std::int32_t kLandscapePicture = 1402;
+
   // Every page of the project.
   static constexpr std::int32_t kPages[] = {
-      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage,
-      kImagesPage,  kTexPage,    kMediaPage,     kGoodbyePage,  kSecondPage};
+      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage, kImagesPage,
+      kTexPage,     kMediaPage,  kMotionPage,    kGoodbyePage,  kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an
