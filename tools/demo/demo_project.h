@@ -3,7 +3,7 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of nine pages (captions, shapes, images,
+// What it holds: a start window of ten pages (captions, shapes, images,
 // TeX text, sound and video; hover highlights and tab stops; navigation by
 // click and by Enter on a lit button; a page whose button runs a multiple
 // action that moves a ball and shows a group with a wipe; a grid of tiles,
