@@ -7,10 +7,10 @@
 //
 // The file is read back through the player's own reader before the tool
 // answers 0.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "platform/gfx/bmp_decoder.h"
 #include "platform/os/file_system.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/utils.h"
 #include "support/bmp_maker.h"
 #include "support/frame_file_maker.h"
@@ -30,11 +31,11 @@ int Usage() {
   return 2;
 }
 
+// A whole number from low to high.
 bool ParseNumber(const char* text, int low, int high, int& value) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  value = static_cast<int>(v);
+  const std::optional<std::int32_t> v = kv::ParseInt32(text);
+  if (!v || *v < low || *v > high) return false;
+  value = *v;
   return true;
 }
 
