@@ -18,6 +18,7 @@
 #include "host/download_dialog.h"
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/animation.h"
 #include "kinds/interactive/input_box.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
@@ -40,6 +41,7 @@
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/list_box.h"
+#include "kinds/visual/panorama.h"
 #include "kinds/visual/scroll_box.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
@@ -188,12 +190,12 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxScrollHelper", &RegisterScrollBoxKind));
   specs.push_back(Registered("TxTabHelper", &RegisterTabKind));
   specs.push_back(Registered("TxGroupHelper", &RegisterGroupKind));
-  specs.push_back(NotBuilt("TxAnimationHelper"));
+  specs.push_back(Registered("TxAnimationHelper", &RegisterAnimationKind));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
   specs.push_back(Registered("TxTextBoxHelper", &RegisterTextBoxKind));
-  specs.push_back(NotBuilt("TxPanoramaHelper"));
+  specs.push_back(Registered("TxPanoramaHelper", &RegisterPanoramaKind));
   specs.push_back(Registered("TxArrayFamilyHelper", &RegisterArrayFamilyKind));
   // The action utilities are stateless and get no instance; the answer
   // checker comes last.

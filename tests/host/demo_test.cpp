@@ -97,9 +97,9 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   constexpr std::int32_t kGroup = 25;
   constexpr std::int32_t kFamily = 12;
   using Pair = std::pair<std::int32_t, std::int32_t>;
-  const std::pair<std::int32_t, const char*> kinds[] = {{1, "data10"},      {2, "data11"},
-                                                        {3, "data12"},      {21, "data70"},
-                                                        {kGroup, "data30"}, {kFamily, "data05"}};
+  const std::pair<std::int32_t, const char*> kinds[] = {
+      {1, "data10"},      {2, "data11"},       {3, "data12"},  {21, "data70"},
+      {kGroup, "data30"}, {kFamily, "data05"}, {26, "data16"}, {27, "data18"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;

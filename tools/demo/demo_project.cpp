@@ -1,6 +1,7 @@
 #include "demo_project.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "core/window.h"
 #include "demo_media.h"
 #include "font_maker.h"
+#include "kinds/interactive/animation.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/array_family.h"
@@ -31,12 +33,14 @@
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
+#include "kinds/visual/panorama.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/os/file_system.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
+#include "support/frame_file_maker.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
@@ -173,14 +177,17 @@ class PageObjects {
  public:
   PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
               const LxFieldRecord& images, const LxFieldRecord& groups,
-              const LxFieldRecord& families, const TxTexHelper& tex)
+              const LxFieldRecord& families, const TxTexHelper& tex,
+              const LxFieldRecord& animations, const LxFieldRecord& panoramas)
       : captions_(TxCaption::kTable, captions),
         shapes_(TxShape::kTable, shapes),
         images_(TxImage::kTable, images),
         groups_(TxGroup::kTable, groups),
         families_(TxArrayFamily::kTable, families),
         tex_(TxTex::kTable, tex.Fields()),
-        tex_images_(TxTex::kImageTable, tex.ImageFields()) {}
+        tex_images_(TxTex::kImageTable, tex.ImageFields()),
+        animations_(TxAnimation::kTable, animations),
+        panoramas_(TxPanorama::kTable, panoramas) {}
 
   void Caption(std::int32_t page, NamedRow row) {
     Add(page, Layer(TxCaption::kKind, std::move(row)));
@@ -188,6 +195,12 @@ class PageObjects {
   void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, std::move(row))); }
   void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, std::move(row))); }
   void Tex(std::int32_t page, NamedRow row) { Add(page, Layer(TxTex::kKind, std::move(row))); }
+  void Animation(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxAnimation::kKind, std::move(row)));
+  }
+  void Panorama(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxPanorama::kKind, std::move(row)));
+  }
   // An image row of a TeX object ("data70b", no layer).
   void TexImage(NamedRow row) { tex_images_.Add(std::move(row)); }
   // A group of the page and its members, bottom first (made with Layer).
@@ -207,7 +220,7 @@ class PageObjects {
   // and lights its text, while the shape's rim lights the whole button.
   void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
               const std::string& text, ActionCode action, std::int32_t action_id,
-              std::int32_t action_modifier = 0) {
+              std::int32_t action_modifier = 0, std::int32_t action_detail = 0) {
     NamedRow shape = Placed(shape_id, text + " button", page, box);
     Shape(page, Merge(shape, {{"Options", std::int32_t{2}},
                               {"BorderVisible", true},
@@ -220,6 +233,7 @@ class PageObjects {
                               {"HighlightColour", kGold},
                               {"ClickAction", Code(action)},
                               {"ClickID", action_id},
+                              {"ClickDetail", action_detail},
                               {"ClickModifier", action_modifier}}));
     const Box label{box.left, box.top + (box.height - 20) / 2, box.width, 20};
     NamedRow caption = Placed(caption_id, text, page, label);
@@ -234,6 +248,7 @@ class PageObjects {
                                   {"HighlightColour", kOrange},
                                   {"ClickAction", Code(action)},
                                   {"ClickID", action_id},
+                                  {"ClickDetail", action_detail},
                                   {"ClickModifier", action_modifier}}));
   }
 
@@ -254,8 +269,8 @@ class PageObjects {
   }
 
   std::string WriteInto(test::ProjectBuilder& builder) {
-    for (Table* table :
-         {&captions_, &shapes_, &images_, &groups_, &families_, &tex_, &tex_images_}) {
+    for (Table* table : {&captions_, &shapes_, &images_, &groups_, &families_, &tex_, &tex_images_,
+                         &animations_, &panoramas_}) {
       if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
     }
     return {};
@@ -274,13 +289,17 @@ class PageObjects {
         return families_;
       case TxTex::kKind:
         return tex_;
+      case TxAnimation::kKind:
+        return animations_;
+      case TxPanorama::kKind:
+        return panoramas_;
       default:
         return images_;
     }
   }
   void Add(std::int32_t page, test::LayerItem item) { layers_[page].push_back(std::move(item)); }
 
-  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_;
+  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_, animations_, panoramas_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
 };
 
@@ -311,6 +330,37 @@ NamedRow Banner(std::int32_t id, std::int32_t page, std::int32_t colour) {
                      {"BorderVisible", false},
                      {"InteriorVisible", true},
                      {"InteriorColour", colour}});
+}
+
+// The animation's twelve frames: a blue bar that grows across 160 by 40.
+std::vector<std::uint8_t> BarFrames() {
+  constexpr int kCount = 12;
+  std::vector<test::FrameSource> frames;
+  for (int f = 1; f <= kCount; ++f)
+    frames.push_back({"Bar " + std::to_string(f),
+                      test::makeBmp(test::drawBarFrame(f, kCount, 160, 40, 0x002050C0))});
+  return test::makeFrameFile(frames);
+}
+
+// The panorama's landscape, 1280 by 480: sky over green hills, a sun at the
+// right and a post every 80 pixels, so that a move shows.
+gfx::Bitmap Landscape() {
+  constexpr int kW = 1280;
+  constexpr int kH = 480;
+  gfx::Bitmap b(kW, kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int hill = 300 + static_cast<int>(40.0 * std::sin(x / 90.0));
+      std::uint32_t pixel = y < hill ? 0x0080B0D0 + static_cast<std::uint32_t>(y / 16)
+                                     : 0x00208030 + static_cast<std::uint32_t>((y - hill) / 4 << 8);
+      const int dx = x - 1100;
+      const int dy = y - 90;
+      if (dx * dx + dy * dy < 50 * 50) pixel = 0x00FFD020;
+      if (x % 80 < 4 && y > hill - 40 && y < hill) pixel = 0x00604020;
+      b.setPixel(x, y, pixel);
+    }
+  }
+  return b;
 }
 
 void FillPages(PageObjects& objects) {
@@ -606,6 +656,38 @@ void FillPages(PageObjects& objects) {
                  Ids::kTexPage);
   objects.Button(av, Ids::kMediaNext, 1115, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kGoodbyePage);
+  objects.Button(av, Ids::kMotionOpen, 1401, Box{180, 400, 120, 40}, "Motion",
+                 ActionCode::kGoToPage, Ids::kMotionPage);
+
+  // Animation and panorama: Play animation runs the drawn frames once; Move
+  // panorama glides the view to the landscape's bottom right corner and
+  // Position panorama puts it back at its start position.
+  const std::int32_t motion = Ids::kMotionPage;
+  objects.Shape(motion, Banner(1404, motion, kTeal));
+  objects.Caption(motion, Text(1405, motion, Box{20, 16, 600, 32}, "Animation and panorama", 20,
+                               true, kWhite, 1));
+  objects.Animation(motion, Joined(Placed(Ids::kAnimation, "Bar", motion, Box{40, 90, 160, 40}),
+                                   {{"Visible", true},
+                                    {"FileID", Ids::kFramesFile},
+                                    {"PositionOwnerID", Ids::kAnimation}}));
+  objects.Panorama(motion,
+                   Joined(Placed(Ids::kPanorama, "Landscape", motion, Box{260, 80, 320, 150}),
+                          {{"Visible", true},
+                           {"FileID", Ids::kLandscapePicture},
+                           {"StartWindowID", Ids::kPanoramaStart},
+                           {"StandardSpeed", std::int32_t{400}},
+                           {"MoveOwnerID", Ids::kPanorama},
+                           {"PositionOwnerID", Ids::kPanorama}}));
+  objects.Button(motion, Ids::kPlayAnimation, 1411, Box{40, 300, 160, 40}, "Play animation",
+                 ActionCode::kPlayAnimation, Ids::kAnimation);
+  objects.Button(motion, Ids::kMovePanorama, 1413, Box{260, 300, 150, 40}, "Move panorama",
+                 ActionCode::kMovePanorama, Ids::kPanorama, 0, Ids::kPanoramaMove);
+  objects.Button(motion, Ids::kPositionPanorama, 1415, Box{430, 300, 170, 40}, "Position panorama",
+                 ActionCode::kPositionPanorama, Ids::kPanorama, 0, Ids::kPanoramaStart);
+  objects.Button(motion, Ids::kMotionBack, 1417, Box{20, 400, 120, 40}, "Back",
+                 ActionCode::kGoToPage, Ids::kMediaPage);
+  objects.Button(motion, Ids::kMotionNext, 1419, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kGoodbyePage);
 
   // Goodbye: entering it sets the return value from its variable; its
   // button closes the project.
@@ -764,6 +846,8 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<TexObjectKind> tex_objects = RegisterTexObjectKind();
   const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
   const std::unique_ptr<VideoScreenKind> screens = RegisterVideoScreenKind();
+  const std::unique_ptr<AnimationKind> animations = RegisterAnimationKind();
+  const std::unique_ptr<PanoramaKind> panoramas = RegisterPanoramaKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -884,6 +968,31 @@ std::string WriteDemoProject(const std::string& folder) {
                  {"FileType", std::int32_t{4}},
                  {"Path", "avi\\1102.avi"},
                  {"InUse", true}});
+  // The animation's frame file and the panorama's landscape, in page 14's pack.
+  resources.Add({{"ID", Ids::kFramesFile},
+                 {"Name", "Bar frames"},
+                 {"FileType", std::int32_t{10}},
+                 {"Path", "kvv\\1401.kvv"},
+                 {"InUse", true}});
+  resources.Add({{"ID", Ids::kLandscapePicture},
+                 {"Name", "Landscape"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\1402.bmp"},
+                 {"InUse", true}});
+  Table panorama_positions(TxPanorama::kPositionsTable, panoramas->Helper().PositionFields());
+  panorama_positions.Add({{"ID", Ids::kPanoramaStart},
+                          {"OwnerID", Ids::kPanorama},
+                          {"Name", "Start"},
+                          {"Top", std::int32_t{200}},
+                          {"Left", std::int32_t{100}}});
+  Table panorama_moves(TxPanorama::kMovesTable, panoramas->Helper().MoveFields());
+  panorama_moves.Add({{"ID", Ids::kPanoramaMove},
+                      {"OwnerID", Ids::kPanorama},
+                      {"Name", "To the bottom right"},
+                      {"DestinationID", std::int32_t{0}},
+                      {"DestinationDefPos", std::int32_t{3}},
+                      {"UseDefSpeed", true}});
+
   Table clips(multimedia->Helper().TableTag(), multimedia->Helper().Fields());
   Table sync_points(TxMultimedia::kSyncTable, multimedia->Helper().SyncFields());
   Table screen_table(screens->Helper().TableTag(), screens->Helper().Fields());
@@ -919,7 +1028,8 @@ std::string WriteDemoProject(const std::string& folder) {
 
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
                       images->Helper().Fields(), groups->Helper().Fields(),
-                      families->Helper().Fields(), tex_objects->Helper());
+                      families->Helper().Fields(), tex_objects->Helper(),
+                      animations->Helper().Fields(), panoramas->Helper().Fields());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
 
@@ -1043,6 +1153,7 @@ std::string WriteDemoProject(const std::string& folder) {
                    {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
                    {Ids::kTexPage, Ids::kMainWindow, "TeX", kPaleGreen},
                    {Ids::kMediaPage, Ids::kMainWindow, "Sound and video", kCream},
+                   {Ids::kMotionPage, Ids::kMainWindow, "Animation and panorama", kPaleGreen},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
   for (const auto& p : page_rows) {
@@ -1068,12 +1179,33 @@ std::string WriteDemoProject(const std::string& folder) {
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table :
-       {&project,        &windows,        &pages,          &colour_table,     &resources,
-        &variable_table, &variable_texts, &function_table, &assignment_table, &system_font_table,
-        &tex_font_table, &position_table, &move_table,     &multiple_table,   &item_table,
-        &tab_table,      &array_table,    &index_table,    &element_table,    &loop_table,
-        &sequence_table, &sequence_items, &clips,          &sync_points,      &screen_table}) {
+  for (Table* table : {&project,
+                       &windows,
+                       &pages,
+                       &colour_table,
+                       &resources,
+                       &variable_table,
+                       &variable_texts,
+                       &function_table,
+                       &assignment_table,
+                       &system_font_table,
+                       &tex_font_table,
+                       &position_table,
+                       &move_table,
+                       &multiple_table,
+                       &item_table,
+                       &tab_table,
+                       &array_table,
+                       &index_table,
+                       &element_table,
+                       &loop_table,
+                       &sequence_table,
+                       &sequence_items,
+                       &clips,
+                       &sync_points,
+                       &screen_table,
+                       &panorama_positions,
+                       &panorama_moves}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -1087,7 +1219,7 @@ std::string WriteDemoProject(const std::string& folder) {
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
         Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kGoodbyePage,
-        Ids::kSecondPage}) {
+        Ids::kSecondPage, Ids::kMotionPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
     if (page == 0) {
@@ -1107,6 +1239,11 @@ std::string WriteDemoProject(const std::string& folder) {
     }
     // The sound and video page's pack lists its media files.
     if (page == Ids::kMediaPage) pack.AddMedia(Ids::kSoundFile, 3).AddMedia(Ids::kVideoFile, 4);
+    if (page == Ids::kMotionPage) {
+      pack.AddFile(std::to_string(Ids::kFramesFile) + ".kvv", BarFrames());
+      pack.AddFile(std::to_string(Ids::kLandscapePicture) + ".bmp",
+                   test::makeBmp(Landscape(), bmp));
+    }
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }

@@ -3,7 +3,7 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of nine pages (captions, shapes, images,
+// What it holds: a start window of ten pages (captions, shapes, images,
 // TeX text, sound and video; hover highlights and tab stops; navigation by
 // click and by Enter on a lit button; a page whose button runs a multiple
 // action that moves a ball and shows a group with a wipe; a grid of tiles,
@@ -43,6 +43,7 @@ struct DemoIds {
   static constexpr std::int32_t kSequencePage = 8;
   static constexpr std::int32_t kSecondPage = 10;
   static constexpr std::int32_t kMediaPage = 11;
+  static constexpr std::int32_t kMotionPage = 14;
 
   // Buttons (shapes) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
@@ -115,10 +116,26 @@ struct DemoIds {
   static constexpr std::int32_t kSoundFile = 1101;
   static constexpr std::int32_t kVideoFile = 1102;
 
+  // The animation and panorama page, reached by Motion on the sound and
+  // video page: an animation of drawn frames and a panorama over a wide
+  // drawn landscape, with their buttons.
+  static constexpr std::int32_t kMotionOpen = 1400;  // on the sound and video page
+  static constexpr std::int32_t kAnimation = 1402;
+  static constexpr std::int32_t kPanorama = 1403;
+  static constexpr std::int32_t kPlayAnimation = 1410;     // "Play animation"
+  static constexpr std::int32_t kMovePanorama = 1412;      // "Move panorama": to bottom right
+  static constexpr std::int32_t kPositionPanorama = 1414;  // "Position panorama": back to the start
+  static constexpr std::int32_t kMotionBack = 1416;        // to the sound and video page
+  static constexpr std::int32_t kMotionNext = 1418;        // to the goodbye page
+  static constexpr std::int32_t kPanoramaMove = 1421;
+  static constexpr std::int32_t kPanoramaStart = 1431;
+  static constexpr std::int32_t kFramesFile = 1401;
+  static constexpr std::int32_t kLandscapePicture = 1402;
+
   // Every page of the project.
   static constexpr std::int32_t kPages[] = {
-      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage,
-      kImagesPage,  kTexPage,    kMediaPage,     kGoodbyePage,  kSecondPage};
+      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage, kImagesPage,
+      kTexPage,     kMediaPage,  kMotionPage,    kGoodbyePage,  kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an
