@@ -154,6 +154,12 @@ EditCommand editCommandOf(int k, ShiftState shift) {
   return EditCommand::None;
 }
 
+size_t erasingAnchor(int k, size_t anchor, size_t caret, size_t size) {
+  if (anchor != caret) return anchor;
+  if (k == key::kBackspace) return caret > 0 ? caret - 1 : caret;
+  return caret < size ? caret + 1 : caret;
+}
+
 std::string printableText(std::string_view text, bool keepLineBreaks) {
   std::string out;
   out.reserve(text.size());
@@ -263,11 +269,8 @@ bool EditBox::handleKey(int k, ShiftState shift) {
   }
   switch (k) {
     case key::kBackspace:
-      if (selectionLength() == 0 && caret_ > 0) anchor_ = caret_ - 1;
-      replaceSelection({});
-      return true;
     case key::kDelete:
-      if (selectionLength() == 0 && caret_ < text_.size()) anchor_ = caret_ + 1;
+      anchor_ = erasingAnchor(k, anchor_, caret_, text_.size());
       replaceSelection({});
       return true;
     case key::kLeft:

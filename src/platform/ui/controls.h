@@ -106,6 +106,10 @@ class ProgressBar : public Control {
 // V (and Shift+Delete, Ctrl+Insert, Shift+Insert).
 enum class EditCommand : uint8_t { None, SelectAll, Copy, Cut, Paste };
 EditCommand editCommandOf(int key, ShiftState shift);
+// Backspace and Delete remove the selection, or without one the character
+// before (Backspace) or after (Delete) the caret: the anchor that makes
+// that the selection, given the text's size.
+size_t erasingAnchor(int key, size_t anchor, size_t caret, size_t size);
 // Keeps the printable characters of typed or pasted text (the 8-bit code
 // page: bytes from 32 up except 127); with keepLineBreaks, CR LF, CR and LF
 // become one LF and tabs stay.

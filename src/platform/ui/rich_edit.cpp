@@ -252,11 +252,8 @@ bool RichEdit::handleKey(int k, ShiftState shift) {
   };
   switch (k) {
     case key::kBackspace:
-      if (selectionLength() == 0 && caret_ > 0) anchor_ = caret_ - 1;
-      replaceSelection({});
-      return true;
     case key::kDelete:
-      if (selectionLength() == 0 && caret_ < text_.size()) anchor_ = caret_ + 1;
+      anchor_ = erasingAnchor(k, anchor_, caret_, text_.size());
       replaceSelection({});
       return true;
     case key::kEnter:
