@@ -32,6 +32,7 @@
 #include "platform/ui/rich_edit.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
+#include "player_project.h"
 #include "store/ini.h"
 #include "store/resource.h"
 #include "support/error_lines.h"
@@ -40,8 +41,6 @@
 
 namespace kv::test {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // A project of window 1 and its pages with the kinds' rows by kind code;
 // each page's pack holds the files named for it.
@@ -138,22 +137,9 @@ class WindowedPlayed : public ::testing::Test {
     std::filesystem::create_directories(dir);
     const std::string file = project.Write(dir);
     std::ofstream(dir + "run.script") << script;
-    auto state = std::make_shared<PlayerRunState>();
-    TStandardWindowFactory forms;
-    std::ostringstream out, err;
-    const int status =
-        RunPlayerCommand({"--headless", "--trace", "--script", dir + "run.script", file}, false,
-                         MakePlayerShells(state, out, err, &forms), out, err);
-    EXPECT_EQ(PlayerExitStatus(status, *state), 0) << err.str();
-    Lines picked;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);)
-      for (const char* p : prefixes)
-        if (line.rfind(p, 0) == 0) {
-          picked.push_back(line);
-          break;
-        }
-    return picked;
+    const CommandRun run = Kvplay({"--headless", "--trace", "--script", dir + "run.script", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.With(prefixes);
   }
 
   ScratchFolder folder;
