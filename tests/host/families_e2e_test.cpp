@@ -25,6 +25,7 @@
 #include "kinds/visual/shape.h"
 #include "played_rows.h"
 #include "stepped_shell.h"
+#include "stored_colours.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"

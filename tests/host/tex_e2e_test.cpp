@@ -33,6 +33,7 @@
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/scroll_box.h"
+#include "stepped_shell.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/loader_fixture.h"
@@ -56,10 +57,6 @@ constexpr std::int32_t kBoldStrip = 52;
 // fonts standing on a system font, played in the player shell.
 class TexCaptions : public ::testing::Test {
  protected:
-  ~TexCaptions() override {
-    if (app) app->trace().setOutput(nullptr);
-  }
-
   void Caption(std::int32_t id, int left, int top, int width, int height, const std::string& text,
                NamedRow more = {}) {
     more["Text"] = text;
@@ -127,30 +124,10 @@ class TexCaptions : public ::testing::Test {
   // Writes the project (one window of 400 by 300, one page of captions, a
   // system font, the regular and bold TeX fonts standing on it) and plays
   // it, running one step per idle turn.
-  void Play(std::vector<std::function<void()>> steps) {
+  void Play(std::vector<SteppedShell::Step> steps) {
     const std::string path = Write();
     ASSERT_FALSE(path.empty());
-    auto backend = std::make_unique<ui::HeadlessBackend>();
-    headless = backend.get();
-    app = std::make_unique<ui::Application>(std::move(backend));
-    app->trace().setOutput(&trace);
-    ShellLaunch launch;
-    launch.Location = path;
-    launch.FolderURL = folder.Path();
-    launch.LocalFolder = folder.Path();
-    ShellReturnRecord record;
-    TSplash shell(*app, launch, record);
-    shell.SetWindowFormFactory(&forms);
-    steps.insert(steps.begin(), [this] { headless->waitFor(5); });
-    std::size_t next = 0;
-    headless->setDriver([&](ui::HeadlessBackend&) {
-      if (next >= steps.size() || HasFatalFailure()) return false;
-      steps[next++]();
-      return true;
-    });
-    shell.ShowModal();
-    headless->setDriver(nullptr);
-    EXPECT_EQ(next, steps.size());
+    run.Play(path, folder.Path(), std::move(steps));
   }
 
   // The kinds register only while the tables are written: the player
@@ -274,13 +251,7 @@ class TexCaptions : public ::testing::Test {
     auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
     return w->PlatformForm().surface().pixel(x, y);
   }
-  std::vector<std::string> Lines(const std::string& prefix) const {
-    std::vector<std::string> out;
-    std::istringstream in(trace.str());
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind(prefix, 0) == 0) out.push_back(line);
-    return out;
-  }
+  std::vector<std::string> Lines(const std::string& prefix) const { return run.Lines(prefix); }
 
   void Layered(KindCode kind, std::int32_t id, int left, int top, int width, int height,
                NamedRow more) {
@@ -301,10 +272,7 @@ class TexCaptions : public ::testing::Test {
       list_boxes;
   std::vector<std::pair<std::int32_t, gfx::Bitmap>> pictures;
   bool with_fonts = true;
-  ui::HeadlessBackend* headless = nullptr;
-  std::unique_ptr<ui::Application> app;
-  std::ostringstream trace;
-  TStandardWindowFactory forms;
+  SteppedShell run;
 };
 
 TEST_F(TexCaptions, WordsAreDrawnFromTheFontsOfPackZeroOnTheCaptionsBackground) {
@@ -320,8 +288,8 @@ TEST_F(TexCaptions, WordsAreDrawnFromTheFontsOfPackZeroOnTheCaptionsBackground) 
     EXPECT_EQ(Pixel(60, 30), kPaper);       // past the last word
     EXPECT_EQ(Pixel(19, 30), kPaper);
   }});
-  EXPECT_TRUE(Lines("box ").empty()) << trace.str();
-  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+  EXPECT_TRUE(Lines("box ").empty()) << run.trace.str();
+  EXPECT_TRUE(Lines("error ").empty()) << run.trace.str();
 }
 
 TEST_F(TexCaptions, LinesWrapAtTheCaptionsWidthAndTheBottomCutsThem) {
@@ -354,7 +322,7 @@ TEST_F(TexCaptions, ACaptionLargerThanAnyPictureIsATeXError) {
   Caption(1, 0, 0, 20000, 20, "ab");
   Caption(2, 20, 100, 100, 20, "cd");
   Play({[&] { EXPECT_EQ(Pixel(20, 100), 0x00000000u); }});
-  EXPECT_FALSE(Lines("error \"TeX error\"").empty()) << trace.str();
+  EXPECT_FALSE(Lines("error \"TeX error\"").empty()) << run.trace.str();
 }
 
 // TeX objects: a link "go" before its image (10 by 8, green; its highlight
@@ -405,29 +373,29 @@ TEST_F(TexObjects, TheTextIsTypesetIntoAPictureWithItsLinkTintedAndLabelled) {
     EXPECT_EQ(loader->LinkImageName(21, 0), "pic");
     EXPECT_EQ(loader->LinkImageName(21, 1), "");
   }});
-  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+  EXPECT_TRUE(Lines("error ").empty()) << run.trace.str();
 }
 
 TEST_F(TexObjects, PointingAtALinkHighlightsItAndLeavingPutsItOut) {
   LinkedText("\\link go \\image{pic} after");
   int plain_cursor = 0;
   Play({[&] {
-          plain_cursor = headless->shownCursor();
-          headless->move(Form(), 30, 104);
+          plain_cursor = run.headless->shownCursor();
+          run.headless->move(Form(), 30, 104);
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLitRed);  // the text in the highlight colour
           EXPECT_EQ(Pixel(38, 100), kYellow);  // the highlight picture
-          EXPECT_NE(headless->shownCursor(), plain_cursor);
+          EXPECT_NE(run.headless->shownCursor(), plain_cursor);
           EXPECT_EQ(TexObject(21)->HoveredLink(), 0);
           // An action's repaint (of the whole page) keeps it.
-          headless->clickControl(Form(), "Shc32");
-          headless->move(Form(), 30, 104);
-          headless->waitFor(10);
+          run.headless->clickControl(Form(), "Shc32");
+          run.headless->move(Form(), 30, 104);
+          run.headless->waitFor(10);
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLitRed);
-          headless->move(Form(), 300, 250);
+          run.headless->move(Form(), 300, 250);
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
@@ -441,38 +409,38 @@ TEST_F(TexObjects, SetTexHighlightFixesALinkUntilClearTexHighlights) {
   LinkedText("\\link go \\image{pic} \\link up \\image{pic}");
   Play({[&] {
           EXPECT_EQ(LinkLabels(), (std::vector<std::string>{"Tic21_1", "Tic21_2"}));
-          headless->clickControl(Form(), "Shc31");  // link 0
-          headless->waitFor(10);
+          run.headless->clickControl(Form(), "Shc31");  // link 0
+          run.headless->waitFor(10);
         },
         [&] {
           // Fixed: it stays lit through the repaint and mouse moves over it.
           EXPECT_EQ(Pixel(20, 100), kLitRed);
           EXPECT_TRUE(TexObject(21)->IsLinkFixed(1));
-          headless->move(Form(), 30, 104);
-          headless->move(Form(), 300, 250);
+          run.headless->move(Form(), 30, 104);
+          run.headless->move(Form(), 300, 250);
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLitRed);
           // Mended: once the pointer has left it, clearing puts it out.
           EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
-          headless->clickControl(Form(), "Shc32");
-          headless->waitFor(10);
+          run.headless->clickControl(Form(), "Shc32");
+          run.headless->waitFor(10);
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
-          headless->clickControl(Form(), "Shc31");
-          headless->waitFor(10);
+          run.headless->clickControl(Form(), "Shc31");
+          run.headless->waitFor(10);
         },
         [&] {
           // Point at the second link, then clear: the hovered one stays lit.
           EXPECT_EQ(Pixel(20, 100), kLitRed);
-          headless->move(Form(), 60, 104);
+          run.headless->move(Form(), 60, 104);
         },
         [&] {
           EXPECT_EQ(Pixel(54, 100), kLitRed);
           EXPECT_TRUE(Window().Event()->RunAction(
               RxActionRef{static_cast<std::int32_t>(ActionCode::kClearTexHighlights), 21, 0, 0}));
-          headless->waitFor(10);
+          run.headless->waitFor(10);
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
@@ -482,26 +450,26 @@ TEST_F(TexObjects, SetTexHighlightFixesALinkUntilClearTexHighlights) {
           EXPECT_TRUE(Window().Event()->RunAction(
               RxActionRef{static_cast<std::int32_t>(ActionCode::kSetTexHighlight), 21, 0, 5}));
         }});
-  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+  EXPECT_TRUE(Lines("error ").empty()) << run.trace.str();
 }
 
 TEST_F(TexObjects, AClickRunsTheLinksActionAndFixOnClickFixesIt) {
   LinkedText("\\link go \\image{pic}", kMark, {{"FixOnClick", true}});
   Play({[&] {
-          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
-          headless->waitFor(10);
+          EXPECT_TRUE(run.headless->clickControl(Form(), "Tic21_1"));
+          run.headless->waitFor(10);
         },
         [&] {
           EXPECT_TRUE(TexObject(21)->IsLinkFixed(1));
           EXPECT_EQ(Pixel(20, 100), kLitRed);
           // A fixed link runs nothing, nor does the object's own label.
-          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
-          EXPECT_TRUE(headless->clickControl(Form(), "TeX21"));
-          headless->waitFor(10);
+          EXPECT_TRUE(run.headless->clickControl(Form(), "Tic21_1"));
+          EXPECT_TRUE(run.headless->clickControl(Form(), "TeX21"));
+          run.headless->waitFor(10);
         }});
   // The start action, the link's action, then nothing twice.
-  EXPECT_EQ(Lines("action ").size(), 4u) << trace.str();
-  EXPECT_EQ(Lines("action 38 ").size(), 1u) << trace.str();
+  EXPECT_EQ(Lines("action ").size(), 4u) << run.trace.str();
+  EXPECT_EQ(Lines("action 38 ").size(), 1u) << run.trace.str();
 }
 
 // Mended: a link whose action sets its own object's text renders the
@@ -511,33 +479,33 @@ TEST_F(TexObjects, ALinkThatSetsItsOwnObjectsTextRendersItAgainSafely) {
   LinkedText("\\link go \\image{pic}",
              RxActionRef{static_cast<std::int32_t>(ActionCode::kSetTexObjectText), 21, 1, 0});
   TextAssignment(1, 21, "\\link again and \\image{pic}");
-  Play({[&] { headless->move(Form(), 30, 104); },
+  Play({[&] { run.headless->move(Form(), 30, 104); },
         [&] {
-          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
-          headless->waitFor(10);
+          EXPECT_TRUE(run.headless->clickControl(Form(), "Tic21_1"));
+          run.headless->waitFor(10);
         },
         [&] {
           // The new render numbers its link on.
           EXPECT_EQ(LinkLabels(), std::vector<std::string>{"Tic21_2"});
           EXPECT_EQ(TexObject(21)->CurrentText(), "\\link again and \\image{pic}");
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
-          headless->move(Form(), 300, 250);
-          headless->move(Form(), 30, 104);
+          run.headless->move(Form(), 300, 250);
+          run.headless->move(Form(), 30, 104);
         },
         [&] { EXPECT_EQ(Pixel(20, 100), kLitRed); }});
-  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+  EXPECT_TRUE(Lines("error ").empty()) << run.trace.str();
 }
 
 TEST_F(TexObjects, AHiddenObjectsLinksTakeNoInput) {
   LinkedText("\\link go \\image{pic}", kMark, {{"Visible", false}});
   Play({[&] {
           EXPECT_EQ(Pixel(20, 100), kPaper);
-          headless->move(Form(), 30, 104);
-          EXPECT_TRUE(headless->clickControl(Form(), "Tic21_1"));
-          headless->waitFor(10);
+          run.headless->move(Form(), 30, 104);
+          EXPECT_TRUE(run.headless->clickControl(Form(), "Tic21_1"));
+          run.headless->waitFor(10);
         },
         [&] { EXPECT_EQ(TexObject(21)->HoveredLink(), -1); }});
-  EXPECT_TRUE(Lines("action 38 ").empty()) << trace.str();
+  EXPECT_TRUE(Lines("action 38 ").empty()) << run.trace.str();
 }
 
 TEST_F(TexObjects, APictureLargerThanAnyBitmapIsATeXError) {
@@ -547,7 +515,7 @@ TEST_F(TexObjects, APictureLargerThanAnyBitmapIsATeXError) {
     EXPECT_EQ(TexObject(21)->GetState().Height, 0);
     EXPECT_EQ(Pixel(20, 100), 0x00000000u);
   }});
-  EXPECT_FALSE(Lines("error \"TeX error\"").empty()) << trace.str();
+  EXPECT_FALSE(Lines("error \"TeX error\"").empty()) << run.trace.str();
 }
 
 TEST_F(TexObjects, AFormulaIsSetInTheObjectsPicture) {

@@ -36,6 +36,7 @@
 #include "platform/ui/timer.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/bmp_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"

@@ -33,6 +33,7 @@
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
 #include "player_project.h"
+#include "stepped_shell.h"
 #include "store/ini.h"
 #include "store/resource.h"
 #include "support/error_lines.h"
@@ -280,29 +281,8 @@ TEST_F(WindowedPlayed, AListBoxListsTheWindowsHistoryPagesAndGoesToThem) {
 // object and the controls.
 class TextBoxes : public ::testing::Test {
  protected:
-  void Play(const WindowedProject& project, std::vector<std::function<void()>> steps) {
-    const std::string path = project.Write(folder.Path());
-    auto backend = std::make_unique<ui::HeadlessBackend>();
-    headless = backend.get();
-    app = std::make_unique<ui::Application>(std::move(backend));
-    ShellLaunch launch;
-    launch.Location = path;
-    launch.FolderURL = folder.Path();
-    launch.LocalFolder = folder.Path();
-    ShellReturnRecord record;
-    TSplash shell(*app, launch, record);
-    TStandardWindowFactory forms;
-    shell.SetWindowFormFactory(&forms);
-    steps.insert(steps.begin(), [this] { headless->waitFor(5); });
-    std::size_t next = 0;
-    headless->setDriver([&](ui::HeadlessBackend&) {
-      if (next >= steps.size() || HasFatalFailure()) return false;
-      steps[next++]();
-      return true;
-    });
-    shell.ShowModal();
-    headless->setDriver(nullptr);
-    EXPECT_EQ(next, steps.size());
+  void Play(const WindowedProject& project, std::vector<SteppedShell::Step> steps) {
+    run.Play(project.Write(folder.Path()), folder.Path(), std::move(steps));
   }
   TStandardWindow& Window() {
     return *dynamic_cast<TStandardWindow*>(Project()->Windows().Get(0).Window->Form());
@@ -311,10 +291,10 @@ class TextBoxes : public ::testing::Test {
     auto* box = dynamic_cast<TxTextBox*>(Window().Active()->FindItem(kKindTextBox, id));
     return box != nullptr ? box->Edit() : nullptr;
   }
-  void Type(const std::string& text) { headless->typeText(Window().PlatformForm(), text); }
+  void Type(const std::string& text) { run.headless->typeText(Window().PlatformForm(), text); }
   void GoTo(std::int32_t page) {
     Window().Event()->RunAction(RxActionRef{5, page, 0, 0});
-    headless->waitFor(10);
+    run.headless->waitFor(10);
   }
   std::string Saved(std::int32_t id, const char* extension) {
     const auto bytes =
@@ -336,8 +316,7 @@ class TextBoxes : public ::testing::Test {
   }
 
   ScratchFolder folder;
-  ui::HeadlessBackend* headless = nullptr;
-  std::unique_ptr<ui::Application> app;
+  SteppedShell run;
 };
 
 TEST_F(TextBoxes, RichAndPlainTextLoadAndAnEditIsSavedOnlyWithTheHistoryOn) {
@@ -395,8 +374,8 @@ TEST_F(TextBoxes, AFailedSaveLogsAnErrorLineAndAMissingTextShowsTheBox) {
   // A folder where the saved file would go: the rename fails.
   std::filesystem::create_directories(folder.Path() + "rtf/60.rtf/inside");
   Play(p, {[&] {
-             ASSERT_EQ(headless->boxes().size(), 1u);
-             EXPECT_EQ(headless->boxes()[0].caption, "Problem opening file");
+             ASSERT_EQ(run.headless->boxes().size(), 1u);
+             EXPECT_EQ(run.headless->boxes()[0].caption, "Problem opening file");
              EXPECT_EQ(Edit(7)->plainText(), "");
              Project()->Ini().SetHistory(true, folder.Path());
              Edit(5)->setFocus();
