@@ -56,8 +56,11 @@ TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
     const PlayerProcess run = RunPlayer(
         {folder.Path() + demo::kProjectFile}, folder.Path() + "out", folder.Path() + "err",
         [&](pid_t pid) {
-          // Long enough for the window to open and show its page.
-          std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+          // Long enough for the window to open and show its page, also on a
+          // busy machine: a signal that comes while the project is still
+          // opening is taken once the open is done, which would be counted
+          // against the program's stop.
+          std::this_thread::sleep_for(std::chrono::milliseconds(3000));
           const auto sent = std::chrono::steady_clock::now();
           kill(pid, signal);
           // Reaped by RunPlayer; here only the time until it has ended.
