@@ -192,6 +192,9 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
       return ObjectAction(action, list, time, nested);
     case ActionCode::kMove:
       return MoveObject(action, nested, list, time);
+    case ActionCode::kEnableDrag:
+    case ActionCode::kDisableDrag:
+      return DragSetAction(action, info->code == static_cast<int>(ActionCode::kEnableDrag));
     case ActionCode::kUndoDrag:
       return false;
     case ActionCode::kSetWindowDefaultPage:
@@ -269,6 +272,23 @@ bool TxEvent::SequenceAction(const RxActionRef& action, int mode) {
   }
   form->RequestPage(page_id);
   form->SetSequenceCurrent(sequence, page_id);
+  return true;
+}
+
+bool TxEvent::DragSetAction(const RxActionRef& action, bool enable) {
+  if (action.ID <= 0) return true;
+  BorrowedItem set = FindPageObject(kKindDragSet, action.ID);
+  if (!set) return true;
+  TxDispatchForm* form = CurrentForm();
+  // Only a set of the shown page lets its sources be dragged; disabling
+  // leaves the window without a set, whichever set it names.
+  if (!enable) {
+    form->SetDragSetID(0);
+  } else if (form->Active()->FindItem(kKindDragSet, set->ID()) == set.get()) {
+    form->SetDragSetID(set->ID());
+  } else {
+    LogError("Enable drag: drag set ID=" + std::to_string(action.ID) + " is not on the shown page");
+  }
   return true;
 }
 

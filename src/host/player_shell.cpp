@@ -18,6 +18,8 @@
 #include "host/download_dialog.h"
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/drag_set.h"
+#include "kinds/interactive/drop_site.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
@@ -165,7 +167,8 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxRepeatedActionHelper", &RegisterRepeatedActionKind));
   specs.push_back(Registered("TxPositionHelper", &RegisterPositionKind));
   specs.push_back(Registered("TxMoveHelper", &RegisterMoveKind));
-  for (const char* name : {"TxDragHelper", "TxDropHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxDragHelper", &RegisterDragSetKind));
+  specs.push_back(Registered("TxDropHelper", &RegisterDropSiteKind));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));

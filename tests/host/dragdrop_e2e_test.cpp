@@ -1,0 +1,405 @@
+// Drag and drop end to end: drag sets, drop sites and dragging in
+// projects played by the player shell on the headless backend, driven by
+// presses, moves and releases of the mouse and by Ctrl with the arrows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/visible_object.h"
+#include "kinds/interactive/drag_set.h"
+#include "kinds/interactive/drop_site.h"
+#include "kinds/logic/position.h"
+#include "kinds/visual/shape.h"
+#include "platform/ui/input.h"
+#include "played_rows.h"
+#include "stepped_shell.h"
+#include "support/layer_plan.h"
+#include "support/pack_builder.h"
+#include "support/project_fixture.h"
+
+namespace kv::test {
+namespace {
+
+constexpr std::int32_t kVersion = 2;
+constexpr std::int32_t kPage = 11;
+constexpr std::int32_t kSet = 50;
+
+std::string Mark(std::int32_t id) { return Traced(38, "Clear page history", id); }
+
+// A draggable block (Style 2).
+LayerItem Piece(std::int32_t id, int left, int top, RxActionRef click = {}) {
+  NamedRow more{{"Style", 2}, {"HighlightColour", kGold}};
+  return Block(id, left, top, 20, 20, kRed, click, std::move(more));
+}
+
+// A drop site on a position (target type 11) or an object.
+NamedRow Site(std::int32_t id, std::int32_t target_type, std::int32_t target, NamedRow more = {}) {
+  more["ID"] = id;
+  more["PageID"] = kPage;
+  more["TargetType"] = target_type;
+  more["TargetID"] = target;
+  return more;
+}
+
+class DragProject {
+ public:
+  std::vector<LayerItem> layers;
+  std::vector<NamedRow> positions, sites, sources, targets;
+  NamedRow set{{"ID", kSet}, {"PageID", kPage}, {"SourceOwnerID", kSet}, {"TargetOwnerD", kSet}};
+  // A second set of the page, with no sources.
+  NamedRow other{{"ID", kSet + 1}, {"PageID", kPage}};
+  RxActionRef start = Act(23, kSet);
+
+  void Source(std::int32_t shape, std::int32_t owner = kSet) {
+    sources.push_back({{"ID", static_cast<std::int32_t>(sources.size() + 1)},
+                       {"OwnerID", owner},
+                       {"ObjectType", std::int32_t{kKindShape}},
+                       {"ObjectID", shape}});
+  }
+  void Target(std::int32_t site, std::int32_t owner = kSet) {
+    targets.push_back({{"ID", static_cast<std::int32_t>(targets.size() + 1)},
+                       {"OwnerID", owner},
+                       {"ObjectID", site}});
+  }
+
+  std::string Write(const std::string& folder) {
+    const auto shapes = RegisterShapeKind();
+    const auto position_kind = RegisterPositionKind();
+    const auto drop_kind = RegisterDropSiteKind();
+    const auto drag_kind = RegisterDragSetKind();
+    std::vector<PlayedPage> pages{
+        {kPage, {{"StartAction", start.Action}, {"StartID", start.ID}}, layers, true}};
+    ProjectRows rows;
+    auto layered = AddPlayedPages(rows, pages, kPaper);
+    rows.project["Version"] = kVersion;
+    ProjectBuilder builder = rows.Builder();
+    builder.ContentVersion(kVersion);
+    AddKindRows(builder, shapes->Helper(), ById(layered[kKindShape]));
+    AddKindRows(builder, position_kind->Helper(), ById(positions));
+    AddKindRows(builder, drop_kind->Helper(), ById(sites));
+    AddKindRows(builder, drag_kind->Helper(), {set, other});
+    AddRows(builder, TxDrag::kSourceTable, drag_kind->Helper().SourceFields(), sources);
+    AddRows(builder, TxDrag::kTargetTable, drag_kind->Helper().TargetFields(), targets);
+    return WritePlayedProject(folder, "drag.kvq", builder.Build(), pages, kVersion);
+  }
+};
+
+class DragPlayed : public ::testing::Test, public SteppedShell {
+ protected:
+  void Play(std::vector<Step> steps) {
+    SteppedShell::Play(project.Write(folder.Path()), folder.Path(), std::move(steps));
+  }
+  RxObjectState& State(std::int32_t id, KindCode kind = kKindShape) {
+    auto* object = dynamic_cast<TxVisibleObject*>(Window().Active()->FindItem(kind, id));
+    if (object == nullptr)
+      throw std::runtime_error("object not on the page: " + std::to_string(id));
+    return object->GetState();
+  }
+  TxDrop& DropSite(std::int32_t id) {
+    auto* site = dynamic_cast<TxDrop*>(Window().Active()->FindItem(kKindDropSite, id));
+    if (site == nullptr) throw std::runtime_error("no drop site " + std::to_string(id));
+    return *site;
+  }
+  // Presses at (x, y) on the form, moves by (dx, dy) in steps, releases.
+  void Drag(int x, int y, int dx, int dy, int steps = 4) {
+    headless->press(Form(), x, y);
+    for (int i = 1; i <= steps; ++i) headless->move(Form(), x + dx * i / steps, y + dy * i / steps);
+    headless->release(Form(), x + dx, y + dy);
+  }
+  std::pair<int, int> At(std::int32_t id) {
+    const RxObjectState& s = State(id);
+    return {s.Left, s.Top};
+  }
+
+  ScratchFolder folder;
+  DragProject project;
+};
+
+using Place = std::pair<int, int>;
+
+// A drop onto a site snaps the object onto the site's position, marks the
+// object as on the site and the site occupied, and runs the site's hit
+// action 100 ms later, not during the release. A second object cannot
+// land on the occupied site; dragging the first away frees the site at
+// the press, so the second lands there next.
+TEST_F(DragPlayed, ADropSnapsOccupiesAndRunsTheHitActionLater) {
+  project.layers = {Piece(1, 10, 10), Piece(2, 10, 60)};
+  project.positions = {{{"ID", 40}, {"PageID", kPage}, {"Left", 200}, {"Top", 100}}};
+  project.sites = {Site(60, kKindPosition, 40,
+                        {{"Tolerance", 15}, {"SnapTo", true}, {"HitAction", 38}, {"HitID", 7}})};
+  project.Source(1);
+  project.Source(2);
+  project.Target(60);
+  Play({
+      [&] {
+        Actions();
+        Drag(15, 15, 190, 95);  // top-left to (200, 100)
+        Wait(50);
+      },
+      [&] {
+        EXPECT_EQ(At(1), Place(200, 100));
+        EXPECT_EQ(State(1).DropSiteID, 60);
+        EXPECT_TRUE(DropSite(60).Occupied());
+        EXPECT_EQ(Window().LastDropID(), 60);
+        EXPECT_TRUE(Actions().empty());  // not yet
+        Wait(60);
+      },
+      [&] {
+        EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(7)}));
+        EXPECT_EQ(Pixel(205, 105), Rgb(kGold));  // lit: it would land on a site
+        Drag(15, 65, 188, 40);                   // the second over the occupied site
+        Wait(120);
+      },
+      [&] {
+        EXPECT_EQ(At(2), Place(198, 100));  // released where it was, no snap
+        EXPECT_EQ(State(2).DropSiteID, 0);
+        EXPECT_TRUE(Actions().empty());
+        headless->press(Form(), 219, 119);  // the first (the second covers its left)
+        Wait(1);
+      },
+      [&] {
+        EXPECT_FALSE(DropSite(60).Occupied());
+        EXPECT_EQ(State(1).DropSiteID, 0);
+        headless->move(Form(), 119, 219);
+        headless->release(Form(), 119, 219);
+        Drag(200, 105, 2, 2);  // the second, onto the free site
+        Wait(120);
+      },
+      [&] {
+        EXPECT_EQ(At(2), Place(200, 100));
+        EXPECT_EQ(State(2).DropSiteID, 60);
+        EXPECT_EQ(State(1).DropSiteID, 0);
+      },
+  });
+  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+}
+
+// A site on an object takes the object's stored rectangle widened by one
+// pixel, whatever moved it since; the hot-spot codes pick the edge or the
+// centre of the dragged object that must fall inside; without snap the
+// object stays where it was released yet counts as on the site; of two
+// overlapping free sites the first listed wins.
+TEST_F(DragPlayed, HotSpotsAndObjectTargetsDecideWhichSiteIsHit) {
+  const struct {
+    const char* name;
+    int lr, tb, dx, dy;
+    std::int32_t site;
+  } cases[] = {
+      // The target block 5 lies at (200, 100) to (240, 140); piece 20 by 20 from (10, 10).
+      // Site 61 has the hot spot of the case, site 62 the whole object.
+      {"whole, touching the widened right edge", 0, 0, 230, 90, 61},
+      {"whole, one pixel further misses", 0, 0, 231, 90, 0},
+      {"left edge inside", 1, 1, 190, 90, 61},
+      {"left edge outside: the second site", 1, 1, 180, 90, 62},
+      {"centre inside", 2, 2, 211, 111, 61},
+      {"centre outside", 2, 2, 170, 70, 0},
+      {"right edge inside", 3, 3, 171, 71, 61},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    project = DragProject{};
+    project.layers = {Block(5, 200, 100, 40, 40, kBlue), Piece(1, 10, 10)};
+    project.sites = {Site(61, kKindShape, 5, {{"AlignLR", c.lr}, {"AlignTB", c.tb}}),
+                     Site(62, kKindShape, 5)};
+    project.Source(1);
+    project.Target(61);
+    project.Target(62);
+    Play({
+        [&] {
+          Drag(15, 15, c.dx, c.dy);
+          Wait(1);
+        },
+        [&] {
+          EXPECT_EQ(At(1), Place(10 + c.dx, 10 + c.dy));
+          EXPECT_EQ(State(1).DropSiteID, c.site);
+          EXPECT_EQ(DropSite(61).Occupied(), c.site == 61);
+          EXPECT_EQ(DropSite(62).Occupied(), c.site == 62);
+        },
+    });
+  }
+}
+
+// A miss with snap-back returns the object at once with Duration 0, and by
+// one step per 20 ms tick over the duration otherwise (a duration under
+// 20 ms is one step); without snap-back it stays where it was released.
+// A miss runs the empty action, never a hit action.
+TEST_F(DragPlayed, AMissSnapsBackAtOnceOrByTheReturnMove) {
+  const struct {
+    const char* name;
+    bool snap_back;
+    int duration;
+    Place after_20ms;
+    Place at_end;
+  } cases[] = {
+      {"no snap-back", false, 0, {110, 60}, {110, 60}},
+      {"at once", true, 0, {10, 10}, {10, 10}},
+      {"ten ms: one step", true, 10, {10, 10}, {10, 10}},
+      {"100 ms: five steps", true, 100, {90, 50}, {10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    project = DragProject{};
+    project.layers = {Piece(1, 10, 10)};
+    project.set["SnapBack"] = c.snap_back;
+    project.set["Duration"] = c.duration;
+    project.set["UseHit"] = true;
+    project.set["HitAction"] = 38;
+    project.set["HitID"] = 9;
+    project.Source(1);
+    Play({
+        [&] {
+          Actions();
+          Drag(15, 15, 100, 50);
+          Wait(21);
+        },
+        [&] {
+          EXPECT_EQ(At(1), c.after_20ms);
+          Wait(200);
+        },
+        [&] {
+          EXPECT_EQ(At(1), c.at_end);
+          EXPECT_EQ(State(1).DropSiteID, 0);
+          EXPECT_TRUE(Actions().empty());
+        },
+    });
+  }
+}
+
+// Axis locks ignore one direction of the mouse; bounds from two positions
+// keep the object's top-left inside their rectangle (the rest may stick
+// out); bounds from one position leave the drag free.
+TEST_F(DragPlayed, AxisLocksAndBoundsLimitTheDrag) {
+  const struct {
+    const char* name;
+    NamedRow set;
+    int dx, dy;
+    Place end;
+  } cases[] = {
+      {"free", {}, 150, 120, {160, 130}},
+      {"up and down only", {{"LeftRight", false}}, 150, 120, {10, 130}},
+      {"left and right only", {{"UpDown", false}}, 150, 120, {160, 10}},
+      {"neither", {{"LeftRight", false}, {"UpDown", false}}, 150, 120, {10, 10}},
+      {"bounded", {{"Bound1", 41}, {"Bound2", 42}}, 300, 250, {100, 80}},
+      {"bounded, back to the minimum", {{"Bound1", 42}, {"Bound2", 41}}, -5, -8, {5, 5}},
+      {"one bound only", {{"Bound1", 41}}, 300, 250, {310, 260}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    project = DragProject{};
+    project.layers = {Piece(1, 10, 10)};
+    project.positions = {{{"ID", 41}, {"PageID", kPage}, {"Left", 5}, {"Top", 5}},
+                         {{"ID", 42}, {"PageID", kPage}, {"Left", 100}, {"Top", 80}}};
+    for (const auto& [column, value] : c.set) project.set[column] = value;
+    project.Source(1);
+    Play({
+        [&] {
+          Drag(15, 15, c.dx, c.dy, 6);
+          Wait(1);
+        },
+        [&] { EXPECT_EQ(At(1), c.end); },
+    });
+  }
+}
+
+// Two drops within 100 ms both run their hit actions, in order, each
+// 100 ms after its own drop.
+TEST_F(DragPlayed, TwoDropsInQuickSuccessionRunBothHitActions) {
+  project.layers = {Piece(1, 10, 10), Piece(2, 10, 60)};
+  project.positions = {{{"ID", 40}, {"PageID", kPage}, {"Left", 200}, {"Top", 100}},
+                       {{"ID", 43}, {"PageID", kPage}, {"Left", 200}, {"Top", 200}}};
+  project.sites = {
+      Site(60, kKindPosition, 40, {{"Tolerance", 15}, {"HitAction", 38}, {"HitID", 1}}),
+      Site(63, kKindPosition, 43, {{"Tolerance", 15}, {"HitAction", 38}, {"HitID", 2}})};
+  project.Source(1);
+  project.Source(2);
+  project.Target(60);
+  project.Target(63);
+  Play({
+      [&] {
+        Actions();
+        Drag(15, 15, 190, 90);
+        Wait(30);
+      },
+      [&] {
+        Drag(15, 65, 190, 140);
+        Wait(75);
+      },
+      [&] {
+        EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(1)}));
+        Wait(40);
+      },
+      [&] { EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(2)})); },
+  });
+}
+
+// Only the enabled set lets its sources move: before "Enable drag", and
+// after "Disable drag" naming any set, a press drags nothing.
+TEST_F(DragPlayed, OnlyTheEnabledSetDrags) {
+  project.layers = {Piece(1, 10, 10, Act(24, kSet + 1)), Piece(2, 10, 60)};
+  project.start = {};
+  project.Source(1);
+  project.Source(2);
+  project.layers.push_back(Block(3, 300, 10, 20, 20, kBlue, Act(23, kSet)));
+  Play({
+      [&] {
+        Drag(15, 65, 50, 0);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_EQ(At(2), Place(10, 60));
+        Click("Shc3");  // Enable drag
+      },
+      [&] {
+        EXPECT_EQ(Window().DragSetID(), kSet);
+        Drag(15, 65, 50, 0);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_EQ(At(2), Place(60, 60));
+        Click("Shc1");  // Disable drag naming the other set
+      },
+      [&] {
+        EXPECT_EQ(Window().DragSetID(), 0);
+        Drag(65, 65, 50, 0);
+        Wait(1);
+      },
+      [&] { EXPECT_EQ(At(2), Place(60, 60)); },
+  });
+}
+
+// Sources and sites that name nothing, and sites with empty or huge
+// areas, leave error-list lines; nothing of them is dragged or hit, and
+// the rest of the set works.
+TEST_F(DragPlayed, BadSourcesAndSitesLeaveErrorLinesAndDragNothing) {
+  project.layers = {Piece(1, 10, 10)};
+  project.sites = {Site(64, kKindShape, 77),                           // no such object
+                   Site(65, kKindPosition, 40, {{"Tolerance", -30}}),  // negative
+                   Site(66, kKindPosition, 40,
+                        {{"Tolerance", 2000000000}, {"HitAction", 38}, {"HitID", 3}})};  // huge
+  project.positions = {{{"ID", 40}, {"PageID", kPage}, {"Left", 300}, {"Top", 200}}};
+  project.Source(88);  // no such shape
+  project.Source(1);
+  for (std::int32_t id : {64, 98, 65, 66}) project.Target(id);
+  Play({
+      [&] {
+        Actions();
+        Drag(15, 15, 40, 40);
+        Wait(120);
+      },
+      [&] {
+        EXPECT_EQ(State(1).DropSiteID, 66);
+        EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(3)}));
+      },
+  });
+  EXPECT_TRUE(HasError("its source (2, 88)"));
+  EXPECT_TRUE(HasError("drop site ID=98"));
+  EXPECT_TRUE(HasError("Drop site ID=64"));
+  EXPECT_TRUE(HasError("Drop site ID=65: its area is empty"));
+}
+
+}  // namespace
+}  // namespace kv::test
