@@ -21,6 +21,7 @@
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
 #include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/slider.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
 #include "kinds/logic/array_family.h"
@@ -173,7 +174,8 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
   specs.push_back(Plain<TxPageSequenceHelper>("TxPageSequenceHelper"));
-  for (const char* name : {"TxInputBoxHelper", "TxSliderHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(NotBuilt("TxInputBoxHelper"));
+  specs.push_back(Registered("TxSliderHelper", &RegisterSliderKind));
   specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {

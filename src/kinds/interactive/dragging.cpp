@@ -10,6 +10,7 @@
 #include "core/visible_object.h"
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
+#include "kinds/interactive/slider.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -166,6 +167,19 @@ RxActionRef TxDragObject::Drop() {
   if (!multiple) site.Drop->SetOccupied(true);
   const RxHitChoice hit = set_.GetHitAction();
   return hit.UseHit ? hit.Action : RxActionRef(site.Drop->GetHitAction());
+}
+
+// ---- TxSliderHandle ----
+
+void TxSliderHandle::DragTo(int x, int y) {
+  slider_.SetValueFromPoint(gfx::clampCoordinate(std::int64_t{x} + start_.x - grab_x_),
+                            gfx::clampCoordinate(std::int64_t{y} + start_.y - grab_y_));
+  if (ObjectHost* host = slider_.Host()) host->Invalidate(slider_.GetPaintRect());
+}
+
+float TxSliderHandle::Release() {
+  slider_.EndHandleDrag();
+  return static_cast<float>(slider_.Value());
 }
 
 }  // namespace kv

@@ -24,6 +24,7 @@ namespace kv {
 
 class TxDrag;
 class TxDrop;
+class TxSlider;
 class TxVisibleObject;
 
 class TxDragObject : public TxObjectDrag {
@@ -69,6 +70,23 @@ class TxDragObject : public TxObjectDrag {
   std::int32_t max_top_ = 0;
   std::vector<Site> sites_;
   int hit_ = -1;
+};
+
+// A slider's handle being dragged: the mouse's movement from the press,
+// added to the handle's point on the track, gives the slider's value.
+class TxSliderHandle : public TxHandleDrag {
+ public:
+  TxSliderHandle(TxSlider& slider, gfx::Point start, int grab_x, int grab_y)
+      : slider_(slider), start_(start), grab_x_(grab_x), grab_y_(grab_y) {}
+
+  void DragTo(int x, int y) override;
+  float Release() override;
+
+ private:
+  TxSlider& slider_;
+  gfx::Point start_;
+  int grab_x_ = 0;
+  int grab_y_ = 0;
 };
 
 }  // namespace kv
