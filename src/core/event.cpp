@@ -219,8 +219,8 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
       break;
   }
   if (TxActUtils::IsAssignment(info->code)) return Assign(action);
-  // The page sequences, drag sets and input boxes are run by their
-  // kinds' loaders for now; with none, as for a missing row.
+  // Input boxes are run by their kind's loader for now; with none, as for
+  // a missing row.
   return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse, context);
 }
 

@@ -5,14 +5,14 @@
 // recording stand-in for the player shell.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/event.h"
 #include "core/page.h"
