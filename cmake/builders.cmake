@@ -5,6 +5,7 @@ set(KV_BUILDER_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/project_builder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/pack_builder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/bmp_maker.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/frame_file_maker.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/wav_maker.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/tex_font_builder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/builder_failure.cpp)

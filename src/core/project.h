@@ -184,6 +184,7 @@ class TxProject : public TxEntityOwner {
   void SetFonts(TxProjectFonts* fonts) { fonts_ = fonts; }
   // The settings object; with none the project uses its own default one.
   void SetIni(TxIni* ini) { ini_ = ini; }
+  // The settings object given, else one of the project's own.
   TxIni& Ini();
   // What fetches packs and media files for a web source (the host's
   // download dialog); the resources get it when they are made at open.

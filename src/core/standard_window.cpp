@@ -13,6 +13,7 @@
 #include "platform/gfx/colour.h"
 #include "platform/ui/application.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/list_box.h"
 #include "store/resource.h"
 #include "store/utils.h"
 
@@ -171,6 +172,7 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
 
   live_ = true;
   if (input_) input_->BuildTabList();
+  DrawListBoxes();
 
   if (ui::Application* app = ui::Application::instance()) app->trace().page(window_id_, page_id);
   if (project != nullptr) project->NotePageShown(window_id_, page_id);
@@ -439,12 +441,16 @@ void TStandardWindow::BlitRect(const gfx::Rect& rect) {
   form_.recompose();
 }
 
-void TStandardWindow::ObjectBuilt(KindCode, TxEntity& object) {
+void TStandardWindow::ObjectBuilt(KindCode kind, TxEntity& object) {
   if (auto* page_object = dynamic_cast<TxObject*>(&object)) {
     page_object->SetWindow(this);
     // The items without a visible control get theirs from the window (a
     // multimedia item its media player); visible kinds made theirs already.
     if (dynamic_cast<TxVisibleObject*>(page_object) == nullptr) page_object->CreateControl(*this);
+  }
+  if (kind == kKindListBox) {
+    if (auto* visible = dynamic_cast<TxVisibleObject*>(&object))
+      if (visible->Control() != nullptr) RegisterListBox(*visible->Control());
   }
   // Sliders that follow a clip move with it; a slider of a page sequence
   // shows the square of the window's current page of it.
@@ -460,12 +466,21 @@ void TStandardWindow::ObjectBuilt(KindCode, TxEntity& object) {
 
 void TStandardWindow::PageClearing() {
   // The page's objects are about to go: nothing may refer to them.
+  list_boxes_.clear();
   StopAllEffects();
   ClearHot();
   background_image_ = nullptr;
 }
 
 // ---- Input ----
+
+void TStandardWindow::RegisterListBox(ui::Control& list) { list_boxes_.push_back(list.name()); }
+
+void TStandardWindow::DrawListBoxes() {
+  // Owner-drawn entries measure and draw only while the window is live.
+  for (const std::string& name : list_boxes_)
+    if (auto* list = dynamic_cast<ui::ListBox*>(form_.findControl(name))) list->remeasure();
+}
 
 void TStandardWindow::AttachInput(ui::Control& control) {
   if (input_) input_->AttachControl(control);

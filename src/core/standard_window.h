@@ -253,6 +253,10 @@ class TStandardWindow : public TxWindowForm,
   // kind's control set-up calls it); none once the form has closed.
   void AttachInput(ui::Control& control);
   WindowInput* Input() const { return input_.get(); }
+  // The page's list boxes (by control name), measured and drawn again once
+  // the window is live.
+  void RegisterListBox(ui::Control& list);
+  const std::vector<std::string>& ListBoxes() const { return list_boxes_; }
 
   // ---- Timed effects ----
   // A timed move of object to (to_x, to_y) on timer; finish runs after the
@@ -329,6 +333,7 @@ class TStandardWindow : public TxWindowForm,
   void RunFormAction(const RxActionRef& action);
   // A page that could not be shown leaves the shown one live.
   void KeepShownPage();
+  void DrawListBoxes();
   // The hot object and the tab list forget the page's objects.
   void ClearHot();
   void StartQueuedTransitions();
@@ -375,6 +380,7 @@ class TStandardWindow : public TxWindowForm,
   std::deque<PendingDropAction> pending_drops_;
   std::int32_t last_drop_id_ = 0;
   std::int32_t drag_set_id_ = 0;
+  std::vector<std::string> list_boxes_;
 
   LxPageSequenceCurrent sequence_cursors_;
   bool sequences_loaded_ = false;

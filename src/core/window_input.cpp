@@ -15,9 +15,13 @@
 #include "core/standard_window.h"
 #include "core/tex_links.h"
 #include "core/visible_object.h"
+#include "platform/gfx/canvas.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/rich_edit.h"
 #include "store/cursor_choice.h"
 #include "store/resource.h"
 #include "store/text.h"
@@ -104,11 +108,21 @@ void WindowInput::AttachControl(ui::Control& control) {
   };
 }
 
-void WindowInput::AttachListBox(ui::Control& control) {
-  AttachControl(control);
-  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) {
-    ListKeyDown(c, key, s);
+void WindowInput::AttachListBox(ui::ListBox& list) {
+  AttachControl(list);
+  list.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) { ListKeyDown(c, key, s); };
+  list.onMeasureItem = [this](ui::ListBox& l, int index, int& height) {
+    ListMeasureItem(l, index, height);
   };
+  list.onDrawItem = [this](ui::ListBox& l, int index, gfx::Bitmap& target, ui::Rect r) {
+    ListDrawItem(l, index, target, r);
+  };
+}
+
+void WindowInput::AttachTextBox(ui::Control& control) {
+  AttachControl(control);
+  if (auto* edit = dynamic_cast<ui::RichEdit*>(&control))
+    edit->onChange = [this](ui::RichEdit& e) { TextBoxChange(e); };
 }
 
 // ---- Look-ups ----
@@ -445,11 +459,45 @@ void WindowInput::ObjectKeyDown(ui::Control& control, int& key, ui::ShiftState s
   if (!host_.Live()) return;
   shift_state_ = shift;
   if (ControlKind(control.name()) == kKindInputBox) {
-    // Enter finishes an input box and other keys select its array element;
-    // both come with the input-box kind.
+    // Enter finishes an input box. Other keys would make an array element
+    // current in its family, which comes with the array-family kind.
+    if (key != ui::key::kEnter) return;
+    auto* box =
+        dynamic_cast<TxInputFinish*>(LiveObject(kKindInputBox, ControlObjectID(control.name())));
+    if (box == nullptr) return;
+    const RxActionRef action = box->FinishAction();
+    host_.RunAction(action);
     return;
   }
   if (key == ui::key::kEnter) TabToNext();
+}
+
+void WindowInput::ListDrawItem(ui::ListBox& list, int index, gfx::Bitmap& target,
+                               const ui::Rect& rect) {
+  if (!host_.Live()) return;
+  ui::fillRect(target, rect,
+               index == list.selectedIndex() ? ui::kSelectionPixel : list.background());
+  const auto* pictures =
+      dynamic_cast<const TxListPictures*>(LiveObject(kKindListBox, ControlObjectID(list.name())));
+  const gfx::Bitmap* picture = pictures != nullptr ? pictures->EntryPicture(index) : nullptr;
+  if (picture == nullptr) return;
+  gfx::Canvas canvas(target);
+  canvas.setClipRect(gfx::Rect::ofSize(rect.left, rect.top, rect.width, rect.height));
+  canvas.draw(rect.left, rect.top, *picture);
+}
+
+void WindowInput::ListMeasureItem(ui::ListBox& list, int index, int& height) {
+  if (!host_.Live()) return;
+  const auto* pictures =
+      dynamic_cast<const TxListPictures*>(LiveObject(kKindListBox, ControlObjectID(list.name())));
+  const gfx::Bitmap* picture = pictures != nullptr ? pictures->EntryPicture(index) : nullptr;
+  if (picture != nullptr) height = picture->height();
+}
+
+void WindowInput::TextBoxChange(ui::Control& control) {
+  auto* box =
+      dynamic_cast<TxTextBoxEdits*>(LiveObject(kKindTextBox, ControlObjectID(control.name())));
+  if (box != nullptr) box->MarkModified();
 }
 
 void WindowInput::ListKeyDown(ui::Control& control, int& key, ui::ShiftState shift) {

@@ -32,10 +32,38 @@ class TxPage;
 class TxTexLinks;
 class TxVisibleObject;
 
+namespace gfx {
+class Bitmap;
+}
 namespace ui {
 class Control;
 class Form;
+class ListBox;
+struct Rect;
 }  // namespace ui
+
+// What the input asks of an input box (kind 6): its Finish action, run on
+// Enter.
+class TxInputFinish {
+ public:
+  virtual ~TxInputFinish() = default;
+  virtual RxActionRef FinishAction() = 0;
+};
+
+// What the input tells a text box (kind 5): the user changed its text.
+class TxTextBoxEdits {
+ public:
+  virtual ~TxTextBoxEdits() = default;
+  virtual void MarkModified() = 0;
+};
+
+// What the input asks of a list box (kind 22) whose entries are pictures:
+// entry index's picture, or none.
+class TxListPictures {
+ public:
+  virtual ~TxListPictures() = default;
+  virtual const gfx::Bitmap* EntryPicture(int index) const = 0;
+};
 
 // Control names. A name that does not follow the scheme gives kind 0; a
 // part that is not a decimal number reads as 0.
@@ -102,8 +130,11 @@ class WindowInput {
 
   // Routes the control's click, mouse and key events here.
   void AttachControl(ui::Control& control);
-  // The same for a list box (its keys go to ListKeyDown).
-  void AttachListBox(ui::Control& control);
+  // The same for a list box (its keys go to ListKeyDown); its owner-drawn
+  // entries measure and draw through ListMeasureItem and ListDrawItem.
+  void AttachListBox(ui::ListBox& list);
+  // A text box's change notices go to TextBoxChange.
+  void AttachTextBox(ui::Control& control);
 
   // ---- Page-control handlers ----
   void ObjectClick(ui::Control& control);
@@ -114,6 +145,14 @@ class WindowInput {
                      int y);
   void ObjectKeyDown(ui::Control& control, int& key, ui::ShiftState shift);
   void ListKeyDown(ui::Control& control, int& key, ui::ShiftState shift);
+  // While live: the entry's rectangle is filled with the list's brush (the
+  // selection colour for the selected entry, else the list's background)
+  // and the entry's picture drawn at its top-left corner.
+  void ListDrawItem(ui::ListBox& list, int index, gfx::Bitmap& target, const ui::Rect& rect);
+  // While live: height := the entry picture's height.
+  void ListMeasureItem(ui::ListBox& list, int index, int& height);
+  // Marks the text box of the control modified.
+  void TextBoxChange(ui::Control& control);
 
   // ---- Form handlers ----
   void FormClick();

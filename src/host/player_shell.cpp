@@ -18,8 +18,10 @@
 #include "host/download_dialog.h"
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
+#include "kinds/interactive/animation.h"
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
+#include "kinds/interactive/input_box.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/slider.h"
 #include "kinds/interactive/video_screen.h"
@@ -41,8 +43,12 @@
 #include "kinds/visual/click_drag.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
+#include "kinds/visual/list_box.h"
+#include "kinds/visual/panorama.h"
+#include "kinds/visual/scroll_box.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "kinds/visual/text_box.h"
 #include "platform/media/headless_player.h"
 #include "platform/media/sdl_player.h"
 #include "platform/ui/application.h"
@@ -174,7 +180,7 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
   specs.push_back(Plain<TxPageSequenceHelper>("TxPageSequenceHelper"));
-  specs.push_back(NotBuilt("TxInputBoxHelper"));
+  specs.push_back(Registered("TxInputBoxHelper", &RegisterInputBoxKind));
   specs.push_back(Registered("TxSliderHelper", &RegisterSliderKind));
   specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
@@ -184,15 +190,16 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back({"TxFontHelper", [](SingletonContext& c) -> std::unique_ptr<ShellSingleton> {
                      return std::make_unique<FontSingleton>(c.project);
                    }});
-  for (const char* name : {"TxListHelper", "TxScrollHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxListHelper", &RegisterListBoxKind));
+  specs.push_back(Registered("TxScrollHelper", &RegisterScrollBoxKind));
   specs.push_back(Registered("TxTabHelper", &RegisterTabKind));
   specs.push_back(Registered("TxGroupHelper", &RegisterGroupKind));
-  specs.push_back(NotBuilt("TxAnimationHelper"));
+  specs.push_back(Registered("TxAnimationHelper", &RegisterAnimationKind));
   specs.push_back(Plain<TxStateHelper>("TxStateHelper"));
   specs.push_back(Plain<TxObjectHelper>("TxObjectHelper"));
   specs.push_back(Plain<TxVisibleObjectHelper>("TxVisibleObjectHelper"));
-  specs.push_back(NotBuilt("TxTextBoxHelper"));
-  specs.push_back(NotBuilt("TxPanoramaHelper"));
+  specs.push_back(Registered("TxTextBoxHelper", &RegisterTextBoxKind));
+  specs.push_back(Registered("TxPanoramaHelper", &RegisterPanoramaKind));
   specs.push_back(Registered("TxArrayFamilyHelper", &RegisterArrayFamilyKind));
   // The action utilities are stateless and get no instance; the answer
   // checker comes last.

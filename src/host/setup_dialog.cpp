@@ -9,6 +9,7 @@
 #include "platform/os/native_path.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_box.h"
 #include "store/ini.h"
 #include "store/paths.h"
 #include "store/text.h"
@@ -66,6 +67,7 @@ TSetupData::TSetupData(TxIni& ini, TxProject& project) : ini_(ini), project_(pro
   folder_label_->setColor(form.color());
   directories_ = &add(std::make_unique<ui::ListBox>(form), "DirectoryList", {32, 48, 337, 153});
   directories_->setItemHeight(16);
+  directories_->setKeysClick(false);  // the keys choose, a click or Enter opens
   directories_->onClick = [this](ui::Control&) { DirectoryListChange(); };
   edit_ = &add(std::make_unique<ui::EditBox>(form), "NewPathName", {32, 216, 337, 21});
   edit_->onChange = [this](ui::EditBox&) { NewPathNameChange(); };
@@ -126,16 +128,15 @@ void TSetupData::FormShow() {
 void TSetupData::Browse(const std::string& folder) {
   browsed_ = Normalised(folder);
   folder_label_->setText(browsed_);
-  std::vector<std::string> lines;
-  if (browsed_ != "/") lines.push_back(kParentLine);
-  for (std::string& name : os::ListFolders(browsed_)) lines.push_back(std::move(name));
-  directories_->setItems(std::move(lines));
+  directories_->clear();
+  if (browsed_ != "/") directories_->add(kParentLine);
+  for (const std::string& name : os::ListFolders(browsed_)) directories_->add(name);
 }
 
 void TSetupData::DirectoryListChange() {
-  const int index = directories_->itemIndex();
+  const int index = directories_->selectedIndex();
   if (index < 0) return;
-  const std::string& line = directories_->items()[static_cast<std::size_t>(index)];
+  const std::string line = directories_->item(index);
   Browse(line == kParentLine ? ParentOf(browsed_) : Joined(browsed_, line));
   edit_->setText(browsed_);
   NewPathNameChange();

@@ -66,11 +66,11 @@ void TxIni::SaveHistory(const LxList& visited) const {
   os::ReplaceFile(HistoryPath(), stream.Data(), static_cast<std::size_t>(stream.Size()));
 }
 
-void TxIni::SaveStrings(const std::string& path, const std::vector<std::string>& lines) const {
-  if (!history_on_) return;
+bool TxIni::SaveStrings(const std::string& path, const std::vector<std::string>& lines) const {
+  if (!history_on_) return true;
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  os::ReplaceFile(path, text.data(), text.size(), true);
+  return os::ReplaceFile(path, text.data(), text.size(), true);
 }
 
 }  // namespace kv

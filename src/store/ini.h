@@ -58,8 +58,9 @@ class TxIni {
   // Writes every ID of the list, in list order; failures are ignored.
   void SaveHistory(const LxList& visited) const;
   // Saves the lines as a text file at path (CR LF after each line),
-  // creating its folder; failures are ignored.
-  void SaveStrings(const std::string& path, const std::vector<std::string>& lines) const;
+  // creating its folder, only while the history is on. False when the
+  // write failed (the old file is then whole).
+  bool SaveStrings(const std::string& path, const std::vector<std::string>& lines) const;
 
  private:
   std::string KeyOf(std::string_view name) const {

@@ -405,7 +405,7 @@ class MathBoxBuilder {
       for (RxChar glyph : script.Glyphs) {
         glyph.X = Fit(glyph.X + w);
         glyph.Y = Fit(std::int64_t{glyph.Y} - script.Ascent - raise);
-        box_.Glyphs.push_back(std::move(glyph));
+        box_.Glyphs.push_back(glyph);
       }
       s = script.Width;
       superscript_.box.reset();
@@ -415,7 +415,7 @@ class MathBoxBuilder {
       for (RxChar glyph : script.Glyphs) {
         glyph.X = Fit(glyph.X + w);
         glyph.Y = Fit(std::int64_t{glyph.Y} - script.Ascent + script.Ascent / 2);
-        box_.Glyphs.push_back(std::move(glyph));
+        box_.Glyphs.push_back(glyph);
       }
       s = std::max<std::int64_t>(s, script.Width);
       subscript_.box.reset();
@@ -511,7 +511,7 @@ class MathBoxBuilder {
     for (RxChar glyph : word.Glyphs) {
       glyph.X = Fit(std::int64_t{glyph.X} + box_.Width);
       glyph.Y = Fit(std::int64_t{glyph.Y} - word.Ascent);
-      box_.Glyphs.push_back(std::move(glyph));
+      box_.Glyphs.push_back(glyph);
     }
     box_.Width = Fit(std::int64_t{box_.Width} + word.Width + 2);
   }
@@ -611,7 +611,7 @@ class MathBoxBuilder {
       for (RxChar glyph : cell.Glyphs) {
         glyph.X = Fit(glyph.X + dx);
         glyph.Y = Fit(glyph.Y + dy);
-        box_.Glyphs.push_back(std::move(glyph));
+        box_.Glyphs.push_back(glyph);
       }
     }
     box_.Width = Fit(std::int64_t{box_.Width} + total_width);

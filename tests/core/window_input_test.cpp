@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/list_box.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/loader_fixture.h"
@@ -583,7 +584,10 @@ TEST_F(WindowInputTest, ListBoxNavigationKeysDoNotRunTheAction) {
   auto w = PageOne();
   ListBoxStub& list = w->Add<ListBoxStub>(22, 40, 120, 0, "Lbx");
   list.click = {5, 400, 0, 0};
-  w->input.AttachListBox(*list.Control());
+  auto box = std::make_unique<ui::ListBox>(w->form());
+  box->setName("Lbx40");
+  w->input.AttachListBox(*box);
+  list.SetControl(std::move(box));
   int key = ui::key::kDown;
   w->input.ListKeyDown(*list.Control(), key, 0);
   EXPECT_TRUE(w->input.ListKeyFlag());

@@ -97,9 +97,9 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   constexpr std::int32_t kGroup = 25;
   constexpr std::int32_t kFamily = 12;
   using Pair = std::pair<std::int32_t, std::int32_t>;
-  const std::pair<std::int32_t, const char*> kinds[] = {{1, "data10"},      {2, "data11"},
-                                                        {3, "data12"},      {21, "data70"},
-                                                        {kGroup, "data30"}, {kFamily, "data05"}};
+  const std::pair<std::int32_t, const char*> kinds[] = {
+      {1, "data10"},      {2, "data11"},       {3, "data12"},  {21, "data70"},
+      {kGroup, "data30"}, {kFamily, "data05"}, {26, "data16"}, {27, "data18"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -169,7 +169,10 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kPlaySound, ActionCode::kPlayMultimedia, DemoIds::kSound},
       {DemoIds::kPlayVideo, ActionCode::kPlayMultimedia, DemoIds::kVideo},
       {DemoIds::kMediaBack, ActionCode::kGoToPage, DemoIds::kTexPage},
-      {DemoIds::kMediaNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
+      {DemoIds::kMediaNext, ActionCode::kGoToPage, DemoIds::kWindowedPage},
+      {DemoIds::kResetAnswer, ActionCode::kResetInputBox, DemoIds::kAnswerBox},
+      {DemoIds::kWindowedBack, ActionCode::kGoToPage, DemoIds::kMediaPage},
+      {DemoIds::kWindowedNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
       {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
@@ -344,6 +347,21 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "action 26 \"Highlight object\" 1105",
       "media open 1102 0 2000",
       "media done 1102 2000 2000",
+      page(DemoIds::kMainWindow, DemoIds::kMotionPage),
+      page(DemoIds::kMainWindow, DemoIds::kWindowedPage),
+      // A wrong answer, the reset, a right one; then the list of history
+      // pages, its selection moved by keys, goes to the page clicked.
+      "action 21 \"Conditional action\" " + std::to_string(DemoIds::kCheckAnswer),
+      "action 31 \"Set caption text\" 1651",
+      "action 56 \"Reset input box\" " + std::to_string(DemoIds::kAnswerBox),
+      "action 21 \"Conditional action\" " + std::to_string(DemoIds::kCheckAnswer),
+      "action 31 \"Set caption text\" 1650",
+      "control Txt1607 40,250,280,130 \"A text box shows rich text from the page's pack: "
+      "italic, underlined, coloured and another face.\\nTabs:\tone\ttwo\\nThis one is "
+      "read-only; it scrolls when the text is longer than the box.\\n\"",
+      "control Ipb1603 40,124,200,23 \"2b+a\"",
+      "control Lbx1609 360,144,240,236 \"Goodbye\"",
+      "action 5 \"Go to page\" " + std::to_string(DemoIds::kGoodbyePage),
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "action 31 \"Set caption text\" 1",
       "window close 1",

@@ -39,7 +39,7 @@ class Embedding : public ::testing::Test {
     const std::string out = folder.Path() + "out.txt";
     const std::string err = folder.Path() + "err.txt";
     Embedded run;
-    run.status = RunProgram(KVPLAY_EMBED_PATH, args, out, err).status;
+    run.status = RunProgram(KVPLAY_EMBED_PATH, args, out, err, {}, folder.Path()).status;
     run.out = Lines(ReadFileText(out));
     run.err = ReadFileText(err);
     return run;

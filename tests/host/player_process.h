@@ -30,7 +30,8 @@ struct PlayerProcess {
 // it has started.
 inline PlayerProcess RunProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& out_path, const std::string& err_path,
-                                const std::function<void(pid_t)>& while_running = {}) {
+                                const std::function<void(pid_t)>& while_running = {},
+                                const std::string& working_folder = {}) {
   PlayerProcess result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -38,6 +39,9 @@ inline PlayerProcess RunProgram(const std::string& program, const std::vector<st
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  // A run without a script writes its snapshots into the working folder.
+  if (!working_folder.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

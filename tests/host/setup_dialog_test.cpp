@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/project.h"
 #include "platform/os/settings_store.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/list_box.h"
 #include "store/ini.h"
 #include "store/paths.h"
 #include "store/utils.h"
@@ -22,6 +25,12 @@
 
 namespace kv {
 namespace {
+
+std::vector<std::string> Entries(const ui::ListBox& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.count(); ++i) out.push_back(list.item(i));
+  return out;
+}
 
 namespace fs = std::filesystem;
 
@@ -58,18 +67,18 @@ TEST_F(SetupDialog, TheListShowsTheFoldersAndChoosingOneFillsTheEdit) {
   dialog.FormShow();
   // Without a stored path the list starts in the saved-state folder.
   EXPECT_EQ(dialog.BrowsedFolder(), base);
-  EXPECT_EQ(dialog.DirectoryList().items(), (std::vector<std::string>{"..", "a", "b"}));
+  EXPECT_EQ(Entries(dialog.DirectoryList()), (std::vector<std::string>{"..", "a", "b"}));
   EXPECT_EQ(dialog.NewPathName().text(), "");
   EXPECT_FALSE(dialog.OKbutton().enabled());
 
-  dialog.DirectoryList().setItemIndex(2);
+  dialog.DirectoryList().setSelectedIndex(2);
   dialog.DirectoryListChange();
   EXPECT_EQ(dialog.BrowsedFolder(), base + "/b");
   EXPECT_EQ(dialog.NewPathName().text(), base + "/b");
   EXPECT_TRUE(dialog.OKbutton().enabled());
-  EXPECT_EQ(dialog.DirectoryList().items(), (std::vector<std::string>{".."}));
+  EXPECT_EQ(Entries(dialog.DirectoryList()), (std::vector<std::string>{".."}));
 
-  dialog.DirectoryList().setItemIndex(0);  // ".." goes up again
+  dialog.DirectoryList().setSelectedIndex(0);  // ".." goes up again
   dialog.DirectoryListChange();
   EXPECT_EQ(dialog.BrowsedFolder(), base);
   dialog.NewPathName().setText("");

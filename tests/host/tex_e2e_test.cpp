@@ -23,12 +23,16 @@
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "kinds/visual/list_box.h"
+#include "kinds/visual/scroll_box.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/scroll_box.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/loader_fixture.h"
@@ -158,6 +162,11 @@ class TexCaptions : public ::testing::Test {
     const std::unique_ptr<VariableKind> variable_kind = RegisterVariableKind();
     const std::unique_ptr<AssignmentKind> assignment_kind = RegisterAssignmentKind();
     const std::unique_ptr<SystemFontKind> system_kind = RegisterSystemFontKind();
+    // The real scroll-box kind, unless a test stands one in.
+    const std::unique_ptr<ListBoxKind> list_kind = RegisterListBoxKind();
+    const std::unique_ptr<ScrollBoxKind> scroll_kind =
+        KindRegistry::Instance().HelperOf(kKindScrollBox) == nullptr ? RegisterScrollBoxKind()
+                                                                     : nullptr;
     const std::unique_ptr<TexFontKind> font_kind = RegisterTexFontKind();
     TxResourceHelper resource_loader;
     ProjectRows rows;
@@ -180,6 +189,7 @@ class TexCaptions : public ::testing::Test {
       page["FirstLayerType"] = std::int32_t{layers.back().first};
       page["FirstLayerID"] = layers.back().second.at("ID");
     }
+    page["History"] = true;
     rows.Page(kPage, 1, "TeX", page);
     rows.Window(1, kPage, {{"Width", std::int32_t{406}}, {"Height", std::int32_t{327}}});
     ProjectBuilder builder = rows.Builder();
@@ -191,6 +201,7 @@ class TexCaptions : public ::testing::Test {
     AddKindRows(builder, variable_kind->Helper(), variables);
     AddRows(builder, TxVariable::kTextTable, variable_kind->Helper().TextFields(), variable_texts);
     AddKindRows(builder, assignment_kind->Helper(), assignments);
+    AddKindRows(builder, list_kind->Helper(), list_boxes);
     if (TxHelper* boxes = KindRegistry::Instance().HelperOf(kKindScrollBox))
       AddKindRows(builder, *boxes, scroll_boxes);
     AddKindRows(builder, system_kind->Helper(),
@@ -286,7 +297,8 @@ class TexCaptions : public ::testing::Test {
   ScratchFolder folder;
   // Bottom first; the rows of each table must come in ascending ID order.
   std::vector<std::pair<KindCode, NamedRow>> layers;
-  std::vector<NamedRow> tex_images, variables, variable_texts, assignments, scroll_boxes;
+  std::vector<NamedRow> tex_images, variables, variable_texts, assignments, scroll_boxes,
+      list_boxes;
   std::vector<std::pair<std::int32_t, gfx::Bitmap>> pictures;
   bool with_fonts = true;
   ui::HeadlessBackend* headless = nullptr;
@@ -629,5 +641,86 @@ TEST_F(TexObjects, AHostedObjectShowsItsPictureAndLinksInItsScrollBox) {
     EXPECT_EQ(TexObject(21)->RenderRecords().Get(0).Label, nullptr);
   }});
 }
+
+TEST_F(TexObjects, AHiddenScrollBoxRendersItsObjectsWhenFirstShownAndScrollsBackToTop) {
+  Tex(21, 0, 0, 200, "ab", {{"Target", std::int32_t{24}}});
+  Tex(22, 0, 40, 200, "cd", {{"Target", std::int32_t{24}}});
+  // The default background (the window's system colour) and no colour row.
+  scroll_boxes = {{{"ID", std::int32_t{24}},
+                   {"Name", "Hidden box"},
+                   {"PageID", kPage},
+                   {"Left", 10},
+                   {"Top", 150},
+                   {"Width", 60},
+                   {"Height", 40},
+                   {"Visible", false}}};
+  const auto run = [&](ActionCode code) {
+    Window().Event()->RunAction(
+        RxActionRef{static_cast<std::int32_t>(code), 24, 0, std::int32_t{kKindScrollBox}});
+  };
+  Play({[&] {
+    auto* box = dynamic_cast<TxScroll*>(Window().Active()->FindItem(kKindScrollBox, 24));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Box()->background(), 0x00FFFFFFu);
+    EXPECT_EQ(box->Registered(), (std::vector<std::int32_t>{21, 22}));
+    EXPECT_FALSE(TexObject(21)->Rendered());
+    run(ActionCode::kShowObject);
+    EXPECT_TRUE(TexObject(21)->Rendered());
+    EXPECT_TRUE(TexObject(22)->Rendered());
+    EXPECT_TRUE(box->Registered().empty());
+    EXPECT_TRUE(box->Box()->visible());
+    // The image shows the last object's picture where it is placed.
+    EXPECT_EQ(box->Image()->top(), 40);
+    EXPECT_EQ(box->Image()->width(), 200);
+    box->Box()->scrollTo(100, 100);
+    EXPECT_GT(box->Box()->scrollOffset().x, 0);
+    run(ActionCode::kSetScrollboxToTop);
+    EXPECT_EQ(box->Box()->scrollOffset(), (gfx::Point{0, 0}));
+    // "Set scrollbox to top" on a box that is not on the page still succeeds.
+    EXPECT_TRUE(Window().Event()->RunAction(
+        RxActionRef{static_cast<std::int32_t>(ActionCode::kSetScrollboxToTop), 99, 0, 0}));
+  }});
+}
+
+TEST_F(TexObjects, TexStyledListEntriesAreTypesetAtLeastOnePixelTallAndAnErrorLeavesOneBlank) {
+  // The window's one history page is "TeX": one line of box glyphs 35
+  // pixels high, less 30. A list wider than any picture cannot typeset its
+  // entry: a blank one of the lowest height instead.
+  list_boxes = {{{"ID", std::int32_t{30}},
+                 {"Name", "Pages"},
+                 {"PageID", kPage},
+                 {"Left", 200},
+                 {"Top", 10},
+                 {"Width", 120},
+                 {"Height", 60},
+                 {"Visible", true},
+                 {"TexStyle", true},
+                 {"BackgroundColour", std::int32_t{0x00FFFFFF}}},
+                {{"ID", std::int32_t{31}},
+                 {"Name", "Too wide"},
+                 {"PageID", kPage},
+                 {"Width", 20000},
+                 {"Height", 20},
+                 {"Visible", true},
+                 {"TexStyle", true}}};
+  Play({[&] {
+    auto* list = dynamic_cast<TxList*>(Window().Active()->FindItem(kKindListBox, 30));
+    auto* wide = dynamic_cast<TxList*>(Window().Active()->FindItem(kKindListBox, 31));
+    ASSERT_TRUE(list && wide);
+    ASSERT_EQ(list->Pages().Count(), 1);
+    EXPECT_EQ(list->Pages().Get(0).Name, "TeX");
+    ASSERT_NE(list->EntryPicture(0), nullptr);
+    EXPECT_EQ(list->EntryPicture(0)->height(), 5);
+    EXPECT_EQ(list->EntryPicture(0)->width(), 120);
+    // Measured once the window is live.
+    EXPECT_EQ(list->List()->itemRect(0).height, 5);
+    EXPECT_EQ(Lines("error \"TeX error\"").size(), 1u);
+    EXPECT_EQ(wide->EntryPicture(0)->height(), 1);
+    EXPECT_EQ(wide->List()->itemRect(0).height, 1);
+    EXPECT_EQ(list->GetClick().Action, 5);
+    EXPECT_EQ(list->GetClick().ID, kPage);
+  }});
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -17,13 +17,12 @@
 #include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
+#include "player_project.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
 
 namespace kv::test {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 NamedRow State(std::int32_t id, std::int32_t scope, std::int32_t owner, std::int32_t type) {
   return {{"ID", id},
@@ -101,22 +100,9 @@ class ValuesPlayed : public ::testing::Test {
     std::filesystem::create_directories(dir);
     const std::string file = project.Write(dir);
     std::ofstream(dir + "run.script") << script;
-    auto state = std::make_shared<PlayerRunState>();
-    TStandardWindowFactory forms;
-    std::ostringstream out, err;
-    const int status =
-        RunPlayerCommand({"--headless", "--trace", "--script", dir + "run.script", file}, false,
-                         MakePlayerShells(state, out, err, &forms), out, err);
-    EXPECT_EQ(PlayerExitStatus(status, *state), 0) << err.str();
-    Lines picked;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);)
-      for (const char* p : prefixes)
-        if (line.rfind(p, 0) == 0) {
-          picked.push_back(line);
-          break;
-        }
-    return picked;
+    const CommandRun run = Kvplay({"--headless", "--trace", "--script", dir + "run.script", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.With(prefixes);
   }
 
   ScratchFolder folder;

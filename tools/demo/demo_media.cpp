@@ -21,8 +21,10 @@ gfx::Bitmap VideoFrame(int i) {
   gfx::Canvas canvas(frame);
   // Stored colours are 0x00BBGGRR.
   for (int y = 0; y < kDemoVideoHeight; ++y) {
-    const auto blue = static_cast<std::uint32_t>(240 - 120 * t - y / 2);
-    const auto green = static_cast<std::uint32_t>(200 - 120 * t - y / 3);
+    const int half = y / 2;  // whole steps of the gradient
+    const int third = y / 3;
+    const auto blue = static_cast<std::uint32_t>(240 - 120 * t - half);
+    const auto green = static_cast<std::uint32_t>(200 - 120 * t - third);
     const auto red = static_cast<std::uint32_t>(120 + 100 * t);
     canvas.fillRect(gfx::Rect{0, y, kDemoVideoWidth, y + 1}, (blue << 16) | (green << 8) | red);
   }

@@ -1,6 +1,7 @@
 #include "demo_project.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,10 +17,13 @@
 #include "core/window.h"
 #include "demo_media.h"
 #include "font_maker.h"
+#include "kinds/interactive/animation.h"
+#include "kinds/interactive/input_box.h"
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/array_family.h"
 #include "kinds/logic/assignment.h"
+#include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/group.h"
 #include "kinds/logic/move.h"
@@ -31,12 +35,16 @@
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/image.h"
+#include "kinds/visual/list_box.h"
+#include "kinds/visual/panorama.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "kinds/visual/text_box.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/os/file_system.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
+#include "support/frame_file_maker.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
@@ -94,6 +102,8 @@ constexpr std::int32_t kRingCentre = 1;
 constexpr std::int32_t kBallIntoRing = 1;
 constexpr std::int32_t kChainFirst = 1;
 constexpr std::int32_t kFirstShapesTab = 1;
+// The typing page's first tab item, its input box (the list box is next).
+constexpr std::int32_t kFirstTypingTab = 1660;
 
 // The grid page's family: the first of its nine indices and elements; the
 // first item of the page sequence.
@@ -173,19 +183,30 @@ class PageObjects {
  public:
   PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
               const LxFieldRecord& images, const LxFieldRecord& groups,
-              const LxFieldRecord& families, const TxTexHelper& tex)
+              const LxFieldRecord& families, const TxTexHelper& tex,
+              const LxFieldRecord& animations, const LxFieldRecord& panoramas)
       : captions_(TxCaption::kTable, captions),
         shapes_(TxShape::kTable, shapes),
         images_(TxImage::kTable, images),
         groups_(TxGroup::kTable, groups),
         families_(TxArrayFamily::kTable, families),
         tex_(TxTex::kTable, tex.Fields()),
-        tex_images_(TxTex::kImageTable, tex.ImageFields()) {}
+        tex_images_(TxTex::kImageTable, tex.ImageFields()),
+        animations_(TxAnimation::kTable, animations),
+        panoramas_(TxPanorama::kTable, panoramas) {}
 
-  void Caption(std::int32_t page, NamedRow row) { Add(page, Layer(TxCaption::kKind, row)); }
-  void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, row)); }
-  void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, row)); }
-  void Tex(std::int32_t page, NamedRow row) { Add(page, Layer(TxTex::kKind, row)); }
+  void Caption(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxCaption::kKind, std::move(row)));
+  }
+  void Shape(std::int32_t page, NamedRow row) { Add(page, Layer(TxShape::kKind, std::move(row))); }
+  void Image(std::int32_t page, NamedRow row) { Add(page, Layer(TxImage::kKind, std::move(row))); }
+  void Tex(std::int32_t page, NamedRow row) { Add(page, Layer(TxTex::kKind, std::move(row))); }
+  void Animation(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxAnimation::kKind, std::move(row)));
+  }
+  void Panorama(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxPanorama::kKind, std::move(row)));
+  }
   // An image row of a TeX object ("data70b", no layer).
   void TexImage(NamedRow row) { tex_images_.Add(std::move(row)); }
   // A group of the page and its members, bottom first (made with Layer).
@@ -205,7 +226,7 @@ class PageObjects {
   // and lights its text, while the shape's rim lights the whole button.
   void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
               const std::string& text, ActionCode action, std::int32_t action_id,
-              std::int32_t action_modifier = 0) {
+              std::int32_t action_modifier = 0, std::int32_t action_detail = 0) {
     NamedRow shape = Placed(shape_id, text + " button", page, box);
     Shape(page, Merge(shape, {{"Options", std::int32_t{2}},
                               {"BorderVisible", true},
@@ -218,6 +239,7 @@ class PageObjects {
                               {"HighlightColour", kGold},
                               {"ClickAction", Code(action)},
                               {"ClickID", action_id},
+                              {"ClickDetail", action_detail},
                               {"ClickModifier", action_modifier}}));
     const Box label{box.left, box.top + (box.height - 20) / 2, box.width, 20};
     NamedRow caption = Placed(caption_id, text, page, label);
@@ -232,6 +254,7 @@ class PageObjects {
                                   {"HighlightColour", kOrange},
                                   {"ClickAction", Code(action)},
                                   {"ClickID", action_id},
+                                  {"ClickDetail", action_detail},
                                   {"ClickModifier", action_modifier}}));
   }
 
@@ -252,8 +275,8 @@ class PageObjects {
   }
 
   std::string WriteInto(test::ProjectBuilder& builder) {
-    for (Table* table :
-         {&captions_, &shapes_, &images_, &groups_, &families_, &tex_, &tex_images_}) {
+    for (Table* table : {&captions_, &shapes_, &images_, &groups_, &families_, &tex_, &tex_images_,
+                         &animations_, &panoramas_}) {
       if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
     }
     return {};
@@ -272,13 +295,17 @@ class PageObjects {
         return families_;
       case TxTex::kKind:
         return tex_;
+      case TxAnimation::kKind:
+        return animations_;
+      case TxPanorama::kKind:
+        return panoramas_;
       default:
         return images_;
     }
   }
   void Add(std::int32_t page, test::LayerItem item) { layers_[page].push_back(std::move(item)); }
 
-  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_;
+  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_, animations_, panoramas_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
 };
 
@@ -309,6 +336,37 @@ NamedRow Banner(std::int32_t id, std::int32_t page, std::int32_t colour) {
                      {"BorderVisible", false},
                      {"InteriorVisible", true},
                      {"InteriorColour", colour}});
+}
+
+// The animation's twelve frames: a blue bar that grows across 160 by 40.
+std::vector<std::uint8_t> BarFrames() {
+  constexpr int kCount = 12;
+  std::vector<test::FrameSource> frames;
+  for (int f = 1; f <= kCount; ++f)
+    frames.push_back({"Bar " + std::to_string(f),
+                      test::makeBmp(test::drawBarFrame(f, kCount, 160, 40, 0x002050C0))});
+  return test::makeFrameFile(frames);
+}
+
+// The panorama's landscape, 1280 by 480: sky over green hills, a sun at the
+// right and a post every 80 pixels, so that a move shows.
+gfx::Bitmap Landscape() {
+  constexpr int kW = 1280;
+  constexpr int kH = 480;
+  gfx::Bitmap b(kW, kH);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int hill = 300 + static_cast<int>(40.0 * std::sin(x / 90.0));
+      std::uint32_t pixel = y < hill ? 0x0080B0D0 + static_cast<std::uint32_t>(y / 16)
+                                     : 0x00208030 + static_cast<std::uint32_t>((y - hill) / 4 << 8);
+      const int dx = x - 1100;
+      const int dy = y - 90;
+      if (dx * dx + dy * dy < 50 * 50) pixel = 0x00FFD020;
+      if (x % 80 < 4 && y > hill - 40 && y < hill) pixel = 0x00604020;
+      b.setPixel(x, y, pixel);
+    }
+  }
+  return b;
 }
 
 void FillPages(PageObjects& objects) {
@@ -603,7 +661,63 @@ void FillPages(PageObjects& objects) {
   objects.Button(av, Ids::kMediaBack, 1113, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kTexPage);
   objects.Button(av, Ids::kMediaNext, 1115, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
-                 Ids::kGoodbyePage);
+                 Ids::kWindowedPage);
+  objects.Button(av, Ids::kMotionOpen, 1401, Box{180, 400, 120, 40}, "Motion",
+                 ActionCode::kGoToPage, Ids::kMotionPage);
+
+  // Animation and panorama: Play animation runs the drawn frames once; Move
+  // panorama glides the view to the landscape's bottom right corner and
+  // Position panorama puts it back at its start position.
+  const std::int32_t motion = Ids::kMotionPage;
+  objects.Shape(motion, Banner(1404, motion, kTeal));
+  objects.Caption(motion, Text(1405, motion, Box{20, 16, 600, 32}, "Animation and panorama", 20,
+                               true, kWhite, 1));
+  objects.Animation(motion, Joined(Placed(Ids::kAnimation, "Bar", motion, Box{40, 90, 160, 40}),
+                                   {{"Visible", true},
+                                    {"FileID", Ids::kFramesFile},
+                                    {"PositionOwnerID", Ids::kAnimation}}));
+  objects.Panorama(motion,
+                   Joined(Placed(Ids::kPanorama, "Landscape", motion, Box{260, 80, 320, 150}),
+                          {{"Visible", true},
+                           {"FileID", Ids::kLandscapePicture},
+                           {"StartWindowID", Ids::kPanoramaStart},
+                           {"StandardSpeed", std::int32_t{400}},
+                           {"MoveOwnerID", Ids::kPanorama},
+                           {"PositionOwnerID", Ids::kPanorama}}));
+  objects.Button(motion, Ids::kPlayAnimation, 1411, Box{40, 300, 160, 40}, "Play animation",
+                 ActionCode::kPlayAnimation, Ids::kAnimation);
+  objects.Button(motion, Ids::kMovePanorama, 1413, Box{260, 300, 150, 40}, "Move panorama",
+                 ActionCode::kMovePanorama, Ids::kPanorama, 0, Ids::kPanoramaMove);
+  objects.Button(motion, Ids::kPositionPanorama, 1415, Box{430, 300, 170, 40}, "Position panorama",
+                 ActionCode::kPositionPanorama, Ids::kPanorama, 0, Ids::kPanoramaStart);
+  objects.Button(motion, Ids::kMotionBack, 1417, Box{20, 400, 120, 40}, "Back",
+                 ActionCode::kGoToPage, Ids::kMediaPage);
+  objects.Button(motion, Ids::kMotionNext, 1419, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kWindowedPage);
+
+  // Typing, text and lists: the captions and buttons around the page's
+  // native controls (FillTyping makes those). Enter in the input box runs
+  // the answer check, which sets the verdict caption.
+  const std::int32_t typing = Ids::kWindowedPage;
+  objects.Shape(typing, Banner(1600, typing, kRose));
+  objects.Caption(typing, Text(1601, typing, Box{20, 16, 600, 32}, "Typing, text and lists", 20,
+                               true, kWhite, 1));
+  objects.Caption(typing, RegistryText(1602, typing, Box{40, 80, 280, 40},
+                                       "Write a+2b with its terms in another order and press "
+                                       "Enter:",
+                                       kInkColour));
+  objects.Caption(typing, Text(Ids::kVerdictText, typing, Box{40, 160, 280, 24},
+                               "The answer checker waits.", 12, true, kNavy));
+  objects.Button(typing, Ids::kResetAnswer, 1606, Box{40, 196, 180, 36}, "Reset input box",
+                 ActionCode::kResetInputBox, Ids::kAnswerBox);
+  objects.Caption(typing, RegistryText(1608, typing, Box{360, 80, 240, 60},
+                                       "The window's history pages: choose one with the arrow "
+                                       "keys and Enter, or click it.",
+                                       kInkColour));
+  objects.Button(typing, Ids::kWindowedBack, 1611, Box{20, 400, 120, 40}, "Back",
+                 ActionCode::kGoToPage, Ids::kMediaPage);
+  objects.Button(typing, Ids::kWindowedNext, 1613, Box{500, 400, 120, 40}, "Next",
+                 ActionCode::kGoToPage, Ids::kGoodbyePage);
 
   // Goodbye: entering it sets the return value from its variable; its
   // button closes the project.
@@ -679,6 +793,106 @@ void FillMedia(Table& clips, Table& sync_points, Table& screens) {
                {"Height", std::int32_t{180}},
                {"Visible", true},
                {"BackgroundColour", std::int32_t{0}}});
+}
+
+// The tables the typing page's controls and its answer check fill.
+struct TypingTables {
+  Table &inputs, &text_boxes, &lists, &conditionals, &variables, &variable_texts, &functions,
+      &assignments, &resources, &tabs;
+};
+
+// The rich text of the typing page's text box, an entry of the page's pack.
+constexpr const char* kTypingRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+    "{\\colortbl;\\red16\\green32\\blue96;\\red224\\green96\\blue128;}"
+    "\\f0\\fs20\\cf1 A text box shows \\b rich text\\b0  from the page's pack: "
+    "\\i italic\\i0 , \\ul underlined\\ul0 , \\cf2 coloured\\cf1  and "
+    "\\f1\\fs24 another face\\f0\\fs20 .\\par "
+    "Tabs:\\tab one\\tab two\\par "
+    "This one is read-only; it scrolls when the text is longer than the box.\\par}";
+
+// The typing page's controls: the input box, whose Enter runs the check (a
+// conditional action on the answer checker's sums of the typed text and
+// the expected answer, setting the verdict caption from one of two
+// variables); the text box; the list box; and the tab stops from the input
+// box to the list.
+void FillTyping(TypingTables& t) {
+  const std::int32_t page = Ids::kWindowedPage;
+  constexpr std::int32_t kExpected = 1640, kRight = 1641, kTryAgain = 1642;
+  constexpr std::int32_t kShowRight = 1650, kShowTryAgain = 1651;
+  NamedRow box = Placed(Ids::kAnswerBox, "Answer", page, Box{40, 124, 200, 24});
+  t.inputs.Add(Merge(box, {{"Text", ""},
+                           {"FontName", "Arial"},
+                           {"FontSize", std::int32_t{12}},
+                           {"MaxLength", std::int32_t{20}},
+                           {"FinishAction", Code(ActionCode::kConditionalAction)},
+                           {"FinishID", Ids::kCheckAnswer}}));
+  for (const auto& [id, name, text] :
+       {std::tuple{kExpected, "Expected answer", "a+2b"}, std::tuple{kRight, "Right", "Right"},
+        std::tuple{kTryAgain, "Try again", "Try again"}}) {
+    t.variables.Add({{"ID", id},
+                     {"Name", name},
+                     {"Scope", std::int32_t{kScopePage}},
+                     {"OwnerID", page},
+                     {"Type", std::int32_t{kValueString}},
+                     {"Default", id}});
+    t.variable_texts.Add({{"ID", id}, {"OwnerID", id}, {"Value", text}});
+  }
+  t.functions.Add({{"ID", Ids::kAnswerSum},
+                   {"Name", "Same sum"},
+                   {"Scope", std::int32_t{kScopePage}},
+                   {"OwnerID", page},
+                   {"Type", std::int32_t{kValueBoolean}},
+                   {"FunctionType", std::int32_t{55}},
+                   {"Source1Type", std::int32_t{kOperandInputText}},
+                   {"Source1ID", Ids::kAnswerBox},
+                   {"Source2Type", std::int32_t{kOperandVariable}},
+                   {"Source2ID", kExpected}});
+  for (const auto& [id, name, source] : {std::tuple{kShowRight, "Say right", kRight},
+                                         std::tuple{kShowTryAgain, "Say try again", kTryAgain}}) {
+    t.assignments.Add({{"ID", id},
+                       {"Name", name},
+                       {"Scope", std::int32_t{kScopePage}},
+                       {"OwnerID", page},
+                       {"Type", std::int32_t{kValueString}},
+                       {"SourceType", std::int32_t{kOperandVariable}},
+                       {"SourceID", source},
+                       {"TargetType", std::int32_t{kTargetCaption}},
+                       {"TargetID", Ids::kVerdictText}});
+  }
+  t.conditionals.Add({{"ID", Ids::kCheckAnswer},
+                      {"Name", "Check the answer"},
+                      {"PageID", page},
+                      {"ConditionValue", std::int32_t{kOperandFunction}},
+                      {"ConditionID", Ids::kAnswerSum},
+                      {"TrueAction", Code(ActionCode::kSetCaptionText)},
+                      {"TrueID", kShowRight},
+                      {"FalseAction", Code(ActionCode::kSetCaptionText)},
+                      {"FalseID", kShowTryAgain}});
+
+  t.resources.Add({{"ID", Ids::kRichText},
+                   {"Name", "Rich text"},
+                   {"FileType", std::int32_t{6}},
+                   {"Path", "rtf\\" + std::to_string(Ids::kRichText) + ".rtf"},
+                   {"InUse", true}});
+  NamedRow text_box = Placed(Ids::kRichTextBox, "Rich text", page, Box{40, 250, 280, 130});
+  t.text_boxes.Add(Merge(text_box, {{"FileID", Ids::kRichText}, {"ReadOnly", true}}));
+
+  NamedRow list = Placed(Ids::kPagesList, "History pages", page, Box{360, 144, 240, 236});
+  t.lists.Add(Merge(list, {{"FontName", "Arial"}, {"FontSize", std::int32_t{12}}}));
+
+  t.tabs.Add({{"ID", kFirstTypingTab},
+              {"Name", "Answer"},
+              {"PageID", page},
+              {"ItemType", std::int32_t{TxInputBox::kKind}},
+              {"ItemID", Ids::kAnswerBox},
+              {"NextTab", kFirstTypingTab + 1}});
+  t.tabs.Add({{"ID", kFirstTypingTab + 1},
+              {"Name", "History pages"},
+              {"PageID", page},
+              {"ItemType", std::int32_t{TxList::kKind}},
+              {"ItemID", Ids::kPagesList},
+              {"NextTab", std::int32_t{0}}});
 }
 
 // Pictures, drawn by code: a sunset (and a brighter one for the highlight)
@@ -762,6 +976,12 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<TexObjectKind> tex_objects = RegisterTexObjectKind();
   const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
   const std::unique_ptr<VideoScreenKind> screens = RegisterVideoScreenKind();
+  const std::unique_ptr<AnimationKind> animations = RegisterAnimationKind();
+  const std::unique_ptr<PanoramaKind> panoramas = RegisterPanoramaKind();
+  const std::unique_ptr<InputBoxKind> input_boxes = RegisterInputBoxKind();
+  const std::unique_ptr<TextBoxKind> text_boxes = RegisterTextBoxKind();
+  const std::unique_ptr<ListBoxKind> list_boxes = RegisterListBoxKind();
+  const std::unique_ptr<ConditionalActionKind> conditionals = RegisterConditionalActionKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -882,6 +1102,31 @@ std::string WriteDemoProject(const std::string& folder) {
                  {"FileType", std::int32_t{4}},
                  {"Path", "avi\\1102.avi"},
                  {"InUse", true}});
+  // The animation's frame file and the panorama's landscape, in page 14's pack.
+  resources.Add({{"ID", Ids::kFramesFile},
+                 {"Name", "Bar frames"},
+                 {"FileType", std::int32_t{10}},
+                 {"Path", "kvv\\1401.kvv"},
+                 {"InUse", true}});
+  resources.Add({{"ID", Ids::kLandscapePicture},
+                 {"Name", "Landscape"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\1402.bmp"},
+                 {"InUse", true}});
+  Table panorama_positions(TxPanorama::kPositionsTable, panoramas->Helper().PositionFields());
+  panorama_positions.Add({{"ID", Ids::kPanoramaStart},
+                          {"OwnerID", Ids::kPanorama},
+                          {"Name", "Start"},
+                          {"Top", std::int32_t{200}},
+                          {"Left", std::int32_t{100}}});
+  Table panorama_moves(TxPanorama::kMovesTable, panoramas->Helper().MoveFields());
+  panorama_moves.Add({{"ID", Ids::kPanoramaMove},
+                      {"OwnerID", Ids::kPanorama},
+                      {"Name", "To the bottom right"},
+                      {"DestinationID", std::int32_t{0}},
+                      {"DestinationDefPos", std::int32_t{3}},
+                      {"UseDefSpeed", true}});
+
   Table clips(multimedia->Helper().TableTag(), multimedia->Helper().Fields());
   Table sync_points(TxMultimedia::kSyncTable, multimedia->Helper().SyncFields());
   Table screen_table(screens->Helper().TableTag(), screens->Helper().Fields());
@@ -917,7 +1162,8 @@ std::string WriteDemoProject(const std::string& folder) {
 
   PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
                       images->Helper().Fields(), groups->Helper().Fields(),
-                      families->Helper().Fields(), tex_objects->Helper());
+                      families->Helper().Fields(), tex_objects->Helper(),
+                      animations->Helper().Fields(), panoramas->Helper().Fields());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
 
@@ -973,6 +1219,16 @@ std::string WriteDemoProject(const std::string& folder) {
                    {"ItemID", figures[i]},
                    {"NextTab", i + 1 < std::size(figures) ? id + 1 : 0}});
   }
+
+  // The typing page's controls and its answer check.
+  Table input_table(input_boxes->Helper().TableTag(), input_boxes->Helper().Fields());
+  Table text_box_table(text_boxes->Helper().TableTag(), text_boxes->Helper().Fields());
+  Table list_table(list_boxes->Helper().TableTag(), list_boxes->Helper().Fields());
+  Table conditional_table(conditionals->Helper().TableTag(), conditionals->Helper().Fields());
+  TypingTables typing{input_table,    text_box_table, list_table,     conditional_table,
+                      variable_table, variable_texts, function_table, assignment_table,
+                      resources,      tab_table};
+  FillTyping(typing);
 
   // The grid page's family: one array of tiles on the grid, nine indices
   // of values 0 to 8 and one element per index; Hide all and Show all.
@@ -1041,6 +1297,8 @@ std::string WriteDemoProject(const std::string& folder) {
                    {Ids::kImagesPage, Ids::kMainWindow, "Images", kCream},
                    {Ids::kTexPage, Ids::kMainWindow, "TeX", kPaleGreen},
                    {Ids::kMediaPage, Ids::kMainWindow, "Sound and video", kCream},
+                   {Ids::kMotionPage, Ids::kMainWindow, "Animation and panorama", kPaleGreen},
+                   {Ids::kWindowedPage, Ids::kMainWindow, "Typing, text and lists", kPaleGreen},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
   for (const auto& p : page_rows) {
@@ -1057,6 +1315,7 @@ std::string WriteDemoProject(const std::string& folder) {
       row["FirstTab"] = kFirstShapesTab;
     }
     if (p.id == Ids::kFamiliesPage || p.id == Ids::kSequencePage) row["PageSeqID"] = Ids::kSequence;
+    if (p.id == Ids::kWindowedPage) row["FirstTab"] = kFirstTypingTab;
     if (p.id == Ids::kGoodbyePage) {
       row["StartAction"] = Code(ActionCode::kSetReturnValueAs);
       row["StartID"] = kResultVariable;
@@ -1067,11 +1326,13 @@ std::string WriteDemoProject(const std::string& folder) {
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
   for (Table* table :
-       {&project,        &windows,        &pages,          &colour_table,     &resources,
-        &variable_table, &variable_texts, &function_table, &assignment_table, &system_font_table,
-        &tex_font_table, &position_table, &move_table,     &multiple_table,   &item_table,
-        &tab_table,      &array_table,    &index_table,    &element_table,    &loop_table,
-        &sequence_table, &sequence_items, &clips,          &sync_points,      &screen_table}) {
+       {&project,        &windows,        &pages,          &colour_table,      &resources,
+        &variable_table, &variable_texts, &function_table, &assignment_table,  &system_font_table,
+        &tex_font_table, &position_table, &move_table,     &multiple_table,    &item_table,
+        &tab_table,      &array_table,    &index_table,    &element_table,     &loop_table,
+        &sequence_table, &sequence_items, &clips,          &sync_points,       &screen_table,
+        &input_table,    &text_box_table, &list_table,     &conditional_table, &panorama_positions,
+        &panorama_moves}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -1084,8 +1345,8 @@ std::string WriteDemoProject(const std::string& folder) {
   const test::BmpOptions bmp;
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
-        Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kGoodbyePage,
-        Ids::kSecondPage}) {
+        Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kWindowedPage,
+        Ids::kGoodbyePage, Ids::kSecondPage, Ids::kMotionPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
     if (page == 0) {
@@ -1105,6 +1366,17 @@ std::string WriteDemoProject(const std::string& folder) {
     }
     // The sound and video page's pack lists its media files.
     if (page == Ids::kMediaPage) pack.AddMedia(Ids::kSoundFile, 3).AddMedia(Ids::kVideoFile, 4);
+    if (page == Ids::kMotionPage) {
+      pack.AddFile(std::to_string(Ids::kFramesFile) + ".kvv", BarFrames());
+      pack.AddFile(std::to_string(Ids::kLandscapePicture) + ".bmp",
+                   test::makeBmp(Landscape(), bmp));
+    }
+    // The typing page's pack holds its text box's rich text.
+    if (page == Ids::kWindowedPage) {
+      const std::string rtf(kTypingRtf);
+      pack.AddFile(std::to_string(Ids::kRichText) + ".rtf",
+                   std::vector<std::uint8_t>(rtf.begin(), rtf.end()));
+    }
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }

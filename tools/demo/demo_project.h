@@ -3,7 +3,7 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of nine pages (captions, shapes, images,
+// What it holds: a start window of ten pages (captions, shapes, images,
 // TeX text, sound and video; hover highlights and tab stops; navigation by
 // click and by Enter on a lit button; a page whose button runs a multiple
 // action that moves a ball and shows a group with a wipe; a grid of tiles,
@@ -16,7 +16,9 @@
 // maker makes from Latin Modern into pack 0. The sound and video page plays
 // a tune whose sync points light its words, and a video on a video screen;
 // the media files lie beside the project in "wav/" and "avi/" (demo_media.h
-// makes them).
+// makes them). The typing page after it takes an answer in an input box
+// that the answer checker checks, shows a rich text in a text box and lists
+// the window's history pages in a list box.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,8 @@ struct DemoIds {
   static constexpr std::int32_t kSequencePage = 8;
   static constexpr std::int32_t kSecondPage = 10;
   static constexpr std::int32_t kMediaPage = 11;
+  static constexpr std::int32_t kMotionPage = 14;
+  static constexpr std::int32_t kWindowedPage = 16;
 
   // Buttons (shapes) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
@@ -60,7 +64,7 @@ struct DemoIds {
   static constexpr std::int32_t kPlaySound = 1108;     // "Play multimedia": the sound
   static constexpr std::int32_t kPlayVideo = 1110;     // "Play multimedia": the video
   static constexpr std::int32_t kMediaBack = 1112;     // to the TeX page
-  static constexpr std::int32_t kMediaNext = 1114;     // to the goodbye page
+  static constexpr std::int32_t kMediaNext = 1114;     // to the typing page
   static constexpr std::int32_t kFinish = 402;         // closes the project
   static constexpr std::int32_t kCompute = 406;        // sets the product caption
   static constexpr std::int32_t kProductText = 405;    // the caption it sets
@@ -115,10 +119,43 @@ struct DemoIds {
   static constexpr std::int32_t kSoundFile = 1101;
   static constexpr std::int32_t kVideoFile = 1102;
 
+  // The animation and panorama page, reached by Motion on the sound and
+  // video page: an animation of drawn frames and a panorama over a wide
+  // drawn landscape, with their buttons.
+  static constexpr std::int32_t kMotionOpen = 1400;  // on the sound and video page
+  static constexpr std::int32_t kAnimation = 1402;
+  static constexpr std::int32_t kPanorama = 1403;
+  static constexpr std::int32_t kPlayAnimation = 1410;     // "Play animation"
+  static constexpr std::int32_t kMovePanorama = 1412;      // "Move panorama": to bottom right
+  static constexpr std::int32_t kPositionPanorama = 1414;  // "Position panorama": back to the start
+  static constexpr std::int32_t kMotionBack = 1416;        // to the sound and video page
+  static constexpr std::int32_t kMotionNext = 1418;        // to the typing page
+  static constexpr std::int32_t kPanoramaMove = 1421;
+  static constexpr std::int32_t kPanoramaStart = 1431;
+  static constexpr std::int32_t kFramesFile = 1401;
+  static constexpr std::int32_t kLandscapePicture = 1402;
+
+  // The typing page: an input box whose answer the answer checker checks
+  // when Enter is pressed (a conditional action on a function of the typed
+  // text, which sets the verdict caption to "Right" or "Try again"), a
+  // button that resets the box, a text box showing a rich text of the
+  // page's pack, and a list box of the window's history pages that goes to
+  // the one chosen.
+  static constexpr std::int32_t kAnswerBox = 1603;
+  static constexpr std::int32_t kVerdictText = 1604;
+  static constexpr std::int32_t kResetAnswer = 1605;  // "Reset input box"
+  static constexpr std::int32_t kRichTextBox = 1607;
+  static constexpr std::int32_t kPagesList = 1609;
+  static constexpr std::int32_t kWindowedBack = 1610;  // to the sound and video page
+  static constexpr std::int32_t kWindowedNext = 1612;  // to the goodbye page
+  static constexpr std::int32_t kCheckAnswer = 1620;   // the conditional action
+  static constexpr std::int32_t kAnswerSum = 1630;     // the checker's function
+  static constexpr std::int32_t kRichText = 1600;      // the text's resource row
+
   // Every page of the project.
   static constexpr std::int32_t kPages[] = {
-      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage,
-      kImagesPage,  kTexPage,    kMediaPage,     kGoodbyePage,  kSecondPage};
+      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage, kImagesPage,
+      kTexPage,     kMediaPage,  kMotionPage,    kWindowedPage, kGoodbyePage,  kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

@@ -15,7 +15,10 @@ namespace {
 
 // The limit a squared distance is compared with: (n + 1)^2 div 4 + 1.001
 // for a pen n units wide.
-double Limit(std::int64_t n) { return static_cast<double>((n + 1) * (n + 1) / 4) + 1.001; }
+double Limit(std::int64_t n) {
+  const std::int64_t quarter = (n + 1) * (n + 1) / 4;  // whole division, as the limit wants
+  return static_cast<double>(quarter) + 1.001;
+}
 
 float Squares(float a, float b) { return (a + 1) * (a + 1) + (b + 1) * (b + 1); }
 

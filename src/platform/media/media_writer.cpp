@@ -170,7 +170,7 @@ class Output {
       }
       frame_->pts = at;
       at += n;
-      const std::string error = Encode(audio_, frame_);
+      std::string error = Encode(audio_, frame_);
       if (!error.empty()) return error;
     }
     return {};
@@ -179,7 +179,7 @@ class Output {
   std::string Finish() {
     for (Encoder* e : {&video_, &audio_}) {
       if (e->context == nullptr) continue;
-      const std::string error = Encode(*e, nullptr);
+      std::string error = Encode(*e, nullptr);
       if (!error.empty()) return error;
     }
     const int r = av_write_trailer(format_);

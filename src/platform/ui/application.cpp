@@ -327,6 +327,9 @@ void Application::dispatch(const InputEvent& e) {
     case InputEvent::Type::MouseUp:
       dispatchMouse(*form, e);
       return;
+    case InputEvent::Type::Wheel:
+      dispatchWheel(*form, e);
+      return;
     case InputEvent::Type::KeyDown:
     case InputEvent::Type::KeyUp:
     case InputEvent::Type::Text:
@@ -369,9 +372,9 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
     if (target) {
       Watched w(*this, target);
       if (target->canFocus()) target->setFocus();
-      if (w.ptr) {
+      if (w.ptr && e.button == MouseButton::Left) {
         const Point o = w.ptr->originInForm();
-        w.ptr->pressed(e.button, p.x - o.x, p.y - o.y);
+        w.ptr->mousePressed({p.x - o.x, p.y - o.y}, e.shift);
       }
       if (w.ptr) {
         const Point o = w.ptr->originInForm();
@@ -392,6 +395,9 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
         if (formRef.onMouseMove) formRef.onMouseMove(formRef, shift, p.x, p.y);
       } else if (Control* c = capture_) {
         const Point o = c->originInForm();
+        Watched w(*this, c);
+        if (buttons_ & kLeftButton) c->mouseDragged({p.x - o.x, p.y - o.y});
+        if (!w.ptr) return;
         fire(c->onMouseMove, *c, shift, p.x - o.x, p.y - o.y);
       }
       return;
@@ -433,6 +439,11 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
     captureIsForm_ = false;
   }
   if (!toForm && !target.ptr) return;  // the pressed control has gone
+  if (!toForm && e.button == MouseButton::Left) {
+    const Point o = target.ptr->originInForm();
+    target.ptr->mouseReleased({p.x - o.x, p.y - o.y});
+    if (!target.ptr) return;
+  }
   // A click is a left press and release on the same control.
   bool click = e.button == MouseButton::Left;
   if (click) {
@@ -465,6 +476,19 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
     fire(target.ptr->onMouseUp, *target.ptr, e.button, shift, p.x - o.x, p.y - o.y);
   }
 }
+
+void Application::dispatchWheel(Form& form, const InputEvent& e) {
+  if (!acceptsInput(form)) return;
+  // The control under the mouse, else its parents, else the focused one.
+  for (Control* c = form.controlAt({e.x, e.y}); c != nullptr;
+       c = dynamic_cast<Control*>(c->parent()))
+    if (c->wheelTurned(e.key)) return;
+  if (Control* focus = form.focusedControl(); focus && focus->showing()) focus->wheelTurned(e.key);
+}
+
+void Application::setClipboardText(const std::string& text) { backend_->setClipboardText(text); }
+
+std::string Application::clipboardText() { return backend_->clipboardText(); }
 
 void Application::dispatchKey(Form& form, const InputEvent& e) {
   if (!acceptsInput(form)) return;

@@ -93,6 +93,9 @@ class Application {
   void removeKeyHook(int id);
 
   void beep() { backend_->beep(); }
+  // The desktop's clipboard, as text in the 8-bit code page.
+  void setClipboardText(const std::string& text);
+  std::string clipboardText();
 
   // The screen cursor overrides every control's cursor while it is not
   // the default (0).
@@ -135,6 +138,7 @@ class Application {
   void dispatch(const InputEvent& e);
   void dispatchMouse(Form& form, const InputEvent& e);
   void dispatchKey(Form& form, const InputEvent& e);
+  void dispatchWheel(Form& form, const InputEvent& e);
   bool paintForms();
   bool acceptsInput(const Form& form) const;
 

@@ -64,6 +64,13 @@ class Backend {
   // its own modal dialog.
   virtual bool takeMessageBox(const std::string& caption, const std::string& text,
                               BoxIcon icon) = 0;
+  // The clipboard's text in the 8-bit code page; a backend without the
+  // desktop's clipboard keeps it here.
+  virtual void setClipboardText(const std::string& text) { clipboard_ = text; }
+  virtual std::string clipboardText() { return clipboard_; }
+
+ private:
+  std::string clipboard_;
 };
 
 }  // namespace kv::ui

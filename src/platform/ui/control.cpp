@@ -22,7 +22,16 @@ void Container::releaseChildren() {
   for (Control* c : rest) c->parent_ = nullptr;
 }
 
-Control* Container::controlAt(Point p) const {
+Control* Container::controlAt(Point at) const {
+  // Children show only inside the child clip (not under a scroll bar).
+  const Point origin = originInForm();
+  const Rect clip = childClip();
+  if (!clip.contains({gfx::saturateToInt(int64_t{origin.x} + at.x),
+                      gfx::saturateToInt(int64_t{origin.y} + at.y)}))
+    return nullptr;
+  const Point scroll = scrollOffset();
+  const Point p{gfx::saturateToInt(int64_t{at.x} + scroll.x),
+                gfx::saturateToInt(int64_t{at.y} + scroll.y)};
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     Control* c = *it;
     if (c->isMouseCatcher() || !c->visible_ || !c->enabled_ || !c->bounds_.contains(p)) continue;
@@ -136,13 +145,28 @@ Form* Control::form() { return parent_ ? parent_->form() : nullptr; }
 
 Point Control::originInForm() const {
   Point o = parent_ ? parent_->originInForm() : Point{};
-  return {gfx::saturateToInt(int64_t{o.x} + bounds_.left),
-          gfx::saturateToInt(int64_t{o.y} + bounds_.top)};
+  const Point scroll = parent_ ? parent_->scrollOffset() : Point{};
+  return {gfx::saturateToInt(int64_t{o.x} + bounds_.left - scroll.x),
+          gfx::saturateToInt(int64_t{o.y} + bounds_.top - scroll.y)};
 }
 
 Rect Control::rectInForm() const {
   Point o = originInForm();
   return {o.x, o.y, bounds_.width, bounds_.height};
+}
+
+Rect Control::childClip() const { return rectInForm(); }
+
+Rect Control::visibleRectInForm() const {
+  gfx::Rect r =
+      gfx::Rect::ofSize(rectInForm().left, rectInForm().top, bounds_.width, bounds_.height);
+  for (const Container* c = parent_; c != nullptr;) {
+    const Rect clip = c->childClip();
+    r = r.intersect(gfx::Rect::ofSize(clip.left, clip.top, clip.width, clip.height));
+    const Control* up = dynamic_cast<const Control*>(c);
+    c = up ? up->parent_ : nullptr;
+  }
+  return {r.left, r.top, r.width(), r.height()};
 }
 
 void Control::paint(gfx::Bitmap&, Rect) {}

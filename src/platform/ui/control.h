@@ -6,6 +6,7 @@
 // loop forgets it) when it is destroyed.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,15 @@ class Container {
   Control* controlAt(Point p) const;
   // The first control with this name, searched depth-first.
   Control* findControl(const std::string& name) const;
+  // How far the children are scrolled: a child's bounds are taken from the
+  // client origin moved back by this much (a scroll box's view).
+  virtual Point scrollOffset() const { return {}; }
+  // The part of the form's client area in which the children show (form
+  // coordinates); children are clipped to it.
+  virtual Rect childClip() const {
+    return {-gfx::kCoordinateLimit, -gfx::kCoordinateLimit, 2 * gfx::kCoordinateLimit,
+            2 * gfx::kCoordinateLimit};
+  }
 
   // Keeps a control alive as long as this container (for dialogs built of
   // plain controls). Returns it.
@@ -121,6 +131,9 @@ class Control : public Container {
   Point originInForm() const override;
   // This control's rectangle in its form's client coordinates.
   Rect rectInForm() const;
+  Rect childClip() const override;
+  // rectInForm clipped to every parent's childClip: what can show of it.
+  Rect visibleRectInForm() const;
 
   // Events. The control is passed so that one handler can serve many.
   std::function<void(Control&)> onClick;
@@ -140,9 +153,17 @@ class Control : public Container {
   virtual void handleText(const std::string& text);
   // The control's own part of a click, run just before onClick.
   virtual void clicked() {}
-  // The control's own part of a press (x, y relative to the control), run
-  // just before onMouseDown.
-  virtual void pressed(MouseButton, int /*x*/, int /*y*/) {}
+  // The control's own part of the mouse, run before its handlers: a left
+  // press at p (client coordinates), moves while it is held, the release.
+  virtual void mousePressed(Point /*p*/, ShiftState /*shift*/) {}
+  virtual void mouseDragged(Point /*p*/) {}
+  virtual void mouseReleased(Point /*p*/) {}
+  // The wheel turned by lines (positive: away from the user, scrolling up);
+  // true when the control scrolled. An unused turn goes to the parent.
+  virtual bool wheelTurned(int /*lines*/) { return false; }
+  // What the control holds for the trace (an edit's text, a list's
+  // selected entry); none for controls that hold no text.
+  virtual std::optional<std::string> heldText() const { return std::nullopt; }
 
  protected:
   // Asks the form to be composed and presented again.

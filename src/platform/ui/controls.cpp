@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/gfx/canvas.h"
+#include "platform/text/font_library.h"
 #include "platform/text/text_draw.h"
+#include "platform/ui/application.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/form.h"
 
@@ -14,9 +16,10 @@ constexpr uint32_t kFace = 0x00C0C0C0;
 constexpr uint32_t kLight = 0x00FFFFFF;
 constexpr uint32_t kShadow = 0x00808080;
 constexpr uint32_t kDark = 0x00000000;
-constexpr uint32_t kWindow = 0x00FFFFFF;
 constexpr uint32_t kHighlight = 0x00000080;
 constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order
+// The selection's background, stored order (a light blue).
+constexpr gfx::Colour kSelectionColour = 0x00F0C8A0;
 
 // Draws text into r (line breaks kept), vertically centred when asked.
 void drawCaption(gfx::Bitmap& target, Rect r, const std::string& text, unsigned align,
@@ -139,47 +142,153 @@ void ProgressBar::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, {r.left + 1, r.top + 1, static_cast<int>(filled), r.height - 2}, kHighlight);
 }
 
+// ---- editing helpers
+
+EditCommand editCommandOf(int k, ShiftState shift) {
+  const bool ctrl = (shift & kCtrl) != 0;
+  if (ctrl && k == 'A') return EditCommand::SelectAll;
+  if ((ctrl && k == 'C') || (ctrl && k == key::kInsert)) return EditCommand::Copy;
+  if ((ctrl && k == 'X') || ((shift & kShift) && k == key::kDelete)) return EditCommand::Cut;
+  if ((ctrl && k == 'V') || ((shift & kShift) && !ctrl && k == key::kInsert))
+    return EditCommand::Paste;
+  return EditCommand::None;
+}
+
+size_t erasingAnchor(int k, size_t anchor, size_t caret, size_t size) {
+  if (anchor != caret) return anchor;
+  if (k == key::kBackspace) return caret > 0 ? caret - 1 : caret;
+  return caret < size ? caret + 1 : caret;
+}
+
+std::string printableText(std::string_view text, bool keepLineBreaks) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (keepLineBreaks && (c == '\r' || c == '\n')) {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += '\n';
+    } else if (keepLineBreaks && c == '\t') {
+      out += '\t';
+    } else if (c >= 32 && c != 127) {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 // ---- EditBox
 
 void EditBox::setText(std::string text) {
+  text = printableText(text, false);
   if (maxLength_ > 0 && text.size() > maxLength_) text.resize(maxLength_);
   if (text == text_) return;
   text_ = std::move(text);
-  caret_ = text_.size();
+  caret_ = anchor_ = text_.size();
   edited();
 }
+
+void EditBox::setMaxLength(size_t length) { maxLength_ = length; }
+
+void EditBox::select(size_t start, size_t length) {
+  anchor_ = std::min(start, text_.size());
+  caret_ = std::min(text_.size(), anchor_ + std::min(length, text_.size()));
+  changed();
+}
+
+void EditBox::setFont(const text::FontSpec& font, uint32_t colour) {
+  font_ = font;
+  colour_ = colour;
+  changed();
+}
+
+void EditBox::setBackground(uint32_t rgb) {
+  background_ = rgb;
+  changed();
+}
+
+void EditBox::setBorder(bool on) {
+  border_ = on;
+  changed();
+}
+
+int EditBox::fittingHeight() const {
+  const text::Font& f = text::FontLibrary::shared().font(font_);
+  return f.metrics().height() + (border_ ? 6 : 2);
+}
+
+int EditBox::textLeft() const { return border_ ? 3 : 1; }
 
 void EditBox::edited() {
   changed();
   fire(onChange, *this);
 }
 
-bool EditBox::handleKey(int k, ShiftState) {
+void EditBox::replaceSelection(std::string_view add) {
+  const size_t start = selectionStart();
+  const size_t length = selectionLength();
+  std::string kept(add);
+  if (maxLength_ > 0) {
+    const size_t rest = text_.size() - length;
+    kept.resize(std::min(kept.size(), maxLength_ > rest ? maxLength_ - rest : 0));
+  }
+  if (kept.empty() && length == 0) return;
+  text_.replace(start, length, kept);
+  caret_ = anchor_ = start + kept.size();
+  edited();
+}
+
+void EditBox::moveCaret(size_t to, bool extend) {
+  caret_ = std::min(to, text_.size());
+  if (!extend) anchor_ = caret_;
+  changed();
+}
+
+bool EditBox::handleKey(int k, ShiftState shift) {
+  const bool extend = (shift & kShift) != 0;
+  switch (editCommandOf(k, shift)) {
+    case EditCommand::SelectAll:
+      select(0, text_.size());
+      return true;
+    case EditCommand::Copy:
+      if (Application* app = Application::instance(); app && selectionLength() > 0)
+        app->setClipboardText(selectedText());
+      return true;
+    case EditCommand::Cut:
+      if (Application* app = Application::instance(); app && selectionLength() > 0) {
+        app->setClipboardText(selectedText());
+        replaceSelection({});
+      }
+      return true;
+    case EditCommand::Paste:
+      if (Application* app = Application::instance())
+        replaceSelection(printableText(app->clipboardText(), false));
+      return true;
+    case EditCommand::None:
+      break;
+  }
   switch (k) {
     case key::kBackspace:
-      if (caret_ > 0) {
-        text_.erase(caret_ - 1, 1);
-        caret_--;
-        edited();
-      }
-      return true;
     case key::kDelete:
-      if (caret_ < text_.size()) {
-        text_.erase(caret_, 1);
-        edited();
-      }
+      anchor_ = erasingAnchor(k, anchor_, caret_, text_.size());
+      replaceSelection({});
       return true;
     case key::kLeft:
-      if (caret_ > 0) caret_--;
+      moveCaret(!extend && selectionLength() > 0 ? selectionStart()
+                : caret_ > 0                     ? caret_ - 1
+                                                 : 0,
+                extend);
       return true;
     case key::kRight:
-      if (caret_ < text_.size()) caret_++;
+      moveCaret(
+          !extend && selectionLength() > 0 ? selectionStart() + selectionLength() : caret_ + 1,
+          extend);
       return true;
     case key::kHome:
-      caret_ = 0;
+      moveCaret(0, extend);
       return true;
     case key::kEnd:
-      caret_ = text_.size();
+      moveCaret(text_.size(), extend);
       return true;
     default:
       return false;
@@ -187,109 +296,55 @@ bool EditBox::handleKey(int k, ShiftState) {
 }
 
 void EditBox::handleText(const std::string& text) {
-  std::string add;
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 32 && c != 127) add += c;
-  if (maxLength_ > 0)
-    add.resize(std::min(add.size(), maxLength_ - std::min(maxLength_, text_.size())));
-  if (add.empty()) return;
-  text_.insert(caret_, add);
-  caret_ += add.size();
-  edited();
+  const std::string add = printableText(text, false);
+  if (!add.empty()) replaceSelection(add);
 }
+
+size_t EditBox::offsetAt(int x) const {
+  text::Font& f = text::FontLibrary::shared().font(font_);
+  int pen = textLeft() - scroll_;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    const int w = f.advance(static_cast<uint8_t>(text_[i]));
+    if (x < pen + w / 2) return i;
+    pen += w;
+  }
+  return text_.size();
+}
+
+void EditBox::mousePressed(Point p, ShiftState shift) { moveCaret(offsetAt(p.x), shift & kShift); }
+
+void EditBox::mouseDragged(Point p) { moveCaret(offsetAt(p.x), true); }
 
 void EditBox::paint(gfx::Bitmap& target, Rect r) {
-  fillRect(target, r, kWindow);
-  bevelRect(target, r, kShadow, kLight);
-  drawCaption(target, {r.left + 3, r.top + 1, r.width - 6, r.height - 2}, text_,
-              text::format::kLeft, true);
-}
-
-// ---- ListBox
-
-void ListBox::setItems(std::vector<std::string> items) {
-  items_ = std::move(items);
-  index_ = -1;
-  top_ = 0;
-  changed();
-}
-
-void ListBox::setItemIndex(int index) {
-  index_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
-  scrollToSelection();
-  changed();
-}
-
-void ListBox::setItemHeight(int height) {
-  itemHeight_ = std::max(height, 1);
-  scrollToSelection();
-  changed();
-}
-
-int ListBox::visibleLines() const { return std::max((height() - 4) / itemHeight_, 1); }
-
-void ListBox::scrollToSelection() {
-  if (index_ < 0) return;
-  if (index_ < top_) top_ = index_;
-  if (index_ >= top_ + visibleLines()) top_ = index_ - visibleLines() + 1;
-}
-
-void ListBox::choose(int index) {
-  if (items_.empty()) return;
-  index = std::clamp(index, 0, static_cast<int>(items_.size()) - 1);
-  const bool moved = index != index_;
-  index_ = index;
-  scrollToSelection();
-  changed();
-  if (moved) fire(onChange, *this);  // last: the handler may free this list
-}
-
-bool ListBox::handleKey(int k, ShiftState) {
-  const int page = visibleLines();
-  switch (k) {
-    case key::kUp:
-      choose(index_ < 0 ? 0 : index_ - 1);
-      return true;
-    case key::kDown:
-      choose(index_ + 1);
-      return true;
-    case key::kPageUp:
-      choose(index_ - page);
-      return true;
-    case key::kPageDown:
-      choose(index_ < 0 ? page - 1 : index_ + page);
-      return true;
-    case key::kHome:
-      choose(0);
-      return true;
-    case key::kEnd:
-      choose(static_cast<int>(items_.size()) - 1);
-      return true;
-    default:
-      return false;
+  fillRect(target, r, background_);
+  if (border_) bevelRect(target, r, kShadow, kLight);
+  text::Font& f = text::FontLibrary::shared().font(font_);
+  const int inner = std::max(r.width - 2 * textLeft(), 1);
+  // Keeps the caret in view.
+  int caretX = 0;
+  for (size_t i = 0; i < caret_; ++i) caretX += f.advance(static_cast<uint8_t>(text_[i]));
+  if (caretX - scroll_ > inner) scroll_ = caretX - inner;
+  if (caretX < scroll_) scroll_ = caretX;
+  gfx::Canvas canvas(target);
+  const int insetY = border_ ? 2 : 0;
+  canvas.setClipRect(gfx::Rect::ofSize(r.left + textLeft() - 1, r.top + insetY, inner + 2,
+                                       std::max(r.height - 2 * insetY, 0)));
+  const int top = r.top + (r.height - f.metrics().height()) / 2;
+  const int left = r.left + textLeft() - scroll_;
+  const bool hasFocus = focused();
+  if (hasFocus && selectionLength() > 0) {
+    int from = 0;
+    for (size_t i = 0; i < selectionStart(); ++i) from += f.advance(static_cast<uint8_t>(text_[i]));
+    int to = from;
+    for (size_t i = selectionStart(); i < selectionStart() + selectionLength(); ++i)
+      to += f.advance(static_cast<uint8_t>(text_[i]));
+    canvas.brush().colour = kSelectionColour;
+    canvas.fillRect(gfx::Rect{left + from, top, left + to, top + f.metrics().height()});
   }
-}
-
-void ListBox::pressed(MouseButton button, int, int y) {
-  if (button != MouseButton::Left) return;
-  const int line = (y - 2) / itemHeight_;
-  if (y < 2 || line >= visibleLines()) return;
-  const int index = top_ + line;
-  if (index < static_cast<int>(items_.size())) choose(index);
-}
-
-void ListBox::paint(gfx::Bitmap& target, Rect r) {
-  fillRect(target, r, kWindow);
-  bevelRect(target, r, kShadow, kLight);
-  const int lines = visibleLines();
-  for (int i = 0; i < lines && top_ + i < static_cast<int>(items_.size()); ++i) {
-    const Rect line{r.left + 2, r.top + 2 + i * itemHeight_, r.width - 4, itemHeight_};
-    const bool selected = top_ + i == index_;
-    if (selected) fillRect(target, line, focused() ? kHighlight : kFace);
-    drawCaption(target, {line.left + 2, line.top, line.width - 4, line.height},
-                items_[static_cast<std::size_t>(top_) + static_cast<std::size_t>(i)],
-                text::format::kLeft, true,
-                selected && focused() ? gfx::Colour{0x00FFFFFF} : kTextColour);
+  text::drawTextLine(canvas, f, font_.underline, font_.strikeout, colour_, left, top, text_);
+  if (hasFocus) {
+    canvas.brush().colour = colour_;
+    canvas.fillRect(gfx::Rect{left + caretX, top, left + caretX + 1, top + f.metrics().height()});
   }
 }
 

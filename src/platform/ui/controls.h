@@ -1,9 +1,10 @@
 #pragma once
 // The plain controls: transparent mouse catchers, panels, labels, buttons,
-// progress bars, one-line edit boxes and lists of texts.
+// progress bars and one-line edit boxes.
+#include <algorithm>
 #include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/text/font.h"
 #include "platform/ui/control.h"
@@ -101,9 +102,24 @@ class ProgressBar : public Control {
   int64_t position_ = 0;
 };
 
-// A one-line edit box: typed characters go in at the caret; Backspace,
-// Delete, Left, Right, Home and End edit and move. onChange follows every
-// change of the text.
+// Selection and clipboard keys shared by the edit controls: Ctrl+A, C, X,
+// V (and Shift+Delete, Ctrl+Insert, Shift+Insert).
+enum class EditCommand : uint8_t { None, SelectAll, Copy, Cut, Paste };
+EditCommand editCommandOf(int key, ShiftState shift);
+// Backspace and Delete remove the selection, or without one the character
+// before (Backspace) or after (Delete) the caret: the anchor that makes
+// that the selection, given the text's size.
+size_t erasingAnchor(int key, size_t anchor, size_t caret, size_t size);
+// Keeps the printable characters of typed or pasted text (the 8-bit code
+// page: bytes from 32 up except 127); with keepLineBreaks, CR LF, CR and LF
+// become one LF and tabs stay.
+std::string printableText(std::string_view text, bool keepLineBreaks);
+
+// A one-line edit box: typed characters go in at the caret, replacing the
+// selection; Backspace, Delete, Left, Right, Home and End edit and move
+// (with Shift they select); the mouse places the caret and drags a
+// selection; the clipboard keys copy, cut and paste. The text never grows
+// beyond the maximum length. onChange follows every change of the text.
 class EditBox : public Control {
  public:
   using Control::Control;
@@ -111,58 +127,50 @@ class EditBox : public Control {
   void setText(std::string text);
   // 0: no limit.
   size_t maxLength() const { return maxLength_; }
-  void setMaxLength(size_t length) { maxLength_ = length; }
+  void setMaxLength(size_t length);
   size_t caret() const { return caret_; }
+  // The selection runs from the anchor to the caret.
+  size_t selectionStart() const { return std::min(anchor_, caret_); }
+  size_t selectionLength() const { return caret_ > anchor_ ? caret_ - anchor_ : anchor_ - caret_; }
+  std::string selectedText() const { return text_.substr(selectionStart(), selectionLength()); }
+  void select(size_t start, size_t length);
+
+  // Looks: the font with its colour (stored colour 0x00BBGGRR), the
+  // background (an RGB pixel), a sunken border or none.
+  void setFont(const text::FontSpec& font, uint32_t colour);
+  const text::FontSpec& font() const { return font_; }
+  void setBackground(uint32_t rgb);
+  void setBorder(bool on);
+  bool border() const { return border_; }
+  // The height the font needs: its line and the border's pixels.
+  int fittingHeight() const;
+
   std::function<void(EditBox&)> onChange;
 
   bool canFocus() const override { return true; }
   bool handleKey(int key, ShiftState shift) override;
   void handleText(const std::string& text) override;
+  void mousePressed(Point p, ShiftState shift) override;
+  void mouseDragged(Point p) override;
   void paint(gfx::Bitmap& target, Rect r) override;
+  std::optional<std::string> heldText() const override { return text_; }
 
  private:
   void edited();
+  // Replaces the selection with text (cut to the room the limit leaves).
+  void replaceSelection(std::string_view text);
+  void moveCaret(size_t to, bool extend);
+  size_t offsetAt(int x) const;
+  int textLeft() const;
   std::string text_;
   size_t maxLength_ = 0;
   size_t caret_ = 0;
-};
-
-// A list of texts, one line each, with at most one selected. A press on a
-// line selects it; Up, Down, PageUp, PageDown, Home and End move the
-// selection while the list has the focus. The list scrolls so that the
-// selection shows. onChange follows every change of the selection made by
-// the user (setItemIndex does not call it).
-class ListBox : public Control {
- public:
-  using Control::Control;
-  const std::vector<std::string>& items() const { return items_; }
-  // Replaces the lines: nothing selected, scrolled to the top.
-  void setItems(std::vector<std::string> items);
-  // The selected line, -1 when none.
-  int itemIndex() const { return index_; }
-  void setItemIndex(int index);
-  int itemHeight() const { return itemHeight_; }
-  void setItemHeight(int height);
-  // The first line shown.
-  int topIndex() const { return top_; }
-  // The number of whole lines the list shows.
-  int visibleLines() const;
-  std::function<void(ListBox&)> onChange;
-
-  bool canFocus() const override { return true; }
-  bool handleKey(int key, ShiftState shift) override;
-  void pressed(MouseButton button, int x, int y) override;
-  void paint(gfx::Bitmap& target, Rect r) override;
-
- private:
-  // Selects by the user's doing: scrolls, repaints and tells onChange.
-  void choose(int index);
-  void scrollToSelection();
-
-  std::vector<std::string> items_;
-  int index_ = -1;
-  int top_ = 0;
-  int itemHeight_ = 16;
+  size_t anchor_ = 0;
+  int scroll_ = 0;  // pixels of the text scrolled off to the left
+  text::FontSpec font_{"MS Sans Serif", 8};
+  uint32_t colour_ = 0;
+  uint32_t background_ = 0x00FFFFFF;
+  bool border_ = true;
 };
 
 }  // namespace kv::ui

@@ -8,6 +8,9 @@
 
 namespace kv::ui {
 
+// The background of selected entries and selected text (a navy pixel).
+inline constexpr uint32_t kSelectionPixel = 0x00000080;
+
 void fillRect(gfx::Bitmap& target, Rect r, uint32_t rgb);
 // A one-pixel frame: light on the top and left, dark on the bottom and
 // right (raised), or the other way round (sunken).

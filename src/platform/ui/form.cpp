@@ -203,7 +203,25 @@ void Form::present() {
   collectNative(*this, natives);
   for (Control* c : natives) {
     if (!c->showing()) continue;
-    c->paint(composed_, c->rectInForm());
+    const Rect whole = c->rectInForm();
+    const Rect shown = c->visibleRectInForm();
+    if (shown.width <= 0 || shown.height <= 0) continue;
+    if (shown == whole) {
+      c->paint(composed_, whole);
+      continue;
+    }
+    // Partly outside a parent (a scroll box's view): painted on a piece of
+    // its own, of which only the part that shows is copied.
+    gfx::Bitmap piece(whole.width, whole.height, 0);
+    const int dx = shown.left - whole.left;
+    const int dy = shown.top - whole.top;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x)
+        piece.setPixel(dx + x, dy + y, composed_.pixel(shown.left + x, shown.top + y));
+    c->paint(piece, {0, 0, whole.width, whole.height});
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x)
+        composed_.setPixel(shown.left + x, shown.top + y, piece.pixel(dx + x, dy + y));
   }
   if (visible_ && onDesktop_) native_->present(composed_);
 }

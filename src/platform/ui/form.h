@@ -120,6 +120,7 @@ class Form : public Container, public TimerOwner {
 
   Form* form() override { return this; }
   Point originInForm() const override { return {0, 0}; }
+  Rect childClip() const override { return {0, 0, clientWidth(), clientHeight()}; }
 
   // Events.
   std::function<void(Form&)> onActivate;

@@ -37,6 +37,7 @@ inline constexpr int kLeft = 37;
 inline constexpr int kUp = 38;
 inline constexpr int kRight = 39;
 inline constexpr int kDown = 40;
+inline constexpr int kInsert = 45;
 inline constexpr int kDelete = 46;
 inline constexpr int kF1 = 112;
 }  // namespace key
@@ -48,6 +49,7 @@ struct InputEvent {
     MouseDown,
     MouseUp,
     MouseMove,
+    Wheel,  // the wheel turned by `key` lines (positive: away from the user)
     KeyDown,
     KeyUp,
     Text,          // characters typed, in the 8-bit code page

@@ -57,10 +57,12 @@ void Trace::error(std::string_view line) {
 void Trace::returnValue(int64_t value) {
   if (out_) write("return " + std::to_string(value));
 }
-void Trace::control(std::string_view name, int left, int top, int width, int height) {
+void Trace::control(std::string_view name, int left, int top, int width, int height,
+                    const std::optional<std::string>& held) {
   if (out_)
     write("control " + std::string(name) + " " + std::to_string(left) + "," + std::to_string(top) +
-          "," + std::to_string(width) + "," + std::to_string(height));
+          "," + std::to_string(width) + "," + std::to_string(height) +
+          (held ? " " + quote(*held) : std::string()));
 }
 void Trace::media(std::string_view event, int32_t objectId, int64_t positionMs, int64_t lengthMs) {
   if (!out_) return;

@@ -7,6 +7,7 @@
 // backslash. A trace without an output writes nothing. A line that cannot
 // be written (a full disk) marks the trace failed; the run says so at its end.
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,7 +27,10 @@ class Trace {
   void error(std::string_view line);
   void returnValue(int64_t value);
   void snapshot(std::string_view file);
-  void control(std::string_view name, int left, int top, int width, int height);
+  // With what the control holds (an edit's text, a list's selected entry)
+  // quoted after its rectangle, when it holds text.
+  void control(std::string_view name, int left, int top, int width, int height,
+               const std::optional<std::string>& held = std::nullopt);
   // The open clip changed state (open, play, pause, stop, done, close);
   // position and length in milliseconds, left out when negative (unknown).
   void media(std::string_view event, int32_t objectId, int64_t positionMs = -1,

@@ -348,38 +348,5 @@ TEST_F(InputTest, TheFormSeesTypedKeysFirstWithPreviewAndMayChangeOrTakeThem) {
   EXPECT_EQ(edit.text(), "aC");
 }
 
-TEST_F(InputTest, AListSelectsThePressedLineAndMovesWithTheKeysInView) {
-  auto& list = add<ListBox>("List", {0, 0, 100, 4 + 3 * 16});
-  std::vector<std::string> names;
-  for (int i = 0; i < 10; ++i) names.push_back("item " + std::to_string(i));
-  list.setItems(names);
-  std::vector<int> changes;
-  list.onChange = [&](ListBox& l) { changes.push_back(l.itemIndex()); };
-  EXPECT_EQ(list.itemIndex(), -1);
-  EXPECT_EQ(list.visibleLines(), 3);
-
-  headless->click(*form, 10, 2 + 16 + 5);  // the second line
-  pump();
-  EXPECT_TRUE(list.focused());
-  EXPECT_EQ(list.itemIndex(), 1);
-  for (int k : {key::kDown, key::kDown, key::kDown}) headless->pressKey(*form, k);
-  pump();
-  EXPECT_EQ(list.itemIndex(), 4);
-  EXPECT_EQ(list.topIndex(), 2);  // scrolled so that the selection shows
-  headless->pressKey(*form, key::kEnd);
-  headless->pressKey(*form, key::kDown);  // stays on the last line, no change
-  headless->pressKey(*form, key::kHome);
-  pump();
-  EXPECT_EQ(list.itemIndex(), 0);
-  EXPECT_EQ(list.topIndex(), 0);
-  EXPECT_EQ(changes, (std::vector<int>{1, 2, 3, 4, 9, 0}));
-  headless->click(*form, 10, 2 + 3 * 16 + 1);  // below the last whole line
-  pump();
-  EXPECT_EQ(list.itemIndex(), 0);
-  list.setItemIndex(7);  // by the program: no onChange
-  EXPECT_EQ(changes.size(), 6u);
-  EXPECT_EQ(list.topIndex(), 5);
-}
-
 }  // namespace
 }  // namespace kv::ui

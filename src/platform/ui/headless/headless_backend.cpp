@@ -130,6 +130,16 @@ void HeadlessBackend::click(Form& form, int x, int y, ShiftState shift) {
   release(form, x, y, MouseButton::Left, shift);
 }
 
+void HeadlessBackend::wheel(Form& form, int x, int y, int lines) {
+  InputEvent e;
+  e.type = InputEvent::Type::Wheel;
+  e.form = form.serial();
+  e.x = x;
+  e.y = y;
+  e.key = lines;
+  queue(std::move(e));
+}
+
 bool HeadlessBackend::clickControl(Form& form, const std::string& name) {
   Control* c = form.findControl(name);
   if (!c || !c->showing()) return false;

@@ -70,6 +70,8 @@ class HeadlessBackend : public Backend {
   void release(Form& form, int x, int y, MouseButton button = MouseButton::Left,
                ShiftState shift = 0);
   void click(Form& form, int x, int y, ShiftState shift = 0);
+  // The wheel turned by lines at (x, y) (positive: away from the user).
+  void wheel(Form& form, int x, int y, int lines);
   // A press and release in the middle of the named control, delivered to
   // that control; false when no showing control has that name.
   bool clickControl(Form& form, const std::string& name);

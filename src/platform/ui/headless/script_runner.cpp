@@ -298,7 +298,7 @@ bool ScriptRunner::run(const ScriptCommand& c) {
     case Kind::Controls:
       form->forEachShowingControl([this](const Control& control) {
         const Rect r = control.rectInForm();
-        app_.trace().control(control.name(), r.left, r.top, r.width, r.height);
+        app_.trace().control(control.name(), r.left, r.top, r.width, r.height, control.heldText());
       });
       return false;
     case Kind::Snapshot: {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/text/code_page.h"
 #include "platform/ui/application.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/form.h"
@@ -67,6 +68,8 @@ int virtualKey(SDL_Keycode k) {
       return key::kDown;
     case SDLK_DELETE:
       return key::kDelete;
+    case SDLK_INSERT:
+      return key::kInsert;
     default:
       return 0;
   }
@@ -103,6 +106,25 @@ std::string toCodePage(const char* utf8) {
     ++p;
     for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) cp = (cp << 6) | (*p & 0x3F);
     out += cp < 256 ? static_cast<char>(cp) : '?';
+  }
+  return out;
+}
+
+// The 8-bit code page to UTF-8 for the desktop's clipboard.
+std::string fromCodePage(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    const char32_t cp = text::decodeWestern(b);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
   }
   return out;
 }
@@ -260,6 +282,17 @@ void translate(const SDL_Event& ev, const SdlBackend::Impl& impl, Application& a
       e.y = ev.motion.y;
       e.shift = modifiers();
       break;
+    case SDL_MOUSEWHEEL: {
+      e.type = InputEvent::Type::Wheel;
+      e.form = formOf(ev.wheel.windowID);
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      e.x = x;
+      e.y = y;
+      e.key = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+      if (e.key == 0) return;
+      break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
@@ -400,6 +433,28 @@ void SdlBackend::injectKey(const Form& form, int vk) {
     ev.key.keysym.scancode = SDL_GetScancodeFromKey(ev.key.keysym.sym);
     SDL_PushEvent(&ev);
   }
+}
+
+void SdlBackend::injectText(const Form& form, const std::string& utf8) {
+  auto it = impl_->windowOfForm.find(form.serial());
+  if (it == impl_->windowOfForm.end()) return;
+  SDL_Event ev{};
+  ev.type = SDL_TEXTINPUT;
+  ev.text.windowID = SDL_GetWindowID(static_cast<SdlWindow*>(it->second)->handle());
+  SDL_strlcpy(ev.text.text, utf8.c_str(), sizeof(ev.text.text));
+  SDL_PushEvent(&ev);
+}
+
+void SdlBackend::setClipboardText(const std::string& text) {
+  SDL_SetClipboardText(fromCodePage(text).c_str());
+}
+
+std::string SdlBackend::clipboardText() {
+  char* utf8 = SDL_GetClipboardText();
+  if (utf8 == nullptr) return {};
+  std::string out = toCodePage(utf8);
+  SDL_free(utf8);
+  return out;
 }
 
 gfx::Bitmap SdlBackend::readBack(const Form& form) {

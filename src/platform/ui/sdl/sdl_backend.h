@@ -26,11 +26,15 @@ class SdlBackend : public Backend {
   void setCursor(int number, const CursorImage* image) override;
   void beep() override;
   bool takeMessageBox(const std::string&, const std::string&, BoxIcon) override { return false; }
+  void setClipboardText(const std::string& text) override;
+  std::string clipboardText() override;
 
   // For the smoke test: real SDL events put on SDL's queue, and the pixels
   // of a form's window as last presented.
   void injectClick(const Form& form, int x, int y);
   void injectKey(const Form& form, int virtualKey);
+  // Characters typed into the form's window, as SDL's text input brings them.
+  void injectText(const Form& form, const std::string& utf8);
   gfx::Bitmap readBack(const Form& form);
 
   struct Impl;  // SDL state, known only to the backend's source

@@ -1,0 +1,89 @@
+#include "kinds/interactive/frame_file.h"
+
+#include <span>
+#include <utility>
+
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/bmp_decoder.h"
+#include "store/stream.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+constexpr std::int64_t kEntryBytes = 8;
+
+// The end at offset, when it lies inside the stream.
+bool EndAt(MemoryStream& stream, std::int64_t offset, std::int64_t& end) {
+  if (offset < 0 || offset + 4 > stream.Size()) return false;
+  end = TUtils::ReadInt32(stream, offset);
+  return end >= 0 && end <= stream.Size();
+}
+
+std::int64_t TableEnd(std::int64_t n) { return 4 + kEntryBytes * n; }
+
+// The byte range [from, to) of text (kind 0) or bitmap (kind 4) i, checked
+// against the table's end and the stream's size.
+bool RangeOf(MemoryStream& stream, std::int64_t i, std::int64_t kind, std::int64_t& from,
+             std::int64_t& to) {
+  const std::int64_t n = FrameCount(stream);
+  if (n < 0 || i < 0 || i >= n) return false;
+  const std::int64_t table_end = TableEnd(n);
+  if (!EndAt(stream, 4 + kEntryBytes * i + kind, to)) return false;
+  if (i > 0) {
+    if (!EndAt(stream, 4 + kEntryBytes * (i - 1) + kind, from)) return false;
+  } else if (kind == 0) {
+    from = table_end;
+  } else if (!EndAt(stream, 4 + kEntryBytes * (n - 1), from)) {
+    return false;
+  }
+  return from >= table_end && from <= to;
+}
+
+}  // namespace
+
+std::int64_t FrameCount(MemoryStream& stream) {
+  if (stream.Size() < 4) return -1;
+  const std::int64_t n = TUtils::ReadInt32(stream, 0);
+  if (n < 0 || TableEnd(n) > stream.Size()) return -1;
+  return n;
+}
+
+bool ReadFrameText(MemoryStream& stream, std::int64_t i, std::string& text) {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  if (!RangeOf(stream, i, 0, from, to)) return false;
+  text = from == to ? std::string() : TUtils::ReadFixedString(stream, from, to - from);
+  return true;
+}
+
+bool ReadFrameBitmap(MemoryStream& stream, std::int64_t i, gfx::Picture& picture) {
+  picture.clear();
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  if (!RangeOf(stream, i, 4, from, to)) return false;
+  gfx::Bitmap bitmap;
+  std::string why;
+  const std::span<const std::uint8_t> bytes(stream.Data() + from,
+                                            static_cast<std::size_t>(to - from));
+  if (!gfx::decodeBmp(bytes, bitmap, why)) return false;
+  picture.assign(std::move(bitmap));
+  return true;
+}
+
+bool ReadFrames(MemoryStream& stream, LxPicture& frames, std::int64_t max_pixels) {
+  const std::int64_t n = FrameCount(stream);
+  if (n < 0) return false;
+  std::int64_t pixels = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    auto frame = std::make_unique<RxPicture>();
+    if (!ReadFrameText(stream, i, frame->Text) || !ReadFrameBitmap(stream, i, frame->Picture))
+      return false;
+    pixels += std::int64_t{frame->Picture.width()} * frame->Picture.height();
+    if (pixels > max_pixels) return false;
+    frames.Add(std::move(frame));
+  }
+  return true;
+}
+
+}  // namespace kv

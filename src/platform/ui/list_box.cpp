@@ -1,0 +1,233 @@
+#include "platform/ui/list_box.h"
+
+#include <algorithm>
+
+#include "platform/gfx/canvas.h"
+#include "platform/text/font_library.h"
+#include "platform/text/text_draw.h"
+#include "platform/ui/drawing.h"
+
+namespace kv::ui {
+namespace {
+constexpr gfx::Colour kSelectedText = 0x00FFFFFF;  // stored: white
+
+char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool lessNoCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
+  });
+}
+}  // namespace
+
+int ListBox::add(const std::string& text) {
+  auto at = items_.end();
+  if (sorted_)
+    at = std::upper_bound(
+        items_.begin(), items_.end(), text,
+        [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
+  const int index = static_cast<int>(at - items_.begin());
+  items_.insert(at, text);
+  heights_.insert(heights_.begin() + index, itemHeight_);
+  if (selected_ >= index) selected_++;
+  if (ownerDraw_ && onMeasureItem) {
+    int h = itemHeight_;
+    onMeasureItem(*this, index, h);
+    heights_[static_cast<size_t>(index)] = std::max(h, 0);
+  }
+  layout();
+  return index;
+}
+
+void ListBox::clear() {
+  items_.clear();
+  heights_.clear();
+  selected_ = -1;
+  bar_.setPosition(0);
+  layout();
+}
+
+void ListBox::setSelectedIndex(int index) {
+  if (index < 0 || index >= count()) index = -1;
+  if (index == selected_) return;
+  selected_ = index;
+  scrollIntoView(index);
+  changed();
+}
+
+void ListBox::setFont(const text::FontSpec& font, uint32_t colour) {
+  font_ = font;
+  colour_ = colour;
+  itemHeight_ = text::FontLibrary::shared().font(font_).metrics().height() + 2;
+  std::fill(heights_.begin(), heights_.end(), itemHeight_);
+  layout();
+}
+
+void ListBox::setBackground(uint32_t rgb) {
+  background_ = rgb;
+  changed();
+}
+
+void ListBox::setItemHeight(int height) {
+  itemHeight_ = std::max(height, 1);
+  if (!ownerDraw_) std::fill(heights_.begin(), heights_.end(), itemHeight_);
+  layout();
+}
+
+void ListBox::setOwnerDraw(bool on) {
+  ownerDraw_ = on;
+  remeasure();
+}
+
+void ListBox::remeasure() {
+  for (int i = 0; i < count(); ++i) {
+    int h = itemHeight_;
+    if (ownerDraw_ && onMeasureItem) onMeasureItem(*this, i, h);
+    heights_[static_cast<size_t>(i)] = std::max(h, 0);
+  }
+  layout();
+}
+
+int ListBox::heightOf(int index) const {
+  return ownerDraw_ ? heights_[static_cast<size_t>(index)] : itemHeight_;
+}
+
+void ListBox::layout() {
+  tops_.resize(items_.size());
+  int64_t y = 0;
+  for (int i = 0; i < count(); ++i) {
+    tops_[static_cast<size_t>(i)] = gfx::saturateToInt(y);
+    y += heightOf(i);
+  }
+  totalHeight_ = gfx::clampCoordinate(gfx::saturateToInt(y));
+  bar_.setRange(totalHeight_, height());
+  changed();
+}
+
+int ListBox::listWidth() const {
+  return bar_.needed() ? std::max(width() - kScrollBarWidth, 0) : width();
+}
+
+Rect ListBox::barRect() const { return {listWidth(), 0, kScrollBarWidth, height()}; }
+
+int ListBox::itemAt(int y) const {
+  const int64_t at = int64_t{y} + bar_.position();
+  if (at < 0 || at >= totalHeight_) return -1;
+  const auto it = std::upper_bound(tops_.begin(), tops_.end(), at);
+  return static_cast<int>(it - tops_.begin()) - 1;
+}
+
+Rect ListBox::itemRect(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return {0, tops_[static_cast<size_t>(index)] - bar_.position(), listWidth(), heightOf(index)};
+}
+
+void ListBox::scrollIntoView(int index) {
+  bar_.setRange(totalHeight_, height());
+  if (index < 0 || index >= count()) return;
+  const int top = tops_[static_cast<size_t>(index)];
+  const int bottom = top + heightOf(index);
+  if (top < bar_.position())
+    bar_.setPosition(top);
+  else if (bottom > bar_.position() + height())
+    bar_.setPosition(bottom - height());
+}
+
+bool ListBox::handleKey(int k, ShiftState) {
+  if (count() == 0) return false;
+  const int pageItems = std::max(height() / std::max(itemHeight_, 1), 1);
+  const int from = selected_;
+  int to = from;
+  switch (k) {
+    case key::kUp:
+      to = from <= 0 ? 0 : from - 1;
+      break;
+    case key::kDown:
+      to = std::min(from + 1, count() - 1);
+      break;
+    case key::kHome:
+      to = 0;
+      break;
+    case key::kEnd:
+      to = count() - 1;
+      break;
+    case key::kPageUp:
+      to = std::max(from - pageItems, 0);
+      break;
+    case key::kPageDown:
+      to = std::min(std::max(from, 0) + pageItems, count() - 1);
+      break;
+    default:
+      return false;
+  }
+  if (to != from) {
+    setSelectedIndex(to);
+    if (keysClick_) fire(onClick, *this);  // last: the handler may free the list
+  }
+  return true;
+}
+
+void ListBox::mousePressed(Point p, ShiftState) {
+  bar_.setRange(totalHeight_, height());
+  if (bar_.needed() && barRect().contains(p)) {
+    barPressed_ = true;
+    if (bar_.press(barRect(), p, itemHeight_)) changed();
+    return;
+  }
+  const int index = itemAt(p.y);
+  if (index >= 0) setSelectedIndex(index);
+}
+
+void ListBox::mouseDragged(Point p) {
+  if (barPressed_) {
+    if (bar_.drag(barRect(), p)) changed();
+    return;
+  }
+  const int index = itemAt(std::clamp(p.y, 0, std::max(height() - 1, 0)));
+  if (index >= 0) setSelectedIndex(index);
+}
+
+void ListBox::mouseReleased(Point) {
+  barPressed_ = false;
+  bar_.release();
+}
+
+bool ListBox::wheelTurned(int lines) {
+  bar_.setRange(totalHeight_, height());
+  if (!bar_.needed()) return false;
+  if (bar_.setPosition(bar_.position() - lines * 3 * itemHeight_)) changed();
+  return true;
+}
+
+void ListBox::paint(gfx::Bitmap& target, Rect r) {
+  bar_.setRange(totalHeight_, height());
+  fillRect(target, r, background_);
+  gfx::Canvas canvas(target);
+  const Rect list{r.left, r.top, listWidth(), r.height};
+  text::Font& font = text::FontLibrary::shared().font(font_);
+  for (int i = std::max(itemAt(0), 0); i >= 0 && i < count(); ++i) {
+    const Rect local = itemRect(i);
+    if (local.top >= r.height) break;
+    const Rect at{r.left + local.left, r.top + local.top, local.width, local.height};
+    if (ownerDraw_) {
+      if (onDrawItem) onDrawItem(*this, i, target, at);
+      continue;
+    }
+    const bool selected = i == selected_;
+    if (selected) fillRect(target, at, kSelectionPixel);
+    canvas.setClipRect(gfx::Rect::ofSize(list.left, list.top, list.width, list.height));
+    text::drawTextLine(canvas, font, font_.underline, font_.strikeout,
+                       selected ? kSelectedText : colour_, at.left + 2,
+                       at.top + (at.height - font.metrics().height()) / 2,
+                       items_[static_cast<size_t>(i)]);
+    canvas.clearClip();
+  }
+  if (bar_.needed()) bar_.paint(target, {r.left + listWidth(), r.top, kScrollBarWidth, r.height});
+}
+
+std::optional<std::string> ListBox::heldText() const {
+  if (selected_ < 0) return std::string();
+  return items_[static_cast<size_t>(selected_)];
+}
+
+}  // namespace kv::ui

@@ -1,0 +1,167 @@
+#include "kinds/interactive/frame_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/stream.h"
+#include "store/utils.h"
+#include "support/bmp_maker.h"
+#include "support/frame_file_maker.h"
+#include "support/fuzz_seeds.h"
+
+namespace kv {
+namespace {
+
+using test::FrameSource;
+
+MemoryStream StreamOf(const std::vector<std::uint8_t>& bytes) {
+  MemoryStream stream;
+  stream.Write(bytes.data(), bytes.size());
+  return stream;
+}
+
+// Overwrites the big-endian integer at offset.
+void Patch(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  for (int b = 0; b < 4; ++b)
+    bytes[offset + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (24 - 8 * b));
+}
+
+std::vector<FrameSource> ThreeFrames() {
+  std::vector<FrameSource> frames = test::solidFrames({0x00FF0000, 0x0000FF00, 0x000000FF}, 4, 3);
+  frames[1].text = std::string("second\0hidden", 13);  // a text ends at its NUL
+  frames[2].text.clear();
+  return frames;
+}
+
+TEST(FrameFile, ReadsTextsAndBitmapsInFileOrder) {
+  TUtils utils;
+  MemoryStream stream = StreamOf(test::makeFrameFile(ThreeFrames()));
+  EXPECT_EQ(FrameCount(stream), 3);
+  LxPicture frames;
+  ASSERT_TRUE(ReadFrames(stream, frames));
+  ASSERT_EQ(frames.Count(), 3);
+  EXPECT_EQ(frames.Get(0).Text, "F1");
+  EXPECT_EQ(frames.Get(1).Text, "second");
+  EXPECT_EQ(frames.Get(2).Text, "");
+  const std::uint32_t colours[] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(frames.Get(i).Picture.hasGraphic());
+    EXPECT_EQ(frames.Get(i).Picture.width(), 4);
+    EXPECT_EQ(frames.Get(i).Picture.height(), 3);
+    EXPECT_EQ(frames.Get(i).Picture.bitmap()->pixel(1, 1), colours[i]);
+  }
+  EXPECT_TRUE(utils.ErrorList().Empty());
+}
+
+TEST(FrameFile, BadCountsAndEndsStopTheListAtTheBadFrame) {
+  const std::vector<std::uint8_t> good = test::makeFrameFile(ThreeFrames());
+  const struct {
+    const char* what;
+    std::size_t offset;  // of the integer patched
+    std::uint32_t value;
+    std::int64_t count;  // FrameCount afterwards
+    int frames;          // frames read before the bad one
+  } cases[] = {
+      {"count far beyond the file", 0, 0x7FFFFFF0u, -1, 0},
+      {"negative count", 0, 0x80000000u, -1, 0},
+      {"table running past the end", 0, static_cast<std::uint32_t>(good.size() / 8), -1, 0},
+      {"text end beyond the file", 4, 0x00FFFFFFu, 3, 0},
+      {"text end before the table", 4, 2, 3, 0},
+      {"second text ending before the first", 12, 5, 3, 1},
+      {"bitmap end beyond the file", 8 + 8 * 1, static_cast<std::uint32_t>(good.size() + 1), 3, 1},
+      {"last bitmap cut short", 8 + 8 * 2, static_cast<std::uint32_t>(good.size() - 10), 3, 2},
+      {"negative bitmap end", 8, 0x80000005u, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUtils utils;
+    std::vector<std::uint8_t> bytes = good;
+    Patch(bytes, c.offset, c.value);
+    MemoryStream stream = StreamOf(bytes);
+    EXPECT_EQ(FrameCount(stream), c.count);
+    LxPicture frames;
+    EXPECT_FALSE(ReadFrames(stream, frames));
+    EXPECT_EQ(frames.Count(), c.frames);
+  }
+}
+
+TEST(FrameFile, TruncatedFilesEmptyFilesAndFramesThatAreNotBitmaps) {
+  const std::vector<std::uint8_t> good = test::makeFrameFile(ThreeFrames());
+  for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{20}, good.size() - 1}) {
+    SCOPED_TRACE(cut);
+    TUtils utils;
+    MemoryStream stream = StreamOf(std::vector<std::uint8_t>(good.begin(), good.begin() + cut));
+    LxPicture frames;
+    EXPECT_FALSE(ReadFrames(stream, frames));
+    EXPECT_LE(frames.Count(), 2);
+  }
+  TUtils utils;
+  // No frames at all is a good file.
+  MemoryStream empty = StreamOf(test::makeFrameFile({}));
+  LxPicture none;
+  EXPECT_TRUE(ReadFrames(empty, none));
+  EXPECT_EQ(none.Count(), 0);
+  // A frame that is not a BMP (a DIB without its file header, then text).
+  std::vector<FrameSource> frames = ThreeFrames();
+  frames[1].bmp = test::makeDib(gfx::Bitmap(2, 2));
+  frames[2].bmp = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'};
+  MemoryStream stream = StreamOf(test::makeFrameFile(frames));
+  LxPicture read;
+  EXPECT_FALSE(ReadFrames(stream, read));
+  EXPECT_EQ(read.Count(), 1);
+  gfx::Picture picture;
+  EXPECT_FALSE(ReadFrameBitmap(stream, 2, picture));
+  std::string text;
+  EXPECT_TRUE(ReadFrameText(stream, 2, text));
+  EXPECT_FALSE(ReadFrameText(stream, 3, text));
+}
+
+TEST(FrameFile, FramesTogetherMayNotHoldMoreThanTheirPixelCap) {
+  TUtils utils;
+  EXPECT_EQ(kMaxFramePixels, gfx::kMaxBitmapPixels);
+  // Run-length frames are small on disk and large in memory: 100 by 100
+  // each here, against a cap of 25000 pixels.
+  test::BmpOptions rle;
+  rle.bits = 8;
+  rle.runLength = true;
+  const std::vector<std::uint8_t> big = test::makeBmp(gfx::Bitmap(100, 100, 0x00102030), rle);
+  ASSERT_FALSE(big.empty());
+  ASSERT_LT(big.size(), 1000u);
+  std::vector<FrameSource> frames(3, FrameSource{"big", big});
+  MemoryStream stream = StreamOf(test::makeFrameFile(frames));
+  LxPicture read;
+  EXPECT_FALSE(ReadFrames(stream, read, 25000));
+  EXPECT_EQ(read.Count(), 2);
+  LxPicture all;
+  EXPECT_TRUE(ReadFrames(stream, all));
+  EXPECT_EQ(all.Count(), 3);
+}
+
+// The fuzz target's seeds: whole files of our writer and the bad forms above.
+TEST(FrameFile, FuzzSeedsAreCommitted) {
+  std::vector<std::uint8_t> lying = test::makeFrameFile(ThreeFrames());
+  Patch(lying, 12, 5);
+  std::vector<FrameSource> not_bmp = ThreeFrames();
+  not_bmp[2].bmp = test::makeDib(gfx::Bitmap(2, 2));
+  test::BmpOptions rle;
+  rle.bits = 8;
+  rle.runLength = true;
+  const std::vector<FrameSource> bars = {
+      {"a", test::makeBmp(test::drawBarFrame(1, 3, 16, 8, 0x000000FF), rle)},
+      {"b",
+       test::makeBmp(test::drawBarFrame(2, 3, 16, 8, 0x000000FF), test::BmpOptions{.bits = 4})},
+      {"c", test::makeBmp(test::drawBarFrame(3, 3, 16, 8, 0x000000FF),
+                          test::BmpOptions{.bits = 32, .topDown = true})}};
+  test::ExpectCommittedSeeds("frame_file",
+                             {{"three_frames.kvv", test::makeFrameFile(ThreeFrames())},
+                              {"depths.kvv", test::makeFrameFile(bars)},
+                              {"empty.kvv", test::makeFrameFile({})},
+                              {"lying_end.kvv", lying},
+                              {"not_bmp.kvv", test::makeFrameFile(not_bmp)}});
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,187 @@
+// The windowed widgets through the headless loop: the one-line edit's
+// selection and clipboard, the list box, the scroll box and the rich edit.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/list_box.h"
+#include "platform/ui/rich_edit.h"
+#include "platform/ui/scroll_box.h"
+#include "ui_fixture.h"
+
+namespace kv::ui {
+namespace {
+
+class WidgetsTest : public testing::UiTest {
+ protected:
+  WidgetsTest() {
+    form = std::make_unique<Form>();
+    form->setClientSize(300, 200);
+    form->show();
+  }
+  void pump() { headless->advance(1); }
+  void key(int k, ShiftState shift = 0) {
+    headless->pressKey(*form, k, shift);
+    pump();
+  }
+  void type(const std::string& text) {
+    headless->typeText(*form, text);
+    pump();
+  }
+  std::unique_ptr<Form> form;
+};
+
+TEST_F(WidgetsTest, EditBoxSelectsWithShiftAndTheMouseAndKeepsItsLimitWhenPasting) {
+  EditBox edit(*form);
+  edit.setBounds({10, 10, 200, 24});
+  edit.setMaxLength(6);
+  edit.setFocus();
+  type("abcd");
+  key(key::kHome, kShift);
+  EXPECT_EQ(edit.selectedText(), "abcd");
+  key(key::kRight);  // collapses to the selection's end
+  EXPECT_EQ(edit.caret(), 4u);
+  key(key::kLeft, kShift);
+  key(key::kLeft, kShift);
+  EXPECT_EQ(edit.selectedText(), "cd");
+  key('X', kCtrl);  // cut
+  EXPECT_EQ(edit.text(), "ab");
+  EXPECT_EQ(app->clipboardText(), "cd");
+  app->setClipboardText("12345678\r\n");
+  key('V', kCtrl);  // only what the limit leaves, no line breaks
+  EXPECT_EQ(edit.text(), "ab1234");
+  key('A', kCtrl);
+  type("z");  // typing replaces the selection
+  EXPECT_EQ(edit.text(), "z");
+  // The mouse places the caret; a press at the far left goes before the text.
+  headless->click(*form, 11, 20);
+  pump();
+  EXPECT_EQ(edit.caret(), 0u);
+  EXPECT_EQ(edit.heldText(), "z");
+}
+
+TEST_F(WidgetsTest, ListBoxSortsSelectsAndClicksOnKeyboardChanges) {
+  ListBox list(*form);
+  list.setBounds({0, 0, 120, 50});
+  list.setSorted(true);
+  for (const char* name : {"beta", "Alpha", "gamma", "beta"}) list.add(name);
+  ASSERT_EQ(list.count(), 4);
+  EXPECT_EQ(list.item(0), "Alpha");
+  EXPECT_EQ(list.item(1), "beta");
+  EXPECT_EQ(list.item(3), "gamma");
+  int clicks = 0;
+  list.onClick = [&](Control&) { clicks++; };
+  list.setSelectedIndex(0);
+  list.setFocus();
+  key(key::kDown);
+  EXPECT_EQ(list.selectedIndex(), 1);
+  key(key::kEnd);
+  EXPECT_EQ(list.selectedIndex(), 3);
+  key(key::kDown);  // no change: no click
+  EXPECT_EQ(clicks, 2);
+  EXPECT_GT(list.topOffset(), 0);  // the last entry was scrolled into view
+  // A click selects the entry under the mouse and clicks once.
+  list.setSelectedIndex(0);
+  const Rect second = list.itemRect(1);
+  headless->click(*form, 5, second.top + second.height / 2);
+  pump();
+  EXPECT_EQ(list.selectedIndex(), 1);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(list.heldText(), "beta");
+  // A list whose click opens what it names: the keys only select.
+  list.setKeysClick(false);
+  key(key::kDown);
+  EXPECT_EQ(list.selectedIndex(), 2);
+  EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(WidgetsTest, OwnerDrawnEntriesTakeTheHeightsTheirOwnerMeasures) {
+  ListBox list(*form);
+  list.setBounds({0, 0, 100, 100});
+  list.add("a");
+  list.add("b");
+  list.onMeasureItem = [](ListBox&, int index, int& height) { height = index == 0 ? 30 : 5; };
+  std::vector<int> drawn;
+  list.onDrawItem = [&](ListBox&, int index, gfx::Bitmap&, Rect) { drawn.push_back(index); };
+  list.setOwnerDraw(true);
+  EXPECT_EQ(list.itemRect(1).top, 30);
+  EXPECT_EQ(list.itemAt(32), 1);
+  EXPECT_EQ(list.itemAt(36), -1);
+  form->present();
+  EXPECT_EQ(drawn, (std::vector<int>{0, 1}));
+}
+
+TEST_F(WidgetsTest, ScrollBoxClipsScrollsAndHitsItsChildrenWhereTheyShow) {
+  ScrollBox box(*form);
+  box.setBounds({20, 20, 100, 80});
+  box.setBackground(0x00FFFFFF);
+  ImageView image(box);
+  image.setAutoSize(true);
+  gfx::Bitmap picture(300, 400, 0x00FF0000);
+  picture.setPixel(299, 399, 0x0000FF00);
+  image.setPicture(picture);
+  EXPECT_EQ(image.width(), 300);
+  form->present();
+  // Clipped to the view: the picture shows inside the box only, and the
+  // scroll bars take the right and bottom edges.
+  EXPECT_EQ(form->presented().pixel(25, 25), 0x00FF0000u);
+  EXPECT_NE(form->presented().pixel(125, 25), 0x00FF0000u);
+  EXPECT_NE(form->presented().pixel(20 + 100 - 5, 25), 0x00FF0000u);
+  headless->wheel(*form, 50, 50, -2);
+  pump();
+  EXPECT_EQ(box.scrollOffset().y, 96);
+  box.scrollTo(1000, 1000);
+  EXPECT_EQ(box.scrollOffset(), (Point{300 - 84, 400 - 64}));
+  form->present();
+  EXPECT_EQ(form->presented().pixel(20 + 83, 20 + 63), 0x0000FF00u);
+  // The child is hit in surface coordinates.
+  EXPECT_EQ(form->controlAt({30, 30}), &image);
+  EXPECT_EQ(image.rectInForm().left, 20 - (300 - 84));
+  box.scrollTo(0, 0);
+  EXPECT_EQ(box.scrollOffset(), (Point{0, 0}));
+  // Scrolling a child into view.
+  MouseCatcher label(box);
+  label.setBounds({250, 350, 10, 10});
+  box.scrollIntoView(label);
+  EXPECT_EQ(box.scrollOffset(), (Point{260 - 84, 360 - 64}));
+}
+
+TEST_F(WidgetsTest, RichEditWrapsEditsAndKeepsReadOnlyTextWhole) {
+  RichEdit edit(*form);
+  edit.setBounds({0, 0, 120, 60});
+  edit.load("{\\rtf1 one two three four five six seven eight nine ten\\par end}");
+  EXPECT_TRUE(edit.loadedRtf());
+  EXPECT_GT(edit.lineCount(), 2);  // wrapped at words
+  int changes = 0;
+  edit.onChange = [&](RichEdit&) { changes++; };
+  edit.setFocus();
+  key(key::kEnd, kCtrl);
+  type("!");
+  EXPECT_EQ(edit.plainText().back(), '!');
+  key(key::kHome, kCtrl);
+  key(key::kDown, kShift);
+  EXPECT_GT(edit.selectionLength(), 0u);
+  key(key::kDelete);
+  EXPECT_EQ(changes, 2);
+  const std::string before = edit.plainText();
+  edit.setReadOnly(true);
+  type("x");
+  key(key::kBackspace);
+  key('A', kCtrl);
+  key('C', kCtrl);  // read-only text can still be copied
+  EXPECT_EQ(edit.plainText(), before);
+  EXPECT_EQ(app->clipboardText(), before);
+  EXPECT_EQ(changes, 2);
+  // Plain text keeps its line breaks as paragraphs.
+  edit.load("a\r\nb\rc\n");
+  EXPECT_FALSE(edit.loadedRtf());
+  EXPECT_EQ(edit.plainText(), "a\nb\nc\n");
+  EXPECT_EQ(edit.lines(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace kv::ui
