@@ -113,8 +113,6 @@ SingletonSpec Registered(const char* name, std::unique_ptr<Kind> (*make)()) {
   return {name, [make](SingletonContext&) { return std::make_unique<Held<Kind>>(make()); }};
 }
 
-SingletonSpec NotBuilt(const char* name) { return {name, nullptr}; }
-
 // The typesetter, with the road of TeX captions through it.
 class TypesetSingleton : public ShellSingleton {
  public:
