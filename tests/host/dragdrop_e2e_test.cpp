@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,10 +15,15 @@
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
 #include "kinds/logic/position.h"
+#include "kinds/logic/tab.h"
+#include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/input.h"
 #include "played_rows.h"
 #include "stepped_shell.h"
+#include "store/resource.h"
+#include "support/bmp_maker.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -49,16 +56,21 @@ class DragProject {
  public:
   std::vector<LayerItem> layers;
   std::vector<NamedRow> positions, sites, sources, targets;
+  // Pictures read from files beside the project ("bmp\<id>.bmp"), 20 by
+  // 20 pixels of one colour.
+  std::vector<std::int32_t> pictures;
+  // The page's tab chain, (kind, ID) per stop in order.
+  std::vector<std::pair<KindCode, std::int32_t>> tabs;
   NamedRow set{{"ID", kSet}, {"PageID", kPage}, {"SourceOwnerID", kSet}, {"TargetOwnerD", kSet}};
   // A second set of the page, with no sources.
   NamedRow other{{"ID", kSet + 1}, {"PageID", kPage}};
   RxActionRef start = Act(23, kSet);
 
-  void Source(std::int32_t shape, std::int32_t owner = kSet) {
+  void Source(std::int32_t object, std::int32_t owner = kSet, KindCode kind = kKindShape) {
     sources.push_back({{"ID", static_cast<std::int32_t>(sources.size() + 1)},
                        {"OwnerID", owner},
-                       {"ObjectType", std::int32_t{kKindShape}},
-                       {"ObjectID", shape}});
+                       {"ObjectType", std::int32_t{kind}},
+                       {"ObjectID", object}});
   }
   void Target(std::int32_t site, std::int32_t owner = kSet) {
     targets.push_back({{"ID", static_cast<std::int32_t>(targets.size() + 1)},
@@ -68,22 +80,58 @@ class DragProject {
 
   std::string Write(const std::string& folder) {
     const auto shapes = RegisterShapeKind();
+    const auto images = RegisterImageKind();
+    const auto tab_kind = RegisterTabKind();
     const auto position_kind = RegisterPositionKind();
     const auto drop_kind = RegisterDropSiteKind();
     const auto drag_kind = RegisterDragSetKind();
-    std::vector<PlayedPage> pages{
-        {kPage, {{"StartAction", start.Action}, {"StartID", start.ID}}, layers, true}};
+    std::vector<PlayedPage> pages{{kPage,
+                                   {{"StartAction", start.Action},
+                                    {"StartID", start.ID},
+                                    {"FirstTab", tabs.empty() ? -1 : 1}},
+                                   layers,
+                                   true}};
     ProjectRows rows;
     auto layered = AddPlayedPages(rows, pages, kPaper);
     rows.project["Version"] = kVersion;
     ProjectBuilder builder = rows.Builder();
     builder.ContentVersion(kVersion);
     AddKindRows(builder, shapes->Helper(), ById(layered[kKindShape]));
+    if (!layered[kKindImage].empty())
+      AddKindRows(builder, images->Helper(), ById(layered[kKindImage]));
     AddKindRows(builder, position_kind->Helper(), ById(positions));
     AddKindRows(builder, drop_kind->Helper(), ById(sites));
     AddKindRows(builder, drag_kind->Helper(), {set, other});
     AddRows(builder, TxDrag::kSourceTable, drag_kind->Helper().SourceFields(), sources);
     AddRows(builder, TxDrag::kTargetTable, drag_kind->Helper().TargetFields(), targets);
+    std::vector<NamedRow> tab_rows;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      const auto id = static_cast<std::int32_t>(i + 1);
+      tab_rows.push_back({{"ID", id},
+                          {"PageID", kPage},
+                          {"ItemType", std::int32_t{tabs[i].first}},
+                          {"ItemID", tabs[i].second},
+                          {"NextTab", i + 1 < tabs.size() ? id + 1 : 0}});
+    }
+    AddKindRows(builder, tab_kind->Helper(), tab_rows);
+    std::vector<NamedRow> resources;
+    for (std::int32_t id : pictures) {
+      resources.push_back({{"ID", id},
+                           {"Name", "Picture " + std::to_string(id)},
+                           {"FileType", std::int32_t{1}},
+                           {"Path", "bmp\\" + std::to_string(id) + ".bmp"},
+                           {"InUse", true}});
+      gfx::Bitmap bitmap(20, 20);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) bitmap.setPixel(x, y, 0x00008000);
+      std::filesystem::create_directories(folder + "bmp");
+      const std::vector<std::uint8_t> bytes = makeBmp(bitmap, BmpOptions{});
+      std::ofstream(folder + "bmp/" + std::to_string(id) + ".bmp", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    }
+    TxResourceHelper resource_loader;
+    AddRows(builder, TxResourceHelper::kTable, resource_loader.Fields(), resources);
     return WritePlayedProject(folder, "drag.kvq", builder.Build(), pages, kVersion);
   }
 };
@@ -334,6 +382,64 @@ TEST_F(DragPlayed, TwoDropsInQuickSuccessionRunBothHitActions) {
       },
       [&] { EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(2)})); },
   });
+}
+
+// Ctrl with the arrows drags the hot image (a draggable image with a
+// highlight is made hot by its tab stop): each key moves it 10 pixels;
+// releasing Ctrl drops it, and the site's hit action runs 100 ms later.
+// Without a hot image the keys move nothing.
+TEST_F(DragPlayed, CtrlWithTheArrowsDragsTheHotImageAndReleasingCtrlDropsIt) {
+  NamedRow image{{"ID", 3},      {"Name", "i3"},    {"Left", 10},     {"Top", 10},
+                 {"Width", 20},  {"Height", 20},    {"Style", 2},     {"Highlight", true},
+                 {"Options", 0}, {"MainFileID", 8}, {"ImageType", 1}, {"Visible", true}};
+  project.layers = {Piece(1, 10, 100), LayerItem{kKindImage, std::move(image), {}}};
+  project.tabs = {{kKindImage, 3}};
+  project.pictures = {8};
+  project.positions = {{{"ID", 40}, {"PageID", kPage}, {"Left", 40}, {"Top", 20}}};
+  project.sites = {Site(60, kKindPosition, 40,
+                        {{"Tolerance", 5}, {"SnapTo", true}, {"HitAction", 38}, {"HitID", 7}})};
+  project.Source(1);
+  project.Source(3, kSet, kKindImage);
+  project.Target(60);
+  const auto image_at = [&] {
+    const RxObjectState& s = State(3, kKindImage);
+    return Place(s.Left, s.Top);
+  };
+  Play({
+      [&] {
+        Actions();
+        headless->move(Form(), 15, 105);  // over the shape: nothing is hot
+        headless->keyDown(Form(), ui::key::kRight, ui::kCtrl);
+        headless->keyUp(Form(), ui::key::kCtrlKey, 0);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_EQ(At(1), Place(10, 100));
+        EXPECT_EQ(image_at(), Place(10, 10));
+        headless->pressKey(Form(), ui::key::kTab);  // the image is hot
+        Wait(1);
+      },
+      [&] {
+        EXPECT_TRUE(State(3, kKindImage).Highlighted);
+        for (int i = 0; i < 3; ++i) headless->keyDown(Form(), ui::key::kRight, ui::kCtrl);
+        headless->keyDown(Form(), ui::key::kDown, ui::kCtrl);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_EQ(image_at(), Place(40, 20));
+        EXPECT_TRUE(Actions().empty());
+        headless->keyUp(Form(), ui::key::kCtrlKey, 0);
+        Wait(50);
+      },
+      [&] {
+        EXPECT_EQ(image_at(), Place(40, 20));
+        EXPECT_EQ(State(3, kKindImage).DropSiteID, 60);
+        EXPECT_TRUE(Actions().empty());
+        Wait(60);
+      },
+      [&] { EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(7)})); },
+  });
+  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
 }
 
 // Only the enabled set lets its sources move: before "Enable drag", and
