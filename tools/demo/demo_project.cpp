@@ -936,6 +936,33 @@ void FillMedia(Table& clips, Table& sync_points, Table& screens) {
                {"BackgroundColour", std::int32_t{0}}});
 }
 
+// A page's string variable whose default is a text row of its own ID.
+void AddPageText(Table& variables, Table& variable_texts, std::int32_t id, const std::string& name,
+                 std::int32_t page, const std::string& text) {
+  variables.Add({{"ID", id},
+                 {"Name", name},
+                 {"Scope", std::int32_t{kScopePage}},
+                 {"OwnerID", page},
+                 {"Type", std::int32_t{kValueString}},
+                 {"Default", id}});
+  variable_texts.Add({{"ID", id}, {"OwnerID", id}, {"Value", text}});
+}
+
+// A page's assignment of one of its string variables to a caption's text,
+// run by "Set caption text".
+NamedRow CaptionFromVariable(std::int32_t id, const std::string& name, std::int32_t page,
+                             std::int32_t variable, std::int32_t caption) {
+  return {{"ID", id},
+          {"Name", name},
+          {"Scope", std::int32_t{kScopePage}},
+          {"OwnerID", page},
+          {"Type", std::int32_t{kValueString}},
+          {"SourceType", std::int32_t{kOperandVariable}},
+          {"SourceID", variable},
+          {"TargetType", std::int32_t{kTargetCaption}},
+          {"TargetID", caption}};
+}
+
 // The tables the typing page's controls and its answer check fill.
 struct TypingTables {
   Table &inputs, &text_boxes, &lists, &conditionals, &variables, &variable_texts, &functions,
@@ -971,13 +998,7 @@ void FillTyping(TypingTables& t) {
   for (const auto& [id, name, text] :
        {std::tuple{kExpected, "Expected answer", "a+2b"}, std::tuple{kRight, "Right", "Right"},
         std::tuple{kTryAgain, "Try again", "Try again"}}) {
-    t.variables.Add({{"ID", id},
-                     {"Name", name},
-                     {"Scope", std::int32_t{kScopePage}},
-                     {"OwnerID", page},
-                     {"Type", std::int32_t{kValueString}},
-                     {"Default", id}});
-    t.variable_texts.Add({{"ID", id}, {"OwnerID", id}, {"Value", text}});
+    AddPageText(t.variables, t.variable_texts, id, name, page, text);
   }
   t.functions.Add({{"ID", Ids::kAnswerSum},
                    {"Name", "Same sum"},
@@ -991,15 +1012,7 @@ void FillTyping(TypingTables& t) {
                    {"Source2ID", kExpected}});
   for (const auto& [id, name, source] : {std::tuple{kShowRight, "Say right", kRight},
                                          std::tuple{kShowTryAgain, "Say try again", kTryAgain}}) {
-    t.assignments.Add({{"ID", id},
-                       {"Name", name},
-                       {"Scope", std::int32_t{kScopePage}},
-                       {"OwnerID", page},
-                       {"Type", std::int32_t{kValueString}},
-                       {"SourceType", std::int32_t{kOperandVariable}},
-                       {"SourceID", source},
-                       {"TargetType", std::int32_t{kTargetCaption}},
-                       {"TargetID", Ids::kVerdictText}});
+    t.assignments.Add(CaptionFromVariable(id, name, page, source, Ids::kVerdictText));
   }
   t.conditionals.Add({{"ID", Ids::kCheckAnswer},
                       {"Name", "Check the answer"},
@@ -1077,22 +1090,9 @@ void FillDragRules(DragTables& t) {
                  {"HitAction", Code(ActionCode::kSetCaptionText)},
                  {"HitID", Ids::kSayWellPlaced}});
   }
-  t.variables.Add({{"ID", kWellPlaced},
-                   {"Name", "Well placed"},
-                   {"Scope", std::int32_t{kScopePage}},
-                   {"OwnerID", page},
-                   {"Type", std::int32_t{kValueString}},
-                   {"Default", kWellPlaced}});
-  t.variable_texts.Add({{"ID", kWellPlaced}, {"OwnerID", kWellPlaced}, {"Value", "Well placed"}});
-  t.assignments.Add({{"ID", Ids::kSayWellPlaced},
-                     {"Name", "Say well placed"},
-                     {"Scope", std::int32_t{kScopePage}},
-                     {"OwnerID", page},
-                     {"Type", std::int32_t{kValueString}},
-                     {"SourceType", std::int32_t{kOperandVariable}},
-                     {"SourceID", kWellPlaced},
-                     {"TargetType", std::int32_t{kTargetCaption}},
-                     {"TargetID", Ids::kPlacedText}});
+  AddPageText(t.variables, t.variable_texts, kWellPlaced, "Well placed", page, "Well placed");
+  t.assignments.Add(CaptionFromVariable(Ids::kSayWellPlaced, "Say well placed", page, kWellPlaced,
+                                        Ids::kPlacedText));
 }
 
 // Pictures, drawn by code: a sunset (and a brighter one for the highlight)
