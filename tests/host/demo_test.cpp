@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/action_codes.h"
+#include "core/kind_registry.h"
 #include "demo_media.h"
 #include "demo_project.h"
 #include "platform/gfx/bitmap.h"
@@ -98,8 +99,9 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   constexpr std::int32_t kFamily = 12;
   using Pair = std::pair<std::int32_t, std::int32_t>;
   const std::pair<std::int32_t, const char*> kinds[] = {
-      {1, "data10"},      {2, "data11"},       {3, "data12"},  {7, "data22"}, {21, "data70"},
-      {kGroup, "data30"}, {kFamily, "data05"}, {26, "data16"}, {27, "data18"}};
+      {1, "data10"},           {2, "data11"},  {3, "data12"},
+      {kKindSlider, "data22"}, {21, "data70"}, {kGroup, "data30"},
+      {kFamily, "data05"},     {26, "data16"}, {27, "data18"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -308,14 +310,14 @@ TEST_F(DemoProjectFile, TheDragSetsPiecesLandOnItsSitesAndTheSlidersShowTheirPag
   ASSERT_EQ(targets.Count(), 3);
   for (const auto& s : sources) {
     const std::int32_t piece = Int("data52a", s->ID, "ObjectID");
-    EXPECT_EQ(Int("data52a", s->ID, "ObjectType"), 2);
+    EXPECT_EQ(Int("data52a", s->ID, "ObjectType"), kKindShape);
     EXPECT_EQ(Int("data11", piece, "PageID"), DemoIds::kDragPage);
     EXPECT_EQ(Int("data11", piece, "Style"), 2);  // draggable
   }
   for (const auto& t : targets) {
     const std::int32_t site = Int("data52b", t->ID, "ObjectID");
     EXPECT_EQ(Int("data51", site, "PageID"), DemoIds::kDragPage);
-    EXPECT_EQ(Int("data51", site, "TargetType"), 2);
+    EXPECT_EQ(Int("data51", site, "TargetType"), kKindShape);
     EXPECT_EQ(Int("data11", Int("data51", site, "TargetID"), "PageID"), DemoIds::kDragPage);
     EXPECT_EQ(Int("data51", site, "HitAction"),
               static_cast<std::int32_t>(ActionCode::kSetCaptionText));
