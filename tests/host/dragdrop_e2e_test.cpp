@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,17 +14,15 @@
 #include "core/project.h"
 #include "core/standard_window.h"
 #include "core/visible_object.h"
-#include "core/window.h"
-#include "host/player_shell.h"
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
 #include "kinds/logic/position.h"
 #include "kinds/visual/shape.h"
-#include "platform/ui/application.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/input.h"
 #include "platform/ui/sdl/sdl_backend.h"
-#include "platform/ui/timer.h"
 #include "played_rows.h"
+#include "real_window_run.h"
 #include "stepped_shell.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
@@ -426,86 +423,56 @@ TEST(SdlVisual, TheRealMouseDragsAnObjectOntoADropSite) {
                         {{"Tolerance", 15}, {"SnapTo", true}, {"HitAction", 38}, {"HitID", 7}})};
   project.Source(1);
   project.Target(60);
-  ShellLaunch launch;
-  launch.Location = project.Write(folder.Path());
-  ASSERT_FALSE(launch.Location.empty());
-  launch.FolderURL = folder.Path();
-  launch.LocalFolder = folder.Path();
-
-  auto backend = std::make_unique<ui::SdlBackend>();
-  ui::SdlBackend* sdl = backend.get();
-  ui::Application app(std::move(backend));
-  std::ostringstream trace;
-  app.trace().setOutput(&trace);
-  ShellReturnRecord record;
-  TStandardWindowFactory forms;
+  const std::string path = project.Write(folder.Path());
+  ASSERT_FALSE(path.empty());
   gfx::Bitmap shown;
   int stage = 0;
   Place carried, dropped;
-  {
-    TSplash shell(app, launch, record);
-    shell.SetWindowFormFactory(&forms);
-    // One stage a tick; a stage that waits for the display returns early.
-    ui::Timer step(nullptr, "drag", 100);
-    step.setOnTick([&](ui::Timer& t) {
-      TxProject* p = Project();
-      if (p == nullptr || p->Windows().Count() == 0) return;
-      auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
-      if (w == nullptr || w->PageID() != kPage || w->DragSetID() != kSet) return;
-      auto* piece = dynamic_cast<TxVisibleObject*>(w->Active()->FindItem(kKindShape, 1));
-      if (piece == nullptr) return;
-      const RxObjectState& state = piece->GetState();
-      ui::Form& form = w->PlatformForm();
-      switch (stage) {
-        case 0:  // the piece is presented: the pointer goes onto it
-          shown = sdl->readBack(form);
-          if (shown.width() <= 30 || shown.height() <= 30 || shown.pixel(30, 30) != Rgb(kRed))
-            return;
-          sdl->movePointer(form, 30, 30);
-          break;
-        case 1:
-          sdl->injectPress(form, 30, 30);
-          break;
-        case 2:
-          if (!w->Input()->Dragging()) return;
-          sdl->movePointer(form, 120, 70);
-          break;
-        case 3:
-          if (state.Left != 110) return;
-          carried = {state.Left, state.Top};
-          sdl->movePointer(form, 212, 111);  // within the site's tolerance
-          break;
-        case 4:
-          if (state.Left != 202) return;
-          sdl->injectRelease(form, 212, 111);
-          break;
-        case 5:
-          if (w->Input()->Dragging()) return;
-          dropped = {state.Left, state.Top};
-          break;
-        case 6:
-          if (trace.str().find(Mark(7)) == std::string::npos) return;
-          shown = sdl->readBack(form);
-          t.setEnabled(false);
-          p->CloseProject();
-          break;
-        default:
-          break;
-      }
-      ++stage;
-    });
-    step.setEnabled(true);
-    // A drag that never arrives must not hang the run.
-    ui::Timer give_up(nullptr, "give up", 10000);
-    give_up.setOnTick([&](ui::Timer& t) {
-      t.setEnabled(false);
-      if (TxProject* p = Project()) p->CloseProject();
-    });
-    give_up.setEnabled(true);
-    shell.ShowModal();
-  }
-  app.trace().setOutput(nullptr);
-  ASSERT_EQ(stage, 7) << trace.str();
+  RealWindowRun run;
+  // One stage a tick; a stage that waits for the display answers early.
+  run.Play(path, folder.Path(), kPage, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+    auto* piece = dynamic_cast<TxVisibleObject*>(w.Active()->FindItem(kKindShape, 1));
+    if (piece == nullptr || w.DragSetID() != kSet) return false;
+    const RxObjectState& state = piece->GetState();
+    ui::Form& form = w.PlatformForm();
+    switch (stage) {
+      case 0:  // the piece is presented: the pointer goes onto it
+        shown = sdl.readBack(form);
+        if (shown.width() <= 30 || shown.height() <= 30 || shown.pixel(30, 30) != Rgb(kRed))
+          return false;
+        sdl.movePointer(form, 30, 30);
+        break;
+      case 1:
+        sdl.injectPress(form, 30, 30);
+        break;
+      case 2:
+        if (!w.Input()->Dragging()) return false;
+        sdl.movePointer(form, 120, 70);
+        break;
+      case 3:
+        if (state.Left != 110) return false;
+        carried = {state.Left, state.Top};
+        sdl.movePointer(form, 212, 111);  // within the site's tolerance
+        break;
+      case 4:
+        if (state.Left != 202) return false;
+        sdl.injectRelease(form, 212, 111);
+        break;
+      case 5:
+        if (w.Input()->Dragging()) return false;
+        dropped = {state.Left, state.Top};
+        break;
+      default:
+        if (run.Trace().find(Mark(7)) == std::string::npos) return false;
+        shown = sdl.readBack(form);
+        ++stage;
+        Project()->CloseProject();
+        return true;
+    }
+    ++stage;
+    return false;
+  });
+  ASSERT_EQ(stage, 7) << run.Trace();
   EXPECT_EQ(carried, Place(110, 60));
   EXPECT_EQ(dropped, Place(200, 100));  // snapped
   // The window shows the piece on the site, lit, and nothing where it was.
@@ -515,7 +482,7 @@ TEST(SdlVisual, TheRealMouseDragsAnObjectOntoADropSite) {
   EXPECT_EQ(shown.pixel(220, 120), Rgb(kPaper));
   EXPECT_EQ(shown.pixel(30, 30), Rgb(kPaper));
   // The hit action ran once, after the drop.
-  const std::string lines = trace.str();
+  const std::string lines = run.Trace();
   const std::size_t hit = lines.find(Mark(7));
   ASSERT_NE(hit, std::string::npos) << lines;
   EXPECT_EQ(lines.find(Mark(7), hit + 1), std::string::npos) << lines;
