@@ -431,7 +431,11 @@ TEST(SdlVisual, TypingIntoAnInputBoxOfARealWindowAndEnterFinishesIt) {
                  stage = 1;
                  break;
                case 1:
-                 if (!box->Edit()->focused()) return false;
+                 // A click that came before the window took input: again.
+                 if (!box->Edit()->focused()) {
+                   stage = 0;
+                   return false;
+                 }
                  sdl.injectText(w.PlatformForm(), "x+1");
                  stage = 2;
                  break;
