@@ -1,9 +1,11 @@
 // Drag and drop end to end: drag sets, drop sites and dragging in
 // projects played by the player shell on the headless backend, driven by
-// presses, moves and releases of the mouse and by Ctrl with the arrows.
+// presses, moves and releases of the mouse and by Ctrl with the arrows;
+// and one drag with the mouse of a real SDL window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/project.h"
+#include "core/standard_window.h"
 #include "core/visible_object.h"
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
@@ -20,7 +24,9 @@
 #include "kinds/visual/shape.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/input.h"
+#include "platform/ui/sdl/sdl_backend.h"
 #include "played_rows.h"
+#include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
@@ -505,6 +511,86 @@ TEST_F(DragPlayed, BadSourcesAndSitesLeaveErrorLinesAndDragNothing) {
   EXPECT_TRUE(HasError("drop site ID=98"));
   EXPECT_TRUE(HasError("Drop site ID=64"));
   EXPECT_TRUE(HasError("Drop site ID=65: its area is empty"));
+}
+
+// A real SDL window (run under a virtual X server by CTest): the real
+// pointer moves onto the piece, the button goes down, the pointer carries
+// the piece over the site, the button comes up; the piece snaps onto the
+// site, the window shows it there, and the site's hit action runs 100 ms
+// after the drop.
+TEST(SdlVisual, TheRealMouseDragsAnObjectOntoADropSite) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  ScratchFolder folder;
+  DragProject project;
+  project.layers = {Piece(1, 20, 20)};
+  project.positions = {{{"ID", 40}, {"PageID", kPage}, {"Left", 200}, {"Top", 100}}};
+  project.sites = {Site(60, kKindPosition, 40,
+                        {{"Tolerance", 15}, {"SnapTo", true}, {"HitAction", 38}, {"HitID", 7}})};
+  project.Source(1);
+  project.Target(60);
+  const std::string path = project.Write(folder.Path());
+  ASSERT_FALSE(path.empty());
+  gfx::Bitmap shown;
+  int stage = 0;
+  Place carried, dropped;
+  RealWindowRun run;
+  // One stage a tick; a stage that waits for the display answers early.
+  run.Play(path, folder.Path(), kPage, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+    auto* piece = dynamic_cast<TxVisibleObject*>(w.Active()->FindItem(kKindShape, 1));
+    if (piece == nullptr || w.DragSetID() != kSet) return false;
+    const RxObjectState& state = piece->GetState();
+    ui::Form& form = w.PlatformForm();
+    switch (stage) {
+      case 0:  // the piece is presented: the pointer goes onto it
+        shown = sdl.readBack(form);
+        if (shown.width() <= 30 || shown.height() <= 30 || shown.pixel(30, 30) != Rgb(kRed))
+          return false;
+        sdl.movePointer(form, 30, 30);
+        break;
+      case 1:
+        sdl.injectPress(form, 30, 30);
+        break;
+      case 2:
+        if (!w.Input()->Dragging()) return false;
+        sdl.movePointer(form, 120, 70);
+        break;
+      case 3:
+        if (state.Left != 110) return false;
+        carried = {state.Left, state.Top};
+        sdl.movePointer(form, 212, 111);  // within the site's tolerance
+        break;
+      case 4:
+        if (state.Left != 202) return false;
+        sdl.injectRelease(form, 212, 111);
+        break;
+      case 5:
+        if (w.Input()->Dragging()) return false;
+        dropped = {state.Left, state.Top};
+        break;
+      default:
+        if (run.Trace().find(Mark(7)) == std::string::npos) return false;
+        shown = sdl.readBack(form);
+        ++stage;
+        Project()->CloseProject();
+        return true;
+    }
+    ++stage;
+    return false;
+  });
+  ASSERT_EQ(stage, 7) << run.Trace();
+  EXPECT_EQ(carried, Place(110, 60));
+  EXPECT_EQ(dropped, Place(200, 100));  // snapped
+  // The window shows the piece on the site, lit, and nothing where it was.
+  ASSERT_GE(shown.width(), 240);
+  EXPECT_EQ(shown.pixel(205, 105), Rgb(kGold));
+  EXPECT_EQ(shown.pixel(218, 118), Rgb(kGold));
+  EXPECT_EQ(shown.pixel(220, 120), Rgb(kPaper));
+  EXPECT_EQ(shown.pixel(30, 30), Rgb(kPaper));
+  // The hit action ran once, after the drop.
+  const std::string lines = run.Trace();
+  const std::size_t hit = lines.find(Mark(7));
+  ASSERT_NE(hit, std::string::npos) << lines;
+  EXPECT_EQ(lines.find(Mark(7), hit + 1), std::string::npos) << lines;
 }
 
 }  // namespace
