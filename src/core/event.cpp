@@ -192,6 +192,9 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
       return ObjectAction(action, list, time, nested);
     case ActionCode::kMove:
       return MoveObject(action, nested, list, time);
+    case ActionCode::kEnableDrag:
+    case ActionCode::kDisableDrag:
+      return DragSetAction(action, info->code == static_cast<int>(ActionCode::kEnableDrag));
     case ActionCode::kUndoDrag:
       return false;
     case ActionCode::kSetWindowDefaultPage:
@@ -216,8 +219,8 @@ bool TxEvent::ExecuteAction(const RxActionRef& action, bool nested, LxMultimedia
       break;
   }
   if (TxActUtils::IsAssignment(info->code)) return Assign(action);
-  // The page sequences, drag sets and input boxes are run by their
-  // kinds' loaders for now; with none, as for a missing row.
+  // Input boxes are run by their kind's loader for now; with none, as for
+  // a missing row.
   return HandToLoader(info->target_kind, action, info->answer != ActionAnswer::kFalse, context);
 }
 
@@ -269,6 +272,23 @@ bool TxEvent::SequenceAction(const RxActionRef& action, int mode) {
   }
   form->RequestPage(page_id);
   form->SetSequenceCurrent(sequence, page_id);
+  return true;
+}
+
+bool TxEvent::DragSetAction(const RxActionRef& action, bool enable) {
+  if (action.ID <= 0) return true;
+  BorrowedItem set = FindPageObject(kKindDragSet, action.ID);
+  if (!set) return true;
+  TxDispatchForm* form = CurrentForm();
+  // Only a set of the shown page lets its sources be dragged; disabling
+  // leaves the window without a set, whichever set it names.
+  if (!enable) {
+    form->SetDragSetID(0);
+  } else if (form->Active()->FindItem(kKindDragSet, set->ID()) == set.get()) {
+    form->SetDragSetID(set->ID());
+  } else {
+    LogError("Enable drag: drag set ID=" + std::to_string(action.ID) + " is not on the shown page");
+  }
   return true;
 }
 

@@ -75,6 +75,9 @@ class TxDispatchForm {
   virtual void RequestRepaint() = 0;
   // The drop site of the last drop on the form, 0 when none.
   virtual std::int32_t LastDropID() const = 0;
+  // The form's active drag set ("Enable drag"), 0 for none.
+  virtual std::int32_t DragSetID() const { return 0; }
+  virtual void SetDragSetID(std::int32_t /*id*/) {}
   // The hover highlight forgets the object (it is being disabled).
   virtual void ForgetHotObject(TxEntity& /*object*/) {}
   // The page sequence of the shown page (its PageSeqID), 0 for none.
@@ -276,6 +279,9 @@ class TxEvent {
   bool SequenceAction(const RxActionRef& action, int mode);
   bool CloseWindowAction(const RxActionRef& action);
   bool SetWindowDefaultPage(const RxActionRef& action);
+  // Codes 23 and 24: the current form's active drag set becomes the set of
+  // the shown page that ID names, or none; always True.
+  bool DragSetAction(const RxActionRef& action, bool enable);
   bool SetReturnValueAs(const RxActionRef& action);
   bool OpenWebAddress();
   bool OpenResourceFile(const RxActionRef& action);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dragging.h"
 #include "core/layered_object.h"
 #include "core/page.h"
 #include "core/page_object.h"
@@ -154,6 +155,7 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   if (ClipIsOurs() && project != nullptr) project->CloseMultimedia();
   play_timer_.setEnabled(false);
   last_drop_id_ = 0;
+  drag_set_id_ = 0;
 
   // The new page object replaces the old one.
   page_.reset(static_cast<TxPage*>(loaded.release()));
@@ -302,14 +304,25 @@ void TStandardWindow::PlayTimerTimer() {
 }
 
 void TStandardWindow::SetPendingDrop(const RxActionRef& action) {
-  pending_drop_ = std::make_unique<RxActionRef>(action);
-  drop_timer_.setEnabled(true);
+  pending_drops_.push_back(PendingDropAction{action, Now() + kDropIntervalMs});
+  if (pending_drops_.size() == 1) {
+    drop_timer_.setInterval(kDropIntervalMs);
+    drop_timer_.setEnabled(true);
+  }
 }
 
 void TStandardWindow::DropTimerTimer() {
   drop_timer_.setEnabled(false);
-  std::unique_ptr<RxActionRef> drop = std::move(pending_drop_);
-  if (drop) RunFormAction(*drop);
+  if (pending_drops_.empty()) return;
+  const RxActionRef action = pending_drops_.front().Action;
+  pending_drops_.pop_front();
+  if (!pending_drops_.empty()) {
+    // The next drop's action waits for the rest of its own 100 ms.
+    const std::int64_t wait = pending_drops_.front().Due - Now();
+    drop_timer_.setInterval(static_cast<int>(std::clamp<std::int64_t>(wait, 1, kDropIntervalMs)));
+    drop_timer_.setEnabled(true);
+  }
+  RunFormAction(action);
 }
 
 // ---- Activation and closing ----
@@ -397,7 +410,7 @@ void TStandardWindow::FormClose() {
   if (ClipIsOurs() && project != nullptr) project->CloseMultimedia();
 
   StopAllEffects();
-  pending_drop_.reset();
+  pending_drops_.clear();
   active_.reset();
   event_.reset();
   page_.reset();
@@ -439,9 +452,15 @@ void TStandardWindow::ObjectBuilt(KindCode kind, TxEntity& object) {
     if (auto* visible = dynamic_cast<TxVisibleObject*>(&object))
       if (visible->Control() != nullptr) RegisterListBox(*visible->Control());
   }
-  // Sliders that follow a clip move with it.
+  // Sliders that follow a clip move with it; a slider of a page sequence
+  // shows the square of the window's current page of it.
   if (auto* slider = dynamic_cast<TxSliderBinding*>(&object)) {
     if (slider->TargetMultimediaID() != 0) RegisterSlider(*slider);
+  }
+  if (auto* squares = dynamic_cast<TxSequenceSlider*>(&object)) {
+    const std::int32_t sequence = squares->SliderSequenceID();
+    squares->SetCurrentSegment(sequence > 0 ? TxPageSequenceHelper::PagePosition(*this, sequence)
+                                            : 0);
   }
 }
 

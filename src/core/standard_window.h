@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,8 @@ class TStandardWindow : public TxWindowForm,
   // Schedules the full repaint 1 ms later (the repaint timer).
   void RequestRepaint() override { paint_timer_.setEnabled(true); }
   std::int32_t LastDropID() const override { return last_drop_id_; }
+  std::int32_t DragSetID() const override { return drag_set_id_; }
+  void SetDragSetID(std::int32_t id) override { drag_set_id_ = id; }
   void ForgetHotObject(TxEntity& object) override;
   std::int32_t ShownPageSeqID() const override;
   std::int32_t SequencePage(std::int32_t sequence_id, int mode) const override;
@@ -284,9 +287,11 @@ class TStandardWindow : public TxWindowForm,
   const LxSliderRecord& Sliders() const { return sliders_; }
   // The handler of the media players' notices: passed to the open clip.
   void MediaPlayerNotify(const media::Player& player, media::Notice notice);
-  // The action DropTimer runs 100 ms later; a newer drop replaces it.
-  void SetPendingDrop(const RxActionRef& action);
-  bool HasPendingDrop() const { return pending_drop_ != nullptr; }
+  // The action DropTimer runs 100 ms after the drop. A drop that comes
+  // while an earlier one waits queues behind it, so no drop's action is
+  // lost; each runs 100 ms after its own drop, in order.
+  void SetPendingDrop(const RxActionRef& action) override;
+  bool HasPendingDrop() const { return !pending_drops_.empty(); }
 
   // Teardown of every effect (page change, close): timers stopped first,
   // then the records freed, so no tick reaches a freed record.
@@ -368,8 +373,13 @@ class TStandardWindow : public TxWindowForm,
   LxTransitionRecord queued_transitions_;
   LxMoveRecord drag_returns_;
   LxSliderRecord sliders_;
-  std::unique_ptr<RxActionRef> pending_drop_;
+  struct PendingDropAction {
+    RxActionRef Action;
+    std::int64_t Due = 0;
+  };
+  std::deque<PendingDropAction> pending_drops_;
   std::int32_t last_drop_id_ = 0;
+  std::int32_t drag_set_id_ = 0;
   std::vector<std::string> list_boxes_;
 
   LxPageSequenceCurrent sequence_cursors_;

@@ -184,6 +184,9 @@ void WindowInput::ForgetHotObject(const TxEntity& object) {
 }
 
 void WindowInput::PageClearing() {
+  drag_.reset();
+  handle_drag_.reset();
+  handle_slider_id_ = 0;
   hot_kind_ = 0;
   hot_id_ = 0;
   hover_label_.clear();
@@ -268,15 +271,107 @@ void WindowInput::ObjectMouseDown(ui::Control& control, ui::MouseButton button,
   if (button == ui::MouseButton::Left) PressOrHover(control, x, y, true);
 }
 
-void WindowInput::PressOrHover(ui::Control& /*control*/, int /*x*/, int /*y*/, bool /*pressed*/) {
-  // Slider handles and drag sets start their drags here; both come with
-  // their kinds (sliders, drag sets). Until then a press starts nothing.
+void WindowInput::SetDragScreenCursor(bool dragging) {
+  TxProject* project = Project();
+  if (project == nullptr) return;
+  static const LxList kNoCursorFiles;
+  const TxResource* resources = project->Resources();
+  SetScreenCursor(dragging ? project->GetDraggingCursor() : project->GetDragCursor(),
+                  resources != nullptr ? resources->CursorList() : kNoCursorFiles);
+}
+
+void WindowInput::PressOrHover(ui::Control& control, int x, int y, bool pressed) {
+  const KindCode kind = ControlKind(control.name());
+  TxVisibleObject* object = ObjectOf(control);
+  if (object == nullptr) return;
+  if (kind == kKindSlider) {
+    PressSlider(control, *object, x, y, pressed);
+    return;
+  }
+  // Any other kind: only a source of the window's active drag set.
+  TxActive* active = host_.Active();
+  const std::int32_t set_id = host_.DragSetID();
+  if (active == nullptr || set_id <= 0) return;
+  auto* rule = dynamic_cast<TxDragRule*>(active->FindItem(kKindDragSet, set_id));
+  if (rule == nullptr || !rule->IsSource(kind, object->ID())) return;
+  auto* layered = dynamic_cast<TxLayeredObject*>(object);
+  if (layered == nullptr || !object->GetState().Enabled || layered->GetStyle() != kStyleDraggable)
+    return;
+  if (!pressed) {
+    if (drag_ == nullptr) SetDragScreenCursor(false);
+    return;
+  }
+  if (drag_ != nullptr || handle_drag_ != nullptr) return;  // one drag at a time
+  SetDragScreenCursor(true);
+  drag_ = rule->StartDrag(*object, x, y);
+}
+
+void WindowInput::PressSlider(ui::Control& control, TxVisibleObject& object, int x, int y,
+                              bool pressed) {
+  auto* slider = dynamic_cast<TxSliderControl*>(&object);
+  if (slider == nullptr || !slider->HasHandle()) return;
+  if (!pressed) {
+    if (drag_ != nullptr || handle_drag_ != nullptr) return;
+    if (HasTag(control, "Slh"))
+      SetDragScreenCursor(false);
+    else
+      ResetScreenCursor();
+    return;
+  }
+  if (drag_ != nullptr || handle_drag_ != nullptr) return;
+  SetDragScreenCursor(true);
+  // The open clip pauses only when this slider drives it.
+  TxProject* project = Project();
+  TxOpenMultimedia* clip = project != nullptr ? project->Multimedia() : nullptr;
+  const std::int32_t stored = slider->DrivenClipID();
+  if (clip != nullptr && stored != 0) {
+    const std::int32_t resolved =
+        TxItemHelper().ResolveOnPage(kKindMultimedia, stored, host_.PageID());
+    if (resolved == clip->ItemID()) {
+      if (auto* glue = dynamic_cast<TxMultimediaGlue*>(clip)) glue->SuspendForSlider();
+    }
+  }
+  handle_drag_ = slider->StartHandleDrag(x, y);
+  handle_slider_id_ = handle_drag_ != nullptr ? object.ID() : 0;
+}
+
+void WindowInput::SeekSliderClip(std::int32_t slider_id, float value) {
+  TxActive* active = host_.Active();
+  auto* slider = dynamic_cast<TxSliderControl*>(
+      active != nullptr ? active->FindItem(kKindSlider, slider_id) : nullptr);
+  if (slider == nullptr || slider->DrivenClipID() == 0) return;
+  const std::int32_t resolved =
+      TxItemHelper().ResolveOnPage(kKindMultimedia, slider->DrivenClipID(), host_.PageID());
+  auto* item = dynamic_cast<TxMultimediaItem*>(active->FindItem(kKindMultimedia, resolved));
+  TxProject* project = Project();
+  if (item == nullptr || project == nullptr) return;
+  TxOpenMultimedia* clip = project->Multimedia();
+  if (clip == nullptr || clip->ItemID() != item->ItemID()) project->OpenMultimedia(item);
+  if (auto* glue = dynamic_cast<TxMultimediaGlue*>(project->Multimedia()))
+    glue->SeekToSlider(value);
 }
 
 void WindowInput::ObjectMouseUp(ui::Control& /*control*/, ui::MouseButton /*button*/,
                                 ui::ShiftState /*shift*/, int /*x*/, int /*y*/) {
   if (!host_.Live()) return;
-  // Drops and slider releases end here once drags exist (see PressOrHover).
+  if (drag_ != nullptr) {
+    // The drag goes before its action is handed on: the action runs 100 ms
+    // later from the window's drop timer.
+    std::unique_ptr<TxObjectDrag> drag = std::move(drag_);
+    const RxActionRef action = drag->Drop();
+    drag.reset();
+    ResetScreenCursor();
+    host_.SetPendingDrop(action);
+  }
+  if (handle_drag_ != nullptr) {
+    std::unique_ptr<TxHandleDrag> handle = std::move(handle_drag_);
+    const float value = handle->Release();
+    handle.reset();
+    const std::int32_t slider_id = handle_slider_id_;
+    handle_slider_id_ = 0;
+    SeekSliderClip(slider_id, value);
+    ResetScreenCursor();
+  }
 }
 
 // ---- Hover ----
@@ -284,6 +379,16 @@ void WindowInput::ObjectMouseUp(ui::Control& /*control*/, ui::MouseButton /*butt
 void WindowInput::ObjectMouseMove(ui::Control& control, ui::ShiftState /*shift*/, int x, int y) {
   if (!host_.Live()) return;
   PressOrHover(control, x, y, false);
+  if (handle_drag_ != nullptr) {
+    SetDragScreenCursor(true);
+    handle_drag_->DragTo(x, y);
+    return;
+  }
+  if (drag_ != nullptr) {
+    SetDragScreenCursor(true);
+    drag_->DragTo(x, y);
+    return;
+  }
 
   const KindCode kind = ControlKind(control.name());
   if (kind == kKindSlider && HasTag(control, "Sls")) {
@@ -452,21 +557,23 @@ void WindowInput::FormKeyDown(int& key, ui::ShiftState shift) {
         drag_top_ = control->top();
         PressOrHover(*control, drag_left_, drag_top_, true);
       }
+      int x = drag_left_;
+      int y = drag_top_;
       switch (key) {
         case ui::key::kLeft:
-          drag_left_ -= kKeyboardDragStep;
+          x -= kKeyboardDragStep;
           break;
         case ui::key::kUp:
-          drag_top_ -= kKeyboardDragStep;
+          y -= kKeyboardDragStep;
           break;
         case ui::key::kRight:
-          drag_left_ += kKeyboardDragStep;
+          x += kKeyboardDragStep;
           break;
         default:
-          drag_top_ += kKeyboardDragStep;
+          y += kKeyboardDragStep;
           break;
       }
-      ObjectMouseMove(*control, shift_state_, drag_left_, drag_top_);
+      ObjectMouseMove(*control, shift_state_, x, y);
       break;
     }
     default:

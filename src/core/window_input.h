@@ -14,11 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/action_ref.h"
+#include "core/dragging.h"
 #include "core/entity.h"
 #include "platform/ui/input.h"
 
@@ -104,6 +106,10 @@ class TxInputHost {
   // Runs a top-level action through the window's dispatcher (which also
   // schedules the repaint).
   virtual void RunAction(const RxActionRef& action) = 0;
+  // The window's active drag set, 0 for none.
+  virtual std::int32_t DragSetID() const { return 0; }
+  // The action of a drop, run 100 ms later.
+  virtual void SetPendingDrop(const RxActionRef& /*action*/) {}
 };
 
 class WindowInput {
@@ -177,6 +183,9 @@ class WindowInput {
   TxLayeredObject* HotObject() const;
 
   bool KeyboardDrag() const { return keyboard_drag_; }
+  // A drag of an object or of a slider's handle is in progress.
+  bool Dragging() const { return drag_ != nullptr; }
+  bool DraggingHandle() const { return handle_drag_ != nullptr; }
   ui::ShiftState ShiftState() const { return shift_state_; }
   bool ListKeyFlag() const { return list_key_flag_; }
 
@@ -203,6 +212,12 @@ class WindowInput {
   void StepTabIndex();
   // The project's click cursor on the control; nothing without a project.
   static void SetClickCursor(ui::Control& control);
+  // The project's drag (open hand) or dragging (closed hand) cursor on the screen.
+  static void SetDragScreenCursor(bool dragging);
+  // A press on a slider with a handle starts a handle drag.
+  void PressSlider(ui::Control& control, TxVisibleObject& object, int x, int y, bool pressed);
+  // The released handle's slider seeks the clip it drives to its value.
+  void SeekSliderClip(std::int32_t slider_id, float value);
 
   TxInputHost& host_;
   KindCode hot_kind_ = 0;
@@ -213,9 +228,15 @@ class WindowInput {
   std::vector<RxTabStop> tab_list_;
   int tab_index_ = -1;
   bool keyboard_drag_ = false;
-  // The keyboard drag's rectangle: the image control's left and top.
+  // The keyboard drag's rectangle: the image control's left and top when
+  // the drag began. Each arrow key moves the mouse 10 pixels from it, in
+  // the coordinates of the control where it is now.
   int drag_left_ = 0;
   int drag_top_ = 0;
+  // The drag in progress (at most one), from the press to the release.
+  std::unique_ptr<TxObjectDrag> drag_;
+  std::unique_ptr<TxHandleDrag> handle_drag_;
+  std::int32_t handle_slider_id_ = 0;
   ui::ShiftState shift_state_ = 0;
   bool list_key_flag_ = false;
   int key_hook_ = 0;

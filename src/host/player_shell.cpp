@@ -19,8 +19,11 @@
 #include "host/setup_dialog.h"
 #include "host/stop_request.h"
 #include "kinds/interactive/animation.h"
+#include "kinds/interactive/drag_set.h"
+#include "kinds/interactive/drop_site.h"
 #include "kinds/interactive/input_box.h"
 #include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/slider.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/answer_checker.h"
 #include "kinds/logic/array_family.h"
@@ -110,8 +113,6 @@ SingletonSpec Registered(const char* name, std::unique_ptr<Kind> (*make)()) {
   return {name, [make](SingletonContext&) { return std::make_unique<Held<Kind>>(make()); }};
 }
 
-SingletonSpec NotBuilt(const char* name) { return {name, nullptr}; }
-
 // The typesetter, with the road of TeX captions through it.
 class TypesetSingleton : public ShellSingleton {
  public:
@@ -171,13 +172,14 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxRepeatedActionHelper", &RegisterRepeatedActionKind));
   specs.push_back(Registered("TxPositionHelper", &RegisterPositionKind));
   specs.push_back(Registered("TxMoveHelper", &RegisterMoveKind));
-  for (const char* name : {"TxDragHelper", "TxDropHelper"}) specs.push_back(NotBuilt(name));
+  specs.push_back(Registered("TxDragHelper", &RegisterDragSetKind));
+  specs.push_back(Registered("TxDropHelper", &RegisterDropSiteKind));
   specs.push_back(Registered("TxVariableHelper", &RegisterVariableKind));
   specs.push_back(Registered("TxFunctionHelper", &RegisterFunctionKind));
   specs.push_back(Registered("TxAssignmentHelper", &RegisterAssignmentKind));
   specs.push_back(Plain<TxPageSequenceHelper>("TxPageSequenceHelper"));
   specs.push_back(Registered("TxInputBoxHelper", &RegisterInputBoxKind));
-  specs.push_back(NotBuilt("TxSliderHelper"));
+  specs.push_back(Registered("TxSliderHelper", &RegisterSliderKind));
   specs.push_back(Registered("TxVideoScreenHelper", &RegisterVideoScreenKind));
   specs.push_back(Registered("TxTexHelper", &RegisterTexObjectKind));
   specs.push_back({"TxTexTypeset", [](SingletonContext&) -> std::unique_ptr<ShellSingleton> {

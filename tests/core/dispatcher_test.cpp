@@ -903,8 +903,8 @@ TEST_F(DispatcherTest, CodesOfOtherKindsGoToTheirLoaderOrAnswerAsForAMissingObje
     EXPECT_TRUE(event.RunAction(Act(48, 3, 10)));
     EXPECT_EQ(loader.handed, (std::vector<int>{35, 48}));
   }
-  // Moves, drag sets, sequences, input boxes: not built yet; assignments
-  // that do not exist do nothing.
+  // Moves, drag sets, sequences, input boxes and assignments whose rows do
+  // not exist do nothing.
   for (int code : {6, 9, 22, 23, 24, 28, 31, 56, 16, 40, 52, 53})
     EXPECT_TRUE(event.RunAction(Act(code, 3))) << code;
 }

@@ -699,13 +699,18 @@ TEST_F(EffectsTest, TwoDragReturnsEachReachTheirOwnPlace) {
   EXPECT_EQ(w->DragReturns().Count(), 2);
 }
 
-TEST_F(EffectsTest, ASecondDropWithinTheDelayReplacesTheFirstAction) {
-  w->SetPendingDrop(RxActionRef{5, 99, 0, 0});
-  Advance(50);
+// A drop within 100 ms of another queues behind it: the first drop's
+// action is not lost, and each runs 100 ms after its own drop.
+TEST_F(EffectsTest, ASecondDropWithinTheDelayQueuesBehindTheFirst) {
   w->SetPendingDrop(RxActionRef{5, 12, 0, 0});
-  Advance(60);
-  EXPECT_FALSE(w->HasPendingDrop());
+  Advance(50);
+  w->SetPendingDrop(RxActionRef{5, 99, 0, 0});  // no such page: changes nothing
+  Advance(55);
+  EXPECT_TRUE(w->HasPendingDrop());
   Advance(5);
+  EXPECT_EQ(w->PageID(), 12);
+  Advance(40);
+  EXPECT_FALSE(w->HasPendingDrop());
   EXPECT_EQ(w->PageID(), 12);
   EXPECT_TRUE(boxes.boxes.empty());
 }

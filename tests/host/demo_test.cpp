@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/action_codes.h"
+#include "core/kind_registry.h"
 #include "demo_media.h"
 #include "demo_project.h"
 #include "platform/gfx/bitmap.h"
@@ -98,8 +99,9 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
   constexpr std::int32_t kFamily = 12;
   using Pair = std::pair<std::int32_t, std::int32_t>;
   const std::pair<std::int32_t, const char*> kinds[] = {
-      {1, "data10"},      {2, "data11"},       {3, "data12"},  {21, "data70"},
-      {kGroup, "data30"}, {kFamily, "data05"}, {26, "data16"}, {27, "data18"}};
+      {1, "data10"},           {2, "data11"},  {3, "data12"},
+      {kKindSlider, "data22"}, {21, "data70"}, {kGroup, "data30"},
+      {kFamily, "data05"},     {26, "data16"}, {27, "data18"}};
   auto table_of = [&](std::int32_t kind) -> const char* {
     for (const auto& [k, t] : kinds)
       if (k == kind) return t;
@@ -172,7 +174,16 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kMediaNext, ActionCode::kGoToPage, DemoIds::kWindowedPage},
       {DemoIds::kResetAnswer, ActionCode::kResetInputBox, DemoIds::kAnswerBox},
       {DemoIds::kWindowedBack, ActionCode::kGoToPage, DemoIds::kMediaPage},
-      {DemoIds::kWindowedNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
+      {DemoIds::kWindowedNext, ActionCode::kGoToPage, DemoIds::kDragPage},
+      {DemoIds::kDragBack, ActionCode::kGoToPage, DemoIds::kWindowedPage},
+      {DemoIds::kEnableDrag, ActionCode::kEnableDrag, DemoIds::kDragSet},
+      {DemoIds::kDragNext, ActionCode::kGoToPage, DemoIds::kFirstStepPage},
+      {DemoIds::kFirstStepBack, ActionCode::kGoToPage, DemoIds::kDragPage},
+      {DemoIds::kSecondStepBack, ActionCode::kPreviousPageInSequence, 0},
+      {DemoIds::kThirdStepBack, ActionCode::kPreviousPageInSequence, 0},
+      {DemoIds::kFirstStepNext, ActionCode::kNextPageInSequence, 0},
+      {DemoIds::kSecondStepNext, ActionCode::kNextPageInSequence, 0},
+      {DemoIds::kThirdStepNext, ActionCode::kGoToPage, DemoIds::kGoodbyePage},
       {DemoIds::kFinish, ActionCode::kCloseProject, 0},
       {DemoIds::kCompute, ActionCode::kSetCaptionText, 1},  // its assignment
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
@@ -193,6 +204,9 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
     }
     if (b.action == ActionCode::kPlayMultimedia) {
       EXPECT_EQ(Int("data20", b.target, "PageID"), Int("data11", b.shape, "PageID"));
+    }
+    if (b.action == ActionCode::kEnableDrag) {
+      EXPECT_EQ(Int("data52", b.target, "PageID"), Int("data11", b.shape, "PageID"));
     }
   }
 }
@@ -281,6 +295,53 @@ TEST_F(DemoProjectFile, TheClipsFindTheirFilesAndTheirSyncPointsActOnThePagesWor
   }
 }
 
+// The drag set of the drag-and-drop page drags the page's draggable pieces
+// onto drop sites whose targets are the page's slots, and sends a miss
+// back; every step page carries the sequence that its slider shows, in
+// the order of its pages.
+TEST_F(DemoProjectFile, TheDragSetsPiecesLandOnItsSitesAndTheSlidersShowTheirPagesSequence) {
+  const std::int32_t set = DemoIds::kDragSet;
+  EXPECT_EQ(Int("data52", set, "PageID"), DemoIds::kDragPage);
+  EXPECT_TRUE(db_.ReadField("data52", set, "SnapBack").AsBool());
+  LxList sources, targets;
+  db_.ListWhere1("data52a", "OwnerID", Int("data52", set, "SourceOwnerID"), sources);
+  db_.ListWhere1("data52b", "OwnerID", Int("data52", set, "TargetOwnerD"), targets);
+  ASSERT_EQ(sources.Count(), 3);
+  ASSERT_EQ(targets.Count(), 3);
+  for (const auto& s : sources) {
+    const std::int32_t piece = Int("data52a", s->ID, "ObjectID");
+    EXPECT_EQ(Int("data52a", s->ID, "ObjectType"), kKindShape);
+    EXPECT_EQ(Int("data11", piece, "PageID"), DemoIds::kDragPage);
+    EXPECT_EQ(Int("data11", piece, "Style"), 2);  // draggable
+  }
+  for (const auto& t : targets) {
+    const std::int32_t site = Int("data52b", t->ID, "ObjectID");
+    EXPECT_EQ(Int("data51", site, "PageID"), DemoIds::kDragPage);
+    EXPECT_EQ(Int("data51", site, "TargetType"), kKindShape);
+    EXPECT_EQ(Int("data11", Int("data51", site, "TargetID"), "PageID"), DemoIds::kDragPage);
+    EXPECT_EQ(Int("data51", site, "HitAction"),
+              static_cast<std::int32_t>(ActionCode::kSetCaptionText));
+    EXPECT_EQ(Int("data51", site, "HitID"), DemoIds::kSayWellPlaced);
+  }
+
+  const std::pair<std::int32_t, std::int32_t> steps[] = {
+      {DemoIds::kFirstStepPage, DemoIds::kFirstStepSlider},
+      {DemoIds::kSecondStepPage, DemoIds::kSecondStepSlider},
+      {DemoIds::kThirdStepPage, DemoIds::kThirdStepSlider}};
+  const std::int32_t sequence = DemoIds::kStepSequence;
+  std::int32_t item = Int("data04", sequence, "FirstItemID");
+  for (const auto& [page, slider] : steps) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(Int("data02", page, "PageSeqID"), sequence);
+    EXPECT_EQ(Int("data22", slider, "PageID"), page);
+    EXPECT_EQ(Int("data22", slider, "TargetType"), 1);
+    EXPECT_EQ(Int("data22", slider, "TargetID"), sequence);
+    EXPECT_EQ(Int("data04a", item, "PageID"), page);
+    item = Int("data04a", item, "NextID");
+  }
+  EXPECT_EQ(item, 0);
+}
+
 // ---- A headless walk with the player ----
 
 // The goodbye page's start action gives the return value from the page's
@@ -350,7 +411,8 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       page(DemoIds::kMainWindow, DemoIds::kMotionPage),
       page(DemoIds::kMainWindow, DemoIds::kWindowedPage),
       // A wrong answer, the reset, a right one; then the list of history
-      // pages, its selection moved by keys, goes to the page clicked.
+      // pages, its selection moved by keys, goes to the page clicked: the
+      // drag-and-drop page.
       "action 21 \"Conditional action\" " + std::to_string(DemoIds::kCheckAnswer),
       "action 31 \"Set caption text\" 1651",
       "action 56 \"Reset input box\" " + std::to_string(DemoIds::kAnswerBox),
@@ -360,7 +422,21 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "italic, underlined, coloured and another face.\\nTabs:\tone\ttwo\\nThis one is "
       "read-only; it scrolls when the text is longer than the box.\\n\"",
       "control Ipb1603 40,124,200,23 \"2b+a\"",
-      "control Lbx1609 360,144,240,236 \"Goodbye\"",
+      "control Lbx1609 360,144,240,236 \"Drag and drop\"",
+      "action 5 \"Go to page\" " + std::to_string(DemoIds::kDragPage),
+      page(DemoIds::kMainWindow, DemoIds::kDragPage),
+      // Enable drag, then a piece into a slot: the site's hit action.
+      "action 23 \"Enable drag\" " + std::to_string(DemoIds::kDragSet),
+      "action 31 \"Set caption text\" " + std::to_string(DemoIds::kSayWellPlaced),
+      // The step pages: the slider's squares go to the third and the
+      // second page, Next steps on to the third, and Next there to goodbye.
+      page(DemoIds::kMainWindow, DemoIds::kFirstStepPage),
+      "action 5 \"Go to page\" " + std::to_string(DemoIds::kThirdStepPage),
+      page(DemoIds::kMainWindow, DemoIds::kThirdStepPage),
+      "action 5 \"Go to page\" " + std::to_string(DemoIds::kSecondStepPage),
+      page(DemoIds::kMainWindow, DemoIds::kSecondStepPage),
+      "action 9 \"Next page in sequence\" 0",
+      page(DemoIds::kMainWindow, DemoIds::kThirdStepPage),
       "action 5 \"Go to page\" " + std::to_string(DemoIds::kGoodbyePage),
       page(DemoIds::kMainWindow, DemoIds::kGoodbyePage),
       "action 31 \"Set caption text\" 1",

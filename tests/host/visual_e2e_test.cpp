@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,6 +33,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
+#include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
 #include "stored_colours.h"
@@ -894,60 +894,32 @@ TEST(SdlVisual, ARealWindowShowsThePageAndAClickReachesTheShape) {
   ScratchFolder folder;
   VisualProject project;
   project.Shape(kPageA, Block(2, 100, 80, 120, 60, kRed, {{"ClickAction", 1}, {"ClickID", 0}}));
-  ShellLaunch launch;
-  launch.Location = project.Write(folder.Path());
-  ASSERT_FALSE(launch.Location.empty());
-  launch.FolderURL = folder.Path();
-  launch.LocalFolder = folder.Path();
-
-  auto backend = std::make_unique<ui::SdlBackend>();
-  ui::SdlBackend* sdl = backend.get();
-  ui::Application app(std::move(backend));
-  std::ostringstream trace;
-  app.trace().setOutput(&trace);
-  ShellReturnRecord record;
-  TStandardWindowFactory forms;
-  {
-    TSplash shell(app, launch, record);
-    shell.SetWindowFormFactory(&forms);
-    gfx::Bitmap shown;
-    bool clicked = false;
-    // Once the page is up: read the window back, then click the shape.
-    // Ticks go on until the window has presented the shape (a loaded
-    // machine may take a while).
-    ui::Timer step(nullptr, "read back and click", 100);
-    step.setOnTick([&](ui::Timer& t) {
-      TxProject* p = Project();
-      if (p == nullptr || p->Windows().Count() == 0) return;
-      auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
-      if (w == nullptr || clicked || w->PageID() != kPageA) return;
-      shown = sdl->readBack(w->PlatformForm());
-      if (shown.width() <= 160 || shown.height() <= 110 || shown.pixel(160, 110) != Rgb(kRed))
-        return;
-      sdl->injectClick(w->PlatformForm(), 160, 110);
-      clicked = true;
-      t.setEnabled(false);
-    });
-    step.setEnabled(true);
-    // A click that never arrives must not hang the run.
-    ui::Timer give_up(nullptr, "give up", 10000);
-    give_up.setOnTick([&](ui::Timer& t) {
-      t.setEnabled(false);
-      if (TxProject* p = Project()) p->CloseProject();
-    });
-    give_up.setEnabled(true);
-    shell.ShowModal();
-    ASSERT_TRUE(clicked);
-    ASSERT_GE(shown.width(), 400);
-    ASSERT_GE(shown.height(), 300);
-    EXPECT_EQ(shown.pixel(160, 110), Rgb(kRed));
-    EXPECT_EQ(shown.pixel(100, 80), Rgb(kRed));
-    EXPECT_EQ(shown.pixel(99, 80), Rgb(kPaper));
-    EXPECT_EQ(shown.pixel(220, 140), Rgb(kPaper));
-  }
-  app.trace().setOutput(nullptr);
-  EXPECT_NE(trace.str().find("action 1 \"Close project\" 0\n"), std::string::npos) << trace.str();
-  EXPECT_NE(trace.str().find("return 0\n"), std::string::npos) << trace.str();
+  const std::string path = project.Write(folder.Path());
+  ASSERT_FALSE(path.empty());
+  gfx::Bitmap shown;
+  bool clicked = false;
+  RealWindowRun run;
+  // Once the page is up: read the window back, then click the shape. Ticks
+  // go on until the window has presented the shape (a loaded machine may
+  // take a while).
+  run.Play(path, folder.Path(), kPageA, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+    shown = sdl.readBack(w.PlatformForm());
+    if (shown.width() <= 160 || shown.height() <= 110 || shown.pixel(160, 110) != Rgb(kRed))
+      return false;
+    sdl.injectClick(w.PlatformForm(), 160, 110);
+    clicked = true;
+    return true;
+  });
+  ASSERT_TRUE(clicked);
+  ASSERT_GE(shown.width(), 400);
+  ASSERT_GE(shown.height(), 300);
+  EXPECT_EQ(shown.pixel(160, 110), Rgb(kRed));
+  EXPECT_EQ(shown.pixel(100, 80), Rgb(kRed));
+  EXPECT_EQ(shown.pixel(99, 80), Rgb(kPaper));
+  EXPECT_EQ(shown.pixel(220, 140), Rgb(kPaper));
+  const std::string trace = run.Trace();
+  EXPECT_NE(trace.find("action 1 \"Close project\" 0\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("return 0\n"), std::string::npos) << trace;
 }
 
 }  // namespace

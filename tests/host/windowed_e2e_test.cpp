@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,8 @@
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/rich_edit.h"
 #include "platform/ui/sdl/sdl_backend.h"
-#include "platform/ui/timer.h"
 #include "player_project.h"
+#include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/ini.h"
 #include "store/resource.h"
@@ -398,63 +397,37 @@ TEST(SdlVisual, TypingIntoAnInputBoxOfARealWindowAndEnterFinishesIt) {
   // Finish: "Close project".
   project.objects[kKindInputBox] = {
       InputBox(6, 1, 40, "", {{"FinishAction", std::int32_t{1}}, {"FinishID", std::int32_t{0}}})};
-  ShellLaunch launch;
-  launch.Location = project.Write(folder.Path());
-  launch.FolderURL = folder.Path();
-  launch.LocalFolder = folder.Path();
-  auto backend = std::make_unique<ui::SdlBackend>();
-  ui::SdlBackend* sdl = backend.get();
-  ui::Application app(std::move(backend));
-  std::ostringstream trace;
-  app.trace().setOutput(&trace);
-  ShellReturnRecord record;
-  TStandardWindowFactory forms;
   std::string typed;
-  {
-    TSplash shell(app, launch, record);
-    shell.SetWindowFormFactory(&forms);
-    int stage = 0;
-    ui::Timer step(nullptr, "type", 100);
-    step.setOnTick([&](ui::Timer& t) {
-      TxProject* p = Project();
-      if (p == nullptr || p->Windows().Count() == 0) return;
-      auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
-      if (w == nullptr || w->PageID() != 1) return;
-      auto* box = dynamic_cast<TxInputBox*>(w->Active()->FindItem(kKindInputBox, 6));
-      if (box == nullptr || box->Edit() == nullptr) return;
-      switch (stage) {
-        case 0:
-          sdl->injectClick(w->PlatformForm(), 50, 50);
-          stage = 1;
-          break;
-        case 1:
-          if (!box->Edit()->focused()) return;
-          sdl->injectText(w->PlatformForm(), "x+1");
-          stage = 2;
-          break;
-        case 2:
-          typed = box->InputText();
-          if (typed != "x+1") return;
-          sdl->injectKey(w->PlatformForm(), ui::key::kEnter);
-          stage = 3;
-          t.setEnabled(false);
-          break;
-        default:
-          break;
-      }
-    });
-    step.setEnabled(true);
-    ui::Timer give_up(nullptr, "give up", 10000);
-    give_up.setOnTick([&](ui::Timer& t) {
-      t.setEnabled(false);
-      if (TxProject* p = Project()) p->CloseProject();
-    });
-    give_up.setEnabled(true);
-    shell.ShowModal();
-  }
-  app.trace().setOutput(nullptr);
+  int stage = 0;
+  RealWindowRun run;
+  run.Play(project.Write(folder.Path()), folder.Path(), 1,
+           [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+             auto* box = dynamic_cast<TxInputBox*>(w.Active()->FindItem(kKindInputBox, 6));
+             if (box == nullptr || box->Edit() == nullptr) return false;
+             switch (stage) {
+               case 0:
+                 sdl.injectClick(w.PlatformForm(), 50, 50);
+                 stage = 1;
+                 break;
+               case 1:
+                 // A click that came before the window took input: again.
+                 if (!box->Edit()->focused()) {
+                   stage = 0;
+                   return false;
+                 }
+                 sdl.injectText(w.PlatformForm(), "x+1");
+                 stage = 2;
+                 break;
+               default:
+                 typed = box->InputText();
+                 if (typed != "x+1") return false;
+                 sdl.injectKey(w.PlatformForm(), ui::key::kEnter);
+                 return true;
+             }
+             return false;
+           });
   EXPECT_EQ(typed, "x+1");
-  EXPECT_NE(trace.str().find("action 1 \"Close project\" 0\n"), std::string::npos) << trace.str();
+  EXPECT_NE(run.Trace().find("action 1 \"Close project\" 0\n"), std::string::npos) << run.Trace();
 }
 
 }  // namespace

@@ -18,8 +18,11 @@
 #include "demo_media.h"
 #include "font_maker.h"
 #include "kinds/interactive/animation.h"
+#include "kinds/interactive/drag_set.h"
+#include "kinds/interactive/drop_site.h"
 #include "kinds/interactive/input_box.h"
 #include "kinds/interactive/multimedia.h"
+#include "kinds/interactive/slider.h"
 #include "kinds/interactive/video_screen.h"
 #include "kinds/logic/array_family.h"
 #include "kinds/logic/assignment.h"
@@ -110,6 +113,8 @@ constexpr std::int32_t kFirstTypingTab = 1660;
 constexpr std::int32_t kFirstIndex = 1;
 constexpr std::int32_t kFirstElement = 1;
 constexpr std::int32_t kFirstSequenceItem = 1;
+// The first item of the step pages' sequence.
+constexpr std::int32_t kFirstStepItem = 1300;
 
 // Stored colours are 0x00BBGGRR.
 constexpr std::int32_t kWhite = 0x00FFFFFF;
@@ -184,7 +189,8 @@ class PageObjects {
   PageObjects(const LxFieldRecord& captions, const LxFieldRecord& shapes,
               const LxFieldRecord& images, const LxFieldRecord& groups,
               const LxFieldRecord& families, const TxTexHelper& tex,
-              const LxFieldRecord& animations, const LxFieldRecord& panoramas)
+              const LxFieldRecord& animations, const LxFieldRecord& panoramas,
+              const LxFieldRecord& sliders)
       : captions_(TxCaption::kTable, captions),
         shapes_(TxShape::kTable, shapes),
         images_(TxImage::kTable, images),
@@ -193,7 +199,8 @@ class PageObjects {
         tex_(TxTex::kTable, tex.Fields()),
         tex_images_(TxTex::kImageTable, tex.ImageFields()),
         animations_(TxAnimation::kTable, animations),
-        panoramas_(TxPanorama::kTable, panoramas) {}
+        panoramas_(TxPanorama::kTable, panoramas),
+        sliders_(TxSlider::kTable, sliders) {}
 
   void Caption(std::int32_t page, NamedRow row) {
     Add(page, Layer(TxCaption::kKind, std::move(row)));
@@ -206,6 +213,9 @@ class PageObjects {
   }
   void Panorama(std::int32_t page, NamedRow row) {
     Add(page, Layer(TxPanorama::kKind, std::move(row)));
+  }
+  void Slider(std::int32_t page, NamedRow row) {
+    Add(page, Layer(TxSlider::kKind, std::move(row)));
   }
   // An image row of a TeX object ("data70b", no layer).
   void TexImage(NamedRow row) { tex_images_.Add(std::move(row)); }
@@ -276,7 +286,7 @@ class PageObjects {
 
   std::string WriteInto(test::ProjectBuilder& builder) {
     for (Table* table : {&captions_, &shapes_, &images_, &groups_, &families_, &tex_, &tex_images_,
-                         &animations_, &panoramas_}) {
+                         &animations_, &panoramas_, &sliders_}) {
       if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
     }
     return {};
@@ -299,13 +309,16 @@ class PageObjects {
         return animations_;
       case TxPanorama::kKind:
         return panoramas_;
+      case TxSlider::kKind:
+        return sliders_;
       default:
         return images_;
     }
   }
   void Add(std::int32_t page, test::LayerItem item) { layers_[page].push_back(std::move(item)); }
 
-  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_, animations_, panoramas_;
+  Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_, animations_, panoramas_,
+      sliders_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
 };
 
@@ -367,6 +380,131 @@ gfx::Bitmap Landscape() {
     }
   }
   return b;
+}
+
+// The drag-and-drop page: three pieces on the left, a tray with three slots
+// on the right (the drop sites' targets, below the pieces), the verdict
+// caption that a drop into a slot sets, and the buttons. The pieces are
+// draggable (Style 2) and light in gold while they would land in a slot.
+void FillDragPage(PageObjects& objects) {
+  const std::int32_t page = Ids::kDragPage;
+  objects.Shape(page, Banner(1200, page, kOrange));
+  objects.Caption(page,
+                  Text(1201, page, Box{20, 16, 600, 32}, "Drag and drop", 20, true, kWhite, 1));
+  objects.Caption(page, RegistryText(1202, page, Box{40, 72, 560, 40},
+                                     "Press Enable drag, then drag the pieces on the left into "
+                                     "the slots of the tray. A piece dropped outside the slots "
+                                     "goes back to where it started.",
+                                     kInkColour));
+  objects.Caption(page, RegistryText(1208, page, Box{180, 200, 220, 40},
+                                     "Drag a piece across into a slot.", kAccentColour));
+  NamedRow tray = Placed(1203, "Tray", page, Box{420, 116, 100, 228});
+  objects.Shape(page, Merge(tray, {{"Options", std::int32_t{2}},
+                                   {"BorderVisible", true},
+                                   {"BorderColour", kNavy},
+                                   {"InteriorVisible", true},
+                                   {"InteriorColour", kPaleBlue}}));
+  const std::int32_t piece_shapes[] = {0, 2, 4};
+  const std::int32_t piece_colours[] = {kOrange, kRose, kTeal};
+  for (std::int32_t n = 0; n < 3; ++n) {
+    NamedRow slot = Placed(Ids::kFirstSlot + n, "Slot " + std::to_string(n + 1), page,
+                           Box{440, 130 + 70 * n, 60, 60});
+    objects.Shape(page, Merge(slot, {{"Options", std::int32_t{0}},
+                                     {"BorderVisible", true},
+                                     {"BorderColour", kNavy},
+                                     {"BorderWidth", std::int32_t{2}},
+                                     {"InteriorVisible", true},
+                                     {"InteriorColour", kWhite}}));
+  }
+  objects.Caption(page, Text(Ids::kPlacedText, page, Box{40, 356, 560, 24},
+                             "No piece is in a slot yet.", 12, true, kNavy, 1));
+  objects.Button(page, Ids::kDragBack, 1221, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kWindowedPage);
+  objects.Button(page, Ids::kEnableDrag, 1223, Box{240, 400, 160, 40}, "Enable drag",
+                 ActionCode::kEnableDrag, Ids::kDragSet);
+  objects.Button(page, Ids::kDragNext, 1225, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kFirstStepPage);
+  // The pieces last: on top of everything they are dragged over.
+  for (std::int32_t n = 0; n < 3; ++n) {
+    NamedRow piece = Placed(Ids::kFirstPiece + n, "Piece " + std::to_string(n + 1), page,
+                            Box{80, 130 + 70 * n, 60, 60});
+    objects.Shape(page, Merge(piece, {{"Options", piece_shapes[n]},
+                                      {"BorderVisible", true},
+                                      {"BorderColour", kNavy},
+                                      {"BorderWidth", std::int32_t{2}},
+                                      {"InteriorVisible", true},
+                                      {"InteriorColour", piece_colours[n]},
+                                      {"Style", std::int32_t{2}},
+                                      {"HighlightColour", kGold}}));
+  }
+}
+
+// The three step pages of the slider's page sequence: each shows as many
+// dots as its step and the slider, whose squares go to the sequence's
+// pages. Next steps on (on the last page: to goodbye); Back goes to the
+// drag-and-drop page, Previous steps back.
+void FillStepPages(PageObjects& objects) {
+  const struct {
+    std::int32_t page, first_object, slider, back, next;
+    const char* title;
+    std::int32_t colour;
+  } steps[] = {{Ids::kFirstStepPage, 1300, Ids::kFirstStepSlider, Ids::kFirstStepBack,
+                Ids::kFirstStepNext, "A slider: step 1 of 3", kTeal},
+               {Ids::kSecondStepPage, 1320, Ids::kSecondStepSlider, Ids::kSecondStepBack,
+                Ids::kSecondStepNext, "A slider: step 2 of 3", kRose},
+               {Ids::kThirdStepPage, 1340, Ids::kThirdStepSlider, Ids::kThirdStepBack,
+                Ids::kThirdStepNext, "A slider: step 3 of 3", kOrange}};
+  for (std::int32_t n = 0; n < 3; ++n) {
+    const auto& step = steps[n];
+    const std::int32_t page = step.page;
+    const std::int32_t id = step.first_object;
+    objects.Shape(page, Banner(id, page, kNavy));
+    objects.Caption(page,
+                    Text(id + 1, page, Box{20, 16, 600, 32}, step.title, 20, true, kWhite, 1));
+    objects.Caption(page, RegistryText(id + 2, page, Box{40, 80, 560, 60},
+                                       "The slider's squares stand for the pages of a page "
+                                       "sequence, the square of the page shown filled: click a "
+                                       "square to go to its page. Previous and Next step through "
+                                       "the sequence, and Next on its last page goes on.",
+                                       kInkColour));
+    // The step's dots, centred: n + 1 circles 60 wide, 20 apart.
+    const std::int32_t dots = n + 1;
+    const std::int32_t left = 320 - (dots * 60 + (dots - 1) * 20) / 2;
+    for (std::int32_t d = 0; d < dots; ++d) {
+      NamedRow dot =
+          Placed(id + 3 + d, "Dot " + std::to_string(d + 1), page, Box{left + 80 * d, 170, 60, 60});
+      objects.Shape(page, Merge(dot, {{"Options", std::int32_t{4}},
+                                      {"BorderVisible", true},
+                                      {"BorderColour", kNavy},
+                                      {"BorderWidth", std::int32_t{2}},
+                                      {"InteriorVisible", true},
+                                      {"InteriorColour", step.colour}}));
+    }
+    // Three squares of the track's height (38) with 4 between them.
+    NamedRow slider = Placed(step.slider, "Steps", page, Box{258, 280, 124, 40});
+    objects.Slider(page, Merge(slider, {{"Visible", true},
+                                        {"BorderColour", kNavy},
+                                        {"BackgroundColour", kWhite},
+                                        {"FillColour", kOrange},
+                                        {"BorderWidth", std::int32_t{2}},
+                                        {"TargetType", std::int32_t{1}},
+                                        {"TargetID", Ids::kStepSequence}}));
+    const Box back{20, 400, 120, 40}, next{500, 400, 120, 40};
+    if (n == 0) {
+      objects.Button(page, step.back, step.back + 1, back, "Back", ActionCode::kGoToPage,
+                     Ids::kDragPage);
+    } else {
+      objects.Button(page, step.back, step.back + 1, back, "Previous",
+                     ActionCode::kPreviousPageInSequence, 0);
+    }
+    if (n < 2) {
+      objects.Button(page, step.next, step.next + 1, next, "Next", ActionCode::kNextPageInSequence,
+                     0);
+    } else {
+      objects.Button(page, step.next, step.next + 1, next, "Next", ActionCode::kGoToPage,
+                     Ids::kGoodbyePage);
+    }
+  }
 }
 
 void FillPages(PageObjects& objects) {
@@ -717,7 +855,10 @@ void FillPages(PageObjects& objects) {
   objects.Button(typing, Ids::kWindowedBack, 1611, Box{20, 400, 120, 40}, "Back",
                  ActionCode::kGoToPage, Ids::kMediaPage);
   objects.Button(typing, Ids::kWindowedNext, 1613, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kGoodbyePage);
+                 ActionCode::kGoToPage, Ids::kDragPage);
+
+  FillDragPage(objects);
+  FillStepPages(objects);
 
   // Goodbye: entering it sets the return value from its variable; its
   // button closes the project.
@@ -795,6 +936,33 @@ void FillMedia(Table& clips, Table& sync_points, Table& screens) {
                {"BackgroundColour", std::int32_t{0}}});
 }
 
+// A page's string variable whose default is a text row of its own ID.
+void AddPageText(Table& variables, Table& variable_texts, std::int32_t id, const std::string& name,
+                 std::int32_t page, const std::string& text) {
+  variables.Add({{"ID", id},
+                 {"Name", name},
+                 {"Scope", std::int32_t{kScopePage}},
+                 {"OwnerID", page},
+                 {"Type", std::int32_t{kValueString}},
+                 {"Default", id}});
+  variable_texts.Add({{"ID", id}, {"OwnerID", id}, {"Value", text}});
+}
+
+// A page's assignment of one of its string variables to a caption's text,
+// run by "Set caption text".
+NamedRow CaptionFromVariable(std::int32_t id, const std::string& name, std::int32_t page,
+                             std::int32_t variable, std::int32_t caption) {
+  return {{"ID", id},
+          {"Name", name},
+          {"Scope", std::int32_t{kScopePage}},
+          {"OwnerID", page},
+          {"Type", std::int32_t{kValueString}},
+          {"SourceType", std::int32_t{kOperandVariable}},
+          {"SourceID", variable},
+          {"TargetType", std::int32_t{kTargetCaption}},
+          {"TargetID", caption}};
+}
+
 // The tables the typing page's controls and its answer check fill.
 struct TypingTables {
   Table &inputs, &text_boxes, &lists, &conditionals, &variables, &variable_texts, &functions,
@@ -830,13 +998,7 @@ void FillTyping(TypingTables& t) {
   for (const auto& [id, name, text] :
        {std::tuple{kExpected, "Expected answer", "a+2b"}, std::tuple{kRight, "Right", "Right"},
         std::tuple{kTryAgain, "Try again", "Try again"}}) {
-    t.variables.Add({{"ID", id},
-                     {"Name", name},
-                     {"Scope", std::int32_t{kScopePage}},
-                     {"OwnerID", page},
-                     {"Type", std::int32_t{kValueString}},
-                     {"Default", id}});
-    t.variable_texts.Add({{"ID", id}, {"OwnerID", id}, {"Value", text}});
+    AddPageText(t.variables, t.variable_texts, id, name, page, text);
   }
   t.functions.Add({{"ID", Ids::kAnswerSum},
                    {"Name", "Same sum"},
@@ -850,15 +1012,7 @@ void FillTyping(TypingTables& t) {
                    {"Source2ID", kExpected}});
   for (const auto& [id, name, source] : {std::tuple{kShowRight, "Say right", kRight},
                                          std::tuple{kShowTryAgain, "Say try again", kTryAgain}}) {
-    t.assignments.Add({{"ID", id},
-                       {"Name", name},
-                       {"Scope", std::int32_t{kScopePage}},
-                       {"OwnerID", page},
-                       {"Type", std::int32_t{kValueString}},
-                       {"SourceType", std::int32_t{kOperandVariable}},
-                       {"SourceID", source},
-                       {"TargetType", std::int32_t{kTargetCaption}},
-                       {"TargetID", Ids::kVerdictText}});
+    t.assignments.Add(CaptionFromVariable(id, name, page, source, Ids::kVerdictText));
   }
   t.conditionals.Add({{"ID", Ids::kCheckAnswer},
                       {"Name", "Check the answer"},
@@ -893,6 +1047,52 @@ void FillTyping(TypingTables& t) {
               {"ItemType", std::int32_t{TxList::kKind}},
               {"ItemID", Ids::kPagesList},
               {"NextTab", std::int32_t{0}}});
+}
+
+// The tables the drag-and-drop page's rules fill.
+struct DragTables {
+  Table &sites, &sets, &sources, &targets, &variables, &variable_texts, &assignments;
+};
+
+// The drag-and-drop page's rules: the drag set (disabled until "Enable
+// drag" names it; a miss goes back in 300 ms), its sources (the pieces)
+// and targets (one drop site per slot, snapping a piece whose centre is
+// over the slot and setting the verdict caption 100 ms after the drop).
+void FillDragRules(DragTables& t) {
+  const std::int32_t page = Ids::kDragPage;
+  constexpr std::int32_t kWellPlaced = 1271;
+  t.sets.Add({{"ID", Ids::kDragSet},
+              {"Name", "Pieces into slots"},
+              {"PageID", page},
+              {"SnapBack", true},
+              {"Duration", std::int32_t{300}},
+              {"SourceOwnerID", Ids::kDragSet},
+              {"TargetOwnerD", Ids::kDragSet}});
+  for (std::int32_t n = 0; n < 3; ++n) {
+    t.sources.Add({{"ID", Ids::kDragSet + 1 + n},
+                   {"OwnerID", Ids::kDragSet},
+                   {"Name", "Piece " + std::to_string(n + 1)},
+                   {"ObjectType", std::int32_t{TxShape::kKind}},
+                   {"ObjectID", Ids::kFirstPiece + n}});
+    t.targets.Add({{"ID", Ids::kDragSet + 1 + n},
+                   {"OwnerID", Ids::kDragSet},
+                   {"Name", "Slot " + std::to_string(n + 1)},
+                   {"ObjectID", Ids::kFirstDropSite + n}});
+    t.sites.Add({{"ID", Ids::kFirstDropSite + n},
+                 {"Name", "Slot " + std::to_string(n + 1)},
+                 {"PageID", page},
+                 {"TargetType", std::int32_t{TxShape::kKind}},
+                 {"TargetID", Ids::kFirstSlot + n},
+                 {"Tolerance", std::int32_t{10}},
+                 {"SnapTo", true},
+                 {"AlignLR", std::int32_t{2}},
+                 {"AlignTB", std::int32_t{2}},
+                 {"HitAction", Code(ActionCode::kSetCaptionText)},
+                 {"HitID", Ids::kSayWellPlaced}});
+  }
+  AddPageText(t.variables, t.variable_texts, kWellPlaced, "Well placed", page, "Well placed");
+  t.assignments.Add(CaptionFromVariable(Ids::kSayWellPlaced, "Say well placed", page, kWellPlaced,
+                                        Ids::kPlacedText));
 }
 
 // Pictures, drawn by code: a sunset (and a brighter one for the highlight)
@@ -982,6 +1182,9 @@ std::string WriteDemoProject(const std::string& folder) {
   const std::unique_ptr<TextBoxKind> text_boxes = RegisterTextBoxKind();
   const std::unique_ptr<ListBoxKind> list_boxes = RegisterListBoxKind();
   const std::unique_ptr<ConditionalActionKind> conditionals = RegisterConditionalActionKind();
+  const std::unique_ptr<DropSiteKind> drop_sites = RegisterDropSiteKind();
+  const std::unique_ptr<DragSetKind> drag_sets = RegisterDragSetKind();
+  const std::unique_ptr<SliderKind> sliders = RegisterSliderKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -1160,10 +1363,10 @@ std::string WriteDemoProject(const std::string& folder) {
     made_fonts.push_back(std::move(font));
   }
 
-  PageObjects objects(captions->Helper().Fields(), shapes->Helper().Fields(),
-                      images->Helper().Fields(), groups->Helper().Fields(),
-                      families->Helper().Fields(), tex_objects->Helper(),
-                      animations->Helper().Fields(), panoramas->Helper().Fields());
+  PageObjects objects(
+      captions->Helper().Fields(), shapes->Helper().Fields(), images->Helper().Fields(),
+      groups->Helper().Fields(), families->Helper().Fields(), tex_objects->Helper(),
+      animations->Helper().Fields(), panoramas->Helper().Fields(), sliders->Helper().Fields());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
 
@@ -1230,6 +1433,15 @@ std::string WriteDemoProject(const std::string& folder) {
                       resources,      tab_table};
   FillTyping(typing);
 
+  // The drag-and-drop page's drag set, its drop sites and the verdict.
+  Table site_table(drop_sites->Helper().TableTag(), drop_sites->Helper().Fields());
+  Table drag_table(drag_sets->Helper().TableTag(), drag_sets->Helper().Fields());
+  Table drag_sources(TxDrag::kSourceTable, drag_sets->Helper().SourceFields());
+  Table drag_targets(TxDrag::kTargetTable, drag_sets->Helper().TargetFields());
+  DragTables drag{site_table,     drag_table,     drag_sources,    drag_targets,
+                  variable_table, variable_texts, assignment_table};
+  FillDragRules(drag);
+
   // The grid page's family: one array of tiles on the grid, nine indices
   // of values 0 to 8 and one element per index; Hide all and Show all.
   const TxArrayFamilyHelper& family_loader = families->Helper();
@@ -1283,6 +1495,20 @@ std::string WriteDemoProject(const std::string& folder) {
                       {"OwnerID", Ids::kSequence},
                       {"PageID", Ids::kSequencePage},
                       {"NextID", std::int32_t{0}}});
+  // The step pages' sequence, which their sliders show.
+  sequence_table.Add({{"ID", Ids::kStepSequence},
+                      {"Name", "Slider steps"},
+                      {"WindowID", Ids::kMainWindow},
+                      {"FirstItemID", kFirstStepItem}});
+  const std::int32_t step_pages[] = {Ids::kFirstStepPage, Ids::kSecondStepPage,
+                                     Ids::kThirdStepPage};
+  for (std::int32_t n = 0; n < 3; ++n) {
+    sequence_items.Add({{"ID", kFirstStepItem + n},
+                        {"Name", "Step " + std::to_string(n + 1)},
+                        {"OwnerID", Ids::kStepSequence},
+                        {"PageID", step_pages[n]},
+                        {"NextID", n < 2 ? kFirstStepItem + n + 1 : 0}});
+  }
 
   Table pages(page_loader.TableTag(), page_loader.Fields());
   const struct {
@@ -1299,6 +1525,10 @@ std::string WriteDemoProject(const std::string& folder) {
                    {Ids::kMediaPage, Ids::kMainWindow, "Sound and video", kCream},
                    {Ids::kMotionPage, Ids::kMainWindow, "Animation and panorama", kPaleGreen},
                    {Ids::kWindowedPage, Ids::kMainWindow, "Typing, text and lists", kPaleGreen},
+                   {Ids::kDragPage, Ids::kMainWindow, "Drag and drop", kPaleGreen},
+                   {Ids::kFirstStepPage, Ids::kMainWindow, "Slider: first step", kPaleBlue},
+                   {Ids::kSecondStepPage, Ids::kMainWindow, "Slider: second step", kPaleBlue},
+                   {Ids::kThirdStepPage, Ids::kMainWindow, "Slider: third step", kPaleBlue},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
   for (const auto& p : page_rows) {
@@ -1315,6 +1545,8 @@ std::string WriteDemoProject(const std::string& folder) {
       row["FirstTab"] = kFirstShapesTab;
     }
     if (p.id == Ids::kFamiliesPage || p.id == Ids::kSequencePage) row["PageSeqID"] = Ids::kSequence;
+    if (std::find(std::begin(step_pages), std::end(step_pages), p.id) != std::end(step_pages))
+      row["PageSeqID"] = Ids::kStepSequence;
     if (p.id == Ids::kWindowedPage) row["FirstTab"] = kFirstTypingTab;
     if (p.id == Ids::kGoodbyePage) {
       row["StartAction"] = Code(ActionCode::kSetReturnValueAs);
@@ -1332,7 +1564,7 @@ std::string WriteDemoProject(const std::string& folder) {
         &tab_table,      &array_table,    &index_table,    &element_table,     &loop_table,
         &sequence_table, &sequence_items, &clips,          &sync_points,       &screen_table,
         &input_table,    &text_box_table, &list_table,     &conditional_table, &panorama_positions,
-        &panorama_moves}) {
+        &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -1346,7 +1578,8 @@ std::string WriteDemoProject(const std::string& folder) {
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
         Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kWindowedPage,
-        Ids::kGoodbyePage, Ids::kSecondPage, Ids::kMotionPage}) {
+        Ids::kGoodbyePage, Ids::kSecondPage, Ids::kMotionPage, Ids::kDragPage, Ids::kFirstStepPage,
+        Ids::kSecondStepPage, Ids::kThirdStepPage}) {
     test::PackBuilder pack;
     pack.Version(kContentVersion);
     if (page == 0) {

@@ -3,7 +3,7 @@
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
-// What it holds: a start window of ten pages (captions, shapes, images,
+// What it holds: a start window of fifteen pages (captions, shapes, images,
 // TeX text, sound and video; hover highlights and tab stops; navigation by
 // click and by Enter on a lit button; a page whose button runs a multiple
 // action that moves a ball and shows a group with a wipe; a grid of tiles,
@@ -18,7 +18,11 @@
 // the media files lie beside the project in "wav/" and "avi/" (demo_media.h
 // makes them). The typing page after it takes an answer in an input box
 // that the answer checker checks, shows a rich text in a text box and lists
-// the window's history pages in a list box.
+// the window's history pages in a list box. The drag-and-drop page after it
+// lets the reader drag three pieces into the slots of a tray once "Enable
+// drag" has run; a piece dropped outside the slots goes back. Three small
+// pages after it form a page sequence whose slider's squares go to each of
+// them; the last one leads on to the last page.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +51,10 @@ struct DemoIds {
   static constexpr std::int32_t kMediaPage = 11;
   static constexpr std::int32_t kMotionPage = 14;
   static constexpr std::int32_t kWindowedPage = 16;
+  static constexpr std::int32_t kDragPage = 12;
+  static constexpr std::int32_t kFirstStepPage = 13;
+  static constexpr std::int32_t kSecondStepPage = 1320;
+  static constexpr std::int32_t kThirdStepPage = 1340;
 
   // Buttons (shapes) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
@@ -147,15 +155,46 @@ struct DemoIds {
   static constexpr std::int32_t kRichTextBox = 1607;
   static constexpr std::int32_t kPagesList = 1609;
   static constexpr std::int32_t kWindowedBack = 1610;  // to the sound and video page
-  static constexpr std::int32_t kWindowedNext = 1612;  // to the goodbye page
+  static constexpr std::int32_t kWindowedNext = 1612;  // to the drag-and-drop page
   static constexpr std::int32_t kCheckAnswer = 1620;   // the conditional action
   static constexpr std::int32_t kAnswerSum = 1630;     // the checker's function
   static constexpr std::int32_t kRichText = 1600;      // the text's resource row
 
+  // The drag-and-drop page: three pieces that the drag set lets the reader
+  // drag once "Enable drag" has run, three slots in a tray, each the target
+  // of a drop site that snaps the piece onto it and, 100 ms after the drop,
+  // sets the verdict caption to "Well placed" by assignment; a piece
+  // dropped outside the slots returns to its start by a short move.
+  static constexpr std::int32_t kDragSet = 1250;
+  static constexpr std::int32_t kFirstSlot = 1204;      // slots 1204 to 1206
+  static constexpr std::int32_t kPlacedText = 1207;     // the verdict caption
+  static constexpr std::int32_t kFirstPiece = 1210;     // pieces 1210 to 1212
+  static constexpr std::int32_t kDragBack = 1220;       // to the typing page
+  static constexpr std::int32_t kEnableDrag = 1222;     // "Enable drag"
+  static constexpr std::int32_t kDragNext = 1224;       // to the first step page
+  static constexpr std::int32_t kFirstDropSite = 1260;  // sites 1260 to 1262
+  static constexpr std::int32_t kSayWellPlaced = 1270;  // the sites' hit action's assignment
+
+  // The step pages, a page sequence of three pages, each with a slider
+  // whose squares go to the sequence's pages (the shown page's square
+  // filled); Next steps on in the sequence and, on the last page, goes to
+  // the goodbye page; Back goes to the drag-and-drop page.
+  static constexpr std::int32_t kStepSequence = 1300;
+  static constexpr std::int32_t kFirstStepSlider = 1310;
+  static constexpr std::int32_t kSecondStepSlider = 1330;
+  static constexpr std::int32_t kThirdStepSlider = 1350;
+  static constexpr std::int32_t kFirstStepBack = 1312;
+  static constexpr std::int32_t kSecondStepBack = 1332;
+  static constexpr std::int32_t kThirdStepBack = 1352;
+  static constexpr std::int32_t kFirstStepNext = 1314;
+  static constexpr std::int32_t kSecondStepNext = 1334;
+  static constexpr std::int32_t kThirdStepNext = 1354;  // to the goodbye page
+
   // Every page of the project.
   static constexpr std::int32_t kPages[] = {
-      kWelcomePage, kShapesPage, kStructurePage, kFamiliesPage, kSequencePage, kImagesPage,
-      kTexPage,     kMediaPage,  kMotionPage,    kWindowedPage, kGoodbyePage,  kSecondPage};
+      kWelcomePage,    kShapesPage,    kStructurePage, kFamiliesPage, kSequencePage, kImagesPage,
+      kTexPage,        kMediaPage,     kMotionPage,    kWindowedPage, kDragPage,     kFirstStepPage,
+      kSecondStepPage, kThirdStepPage, kGoodbyePage,   kSecondPage};
 };
 
 // Writes the demo project into folder (created when missing). Answers an

@@ -403,27 +403,48 @@ void SdlBackend::beep() {
   std::fflush(stderr);
 }
 
+namespace {
+// The SDL window showing the form; none when the form has no window.
+SDL_Window* windowOf(const SdlBackend::Impl& impl, const Form& form) {
+  auto it = impl.windowOfForm.find(form.serial());
+  return it == impl.windowOfForm.end() ? nullptr : static_cast<SdlWindow*>(it->second)->handle();
+}
+
+void pushLeftButton(SDL_Window* window, Uint32 type, int x, int y) {
+  if (window == nullptr) return;
+  SDL_Event ev{};
+  ev.type = type;
+  ev.button.windowID = SDL_GetWindowID(window);
+  ev.button.button = SDL_BUTTON_LEFT;
+  ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  ev.button.clicks = 1;
+  ev.button.x = x;
+  ev.button.y = y;
+  SDL_PushEvent(&ev);
+}
+}  // namespace
+
 void SdlBackend::injectClick(const Form& form, int x, int y) {
-  auto it = impl_->windowOfForm.find(form.serial());
-  if (it == impl_->windowOfForm.end()) return;
-  const Uint32 id = SDL_GetWindowID(static_cast<SdlWindow*>(it->second)->handle());
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event ev{};
-    ev.type = type;
-    ev.button.windowID = id;
-    ev.button.button = SDL_BUTTON_LEFT;
-    ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ev.button.clicks = 1;
-    ev.button.x = x;
-    ev.button.y = y;
-    SDL_PushEvent(&ev);
-  }
+  injectPress(form, x, y);
+  injectRelease(form, x, y);
+}
+
+void SdlBackend::injectPress(const Form& form, int x, int y) {
+  pushLeftButton(windowOf(*impl_, form), SDL_MOUSEBUTTONDOWN, x, y);
+}
+
+void SdlBackend::injectRelease(const Form& form, int x, int y) {
+  pushLeftButton(windowOf(*impl_, form), SDL_MOUSEBUTTONUP, x, y);
+}
+
+void SdlBackend::movePointer(const Form& form, int x, int y) {
+  if (SDL_Window* window = windowOf(*impl_, form)) SDL_WarpMouseInWindow(window, x, y);
 }
 
 void SdlBackend::injectKey(const Form& form, int vk) {
-  auto it = impl_->windowOfForm.find(form.serial());
-  if (it == impl_->windowOfForm.end()) return;
-  const Uint32 id = SDL_GetWindowID(static_cast<SdlWindow*>(it->second)->handle());
+  SDL_Window* window = windowOf(*impl_, form);
+  if (window == nullptr) return;
+  const Uint32 id = SDL_GetWindowID(window);
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
     SDL_Event ev{};
     ev.type = type;
@@ -436,11 +457,11 @@ void SdlBackend::injectKey(const Form& form, int vk) {
 }
 
 void SdlBackend::injectText(const Form& form, const std::string& utf8) {
-  auto it = impl_->windowOfForm.find(form.serial());
-  if (it == impl_->windowOfForm.end()) return;
+  SDL_Window* window = windowOf(*impl_, form);
+  if (window == nullptr) return;
   SDL_Event ev{};
   ev.type = SDL_TEXTINPUT;
-  ev.text.windowID = SDL_GetWindowID(static_cast<SdlWindow*>(it->second)->handle());
+  ev.text.windowID = SDL_GetWindowID(window);
   SDL_strlcpy(ev.text.text, utf8.c_str(), sizeof(ev.text.text));
   SDL_PushEvent(&ev);
 }
@@ -459,9 +480,9 @@ std::string SdlBackend::clipboardText() {
 
 gfx::Bitmap SdlBackend::readBack(const Form& form) {
   gfx::Bitmap out;
-  auto it = impl_->windowOfForm.find(form.serial());
-  if (it == impl_->windowOfForm.end()) return out;
-  SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SdlWindow*>(it->second)->handle());
+  SDL_Window* window = windowOf(*impl_, form);
+  if (window == nullptr) return out;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return out;
   out.resize(surface->w, surface->h, 0);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);

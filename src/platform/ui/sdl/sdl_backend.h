@@ -32,6 +32,12 @@ class SdlBackend : public Backend {
   // For the smoke test: real SDL events put on SDL's queue, and the pixels
   // of a form's window as last presented.
   void injectClick(const Form& form, int x, int y);
+  // The left button alone, pressed or released at (x, y) of the form's window.
+  void injectPress(const Form& form, int x, int y);
+  void injectRelease(const Form& form, int x, int y);
+  // Moves the display's real pointer to (x, y) of the form's window; the
+  // display reports the movement back through SDL's queue as a mouse motion.
+  void movePointer(const Form& form, int x, int y);
   void injectKey(const Form& form, int virtualKey);
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
