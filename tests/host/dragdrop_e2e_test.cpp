@@ -28,6 +28,7 @@
 #include "played_rows.h"
 #include "real_window_run.h"
 #include "stepped_shell.h"
+#include "stored_colours.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/layer_plan.h"

@@ -21,6 +21,7 @@
 #include "kinds/interactive/slider.h"
 #include "played_rows.h"
 #include "stepped_shell.h"
+#include "stored_colours.h"
 #include "store/resource.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
