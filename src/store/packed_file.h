@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/compile_progress.h"
 #include "store/field_record.h"
 #include "store/record_list.h"
 #include "store/stream.h"
@@ -245,6 +246,8 @@ class TxDb {
   // failed so that TakeOutput gives nothing and SavePackedFile writes no
   // file. Texts longer than their string field are cut to it.
   static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size);
+  // The sum of the widths of the definitions: the record size of a table.
+  static std::int64_t RecordWidth(const LxFieldRecord& definitions);
   void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
   // Writes the row's values in definition order; a missing or Null value
   // takes the empty value of its type.
@@ -265,6 +268,13 @@ class TxDb {
   std::int32_t WriteTable(const std::string& tag, const LxFieldRecord& definitions,
                           const std::vector<std::vector<Variant>>& rows, LxList& tables);
   void FinishPackedFile(const LxList& tables, std::int32_t content_version);
+  // Compiles one table of the table store as it is stored (a sub-table:
+  // no inheritance, no defaults) into the output, rows in ascending ID,
+  // with the progress lines "Compiling auxiliary data" and "Auxiliary data
+  // compiled" and a row counter; appends {tag, header offset} to tables
+  // and answers the offset. A missing table compiles as an empty one.
+  std::int32_t CompileTable(CompileProgress& progress, const std::string& tag, LxList& tables,
+                            const LxFieldRecord& definitions);
   bool OutputFailed() const { return output_failed_; }
   const MemoryStream& Output() const { return output_; }
   // Hands the output over (empty when a value was refused).

@@ -121,7 +121,7 @@ void TxArrayFamily::LoadArrays() {
     if (array.ItemType == kKindVariable || array.ItemType == kKindFunction) {
       // The value type of the state that fills the array's first element.
       LxList cells;
-      if (TxDb* db = Db()) db->ListWhere1(kElementTable, "ArrayID", array.ID, cells);
+      ListStored(kElementTable, "ArrayID", array.ID, "", 0, "", 0, cells);
       std::int32_t first = 0;
       for (const std::unique_ptr<RxRecord>& cell : cells)
         if (first == 0 || cell->ID < first) first = cell->ID;
@@ -414,8 +414,18 @@ void TxArrayFamilyHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Array families: elements", TxArrayFamily::kElementTable);
 }
 
+void TxArrayFamilyHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxArrayFamily::kArrayTable, ArrayFields());
+  EnsureTableNamed(TxArrayFamily::kIndexTable, IndexFields());
+  EnsureTableNamed(TxArrayFamily::kElementTable, ElementFields());
+}
+
 void TxArrayFamilyHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "array families");
+  CompileSubTable(progress, TxArrayFamily::kArrayTable, ArrayFields());
+  CompileSubTable(progress, TxArrayFamily::kIndexTable, IndexFields());
+  CompileSubTable(progress, TxArrayFamily::kElementTable, ElementFields());
 }
 
 void TxArrayFamilyHelper::ListKinds(NameList& control, std::vector<KindCode>& kinds) {
