@@ -1,5 +1,6 @@
 #include "core/entity.h"
 
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -36,6 +37,48 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, LxItemData& values) 
 // Longest parent chain a table-store load follows; stored chains are a few
 // levels deep.
 constexpr std::size_t kMaxParentChain = 256;
+
+// The rows of one table of the table store, one at a time: through the
+// step's open tables when there are any, else one open of each row.
+class StoredRows {
+ public:
+  StoredRows(TxDb& db, const std::string& table)
+      : db_(db), table_(table), cache_(StoreCache(db)) {}
+  // The table with its cursor on the row; null when there is no such row.
+  // Valid until the next call.
+  const TxTable* Row(std::int32_t id) {
+    if (cache_ != nullptr) return cache_->Row(db_, table_, id);
+    db_.CloseTable(open_);
+    open_ = db_.OpenRecord(table_, id);
+    if (open_ == nullptr) return nullptr;
+    open_->First();
+    return open_->Eof() ? nullptr : open_.get();
+  }
+
+ private:
+  TxDb& db_;
+  const std::string& table_;
+  TxTableCache* cache_;
+  std::unique_ptr<TxTable> open_;
+};
+
+// A reader of the fields of rows that finds each row once for all its columns.
+StoredFieldReader RowFieldReader(StoredRows& rows) {
+  struct Current {
+    std::int32_t id = 0;
+    const TxTable* row = nullptr;
+    bool found = false;
+  };
+  auto current = std::make_shared<Current>();
+  return [&rows, current](std::int32_t id, const std::string& column) {
+    if (!current->found || current->id != id) {
+      current->id = id;
+      current->row = rows.Row(id);
+      current->found = true;
+    }
+    return current->row != nullptr ? current->row->FieldByName(column) : Variant();
+  };
+}
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
   for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
@@ -101,13 +144,8 @@ void TxEntity::Delete() {}
 void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   if (!StoreIsPacked()) {
     // The table store holds derived rows with empty inheritable columns.
-    TxDb* db = Db();
-    LoadThroughParents(
-        fields, parent_index, id_,
-        [&](std::int32_t row, const std::string& column) {
-          return db->ReadField(table_tag_, row, column);
-        },
-        table_tag_, values_);
+    StoredRows rows(*Db(), table_tag_);
+    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows), table_tag_, values_);
     ApplyDefaults(fields, values_);
     return;
   }
@@ -183,7 +221,18 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   TxDb* db = Db();
   if (db == nullptr) return;
   LxList ids;
-  db->ListWhere1(table, "OwnerID", owner_id, ids);
+  ListStored(table, "OwnerID", owner_id, "", 0, "", 0, ids);
+  if (!db->Packed()) {
+    // The table store's child rows are read as stored: an empty field stays Null.
+    StoredRows stored(*db, table);
+    for (const std::unique_ptr<RxRecord>& listed : ids) {
+      auto row = std::make_unique<RxListRecord>();
+      const TxTable* t = stored.Row(listed->ID);
+      for (const auto& f : fields) AddRowValue(row->Values, t ? t->FieldByName(f->Name) : Variant());
+      rows.Add(std::move(row));
+    }
+    return;
+  }
   for (const std::unique_ptr<RxRecord>& listed : ids) {
     auto row = std::make_unique<RxListRecord>();
     db->SelectTable(table);
@@ -235,32 +284,26 @@ std::string TxEntity::FindName(KindCode code, std::int32_t id) {
 }
 
 void TxEntity::FillAll(KindCode code, LxList& result, NameList* names) {
-  const std::string tag = TableTagOfKind(code);
-  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListAll(tag, result, names);
+  ListStored(TableTagOfKind(code), "", 0, "", 0, "", 0, result, names);
 }
 
 void TxEntity::FillWhere(KindCode code, const std::string& column, std::int32_t value,
                          LxList& result, NameList* names) {
-  const std::string tag = TableTagOfKind(code);
-  if (TxDb* db = Db(); db != nullptr && !tag.empty())
-    db->ListWhere1(tag, column, value, result, names);
+  ListStored(TableTagOfKind(code), column, value, "", 0, "", 0, result, names);
 }
 
 void TxEntity::FillWhere2(KindCode code, const std::string& column1, std::int32_t value1,
                           const std::string& column2, std::int32_t value2, LxList& result,
                           NameList* names) {
-  const std::string tag = TableTagOfKind(code);
-  if (TxDb* db = Db(); db != nullptr && !tag.empty())
-    db->ListWhere2(tag, column1, value1, column2, value2, result, names);
+  ListStored(TableTagOfKind(code), column1, value1, column2, value2, "", 0, result, names);
 }
 
 void TxEntity::FillWhere3(KindCode code, const std::string& column1, std::int32_t value1,
                           const std::string& column2, std::int32_t value2,
                           const std::string& column3, std::int32_t value3, LxList& result,
                           NameList* names) {
-  const std::string tag = TableTagOfKind(code);
-  if (TxDb* db = Db(); db != nullptr && !tag.empty())
-    db->ListWhere3(tag, column1, value1, column2, value2, column3, value3, result, names);
+  ListStored(TableTagOfKind(code), column1, value1, column2, value2, column3, value3, result,
+             names);
 }
 
 const RxActionRef& TxEntity::FillActionGroup(RxActionRef& ref, int first_field) const {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "core/row_query.h"
 #include "core/item.h"
 #include "core/page.h"
 #include "platform/os/file_system.h"
@@ -13,6 +14,7 @@
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource.h"
+#include "store/table_cache.h"
 #include "store/text.h"
 #include "store/utils.h"
 
@@ -86,9 +88,7 @@ std::string FileNamePart(const std::string& path) {
 }
 
 void ListStates(KindCode kind, std::int32_t scope, LxList& result) {
-  TxDb* db = Db();
-  const std::string tag(kind::EntityTableTag(kind));
-  if (db != nullptr && !tag.empty()) db->ListWhere1(tag, "Scope", scope, result);
+  ListStored(kind::EntityTableTag(kind), "Scope", scope, "", 0, "", 0, result);
 }
 
 // The column of a loaded state object by the name its loader gives it.
@@ -165,7 +165,9 @@ bool TxProject::Open(const std::string& location, bool packed) {
   std::string saved_state = folder;
   values_[kProjectPath] = Variant(folder);
   TxIni& ini = Ini();
-  if (packed) ini.Packed = true;
+  ini.Packed = packed;
+  // An unpacked project's tables are read once for the whole open.
+  TxTableCache::Scope tables;
 
   history_ = true;
   if (packed) {
@@ -198,7 +200,17 @@ bool TxProject::Open(const std::string& location, bool packed) {
       return false;
     }
   }
-  // The table store for unpacked projects is not part of the player.
+  if (!packed) {
+    // An unpacked project: the folder of its tables.
+    TxDb* db = Db();
+    if (db != nullptr) db->SetPacked(false);
+    if (db == nullptr || !os::FolderExists(os::NativePath(folder)) || !db->OpenSession(folder)) {
+      ShowErrorBox("File error", "Unable to load file\n\r" + location);
+      CloseProject();
+      Release();
+      return false;
+    }
+  }
 
   BuildFieldList(fields_);
   open_folder_ = folder;
@@ -224,14 +236,22 @@ bool TxProject::Open(const std::string& location, bool packed) {
 void TxProject::ReadProjectRow() {
   TxDb* db = Db();
   bool have_row = false;
-  if (db != nullptr) {
+  std::unique_ptr<TxTable> table;  // the table store: its first row
+  if (db != nullptr && db->Packed()) {
     db->SelectTable(kTable);
     have_row = !db->SelectRecord(1);
+  } else if (db != nullptr) {
+    table = db->OpenTable(kTable);
+    if (table != nullptr) table->First();
+    have_row = table != nullptr && !table->Eof();
   }
   for (int c = 1; c <= kColumnCount; ++c) {
-    Variant v = have_row ? db->ReadPackedField(kColumns[c - 1].name) : Variant();
+    const char* column = kColumns[c - 1].name;
+    Variant v;
+    if (have_row) v = table != nullptr ? table->FieldByName(column) : db->ReadPackedField(column);
     values_[c] = v.IsNull() ? DefaultOf(c) : std::move(v);
   }
+  if (table != nullptr) db->CloseTable(table);
   values_[kProjectID] = Variant("x");
 
   resources_ = std::make_unique<TxResource>(MakeResourceContext());
@@ -261,9 +281,12 @@ void TxProject::OpenStartWindow() {
   // The start window ID is read afresh; a project without row 1 names none.
   TxDb* db = Db();
   std::int32_t start = 0;
-  if (db != nullptr) {
+  if (db != nullptr && db->Packed()) {
     const Variant v = db->ReadField(kTable, 1, "StartWindowID");
     start = v.IsNull() ? 0 : v.AsInt();
+  } else if (db != nullptr) {
+    // The table store's project row is its first row, read at the open.
+    start = values_[kStartWindowID].AsInt();
   }
   values_[kStartWindowID] = Variant(start);
   std::unique_ptr<TxWindow> window = TxWindow::Load(start);
@@ -300,7 +323,12 @@ void TxProject::CloseProject() {
 }
 
 void TxProject::Release() {
-  if (TxDb* db = Db()) db->ClosePacked();
+  if (TxDb* db = Db()) {
+    if (db->Packed())
+      db->ClosePacked();
+    else
+      db->CloseSession();
+  }
   fields_.ClearAll();
   current_window_ = nullptr;
   if (fonts_ != nullptr) fonts_->Free();
@@ -524,12 +552,10 @@ void TxProject::LoadGlobals() {
   AddFunctions(list);
   ListStates(kKindVariable, kProjectScope, list);
   AddVariables(list);
-  if (TxDb* db = Db()) {
-    db->ListAll(kind::EntityTableTag(kKindColour), list);
-    AddColours(list);
-    db->ListAll(kind::EntityTableTag(kKindSystemFont), list);
-    AddSystemFonts(list);
-  }
+  ListStored(kind::EntityTableTag(kKindColour), "", 0, "", 0, "", 0, list);
+  AddColours(list);
+  ListStored(kind::EntityTableTag(kKindSystemFont), "", 0, "", 0, "", 0, list);
+  AddSystemFonts(list);
 }
 
 void TxProject::AddObjects(KindCode kind, LxList& list, TxCustomList<RxRegistryRecord>& registry) {
@@ -567,11 +593,9 @@ void TxProject::AddVariables(LxList& list) {
 }
 
 void TxProject::LoadAssignments(std::int32_t target_type, std::int32_t target_id) {
-  TxDb* db = Db();
-  const std::string tag(kind::EntityTableTag(kKindAssignment));
-  if (db == nullptr || tag.empty()) return;
   LxList list;
-  db->ListWhere2(tag, "TargetType", target_type, "TargetID", target_id, list);
+  ListStored(kind::EntityTableTag(kKindAssignment), "TargetType", target_type, "TargetID",
+             target_id, "", 0, list);
   AddAssignments(list);
 }
 

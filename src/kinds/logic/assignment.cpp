@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/row_query.h"
 #include "core/project.h"
 #include "store/packed_file.h"
 
@@ -57,9 +58,8 @@ void TxAssignmentHelper::Compile(CompileProgress& progress) {
 }
 
 void TxAssignmentHelper::ListByTarget(LxList& list, const RxAssignTarget& target) {
-  if (TxDb* db = Db())
-    db->ListWhere2(TxAssignment::kTable, "TargetType", target.TargetType, "TargetID",
-                   target.TargetID, list);
+  ListStored(TxAssignment::kTable, "TargetType", target.TargetType, "TargetID", target.TargetID,
+             "", 0, list);
 }
 
 void TxAssignmentHelper::DeleteByTarget(const RxAssignTarget& target) {
