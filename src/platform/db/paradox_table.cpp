@@ -89,6 +89,8 @@ int WidthOf(const Column& column) {
 // ---- The header, checked before pxlib reads it ----
 
 constexpr std::size_t kAutoIncAt = 73;
+constexpr std::size_t kAddressesAt = 48;
+constexpr std::size_t kUpdateTimeAt = 0x60;
 constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
 constexpr std::size_t kBlockHeader = 6;
@@ -317,15 +319,37 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
   }
 }
 
-bool PutAutoIncrement(const std::string& native, std::int32_t value) {
+// Finishes the header pxlib wrote: the auto-increment counter, and zeros
+// in place of the memory addresses and the time that pxlib leaves there
+// (nothing reads them), and the file's own name in place of the temporary
+// file's, so that the same table always gives the same bytes.
+bool FinishHeader(const std::string& native, const std::string& name, std::int32_t counter,
+                  std::size_t field_count) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(native.c_str(), "r+b"));
   if (!f) return false;
-  const auto v = static_cast<std::uint32_t>(value);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16),
-                                 static_cast<std::uint8_t>(v >> 24)};
-  return std::fseek(f.get(), static_cast<long>(kAutoIncAt), SEEK_SET) == 0 &&
-         std::fwrite(bytes, 1, 4, f.get()) == 4;
+  // The temporary file's name is the file's name with a suffix: the file's
+  // name fits in its place.
+  const std::size_t name_at = kFieldInfoAt + 2 * field_count + 4 + 4 * field_count;
+  std::vector<std::uint8_t> old_name(native.size() + 1, 0);
+  if (std::fseek(f.get(), static_cast<long>(name_at), SEEK_SET) != 0 ||
+      std::fread(old_name.data(), 1, old_name.size(), f.get()) != old_name.size())
+    return false;
+  const std::size_t old_length =
+      strnlen(reinterpret_cast<const char*>(old_name.data()), old_name.size());
+  std::vector<std::uint8_t> new_name(old_length, 0);
+  std::copy_n(name.begin(), std::min(name.size(), old_length), new_name.begin());
+  const auto put = [&](std::size_t at, const std::vector<std::uint8_t>& bytes) {
+    return std::fseek(f.get(), static_cast<long>(at), SEEK_SET) == 0 &&
+           std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  };
+  const auto v = static_cast<std::uint32_t>(counter);
+  const std::vector<std::uint8_t> counter_bytes = {
+      static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+      static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  return put(name_at, new_name) && put(kAutoIncAt, counter_bytes) &&
+         put(kAddressesAt, std::vector<std::uint8_t>(8, 0)) &&
+         put(kUpdateTimeAt, std::vector<std::uint8_t>(4, 0)) &&
+         put(kFieldInfoAt + 2 * field_count, std::vector<std::uint8_t>(4 + 4 * field_count, 0));
 }
 
 }  // namespace
@@ -522,7 +546,9 @@ bool Table::save(std::string_view path, std::string& error) const {
       }
     }
   }
-  if (!PutAutoIncrement(temp, auto_increment_)) {
+  const std::size_t slash = native.find_last_of('/');
+  const std::string file_name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (!FinishHeader(temp, file_name, auto_increment_, columns_.size())) {
     error = "cannot write the table's counter";
     std::remove(temp.c_str());
     return false;
