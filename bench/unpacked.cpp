@@ -80,10 +80,9 @@ struct Files {
       kv::TxResourceHelper resources;
       kv::LxFieldRecord project_columns;
       kv::TxProject::BuildFieldList(project_columns);
-      kv::test::AddRows(builder, kv::TxProject::kTable, project_columns,
-                        {{{"ID", std::int32_t{1}},
-                          {"Name", "Bench"},
-                          {"StartWindowID", std::int32_t{1}}}});
+      kv::test::AddRows(
+          builder, kv::TxProject::kTable, project_columns,
+          {{{"ID", std::int32_t{1}}, {"Name", "Bench"}, {"StartWindowID", std::int32_t{1}}}});
       kv::test::AddRows(builder, kv::TxResourceHelper::kTable, resources.Fields(), {});
       std::vector<kv::test::NamedRow> window_rows, page_rows;
       for (std::int32_t id = 1; id <= kRows; ++id) {
@@ -142,7 +141,8 @@ void BM_CompileUnpackedProject(benchmark::State& state) {
     kv::StreamCompileProgress progress(lines);
     const kv::CompileReport report =
         kv::CompileUnpackedProject(files.folder, files.folder + "compiled.kvq", progress);
-    if (report.outcome != kv::CompileOutcome::kCompiled) state.SkipWithError(report.problem.c_str());
+    if (report.outcome != kv::CompileOutcome::kCompiled)
+      state.SkipWithError(report.problem.c_str());
     lines.str("");
   }
 }

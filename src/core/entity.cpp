@@ -38,16 +38,14 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, LxItemData& values) 
 // levels deep.
 constexpr std::size_t kMaxParentChain = 256;
 
-// The rows of one table of the table store, one at a time: through the
-// step's open tables when there are any, else one open of each row.
+// The rows of one table of the table store, one open of each row (the
+// store keeps the table itself in memory while its file is unchanged).
 class StoredRows {
  public:
-  StoredRows(TxDb& db, const std::string& table)
-      : db_(db), table_(table), cache_(StoreCache(db)) {}
+  StoredRows(TxDb& db, const std::string& table) : db_(db), table_(table) {}
   // The table with its cursor on the row; null when there is no such row.
   // Valid until the next call.
   const TxTable* Row(std::int32_t id) {
-    if (cache_ != nullptr) return cache_->Row(db_, table_, id);
     db_.CloseTable(open_);
     open_ = db_.OpenRecord(table_, id);
     if (open_ == nullptr) return nullptr;
@@ -58,7 +56,6 @@ class StoredRows {
  private:
   TxDb& db_;
   const std::string& table_;
-  TxTableCache* cache_;
   std::unique_ptr<TxTable> open_;
 };
 
@@ -221,14 +218,15 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   TxDb* db = Db();
   if (db == nullptr) return;
   LxList ids;
-  ListStored(table, "OwnerID", owner_id, "", 0, "", 0, ids);
+  db->ListWhere1(table, "OwnerID", owner_id, ids);
   if (!db->Packed()) {
     // The table store's child rows are read as stored: an empty field stays Null.
     StoredRows stored(*db, table);
     for (const std::unique_ptr<RxRecord>& listed : ids) {
       auto row = std::make_unique<RxListRecord>();
       const TxTable* t = stored.Row(listed->ID);
-      for (const auto& f : fields) AddRowValue(row->Values, t ? t->FieldByName(f->Name) : Variant());
+      for (const auto& f : fields)
+        AddRowValue(row->Values, t ? t->FieldByName(f->Name) : Variant());
       rows.Add(std::move(row));
     }
     return;
@@ -284,26 +282,32 @@ std::string TxEntity::FindName(KindCode code, std::int32_t id) {
 }
 
 void TxEntity::FillAll(KindCode code, LxList& result, NameList* names) {
-  ListStored(TableTagOfKind(code), "", 0, "", 0, "", 0, result, names);
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty()) db->ListAll(tag, result, names);
 }
 
 void TxEntity::FillWhere(KindCode code, const std::string& column, std::int32_t value,
                          LxList& result, NameList* names) {
-  ListStored(TableTagOfKind(code), column, value, "", 0, "", 0, result, names);
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty())
+    db->ListWhere1(tag, column, value, result, names);
 }
 
 void TxEntity::FillWhere2(KindCode code, const std::string& column1, std::int32_t value1,
                           const std::string& column2, std::int32_t value2, LxList& result,
                           NameList* names) {
-  ListStored(TableTagOfKind(code), column1, value1, column2, value2, "", 0, result, names);
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty())
+    db->ListWhere2(tag, column1, value1, column2, value2, result, names);
 }
 
 void TxEntity::FillWhere3(KindCode code, const std::string& column1, std::int32_t value1,
                           const std::string& column2, std::int32_t value2,
                           const std::string& column3, std::int32_t value3, LxList& result,
                           NameList* names) {
-  ListStored(TableTagOfKind(code), column1, value1, column2, value2, column3, value3, result,
-             names);
+  const std::string tag = TableTagOfKind(code);
+  if (TxDb* db = Db(); db != nullptr && !tag.empty())
+    db->ListWhere3(tag, column1, value1, column2, value2, column3, value3, result, names);
 }
 
 const RxActionRef& TxEntity::FillActionGroup(RxActionRef& ref, int first_field) const {

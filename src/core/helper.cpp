@@ -110,9 +110,8 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
     progress.SetCounter(CounterText(++number, count));
     progress.Pump();
   }
-  const std::int32_t header =
-      db->WriteTableHeader(static_cast<std::int32_t>(start), static_cast<std::int32_t>(count),
-                           fields_, fields_.Count());
+  const std::int32_t header = db->WriteTableHeader(
+      static_cast<std::int32_t>(start), static_cast<std::int32_t>(count), fields_, fields_.Count());
   progress.SetLine(line, word + " data compiled");
   progress.SetCounter("");
   progress.Tables().Add(RxRecord{table_tag_, header});

@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/row_query.h"
 #include "core/helper.h"
 #include "core/layered_object.h"
 #include "core/member_chain.h"
@@ -75,8 +74,10 @@ std::string Pair(int kind, std::int32_t id) {
 
 // Page-scoped states (kind 15 or 17) of a page, not inside an array element.
 void ListPageStates(KindCode kind, std::int32_t page_id, LxList& result) {
-  ListStored(kind::EntityTableTag(kind), "Scope", kPageScope, "OwnerID", page_id,
-             "ArrayElementID", 0, result);
+  TxDb* db = Db();
+  const std::string tag(kind::EntityTableTag(kind));
+  if (db == nullptr || tag.empty()) return;
+  db->ListWhere3(tag, "Scope", kPageScope, "OwnerID", page_id, "ArrayElementID", 0, result);
 }
 
 // The scroll box that hosts a TeX object (its Target column); 0 when the

@@ -68,7 +68,7 @@ LxFieldRecord TxPageSequenceHelper::ItemFields() {
 }
 
 void TxPageSequenceHelper::ListForWindow(LxList& list, std::int32_t window_id) {
-  ListStored(TxPageSequence::kTable, "WindowID", window_id, "", 0, "", 0, list);
+  if (TxDb* db = Db()) db->ListWhere1(TxPageSequence::kTable, "WindowID", window_id, list);
 }
 
 Variant TxPageSequenceHelper::ReadColumn(std::int32_t id, const std::string& column) {

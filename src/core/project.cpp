@@ -3,7 +3,6 @@
 #include <ctime>
 #include <unordered_set>
 
-#include "core/row_query.h"
 #include "core/item.h"
 #include "core/page.h"
 #include "platform/os/file_system.h"
@@ -14,7 +13,6 @@
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource.h"
-#include "store/table_cache.h"
 #include "store/text.h"
 #include "store/utils.h"
 
@@ -88,7 +86,9 @@ std::string FileNamePart(const std::string& path) {
 }
 
 void ListStates(KindCode kind, std::int32_t scope, LxList& result) {
-  ListStored(kind::EntityTableTag(kind), "Scope", scope, "", 0, "", 0, result);
+  TxDb* db = Db();
+  const std::string tag(kind::EntityTableTag(kind));
+  if (db != nullptr && !tag.empty()) db->ListWhere1(tag, "Scope", scope, result);
 }
 
 // The column of a loaded state object by the name its loader gives it.
@@ -166,8 +166,6 @@ bool TxProject::Open(const std::string& location, bool packed) {
   values_[kProjectPath] = Variant(folder);
   TxIni& ini = Ini();
   ini.Packed = packed;
-  // An unpacked project's tables are read once for the whole open.
-  TxTableCache::Scope tables;
 
   history_ = true;
   if (packed) {
@@ -552,10 +550,12 @@ void TxProject::LoadGlobals() {
   AddFunctions(list);
   ListStates(kKindVariable, kProjectScope, list);
   AddVariables(list);
-  ListStored(kind::EntityTableTag(kKindColour), "", 0, "", 0, "", 0, list);
-  AddColours(list);
-  ListStored(kind::EntityTableTag(kKindSystemFont), "", 0, "", 0, "", 0, list);
-  AddSystemFonts(list);
+  if (TxDb* db = Db()) {
+    db->ListAll(kind::EntityTableTag(kKindColour), list);
+    AddColours(list);
+    db->ListAll(kind::EntityTableTag(kKindSystemFont), list);
+    AddSystemFonts(list);
+  }
 }
 
 void TxProject::AddObjects(KindCode kind, LxList& list, TxCustomList<RxRegistryRecord>& registry) {
@@ -593,9 +593,11 @@ void TxProject::AddVariables(LxList& list) {
 }
 
 void TxProject::LoadAssignments(std::int32_t target_type, std::int32_t target_id) {
+  TxDb* db = Db();
+  const std::string tag(kind::EntityTableTag(kKindAssignment));
+  if (db == nullptr || tag.empty()) return;
   LxList list;
-  ListStored(kind::EntityTableTag(kKindAssignment), "TargetType", target_type, "TargetID",
-             target_id, "", 0, list);
+  db->ListWhere2(tag, "TargetType", target_type, "TargetID", target_id, list);
   AddAssignments(list);
 }
 

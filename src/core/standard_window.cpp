@@ -13,7 +13,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/list_box.h"
-#include "store/table_cache.h"
 #include "store/resource.h"
 #include "store/utils.h"
 
@@ -118,8 +117,6 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
     return false;
   }
   TxProject* project = Project();
-  // An unpacked project's tables are read once for the whole build.
-  TxTableCache::Scope tables;
 
   // The page's pack first: without it nothing changes.
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/row_query.h"
 #include "core/page.h"
 #include "core/project.h"
 #include "platform/ui/application.h"
@@ -36,8 +35,10 @@ Variant ValueOr(const TxEntity& e, int index, const Variant& def) {
 
 // The rows of a state kind with the scope, the owner and no array element.
 void FillStatesByOwner(KindCode kind, std::int32_t scope, std::int32_t owner, LxList& result) {
-  ListStored(kind::EntityTableTag(kind), "Scope", scope, "OwnerID", owner, "ArrayElementID", 0,
-             result);
+  TxDb* db = Db();
+  const std::string tag(kind::EntityTableTag(kind));
+  if (db == nullptr || tag.empty()) return;
+  db->ListWhere3(tag, "Scope", scope, "OwnerID", owner, "ArrayElementID", 0, result);
 }
 
 }  // namespace

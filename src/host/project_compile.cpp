@@ -1,6 +1,5 @@
 #include "host/project_compile.h"
 
-#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -15,38 +14,10 @@
 #include "platform/os/file_system.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
-#include "store/table_cache.h"
 #include "store/utils.h"
 
 namespace kv {
 namespace {
-
-// The player's singletons for the length of one compile, freed in the
-// player's free order.
-class CompileSingletons {
- public:
-  CompileSingletons() {
-    SingletonContext context;
-    for (const SingletonSpec& spec : PlayerSingletons()) {
-      if (!spec.make) continue;
-      made_.emplace_back(spec.name, spec.make(context));
-    }
-  }
-  ~CompileSingletons() {
-    std::vector<std::string> names;
-    for (const auto& [name, object] : made_) names.push_back(name);
-    for (const std::string& name : SingletonFreeOrder(names)) {
-      auto it = std::find_if(made_.begin(), made_.end(),
-                             [&](const auto& e) { return e.first == name && e.second; });
-      if (it != made_.end()) it->second.reset();
-    }
-  }
-  CompileSingletons(const CompileSingletons&) = delete;
-  CompileSingletons& operator=(const CompileSingletons&) = delete;
-
- private:
-  std::vector<std::pair<std::string, std::unique_ptr<ShellSingleton>>> made_;
-};
 
 // The project row as the player reads it from the table store: its first
 // row, a column it does not hold at its default.
@@ -93,7 +64,10 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
     report.problem = "no such folder: " + folder;
     return report;
   }
-  CompileSingletons singletons;
+  // The player's singletons for the length of the compile, without a shell.
+  SingletonSet singletons;
+  SingletonContext context;
+  singletons.Create(PlayerSingletons(), context);
   TxDb* db = Db();
   if (db == nullptr) return report;
   db->SetPacked(false);
@@ -102,8 +76,6 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
     report.problem = "cannot open the folder's tables: " + folder;
     return report;
   }
-  // Each table file is read once for the whole compile.
-  TxTableCache::Scope tables;
 
   LxFieldRecord project_fields;
   TxProject::BuildFieldList(project_fields);
@@ -129,8 +101,8 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
   db->FinishPackedFile(progress.Tables(), project_row[version_column].AsInt());
   db->CloseSession();
   if (db->OutputFailed() || !db->SavePackedFile(out)) {
-    report.problem = db->OutputFailed() ? "a value does not fit the packed file"
-                                        : "cannot write " + out;
+    report.problem =
+        db->OutputFailed() ? "a value does not fit the packed file" : "cannot write " + out;
     return report;
   }
   report.outcome = CompileOutcome::kCompiled;

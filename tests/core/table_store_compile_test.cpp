@@ -12,7 +12,6 @@
 #include "core/visible_helper.h"
 #include "model_test_base.h"
 #include "store/compile_progress.h"
-#include "store/table_cache.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -63,16 +62,15 @@ class TableStoreCompile : public test::ModelTest {
 TEST_F(TableStoreCompile, RowsTakeInheritedColumnsFromTheirParentsElseTheDefault) {
   test::ProjectBuilder b;
   // Out of ID order in the file; 2 inherits from 1 and 4 from 2; 3 has no parent.
-  test::AddRows(b, "data10", loader.Fields(),
-                {NamedRow{{"ID", std::int32_t{3}}, {"Width", Variant()}},
-                 NamedRow{{"ID", std::int32_t{1}}, {"Width", std::int32_t{250}}},
-                 NamedRow{{"ID", std::int32_t{2}}, {"ParentID", std::int32_t{1}}, {"Width", Variant()}},
-                 NamedRow{{"ID", std::int32_t{4}},
-                          {"ParentID", std::int32_t{2}},
-                          {"Width", std::int32_t{120}}}});
+  test::AddRows(
+      b, "data10", loader.Fields(),
+      {NamedRow{{"ID", std::int32_t{3}}, {"Width", Variant()}},
+       NamedRow{{"ID", std::int32_t{1}}, {"Width", std::int32_t{250}}},
+       NamedRow{{"ID", std::int32_t{2}}, {"ParentID", std::int32_t{1}}, {"Width", Variant()}},
+       NamedRow{
+           {"ID", std::int32_t{4}}, {"ParentID", std::int32_t{2}}, {"Width", std::int32_t{120}}}});
   OpenFolder(b);
   {
-    TxTableCache::Scope tables;
     std::unique_ptr<TxEntity> derived = TxEntity::CreateByKind(nullptr, 1, 2);
     EXPECT_EQ(derived->GetInt(TxVisibleObjectHelper::kWidthField), 250);
     EXPECT_TRUE(derived->IsInherited(TxVisibleObjectHelper::kWidthField));
@@ -121,20 +119,6 @@ TEST_F(TableStoreCompile, SubTablesAreWrittenAsStoredInIdOrder) {
   LxList none;
   compiled->ListAll("data10b", none);
   EXPECT_EQ(none.Count(), 0);
-}
-
-TEST_F(TableStoreCompile, OpenTablesAreReadAgainOnceTheirFileChanges) {
-  test::ProjectBuilder first;
-  test::AddRows(first, "data10", loader.Fields(),
-                {NamedRow{{"ID", std::int32_t{1}}, {"Width", std::int32_t{250}}}});
-  OpenFolder(first);
-  TxTableCache::Scope tables;
-  EXPECT_EQ(Width(1), 250);
-  test::ProjectBuilder second;
-  test::AddRows(second, "data10", loader.Fields(),
-                {NamedRow{{"ID", std::int32_t{1}}, {"Width", std::int32_t{260}}}});
-  ASSERT_FALSE(second.WriteFolder(folder.Path()).empty());
-  EXPECT_EQ(Width(1), 260);
 }
 
 }  // namespace

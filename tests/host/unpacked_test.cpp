@@ -64,8 +64,8 @@ TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {
     out << "click Shc100\nwait 100\nsnapshot second\nclick Shc101\nwait 100\n";
   }
   auto walk = [&](const std::string& file) {
-    const test::CommandRun run = test::Kvplay({"--headless", "--trace", "--script", script,
-                                               "--snapshots", folder.Path(), file});
+    const test::CommandRun run = test::Kvplay(
+        {"--headless", "--trace", "--script", script, "--snapshots", folder.Path(), file});
     EXPECT_EQ(run.status, 0) << run.err;
     return run.TraceLines();
   };

@@ -1338,7 +1338,8 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   if (std::string failed = WriteFile(dir / kProjectFile, builder.Build()); !failed.empty())
     return failed;
-  if (unpacked && builder.WriteFolder(folder).empty()) return "cannot write the tables into " + folder;
+  if (unpacked && builder.WriteFolder(folder).empty())
+    return "cannot write the tables into " + folder;
 
   // Packs: 0 (the TeX fonts' strips and metrics), one per page; the images
   // page and the TeX page hold the pictures. The tile picture is a file

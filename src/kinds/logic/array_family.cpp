@@ -121,7 +121,7 @@ void TxArrayFamily::LoadArrays() {
     if (array.ItemType == kKindVariable || array.ItemType == kKindFunction) {
       // The value type of the state that fills the array's first element.
       LxList cells;
-      ListStored(kElementTable, "ArrayID", array.ID, "", 0, "", 0, cells);
+      if (TxDb* db = Db()) db->ListWhere1(kElementTable, "ArrayID", array.ID, cells);
       std::int32_t first = 0;
       for (const std::unique_ptr<RxRecord>& cell : cells)
         if (first == 0 || cell->ID < first) first = cell->ID;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/row_query.h"
 #include "core/project.h"
 #include "store/packed_file.h"
 
@@ -58,8 +57,9 @@ void TxAssignmentHelper::Compile(CompileProgress& progress) {
 }
 
 void TxAssignmentHelper::ListByTarget(LxList& list, const RxAssignTarget& target) {
-  ListStored(TxAssignment::kTable, "TargetType", target.TargetType, "TargetID", target.TargetID,
-             "", 0, list);
+  if (TxDb* db = Db())
+    db->ListWhere2(TxAssignment::kTable, "TargetType", target.TargetType, "TargetID",
+                   target.TargetID, list);
 }
 
 void TxAssignmentHelper::DeleteByTarget(const RxAssignTarget& target) {

@@ -25,7 +25,13 @@ std::string StateTable(KindCode kind, const char* operation) {
 
 void ListRows(const std::string& table, const char* c1, std::int32_t v1, const char* c2,
               std::int32_t v2, const char* c3, std::int32_t v3, LxList& list) {
-  ListStored(table, c1, v1, c2 != nullptr ? c2 : "", v2, c3 != nullptr ? c3 : "", v3, list);
+  TxDb* db = Db();
+  if (db == nullptr || table.empty()) return;
+  if (c2 == nullptr) {
+    db->ListWhere1(table, c1, v1, list);
+  } else {
+    db->ListWhere3(table, c1, v1, c2, v2, c3, v3, list);
+  }
 }
 
 }  // namespace

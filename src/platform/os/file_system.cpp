@@ -71,17 +71,6 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool
   return ok;
 }
 
-std::optional<FileVersion> VersionOfFile(std::string_view path) {
-  struct stat st {};
-  if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  FileVersion v;
-  v.device = static_cast<std::uint64_t>(st.st_dev);
-  v.inode = static_cast<std::uint64_t>(st.st_ino);
-  v.size = static_cast<std::uint64_t>(st.st_size);
-  v.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return v;
-}
-
 bool FolderExists(std::string_view folder) {
   std::error_code ec;
   return fs::is_directory(fs::path(NativePath(folder)), ec);

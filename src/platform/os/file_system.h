@@ -29,20 +29,6 @@ bool MakeFolders(std::string_view folder);
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size,
                  bool make_folder = false);
 
-// What tells one version of a file from another: a file replaced by
-// renaming a new one over it has another inode even when its size and
-// modification time (which the file system keeps only to a few
-// milliseconds) are the same.
-struct FileVersion {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const FileVersion&) const = default;
-};
-// The version of the regular file at the path; nullopt when there is none.
-std::optional<FileVersion> VersionOfFile(std::string_view path);
-
 // True when a folder exists at the path.
 bool FolderExists(std::string_view folder);
 
