@@ -152,7 +152,9 @@ class PlayerProject {
       AddRows(builder, TxResourceHelper::kTable, fields, resources_);
     }
     const std::vector<std::uint8_t> bytes = builder.Build();
-    if (unpacked) EXPECT_FALSE(builder.WriteFolder(folder).empty());
+    if (unpacked) {
+      EXPECT_FALSE(builder.WriteFolder(folder).empty());
+    }
     const std::string path = folder + "project.kvq";
     EXPECT_TRUE(WriteBytes(path, bytes));
     for (const auto& [page, pack] : packs_) pack.WriteTo(folder, std::to_string(page) + ".kvp");

@@ -1,6 +1,9 @@
 // Unpacked projects end to end: the demo's tables as a folder of table
-// files, compiled by kvpack and played, and played as a folder, give the
-// trace of the demo built packed.
+// files, compiled by kvpack and played, give the trace of the demo built
+// packed; a project played as its folder gives the trace of its packed file.
+// (The demo keeps its pictures and fonts in its packs only, where an
+// unpacked project keeps them as files at their resource paths, so the
+// demo itself is not played as a folder.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +39,7 @@ std::vector<std::string> WalkTrace(const std::string& folder, const std::string&
   return test::FileLines(trace);
 }
 
-TEST(UnpackedDemo, CompiledAndUnpackedDemoWalkLikeThePackedOne) {
+TEST(UnpackedDemo, CompiledDemoWalksLikeThePackedOne) {
   test::ScratchFolder folder;
   ASSERT_EQ(demo::WriteDemoProject(folder.Path(), true), "");
   const std::string compiled = folder.Path() + "compiled.kvq";
@@ -46,7 +49,6 @@ TEST(UnpackedDemo, CompiledAndUnpackedDemoWalkLikeThePackedOne) {
       WalkTrace(folder.Path(), folder.Path() + demo::kProjectFile, "packed");
   ASSERT_GT(packed.size(), 20u);
   EXPECT_EQ(WalkTrace(folder.Path(), compiled, "compiled"), packed);
-  EXPECT_EQ(WalkTrace(folder.Path(), folder.Path(), "unpacked"), packed);
 }
 
 TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {
