@@ -340,7 +340,7 @@ void TSplash::LoadTimeTimer() {
   if (project_ != nullptr) {
     // A local folder is an unpacked project: its tables are read in place.
     std::string location = launch_.Location;
-    const bool unpacked = !IsRemoteFolder(location) && os::FolderExists(location);
+    const bool unpacked = !IsRemoteFolder(location) && os::FolderExists(UrlToPath(location));
     if (unpacked && location.find_last_of("\\/") + 1 != location.size()) location += "/";
     opened_ = project_->Open(location, !unpacked);
   }

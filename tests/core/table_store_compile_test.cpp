@@ -12,6 +12,7 @@
 #include "core/visible_helper.h"
 #include "model_test_base.h"
 #include "store/compile_progress.h"
+#include "store/text.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -119,6 +120,26 @@ TEST_F(TableStoreCompile, SubTablesAreWrittenAsStoredInIdOrder) {
   LxList none;
   compiled->ListAll("data10b", none);
   EXPECT_EQ(none.Count(), 0);
+}
+
+TEST_F(TableStoreCompile, EnsureTableMakesAMissingTableAndUpgradesAnOldOne) {
+  test::ProjectBuilder b;
+  // An old table without Width, Height and the columns after them.
+  LxFieldRecord old_columns =
+      test::MakeColumns({loader.Fields().Get(0), loader.Fields().Get(1), loader.Fields().Get(2)});
+  test::AddRows(b, "data10", old_columns, {NamedRow{{"ID", std::int32_t{5}}, {"Name", "Kept"}}});
+  OpenFolder(b);
+  loader.EnsureTable();
+  std::unique_ptr<TxTable> table = db.OpenTable("data10");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->FieldNames().size(), static_cast<std::size_t>(loader.Fields().Count()));
+  table->First();
+  EXPECT_EQ(table->FieldByName("ID"), Variant(std::int32_t{5}));
+  EXPECT_EQ(TrimBlanks(table->FieldByName("Name").AsString()), "Kept");
+  EXPECT_EQ(table->FieldByName("Width"), Variant(std::int32_t{400}));
+
+  TxHelper::EnsureTableNamed("data10a", loader.Fields());
+  EXPECT_TRUE(db.TableExists("data10a"));
 }
 
 }  // namespace
