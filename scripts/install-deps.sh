@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libcurl4-openssl-dev libcpp-httplib-dev
+  pxlib-dev
   fonts-liberation fonts-urw-base35 fonts-lmodern
   xvfb xauth
 )

@@ -1,5 +1,6 @@
 #include "core/entity.h"
 
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -36,6 +37,45 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, LxItemData& values) 
 // Longest parent chain a table-store load follows; stored chains are a few
 // levels deep.
 constexpr std::size_t kMaxParentChain = 256;
+
+// The rows of one table of the table store, one open of each row (the
+// store keeps the table itself in memory while its file is unchanged).
+class StoredRows {
+ public:
+  StoredRows(TxDb& db, const std::string& table) : db_(db), table_(table) {}
+  // The table with its cursor on the row; null when there is no such row.
+  // Valid until the next call.
+  const TxTable* Row(std::int32_t id) {
+    db_.CloseTable(open_);
+    open_ = db_.OpenRecord(table_, id);
+    if (open_ == nullptr) return nullptr;
+    open_->First();
+    return open_->Eof() ? nullptr : open_.get();
+  }
+
+ private:
+  TxDb& db_;
+  const std::string& table_;
+  std::unique_ptr<TxTable> open_;
+};
+
+// A reader of the fields of rows that finds each row once for all its columns.
+StoredFieldReader RowFieldReader(StoredRows& rows) {
+  struct Current {
+    std::int32_t id = 0;
+    const TxTable* row = nullptr;
+    bool found = false;
+  };
+  auto current = std::make_shared<Current>();
+  return [&rows, current](std::int32_t id, const std::string& column) {
+    if (!current->found || current->id != id) {
+      current->id = id;
+      current->row = rows.Row(id);
+      current->found = true;
+    }
+    return current->row != nullptr ? current->row->FieldByName(column) : Variant();
+  };
+}
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
   for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
@@ -101,13 +141,8 @@ void TxEntity::Delete() {}
 void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   if (!StoreIsPacked()) {
     // The table store holds derived rows with empty inheritable columns.
-    TxDb* db = Db();
-    LoadThroughParents(
-        fields, parent_index, id_,
-        [&](std::int32_t row, const std::string& column) {
-          return db->ReadField(table_tag_, row, column);
-        },
-        table_tag_, values_);
+    StoredRows rows(*Db(), table_tag_);
+    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows), table_tag_, values_);
     ApplyDefaults(fields, values_);
     return;
   }
@@ -184,6 +219,18 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   if (db == nullptr) return;
   LxList ids;
   db->ListWhere1(table, "OwnerID", owner_id, ids);
+  if (!db->Packed()) {
+    // The table store's child rows are read as stored: an empty field stays Null.
+    StoredRows stored(*db, table);
+    for (const std::unique_ptr<RxRecord>& listed : ids) {
+      auto row = std::make_unique<RxListRecord>();
+      const TxTable* t = stored.Row(listed->ID);
+      for (const auto& f : fields)
+        AddRowValue(row->Values, t ? t->FieldByName(f->Name) : Variant());
+      rows.Add(std::move(row));
+    }
+    return;
+  }
   for (const std::unique_ptr<RxRecord>& listed : ids) {
     auto row = std::make_unique<RxListRecord>();
     db->SelectTable(table);

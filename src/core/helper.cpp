@@ -1,8 +1,11 @@
 #include "core/helper.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/entity.h"
+#include "store/packed_file.h"
 
 namespace kv {
 
@@ -43,7 +46,33 @@ void TxHelper::AddFields() {
 
 // Tables are made, upgraded and compiled from the table store, which a
 // packed project never opens.
-void TxHelper::EnsureTable() {}
+void TxHelper::EnsureTable() {
+  if (kind_ == 0 || table_tag_.empty()) return;
+  EnsureTableNamed(table_tag_, fields_);
+}
+
+void TxHelper::EnsureTableNamed(const std::string& table, const LxFieldRecord& fields) {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed()) return;
+  if (!db->TableExists(table)) {
+    CreateTableNamed(table, fields);
+    return;
+  }
+  // The upgrade marks the columns the table has; the loader's own list
+  // stays as it was declared.
+  LxFieldRecord upgraded;
+  for (const auto& f : fields) upgraded.Add(std::make_unique<RxFieldRecord>(*f));
+  db->UpgradeTable(table, upgraded);
+}
+
+bool TxHelper::CreateTableNamed(const std::string& table, const LxFieldRecord& fields) {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed()) return false;
+  std::unique_ptr<TxTableDef> def = db->NewTable(table);
+  if (!def) return false;
+  for (const auto& f : fields) db->AddFieldDef(*def, f->Name, f->FieldType, f->Size, f->Required);
+  return db->CreateTable(def);
+}
 void TxHelper::ListTables(NameList&, LxList&) {}
 
 void TxHelper::AddTableEntry(NameList& control, LxList& pairs, const std::string& title,
@@ -53,7 +82,48 @@ void TxHelper::AddTableEntry(NameList& control, LxList& pairs, const std::string
   pairs.Insert(at, RxRecord{tag, 0});
 }
 void TxHelper::Compile(CompileProgress&) {}
-std::int32_t TxHelper::CompileTableData(CompileProgress&, const std::string&) { return 0; }
+
+std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::string& word) {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed() || table_tag_.empty()) return 0;
+  const int line = progress.AddLine("Compiling " + word + " data");
+  LxList rows;
+  TxEntity::FillAll(kind_, rows, nullptr);
+  // The packed reader finds records by a binary search on their IDs.
+  std::vector<std::int32_t> ids;
+  ids.reserve(static_cast<std::size_t>(rows.Count()));
+  for (const auto& r : rows) ids.push_back(r->ID);
+  std::stable_sort(ids.begin(), ids.end());
+  const auto count = static_cast<std::int64_t>(ids.size());
+  db->ReserveRecords(TxDb::RecordWidth(fields_) * count);
+  const std::int64_t start = db->StreamPosition();
+  std::int64_t number = 0;
+  for (const std::int32_t id : ids) {
+    // Loaded through its data class: inherited columns resolved, defaults
+    // and the class's own migrations applied.
+    std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(nullptr, kind_, id);
+    if (object != nullptr) {
+      TxEntity::CompileValues(*db, *object, fields_);
+    } else {
+      db->WriteRecord({}, fields_);
+    }
+    progress.SetCounter(CounterText(++number, count));
+    progress.Pump();
+  }
+  const std::int32_t header = db->WriteTableHeader(
+      static_cast<std::int32_t>(start), static_cast<std::int32_t>(count), fields_, fields_.Count());
+  progress.SetLine(line, word + " data compiled");
+  progress.SetCounter("");
+  progress.Tables().Add(RxRecord{table_tag_, header});
+  return header;
+}
+
+std::int32_t TxHelper::CompileSubTable(CompileProgress& progress, const std::string& table,
+                                       const LxFieldRecord& fields) {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed()) return 0;
+  return db->CompileTable(progress, table, progress.Tables(), fields);
+}
 
 std::unique_ptr<TxEntity> TxHelper::CreateObject(TxEntityOwner* owner, const std::string& name,
                                                  std::int32_t parent_id, std::int32_t page_id) {

@@ -16,6 +16,7 @@
 #include "core/action_ref.h"
 #include "core/field_def.h"
 #include "core/kind_registry.h"
+#include "store/compile_progress.h"
 
 namespace kv {
 
@@ -36,15 +37,6 @@ struct RxActionContext {
   LxMultimediaStatus* list = nullptr;
   std::int32_t time = 0;
   std::int32_t page_id = 0;
-};
-
-// The progress display of a compile: a list of lines and a counter label.
-class CompileProgress {
- public:
-  virtual ~CompileProgress() = default;
-  virtual int AddLine(const std::string& text) = 0;
-  virtual void SetLine(int index, const std::string& text) = 0;
-  virtual void SetCounter(const std::string& text) = 0;
 };
 
 // What a loader answers when the dispatcher hands it an action code.
@@ -109,6 +101,17 @@ class TxHelper {
   // ("Compiling <word> data") and a counter; answers the table header's
   // offset. Nothing (0) while packed.
   std::int32_t CompileTableData(CompileProgress& progress, const std::string& word);
+  // Table store only: writes a sub-table as it is stored (TxDb::CompileTable)
+  // into the compile's table list.
+  static std::int32_t CompileSubTable(CompileProgress& progress, const std::string& table,
+                                      const LxFieldRecord& fields);
+
+  // Table store only: upgrades the named table to the columns when its file
+  // exists in the project's folder, otherwise creates it with one field per
+  // column, in order. EnsureTable does this for the kind's own table.
+  static void EnsureTableNamed(const std::string& table, const LxFieldRecord& fields);
+  static bool CreateTableNamed(const std::string& table, const LxFieldRecord& fields);
+  bool CreateTable() { return CreateTableNamed(table_tag_, fields_); }
 
   // Adds one catalogue entry (display name, table tag) the way ListTables
   // does: the name into the control, the tag at the index it answers.

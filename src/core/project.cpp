@@ -165,7 +165,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
   std::string saved_state = folder;
   values_[kProjectPath] = Variant(folder);
   TxIni& ini = Ini();
-  if (packed) ini.Packed = true;
+  ini.Packed = packed;
 
   history_ = true;
   if (packed) {
@@ -198,7 +198,17 @@ bool TxProject::Open(const std::string& location, bool packed) {
       return false;
     }
   }
-  // The table store for unpacked projects is not part of the player.
+  if (!packed) {
+    // An unpacked project: the folder of its tables.
+    TxDb* db = Db();
+    if (db != nullptr) db->SetPacked(false);
+    if (db == nullptr || !os::FolderExists(os::NativePath(folder)) || !db->OpenSession(folder)) {
+      ShowErrorBox("File error", "Unable to load file\n\r" + location);
+      CloseProject();
+      Release();
+      return false;
+    }
+  }
 
   BuildFieldList(fields_);
   open_folder_ = folder;
@@ -224,14 +234,22 @@ bool TxProject::Open(const std::string& location, bool packed) {
 void TxProject::ReadProjectRow() {
   TxDb* db = Db();
   bool have_row = false;
-  if (db != nullptr) {
+  std::unique_ptr<TxTable> table;  // the table store: its first row
+  if (db != nullptr && db->Packed()) {
     db->SelectTable(kTable);
     have_row = !db->SelectRecord(1);
+  } else if (db != nullptr) {
+    table = db->OpenTable(kTable);
+    if (table != nullptr) table->First();
+    have_row = table != nullptr && !table->Eof();
   }
   for (int c = 1; c <= kColumnCount; ++c) {
-    Variant v = have_row ? db->ReadPackedField(kColumns[c - 1].name) : Variant();
+    const char* column = kColumns[c - 1].name;
+    Variant v;
+    if (have_row) v = table != nullptr ? table->FieldByName(column) : db->ReadPackedField(column);
     values_[c] = v.IsNull() ? DefaultOf(c) : std::move(v);
   }
+  if (table != nullptr) db->CloseTable(table);
   values_[kProjectID] = Variant("x");
 
   resources_ = std::make_unique<TxResource>(MakeResourceContext());
@@ -261,9 +279,12 @@ void TxProject::OpenStartWindow() {
   // The start window ID is read afresh; a project without row 1 names none.
   TxDb* db = Db();
   std::int32_t start = 0;
-  if (db != nullptr) {
+  if (db != nullptr && db->Packed()) {
     const Variant v = db->ReadField(kTable, 1, "StartWindowID");
     start = v.IsNull() ? 0 : v.AsInt();
+  } else if (db != nullptr) {
+    // The table store's project row is its first row, read at the open.
+    start = values_[kStartWindowID].AsInt();
   }
   values_[kStartWindowID] = Variant(start);
   std::unique_ptr<TxWindow> window = TxWindow::Load(start);
@@ -300,7 +321,12 @@ void TxProject::CloseProject() {
 }
 
 void TxProject::Release() {
-  if (TxDb* db = Db()) db->ClosePacked();
+  if (TxDb* db = Db()) {
+    if (db->Packed())
+      db->ClosePacked();
+    else
+      db->CloseSession();
+  }
   fields_.ClearAll();
   current_window_ = nullptr;
   if (fonts_ != nullptr) fonts_->Free();

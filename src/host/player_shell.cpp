@@ -51,6 +51,7 @@
 #include "kinds/visual/text_box.h"
 #include "platform/media/headless_player.h"
 #include "platform/media/sdl_player.h"
+#include "platform/os/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -221,6 +222,28 @@ std::vector<std::string> SingletonFreeOrder(const std::vector<std::string>& crea
   return order;
 }
 
+void SingletonSet::Create(const std::vector<SingletonSpec>& specs, SingletonContext& context,
+                          const Observer& observer) {
+  for (const SingletonSpec& spec : specs) {
+    if (!spec.make) continue;
+    made_.push_back({spec.name, spec.make(context)});
+    if (observer) observer(spec.name, true);
+  }
+}
+
+void SingletonSet::Free(const Observer& observer) {
+  std::vector<std::string> names;
+  for (const Entry& e : made_) names.push_back(e.name);
+  for (const std::string& name : SingletonFreeOrder(names)) {
+    auto it = std::find_if(made_.begin(), made_.end(),
+                           [&](const Entry& e) { return e.name == name && e.object; });
+    if (it == made_.end()) continue;
+    it->object.reset();
+    if (observer) observer(name, false);
+  }
+  made_.clear();
+}
+
 // Boxes of the utilities object shown through the user interface, and said
 // on standard error beside it.
 class TSplash::Boxes : public BoxPresenter {
@@ -291,11 +314,7 @@ void TSplash::CreateSingletons() {
   InstallClickDragActions();
   TxEvent::SetSetupForm(&ShowSetupDialog);
   SingletonContext context{this, form_factory_, nullptr, nullptr};
-  for (const SingletonSpec& spec : specs_) {
-    if (!spec.make) continue;
-    singletons_.push_back({spec.name, spec.make(context)});
-    if (observer_) observer_(spec.name, true);
-  }
+  singletons_.Create(specs_, context, observer_);
   project_ = context.project;
   created_ = true;
   if (TUtils* utils = Utils()) {
@@ -320,7 +339,13 @@ void TSplash::LoadTimeTimer() {
     CloseShell();
     return;
   }
-  if (project_ != nullptr) opened_ = project_->Open(launch_.Location, true);
+  if (project_ != nullptr) {
+    // A local folder is an unpacked project: its tables are read in place.
+    std::string location = launch_.Location;
+    const bool unpacked = !IsRemoteFolder(location) && os::FolderExists(UrlToPath(location));
+    if (unpacked && location.find_last_of("\\/") + 1 != location.size()) location += "/";
+    opened_ = project_->Open(location, !unpacked);
+  }
   // A stop that came while the project was opening (its first page pumps
   // the loop) closes it now that it is open.
   if (interrupted_) CloseOpenProject();
@@ -398,16 +423,7 @@ void TSplash::CloseShell() {
 void TSplash::FormClose() {
   if (!created_) return;
   created_ = false;
-  std::vector<std::string> names;
-  for (const Entry& e : singletons_) names.push_back(e.name);
-  for (const std::string& name : SingletonFreeOrder(names)) {
-    auto it = std::find_if(singletons_.begin(), singletons_.end(),
-                           [&](const Entry& e) { return e.name == name && e.object; });
-    if (it == singletons_.end()) continue;
-    it->object.reset();
-    if (observer_) observer_(name, false);
-  }
-  singletons_.clear();
+  singletons_.Free(observer_);
   project_ = nullptr;
   boxes_.reset();
   TxEvent::SetSetupForm(nullptr);

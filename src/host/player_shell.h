@@ -63,6 +63,29 @@ std::vector<SingletonSpec> PlayerSingletons();
 // moved to just before the generic loader, then the answer checker last.
 std::vector<std::string> SingletonFreeOrder(const std::vector<std::string>& creation_order);
 
+// The singletons of one run: made from their specs in creation order (each
+// said to the observer), freed in SingletonFreeOrder (the same) by Free or
+// the destructor.
+class SingletonSet {
+ public:
+  using Observer = std::function<void(const std::string& name, bool created)>;
+  SingletonSet() = default;
+  ~SingletonSet() { Free(); }
+  SingletonSet(const SingletonSet&) = delete;
+  SingletonSet& operator=(const SingletonSet&) = delete;
+
+  void Create(const std::vector<SingletonSpec>& specs, SingletonContext& context,
+              const Observer& observer = {});
+  void Free(const Observer& observer = {});
+
+ private:
+  struct Entry {
+    std::string name;
+    std::unique_ptr<ShellSingleton> object;
+  };
+  std::vector<Entry> made_;
+};
+
 class TSplash : public PlayerShell, public TxProjectShell {
  public:
   static constexpr int kLoadTimeInterval = 2000;
@@ -127,11 +150,6 @@ class TSplash : public PlayerShell, public TxProjectShell {
 
  private:
   class Boxes;
-  struct Entry {
-    std::string name;
-    std::unique_ptr<ShellSingleton> object;
-  };
-
   void CreateSingletons();
   bool IsProjectWindow(const ui::Form& form) const;
   void CloseOpenProject();
@@ -140,7 +158,7 @@ class TSplash : public PlayerShell, public TxProjectShell {
   ShellLaunch launch_;
   ShellReturnRecord& return_record_;
   std::vector<SingletonSpec> specs_;
-  std::vector<Entry> singletons_;
+  SingletonSet singletons_;
   SingletonObserver observer_;
   PageObserver page_observer_;
   Diagnostics* diagnostics_ = nullptr;

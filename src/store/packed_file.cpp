@@ -425,8 +425,7 @@ bool TxDb::DescribeSelectedTable(PackedTableInfo& info) {
 }
 
 // ---- Mode-neutral operations ----
-// The table store of unpacked projects is not built yet: while not packed
-// every listing is empty and every read is Null, as for a missing table.
+// While not packed they go to the table store side (table_store.cpp).
 
 void TxDb::ListAll(std::string_view table, LxList& result, NameList* names) {
   ListWhere3(table, "", 0, "", 0, "", 0, result, names);
@@ -446,12 +445,17 @@ void TxDb::ListWhere2(std::string_view table, std::string_view column1, std::int
 void TxDb::ListWhere3(std::string_view table, std::string_view column1, std::int32_t value1,
                       std::string_view column2, std::int32_t value2, std::string_view column3,
                       std::int32_t value3, LxList& result, NameList* names) {
-  if (!packed_) return;
+  if (!packed_) {
+    const std::string_view columns[3] = {column1, column2, column3};
+    const std::int32_t values[3] = {value1, value2, value3};
+    ListTableStore(table, columns, values, result, names);
+    return;
+  }
   ScanPacked(table, column1, value1, column2, value2, column3, value3, result, names);
 }
 
 Variant TxDb::ReadField(std::string_view table, std::int32_t id, std::string_view column) {
-  if (!packed_) return Variant();
+  if (!packed_) return ReadTableField(table, id, column);
   SelectTable(table);
   if (SelectRecord(id)) return Variant();
   return ReadPackedField(column);
@@ -461,7 +465,9 @@ Variant TxDb::FindIDWhere2(std::string_view table, std::string_view column1, std
                            std::string_view column2, std::int32_t value2) {
   LxList found;
   ListWhere2(table, column1, value1, column2, value2, found, nullptr);
-  return Variant(found.Empty() ? 0 : found.Get(0).ID);
+  // The table store answers Null when no row matches, the packed file 0.
+  if (found.Empty()) return packed_ ? Variant(0) : Variant();
+  return Variant(found.Get(0).ID);
 }
 
 }  // namespace kv

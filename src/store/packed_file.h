@@ -15,20 +15,25 @@
 //
 // Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
 // ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
-// player always sets it, from the settings object's packed flag); the table
-// store side for unpacked projects is not built yet and answers as a missing
-// table does (empty listings, Null).
+// player always sets it, from the settings object's packed flag), and the
+// table store of an unpacked project (table_store.h, built in
+// table_store.cpp) otherwise. Without an open session the table store
+// answers as a missing table does (empty listings, Null).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "store/compile_progress.h"
 #include "store/field_record.h"
 #include "store/record_list.h"
 #include "store/stream.h"
+#include "store/table_store.h"
 #include "store/variant.h"
 
 namespace kv {
@@ -140,6 +145,99 @@ class TxDb {
   Variant FindIDWhere2(std::string_view table, std::string_view column1, std::int32_t value1,
                        std::string_view column2, std::int32_t value2);
 
+  // ---- Table store side (table_store.cpp) ----
+  // Errors of the tables (a missing table or column, an unreadable file, a
+  // failed write) are error-list lines; the operation then gives its
+  // neutral answer: no table, Null, 0, false or an empty listing. The
+  // listings and reads (ListAll ... FindIDWhere2, ListNonEmpty) say nothing
+  // for a missing table or column, like the packed side.
+
+  // The project's folder (stored form); a trailing separator is optional.
+  // False, with an error line, when the folder does not exist.
+  bool OpenSession(const std::string& folder);
+  void CloseSession();
+  bool SessionOpen() const { return session_open_; }
+  const std::string& SessionFolder() const { return folder_; }
+  // The file of a tag in the folder; empty (with an error line) for a tag
+  // that is not one file name of letters, digits and "_".
+  std::string TablePath(std::string_view tag);
+  // True when the tag's table file exists (a table left in its backup by an
+  // interrupted rebuild is put back first).
+  bool TableExists(std::string_view tag);
+
+  // Opening tables: all rows; the row of the ID; rows whose integer columns
+  // equal the values (Null fields equal nothing). Null for a missing table
+  // or a filter column the table lacks or that is not an integer column.
+  std::unique_ptr<TxTable> OpenTable(std::string_view tag);
+  std::unique_ptr<TxTable> OpenRecord(std::string_view tag, std::int32_t id);
+  std::unique_ptr<TxTable> OpenFiltered1(std::string_view tag, std::string_view column,
+                                         std::int32_t value);
+  std::unique_ptr<TxTable> OpenFiltered2(std::string_view tag, std::string_view column1,
+                                         std::int32_t value1, std::string_view column2,
+                                         std::int32_t value2);
+  std::unique_ptr<TxTable> OpenFiltered3(std::string_view tag, std::string_view column1,
+                                         std::int32_t value1, std::string_view column2,
+                                         std::int32_t value2, std::string_view column3,
+                                         std::int32_t value3);
+  // Closes and frees the table (a row in edit mode is dropped unposted).
+  void CloseTable(std::unique_ptr<TxTable>& table) { table.reset(); }
+
+  // The column of the table's current row (see TxTable::FieldByName).
+  Variant GetField(const TxTable& table, std::string_view column);
+  // From the current row to the end: {Name: the Name column as text, ID},
+  // inserted at the index the name list answers, or appended without one.
+  void CollectNameID(TxTable& table, LxList& result, NameList* names);
+  // {Name: the column's text, ID} of every row whose column is neither Null
+  // nor empty (table store only).
+  void ListNonEmpty(std::string_view tag, LxList& result, std::string_view column);
+
+  // Writing. AppendRecord posts a new row (Name "New item" where the table
+  // has a Name column) and hands it back in edit mode; EditRecord hands the
+  // row of the ID in edit mode (null when there is none). SetField sets a
+  // column of the row in edit mode (a Null memo is stored as the one NUL
+  // character); PostRecord writes the row, closes the table and answers
+  // the row's ID (0 when the post failed).
+  std::unique_ptr<TxTable> AppendRecord(std::string_view tag);
+  std::unique_ptr<TxTable> EditRecord(std::string_view tag, std::int32_t id);
+  void SetField(TxTable& table, std::string_view column, const Variant& value);
+  std::int32_t PostRecord(std::unique_ptr<TxTable>& table);
+  // Removes the row of the ID when it exists.
+  void DeleteRecord(std::string_view tag, std::int32_t id);
+  // Removes every row whose integer column equals the value (both columns
+  // for SqlDelete2). Plain comparisons: no statement is built.
+  void SqlDelete(std::string_view tag, std::string_view column, std::int32_t value);
+  void SqlDelete2(std::string_view tag, std::string_view column1, std::int32_t value1,
+                  std::string_view column2, std::int32_t value2);
+  // Renames the table's files to those of the new name; false when the new
+  // name's table exists or a rename fails.
+  bool RenameTable(std::string_view old_tag, std::string_view new_name);
+
+  // Creating and upgrading.
+  std::unique_ptr<TxTableDef> NewTable(std::string_view tag);
+  void AddFieldDef(TxTableDef& table, std::string_view name, std::uint8_t field_type,
+                   std::int32_t size, bool required);
+  // Creates the table's file (empty) and frees the definition; false when
+  // the file exists, a definition is invalid or the write fails.
+  bool CreateTable(std::unique_ptr<TxTableDef>& table);
+  bool CreateTableFromList(std::string_view tag, const LxFieldRecord& definitions);
+  // Sets the present flag of every definition the table has a column for
+  // (any letter case) and rebuilds the table when one is missing.
+  void UpgradeTable(std::string_view tag, LxFieldRecord& definitions);
+  // Rebuilds the table to the definitions through "Temp", keeping its IDs
+  // and the values of present columns (defaults elsewhere). No step can
+  // lose the rows: the old table is kept as its backup until "Temp" has
+  // taken its name. False, with an error line, when a step fails.
+  bool RebuildTable(std::string_view tag, const LxFieldRecord& definitions);
+  // Appends a row with that ID and hands it back in edit mode; null, with
+  // an error line, when the table's counter has already passed the ID or
+  // the ID is not above 0.
+  std::unique_ptr<TxTable> AppendWithID(std::string_view tag, std::int32_t id);
+  // Tests: a step for which the hook answers true fails as if the program
+  // had stopped there (nothing after it runs).
+  void SetRebuildFault(std::function<bool(RebuildStep)> fault) {
+    rebuild_fault_ = std::move(fault);
+  }
+
   // ---- Writer pieces (packed_writer.cpp) ----
   // What the format cannot hold (a small integer outside -32767 .. 32767, a
   // memo longer than 32767 characters, a record longer than 32767 bytes, a
@@ -148,6 +246,8 @@ class TxDb {
   // failed so that TakeOutput gives nothing and SavePackedFile writes no
   // file. Texts longer than their string field are cut to it.
   static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size);
+  // The sum of the widths of the definitions: the record size of a table.
+  static std::int64_t RecordWidth(const LxFieldRecord& definitions);
   void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
   // Writes the row's values in definition order; a missing or Null value
   // takes the empty value of its type.
@@ -168,6 +268,13 @@ class TxDb {
   std::int32_t WriteTable(const std::string& tag, const LxFieldRecord& definitions,
                           const std::vector<std::vector<Variant>>& rows, LxList& tables);
   void FinishPackedFile(const LxList& tables, std::int32_t content_version);
+  // Compiles one table of the table store as it is stored (a sub-table:
+  // no inheritance, no defaults) into the output, rows in ascending ID,
+  // with the progress lines "Compiling auxiliary data" and "Auxiliary data
+  // compiled" and a row counter; appends {tag, header offset} to tables
+  // and answers the offset. A missing table compiles as an empty one.
+  std::int32_t CompileTable(CompileProgress& progress, const std::string& tag, LxList& tables,
+                            const LxFieldRecord& definitions);
   bool OutputFailed() const { return output_failed_; }
   const MemoryStream& Output() const { return output_; }
   // Hands the output over (empty when a value was refused).
@@ -198,6 +305,25 @@ class TxDb {
   // The name of the selected table, for error lines.
   std::string SelectedTableName();
   void Refuse(const std::string& text);
+
+  // Table store helpers (table_store.cpp).
+  void ListTableStore(std::string_view tag, const std::string_view (&columns)[3],
+                      const std::int32_t (&values)[3], LxList& result, NameList* names);
+  Variant ReadTableField(std::string_view tag, std::int32_t id, std::string_view column);
+  // The table as read, from the cache when its file is unchanged; null
+  // (with an error line when report is set, always for a damaged file).
+  const TableCache::Entry* LoadTable(std::string_view tag, bool report);
+  // Writes the table in place of its file and keeps it as the cached one.
+  bool SaveTable(std::string_view tag, std::shared_ptr<db::Table> table);
+  std::unique_ptr<TxTable> OpenFilter(std::string_view tag, const std::string_view (&columns)[3],
+                                      const std::int32_t (&values)[3], bool strict, bool report);
+  std::unique_ptr<TxTable> AppendAt(std::string_view tag, std::int32_t wanted_id);
+  void DeleteWhere(std::string_view tag, const std::string_view (&columns)[3],
+                   const std::int32_t (&values)[3]);
+  bool FailsAt(RebuildStep step) const { return rebuild_fault_ && rebuild_fault_(step); }
+  // A table left only in its backup by an interrupted rebuild takes its
+  // name back; a backup beside its table (stale) goes.
+  void RecoverTable(std::string_view tag);
 
   // Writer state.
   std::int32_t memo_cursor_ = 0;
@@ -237,6 +363,12 @@ class TxDb {
   std::int64_t list_count_ = 0;
   bool packed_ = true;
   TxDb* previous_ = nullptr;
+
+  // Table store state.
+  bool session_open_ = false;
+  std::string folder_;  // with a trailing "\"
+  std::function<bool(RebuildStep)> rebuild_fault_;
+  TableCache table_cache_;
 };
 
 // The current table store object, or null when none exists.

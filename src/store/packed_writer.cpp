@@ -2,7 +2,9 @@
 // memo texts its records point to, then its table header and field names;
 // BeginPackedFile and FinishPackedFile put the file header and the table
 // list around the tables.
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "store/packed_file.h"
 #include "store/utils.h"
@@ -38,6 +40,12 @@ std::int32_t TxDb::FieldWidth(std::uint8_t field_type, std::int32_t size) {
     default:
       return 0;
   }
+}
+
+std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
+  std::int64_t width = 0;
+  for (const auto& d : definitions) width += FieldWidth(d->FieldType, d->Size);
+  return width;
 }
 
 void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
@@ -157,8 +165,7 @@ void TxDb::BeginPackedFile() {
 
 std::int32_t TxDb::WriteTable(const std::string& tag, const LxFieldRecord& definitions,
                               const std::vector<std::vector<Variant>>& rows, LxList& tables) {
-  std::int64_t record_size = 0;
-  for (const auto& d : definitions) record_size += FieldWidth(d->FieldType, d->Size);
+  const std::int64_t record_size = RecordWidth(definitions);
   const auto count = static_cast<std::int64_t>(rows.size());
   if (count > kMaxOffset) Refuse("Packed file writer: too many rows in table " + tag);
   ReserveRecords(record_size * count);
@@ -210,6 +217,46 @@ std::vector<std::uint8_t> TxDb::TakeOutput() {
 bool TxDb::SavePackedFile(const std::string& path) {
   if (output_failed_) return false;
   return output_.SaveToFile(path);
+}
+
+}  // namespace kv
+
+namespace kv {
+
+std::int32_t TxDb::CompileTable(CompileProgress& progress, const std::string& tag, LxList& tables,
+                                const LxFieldRecord& definitions) {
+  const int line = progress.AddLine("Compiling auxiliary data");
+  // The rows as stored, in definition order; the packed reader finds
+  // records by a binary search, so they go in ascending ID whatever the
+  // table file's order.
+  std::vector<std::pair<std::int32_t, std::vector<Variant>>> rows;
+  if (std::unique_ptr<TxTable> table = OpenTable(tag)) {
+    for (table->First(); !table->Eof(); table->Next()) {
+      std::vector<Variant> row;
+      row.reserve(static_cast<std::size_t>(definitions.Count()));
+      for (const auto& d : definitions) row.push_back(table->FieldByName(d->Name));
+      rows.emplace_back(table->FieldByName("ID").AsInt(), std::move(row));
+    }
+    CloseTable(table);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto count = static_cast<std::int64_t>(rows.size());
+  ReserveRecords(RecordWidth(definitions) * count);
+  const std::int64_t records_offset = output_.Position();
+  std::int64_t number = 0;
+  for (const auto& row : rows) {
+    WriteRecord(row.second, definitions);
+    progress.SetCounter(CounterText(++number, count));
+    progress.Pump();
+  }
+  const std::int32_t header =
+      WriteTableHeader(static_cast<std::int32_t>(records_offset), static_cast<std::int32_t>(count),
+                       definitions, definitions.Count());
+  progress.SetLine(line, "Auxiliary data compiled");
+  progress.SetCounter("");
+  tables.Add(RxRecord{tag, header});
+  return header;
 }
 
 }  // namespace kv

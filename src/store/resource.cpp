@@ -51,6 +51,28 @@ Variant TxResourceHelper::ReadField(std::int32_t id, std::string_view column) {
   return db == nullptr ? Variant() : db->ReadField(kTable, id, column);
 }
 
+void TxResourceHelper::CheckTable() {
+  TxDb* db = Db();
+  if (db == nullptr) return;
+  if (db->TableExists(kTable))
+    db->UpgradeTable(kTable, fields_);
+  else
+    CreateTable();
+}
+
+bool TxResourceHelper::CreateTable() {
+  TxDb* db = Db();
+  if (db == nullptr) return false;
+  std::unique_ptr<TxTableDef> table = db->NewTable(kTable);
+  if (!table) return false;
+  db->AddFieldDef(*table, "ID", kFieldAutoInc, 0, true);
+  db->AddFieldDef(*table, "Name", kFieldString, 50, true);
+  db->AddFieldDef(*table, "FileType", kFieldSmallInt, 0, false);
+  db->AddFieldDef(*table, "Path", kFieldString, 255, false);
+  db->AddFieldDef(*table, "InUse", kFieldBoolean, 0, false);
+  return db->CreateTable(table);
+}
+
 // ---- TxResource: paths ----
 
 TxResource::TxResource(ResourceContext context) : context_(std::move(context)) {}

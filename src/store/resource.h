@@ -46,6 +46,12 @@ class TxResourceHelper {
   static std::string ExtensionOf(std::int32_t file_type);
   // The column of row ID (Null when the row or column is missing).
   static Variant ReadField(std::int32_t id, std::string_view column);
+  // Table store: upgrades "data09" to the column definitions when its file
+  // exists in the session's folder (the project's folder), else creates it.
+  void CheckTable();
+  // Creates "data09": ID (auto-increment, required), Name (string 50,
+  // required), FileType (small integer), Path (string 255), InUse (Boolean).
+  bool CreateTable();
 
  private:
   LxFieldRecord fields_;

@@ -552,7 +552,15 @@ void TxTexHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "TeX Images", TxTex::kImageTable);
 }
 
-void TxTexHelper::Compile(CompileProgress& progress) { CompileTableData(progress, "TeX"); }
+void TxTexHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxTex::kImageTable, ImageFields());
+}
+
+void TxTexHelper::Compile(CompileProgress& progress) {
+  CompileTableData(progress, "TeX");
+  CompileSubTable(progress, TxTex::kImageTable, ImageFields());
+}
 
 ActionOutcome TxTexHelper::RunAction(const RxActionRef& action) {
   const auto code = static_cast<ActionCode>(action.Action & 0xFF);

@@ -178,6 +178,8 @@ class TxTexHelper : public TxLayeredObjectHelper {
 
   const LxFieldRecord& ImageFields() const { return image_fields_; }
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
   // "Clear TeX highlights" (52) and "Set TeX highlight" (54, the link's
   // index in Modifier) on the TeX object of the current page; both succeed.

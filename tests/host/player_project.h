@@ -119,7 +119,8 @@ class PlayerProject {
   }
 
   // Writes the project file and its packs; answers the project's path.
-  std::string Write(const std::string& folder) {
+  // With unpacked the tables also go into the folder as table files.
+  std::string Write(const std::string& folder, bool unpacked = false) {
     ProjectRows rows = rows_;
     std::sort(shapes_.begin(), shapes_.end(), [](const NamedRow& a, const NamedRow& b) {
       return a.at("ID").AsInt() < b.at("ID").AsInt();
@@ -151,6 +152,9 @@ class PlayerProject {
       AddRows(builder, TxResourceHelper::kTable, fields, resources_);
     }
     const std::vector<std::uint8_t> bytes = builder.Build();
+    if (unpacked) {
+      EXPECT_FALSE(builder.WriteFolder(folder).empty());
+    }
     const std::string path = folder + "project.kvq";
     EXPECT_TRUE(WriteBytes(path, bytes));
     for (const auto& [page, pack] : packs_) pack.WriteTo(folder, std::to_string(page) + ".kvp");

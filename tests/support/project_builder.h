@@ -44,6 +44,11 @@ class ProjectBuilder {
   // Writes the file into the test folder (KVPLAY_TEST_TMP, else the system
   // temporary folder) under name; answers its path, empty on failure.
   std::string WriteFile(const std::string& name) const;
+  // The same tables as an unpacked project: one table file per tag in the
+  // folder (made when missing), written through platform/db, each table's
+  // counter at its highest ID (project_folder.cpp). Answers the folder's
+  // path, empty on failure.
+  std::string WriteFolder(const std::string& folder) const;
 
  private:
   struct Table {

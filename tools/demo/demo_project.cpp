@@ -1150,7 +1150,7 @@ std::string WriteFile(const std::filesystem::path& path, const std::vector<std::
 
 }  // namespace
 
-std::string WriteDemoProject(const std::string& folder) {
+std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot create " + folder + ": " + ec.message();
@@ -1570,6 +1570,8 @@ std::string WriteDemoProject(const std::string& folder) {
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   if (std::string failed = WriteFile(dir / kProjectFile, builder.Build()); !failed.empty())
     return failed;
+  if (unpacked && builder.WriteFolder(folder).empty())
+    return "cannot write the tables into " + folder;
 
   // Packs: 0 (the TeX fonts' strips and metrics), one per page; the images
   // page and the TeX page hold the pictures. The tile picture is a file

@@ -197,8 +197,10 @@ struct DemoIds {
       kSecondStepPage, kThirdStepPage, kGoodbyePage,   kSecondPage};
 };
 
-// Writes the demo project into folder (created when missing). Answers an
-// empty string on success, else what went wrong.
-std::string WriteDemoProject(const std::string& folder);
+// Writes the demo project into folder (created when missing). With
+// unpacked, its tables also go into the folder as an unpacked project (one
+// table file per tag beside the packed file, the packs and the media).
+// Answers an empty string on success, else what went wrong.
+std::string WriteDemoProject(const std::string& folder, bool unpacked = false);
 
 }  // namespace kv::demo

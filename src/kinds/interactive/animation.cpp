@@ -318,8 +318,14 @@ void TxAnimationHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Animations: positions", TxAnimation::kPositionsTable);
 }
 
+void TxAnimationHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxAnimation::kPositionsTable, PositionFields());
+}
+
 void TxAnimationHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "animations");
+  CompileSubTable(progress, TxAnimation::kPositionsTable, PositionFields());
 }
 
 std::int32_t TxAnimationHelper::AnimationOfPosition(std::int32_t animation_id,

@@ -132,6 +132,8 @@ class TxAnimationHelper : public TxLayeredObjectHelper {
   TxAnimationHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
   static const char* PositionsTableTag() { return TxAnimation::kPositionsTable; }
   static int FramesPerSecond() { return kFramesPerSecond; }

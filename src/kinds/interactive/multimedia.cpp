@@ -192,8 +192,14 @@ void TxMultimediaHelper::ListTables(NameList& control, LxList& pairs) {
   }
 }
 
+void TxMultimediaHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxMultimedia::kSyncTable, SyncFields());
+}
+
 void TxMultimediaHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "multimedia objects");
+  CompileSubTable(progress, TxMultimedia::kSyncTable, SyncFields());
 }
 
 ActionOutcome TxMultimediaHelper::RunKindAction(const RxActionRef& action,

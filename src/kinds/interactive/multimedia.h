@@ -115,6 +115,8 @@ class TxMultimediaHelper : public TxObjectHelper {
   TxMultimediaHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
   // Codes 16 to 19 and 33 on the item (resolved onto the page the current
   // window shows); always True.

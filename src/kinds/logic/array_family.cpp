@@ -414,8 +414,18 @@ void TxArrayFamilyHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Array families: elements", TxArrayFamily::kElementTable);
 }
 
+void TxArrayFamilyHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxArrayFamily::kArrayTable, ArrayFields());
+  EnsureTableNamed(TxArrayFamily::kIndexTable, IndexFields());
+  EnsureTableNamed(TxArrayFamily::kElementTable, ElementFields());
+}
+
 void TxArrayFamilyHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "array families");
+  CompileSubTable(progress, TxArrayFamily::kArrayTable, ArrayFields());
+  CompileSubTable(progress, TxArrayFamily::kIndexTable, IndexFields());
+  CompileSubTable(progress, TxArrayFamily::kElementTable, ElementFields());
 }
 
 void TxArrayFamilyHelper::ListKinds(NameList& control, std::vector<KindCode>& kinds) {

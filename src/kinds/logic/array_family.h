@@ -190,6 +190,8 @@ class TxArrayFamilyHelper : public TxLayeredObjectHelper {
   TxArrayFamilyHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
   // The kinds an array's items may have.
   void ListKinds(NameList& control, std::vector<KindCode>& kinds) override;

@@ -198,8 +198,14 @@ void TxMultipleActionHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Multiple actions: details", TxMultipleAction::kItemTable);
 }
 
+void TxMultipleActionHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxMultipleAction::kItemTable, ItemFields());
+}
+
 void TxMultipleActionHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "multiple actions");
+  CompileSubTable(progress, TxMultipleAction::kItemTable, ItemFields());
 }
 
 std::unique_ptr<MultipleActionKind> RegisterMultipleActionKind() {

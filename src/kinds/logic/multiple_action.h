@@ -84,6 +84,8 @@ class TxMultipleActionHelper : public TxObjectHelper {
   TxMultipleActionHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
 
   // The columns of "data80a", and where each of them is in a loaded row.

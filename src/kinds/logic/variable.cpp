@@ -135,8 +135,14 @@ void TxVariableHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Variables: string values", TxVariable::kTextTable);
 }
 
+void TxVariableHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxVariable::kTextTable, TextFields());
+}
+
 void TxVariableHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "variables");
+  CompileSubTable(progress, TxVariable::kTextTable, TextFields());
 }
 
 std::int32_t TxVariableHelper::ValueTypeOf(std::int32_t id) {

@@ -78,6 +78,8 @@ class TxVariableHelper : public TxStateHelper {
   TxVariableHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
   const LxFieldRecord& TextFields() const { return text_fields_; }
   int DefaultIndex() const { return default_index_; }

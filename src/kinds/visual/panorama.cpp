@@ -437,8 +437,16 @@ void TxPanoramaHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Panoramas: moves", TxPanorama::kMovesTable);
 }
 
+void TxPanoramaHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxPanorama::kPositionsTable, PositionFields());
+  EnsureTableNamed(TxPanorama::kMovesTable, MoveFields());
+}
+
 void TxPanoramaHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "panoramas");
+  CompileSubTable(progress, TxPanorama::kPositionsTable, PositionFields());
+  CompileSubTable(progress, TxPanorama::kMovesTable, MoveFields());
 }
 
 std::int32_t TxPanoramaHelper::CornerOfCode(std::int32_t code) {

@@ -173,6 +173,8 @@ class TxPanoramaHelper : public TxLayeredObjectHelper {
   TxPanoramaHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The kind's own table and its sub-tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
   static const char* MovesTableTag() { return TxPanorama::kMovesTable; }
   static const char* PositionsTableTag() { return TxPanorama::kPositionsTable; }

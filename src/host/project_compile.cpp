@@ -1,0 +1,112 @@
+#include "host/project_compile.h"
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/helper.h"
+#include "core/kind_registry.h"
+#include "core/page_sequence.h"
+#include "core/project.h"
+#include "host/player_shell.h"
+#include "platform/os/file_system.h"
+#include "store/packed_file.h"
+#include "store/resource.h"
+#include "store/utils.h"
+
+namespace kv {
+namespace {
+
+// The project row as the player reads it from the table store: its first
+// row, a column it does not hold at its default.
+bool ProjectRow(TxDb& db, const LxFieldRecord& fields, std::vector<Variant>& row) {
+  std::unique_ptr<TxTable> table = db.OpenTable(TxProject::kTable);
+  if (table == nullptr) return false;
+  table->First();
+  if (table->Eof()) return false;
+  for (const auto& f : fields) {
+    Variant v = table->FieldByName(f->Name);
+    row.push_back(v.IsNull() ? f->Default : std::move(v));
+  }
+  // The packed player reads the project from record 1, whatever ID the
+  // first row has in the table store.
+  row[0] = Variant(std::int32_t{1});
+  return true;
+}
+
+// Every kind's loader once, in ascending kind code.
+std::vector<TxHelper*> KindLoaders() {
+  std::vector<TxHelper*> loaders;
+  std::set<TxHelper*> seen;
+  for (int c = 1; c <= 255; ++c) {
+    TxHelper* helper = TxHelper::HelperOfKind(static_cast<KindCode>(c));
+    if (helper != nullptr && seen.insert(helper).second) loaders.push_back(helper);
+  }
+  return loaders;
+}
+
+}  // namespace
+
+int StreamCompileProgress::AddLine(const std::string& text) {
+  out_ << text << '\n';
+  return lines_++;
+}
+
+void StreamCompileProgress::SetLine(int, const std::string& text) { out_ << text << '\n'; }
+
+CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,
+                                     CompileProgress& progress) {
+  CompileReport report;
+  if (!os::FolderExists(folder)) {
+    report.outcome = CompileOutcome::kNoFolder;
+    report.problem = "no such folder: " + folder;
+    return report;
+  }
+  // The player's singletons for the length of the compile, without a shell.
+  SingletonSet singletons;
+  SingletonContext context;
+  singletons.Create(PlayerSingletons(), context);
+  TxDb* db = Db();
+  if (db == nullptr) return report;
+  db->SetPacked(false);
+  if (!db->OpenSession(folder)) {
+    report.outcome = CompileOutcome::kNoFolder;
+    report.problem = "cannot open the folder's tables: " + folder;
+    return report;
+  }
+
+  LxFieldRecord project_fields;
+  TxProject::BuildFieldList(project_fields);
+  std::vector<Variant> project_row;
+  if (!ProjectRow(*db, project_fields, project_row)) {
+    db->CloseSession();
+    report.problem = "the folder holds no project table with a row: " + folder;
+    return report;
+  }
+
+  db->BeginPackedFile();
+  const int line = progress.AddLine("Compiling project data");
+  db->WriteTable(TxProject::kTable, project_fields, {project_row}, progress.Tables());
+  progress.SetLine(line, "project data compiled");
+  TxHelper::CompileSubTable(progress, TxResourceHelper::kTable, TxResourceHelper().Fields());
+  TxHelper::CompileSubTable(progress, TxPageSequence::kTable,
+                            TxPageSequenceHelper::SequenceFields());
+  TxHelper::CompileSubTable(progress, TxPageSequence::kItemTable,
+                            TxPageSequenceHelper::ItemFields());
+  for (TxHelper* loader : KindLoaders()) loader->Compile(progress);
+
+  const int version_column = TxProject::kVersion - 1;
+  db->FinishPackedFile(progress.Tables(), project_row[version_column].AsInt());
+  db->CloseSession();
+  if (db->OutputFailed() || !db->SavePackedFile(out)) {
+    report.problem =
+        db->OutputFailed() ? "a value does not fit the packed file" : "cannot write " + out;
+    return report;
+  }
+  report.outcome = CompileOutcome::kCompiled;
+  return report;
+}
+
+}  // namespace kv

@@ -1,0 +1,49 @@
+// Compiling an unpacked project (a folder of tables, one file per table
+// tag) into one packed project file that the player opens: the project
+// row, the resources, the page sequences and every kind's tables, each row
+// of a kind loaded through its data class (inherited columns resolved,
+// defaults applied), then the file header and the table list.
+//
+// The player's singletons are made for the compile and freed after it, so
+// it runs where no player shell runs (kvpack, tests, benchmarks).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "store/compile_progress.h"
+
+namespace kv {
+
+enum class CompileOutcome {
+  kCompiled,
+  kNoFolder,  // the folder does not exist or cannot be read
+  kFailed,    // no project table, a value the format cannot hold, or the file was not written
+};
+
+struct CompileReport {
+  CompileOutcome outcome = CompileOutcome::kFailed;
+  std::string problem;  // what went wrong, for the user
+};
+
+// Compiles folder into the packed file out.
+CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,
+                                     CompileProgress& progress);
+
+// A progress display that says each line on a stream as it is added or
+// replaced (the counter is not said).
+class StreamCompileProgress : public CompileProgress {
+ public:
+  explicit StreamCompileProgress(std::ostream& out) : out_(out) {}
+  int AddLine(const std::string& text) override;
+  void SetLine(int index, const std::string& text) override;
+  void SetCounter(const std::string& text) override { counter_ = text; }
+  const std::string& Counter() const { return counter_; }
+
+ private:
+  std::ostream& out_;
+  int lines_ = 0;
+  std::string counter_;
+};
+
+}  // namespace kv

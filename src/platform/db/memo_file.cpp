@@ -1,0 +1,132 @@
+#include "platform/db/memo_file.h"
+
+#include <algorithm>
+
+namespace kv::db {
+namespace {
+
+constexpr std::uint8_t kHeaderBlock = 0;
+constexpr std::uint8_t kSingleBlock = 2;
+constexpr std::uint8_t kSharedBlock = 3;
+constexpr std::size_t kSingleDataAt = 9;
+constexpr std::size_t kSlotsAt = 12;
+constexpr std::size_t kSlotSize = 5;
+constexpr std::size_t kSlotCount = 64;
+constexpr std::uint32_t kOwnRunIndex = 0xFF;
+
+std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+void Put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  Put16(p, v);
+  Put16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+MemoRef DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize> bytes) {
+  return MemoRef{Get32(bytes.data()), Get32(bytes.data() + 4),
+                 static_cast<std::uint16_t>(Get16(bytes.data() + 8))};
+}
+
+void EncodeMemoRef(const MemoRef& ref, std::span<std::uint8_t, kMemoRefSize> bytes) {
+  Put32(bytes.data(), ref.offset);
+  Put32(bytes.data() + 4, ref.length);
+  Put16(bytes.data() + 8, ref.modification);
+}
+
+bool MemoReader::open(std::vector<std::uint8_t> bytes, std::string& error) {
+  bytes_.clear();
+  if (bytes.size() < kMemoBlockSize || bytes.size() % kMemoBlockSize != 0) {
+    error = "memo file is not made of whole blocks";
+    return false;
+  }
+  if (bytes[0] != kHeaderBlock) {
+    error = "memo file has no header block";
+    return false;
+  }
+  bytes_ = std::move(bytes);
+  return true;
+}
+
+bool MemoReader::read(const MemoRef& ref, std::string& text, std::string& error) const {
+  text.clear();
+  if (ref.length > kMaxMemoLength) {
+    error = "memo length out of range";
+    return false;
+  }
+  const std::uint64_t block = ref.offset & 0xFFFFFF00u;
+  const std::uint32_t index = ref.offset & 0xFFu;
+  if (block == 0 || block % kMemoBlockSize != 0 || block + kMemoBlockSize > bytes_.size()) {
+    error = "memo offset outside the memo file";
+    return false;
+  }
+  const std::uint8_t* at = bytes_.data() + block;
+  if (index == kOwnRunIndex) {
+    if (at[0] != kSingleBlock) {
+      error = "memo offset does not lead to a memo block";
+      return false;
+    }
+    const std::uint64_t blocks = Get16(at + 1);
+    const std::uint64_t length = Get32(at + 3);
+    if (blocks == 0 || block + blocks * kMemoBlockSize > bytes_.size()) {
+      error = "memo block run outside the memo file";
+      return false;
+    }
+    if (length != ref.length || kSingleDataAt + length > blocks * kMemoBlockSize) {
+      error = "memo length does not match its block";
+      return false;
+    }
+    text.assign(reinterpret_cast<const char*>(at + kSingleDataAt), length);
+    return true;
+  }
+  if (at[0] != kSharedBlock || index >= kSlotCount) {
+    error = "memo offset does not lead to a memo slot";
+    return false;
+  }
+  const std::uint8_t* slot = at + kSlotsAt + index * kSlotSize;
+  const std::uint64_t start = std::uint64_t{slot[0]} * 16;
+  const std::uint64_t units = slot[1];
+  const std::uint64_t remainder = slot[4];
+  if (units == 0) {
+    error = "memo slot is free";
+    return false;
+  }
+  const std::uint64_t length = ref.length;
+  if (length > units * 16 || length + 16 <= units * 16 || length % 16 != remainder % 16) {
+    error = "memo length does not match its slot";
+    return false;
+  }
+  if (start < kSlotsAt + kSlotCount * kSlotSize || start + length > kMemoBlockSize) {
+    error = "memo slot outside its block";
+    return false;
+  }
+  text.assign(reinterpret_cast<const char*>(at + start), length);
+  return true;
+}
+
+MemoWriter::MemoWriter() : bytes_(kMemoBlockSize, 0) {
+  bytes_[0] = kHeaderBlock;
+  Put16(bytes_.data() + 1, 1);
+}
+
+MemoRef MemoWriter::add(std::string_view text, std::uint16_t modification) {
+  const std::size_t length = std::min<std::size_t>(text.size(), kMaxMemoLength);
+  const std::size_t blocks = (kSingleDataAt + length + kMemoBlockSize - 1) / kMemoBlockSize;
+  const std::size_t block = bytes_.size();
+  bytes_.resize(block + blocks * kMemoBlockSize, 0);
+  std::uint8_t* at = bytes_.data() + block;
+  at[0] = kSingleBlock;
+  Put16(at + 1, static_cast<std::uint32_t>(blocks));
+  Put32(at + 3, static_cast<std::uint32_t>(length));
+  Put16(at + 7, modification);
+  std::copy_n(text.data(), length, at + kSingleDataAt);
+  ++count_;
+  return MemoRef{static_cast<std::uint32_t>(block) | kOwnRunIndex,
+                 static_cast<std::uint32_t>(length), modification};
+}
+
+}  // namespace kv::db

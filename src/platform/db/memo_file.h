@@ -1,0 +1,73 @@
+// Memo files (".mb" beside a ".db" table): the long texts of a table's memo
+// columns. Our own bounded reader and writer; every offset, count and length
+// read from a file is checked against the file before it is used.
+//
+// Layout: 4096-byte blocks. Block 0 is the header block (type 0). A text
+// lives either in a block run of its own (type 2: type, block count, text
+// length, modification number, then the text from byte 9) or in a slot of a
+// shared block (type 3: 64 five-byte slots from byte 12, each the text's
+// offset in 16-byte units, its length in 16-byte units, the modification
+// number and the length modulo 16). The table's record holds a reference
+// to the text (MemoRef) and the text's leading part.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kv::db {
+
+inline constexpr std::size_t kMemoBlockSize = 4096;
+// The reference at the end of a memo field in a record: 10 bytes.
+inline constexpr std::size_t kMemoRefSize = 10;
+// Largest text the reader hands out (a bound on what a lying length can ask).
+inline constexpr std::uint32_t kMaxMemoLength = 64u * 1024u * 1024u;
+
+// Where a memo text lives. offset: the block's byte offset with the slot
+// index in the low byte (0xFF: a block run of its own); 0 when the whole
+// text is in the record's leading part.
+struct MemoRef {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  std::uint16_t modification = 0;
+};
+
+// The 10 bytes of a reference in a record (little-endian fields) and back.
+MemoRef DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize> bytes);
+void EncodeMemoRef(const MemoRef& ref, std::span<std::uint8_t, kMemoRefSize> bytes);
+
+// A memo file in memory, read with bounds checks.
+class MemoReader {
+ public:
+  // Checks the header block; false with a reason for a file that is not a
+  // memo file (too short, wrong header type, a size that is no whole block).
+  bool open(std::vector<std::uint8_t> bytes, std::string& error);
+  // The text the reference names; false with a reason when the reference
+  // leads outside the file, into a block of another type, to a free slot,
+  // or gives a length that the block cannot hold or that differs from the
+  // stored one.
+  bool read(const MemoRef& ref, std::string& text, std::string& error) const;
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Builds a memo file: each text gets a block run of its own.
+class MemoWriter {
+ public:
+  MemoWriter();
+  // Appends the text and answers its reference (length up to
+  // kMaxMemoLength; longer texts are cut to it).
+  MemoRef add(std::string_view text, std::uint16_t modification = 1);
+  bool empty() const { return count_ == 0; }
+  // The whole file.
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace kv::db

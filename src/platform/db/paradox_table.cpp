@@ -1,0 +1,624 @@
+#include "platform/db/paradox_table.h"
+
+// pxlib's header has no C++ linkage block of its own.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/db/memo_file.h"
+#include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
+
+namespace kv::db {
+namespace {
+
+// ---- Column types ----
+
+constexpr int kMaxNameLength = 25;
+
+int PxTypeOf(ColumnType type) {
+  switch (type) {
+    case ColumnType::kString:
+      return pxfAlpha;
+    case ColumnType::kSmallInt:
+      return pxfShort;
+    case ColumnType::kInteger:
+      return pxfLong;
+    case ColumnType::kBoolean:
+      return pxfLogical;
+    case ColumnType::kAutoInc:
+      return pxfAutoInc;
+    case ColumnType::kMemo:
+      return pxfMemoBLOb;
+  }
+  return pxfLong;
+}
+
+bool ColumnTypeOf(int px_type, ColumnType& type) {
+  switch (px_type) {
+    case pxfAlpha:
+      type = ColumnType::kString;
+      return true;
+    case pxfShort:
+      type = ColumnType::kSmallInt;
+      return true;
+    case pxfLong:
+      type = ColumnType::kInteger;
+      return true;
+    case pxfLogical:
+      type = ColumnType::kBoolean;
+      return true;
+    case pxfAutoInc:
+      type = ColumnType::kAutoInc;
+      return true;
+    case pxfMemoBLOb:
+      type = ColumnType::kMemo;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int MemoLeader(const Column& column) { return column.size <= 0 ? 1 : column.size; }
+
+// Bytes of the column in a record.
+int WidthOf(const Column& column) {
+  switch (column.type) {
+    case ColumnType::kString:
+      return column.size;
+    case ColumnType::kSmallInt:
+      return 2;
+    case ColumnType::kInteger:
+    case ColumnType::kAutoInc:
+      return 4;
+    case ColumnType::kBoolean:
+      return 1;
+    case ColumnType::kMemo:
+      return MemoLeader(column) + static_cast<int>(kMemoRefSize);
+  }
+  return 0;
+}
+
+// ---- The header, checked before pxlib reads it ----
+
+constexpr std::size_t kAutoIncAt = 73;
+constexpr std::size_t kAddressesAt = 48;
+constexpr std::size_t kUpdateTimeAt = 0x60;
+constexpr std::size_t kFieldInfoAt = 0x78;
+constexpr std::size_t kOldFieldInfoAt = 0x58;
+constexpr std::size_t kBlockHeader = 6;
+
+std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
+
+// Checks everything pxlib will rely on: the header fields, the field
+// descriptions and names inside the header, and the chain of data blocks
+// (each block inside the file, visited once, its records inside it, their
+// count the header's).
+bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
+  const std::uint64_t size = file.size();
+  if (size < kFieldInfoAt) {
+    error = "table file is too short";
+    return false;
+  }
+  const std::uint8_t* h = file.data();
+  const std::uint64_t record_size = Get16(h);
+  const std::uint64_t header_size = Get16(h + 2);
+  const std::uint8_t file_type = h[4];
+  const std::uint64_t block_size = std::uint64_t{h[5]} * 1024;
+  const std::uint64_t records = Get32(h + 6);
+  const std::uint64_t file_blocks = Get16(h + 12);
+  const std::uint64_t first_block = Get16(h + 14);
+  const std::uint64_t field_count = Get16(h + 33);
+  const std::uint8_t version = h[57];
+  if (file_type != pxfFileTypIndexDB && file_type != pxfFileTypNonIndexDB) {
+    error = "not a table file";
+    return false;
+  }
+  if (version < 3 || version > 12) {
+    error = "unknown table file version";
+    return false;
+  }
+  const std::uint64_t info_at = version >= 5 ? kFieldInfoAt : kOldFieldInfoAt;
+  if (header_size < kFieldInfoAt || header_size > size || block_size == 0 || h[5] > 32) {
+    error = "table header sizes out of range";
+    return false;
+  }
+  if (field_count == 0 || field_count > static_cast<std::uint64_t>(kMaxColumns)) {
+    error = "table field count out of range";
+    return false;
+  }
+  const std::uint64_t names_at = info_at + field_count * 2 + 4 + field_count * 4;
+  if (names_at >= header_size) {
+    error = "table fields do not fit in the header";
+    return false;
+  }
+  std::uint64_t widths = 0;
+  for (std::uint64_t i = 0; i < field_count; ++i) {
+    const std::uint8_t type = h[info_at + 2 * i];
+    const std::uint8_t width = h[info_at + 2 * i + 1];
+    if (type == 0 || type > pxfNumTypes || width == 0) {
+      error = "table field of an unknown type";
+      return false;
+    }
+    widths += width;
+  }
+  if (record_size == 0 || widths != record_size || record_size + kBlockHeader > block_size) {
+    error = "table record size does not match its fields";
+    return false;
+  }
+  // The table name and every field name end inside the header.
+  const std::uint64_t terminators = std::count(h + names_at, h + header_size, std::uint8_t{0});
+  if (terminators < field_count + 1) {
+    error = "table field names run past the header";
+    return false;
+  }
+  if (header_size + file_blocks * block_size > size) {
+    error = "table blocks run past the end of the file";
+    return false;
+  }
+  // The chain of data blocks.
+  std::uint64_t counted = 0;
+  std::vector<bool> seen(file_blocks + 1, false);
+  for (std::uint64_t block = first_block; block != 0;) {
+    if (block > file_blocks || seen[block]) {
+      error = "table block chain is broken";
+      return false;
+    }
+    seen[block] = true;
+    const std::uint8_t* b = h + header_size + (block - 1) * block_size;
+    const std::int32_t last = static_cast<std::int16_t>(Get16(b + 4));
+    if (last >= 0) {
+      if (last % record_size != 0 || last + record_size + kBlockHeader > block_size) {
+        error = "table block holds records past its end";
+        return false;
+      }
+      counted += last / record_size + 1;
+    }
+    block = Get16(b);
+  }
+  if (counted != records) {
+    error = "table record count does not match its blocks";
+    return false;
+  }
+  return true;
+}
+
+// ---- pxlib documents ----
+
+struct PxDeleter {
+  void operator()(pxdoc_t* p) const {
+    PX_close(p);
+    PX_delete(p);
+  }
+};
+using PxDoc = std::unique_ptr<pxdoc_t, PxDeleter>;
+
+void NoteError(pxdoc_t*, int level, const char* message, void* data) {
+  if (level == PX_Warning) return;
+  auto* text = static_cast<std::string*>(data);
+  if (text->empty() && message != nullptr) *text = message;
+}
+
+PxDoc NewDoc(std::string& message) {
+  return PxDoc(PX_new3(NoteError, nullptr, nullptr, nullptr, &message));
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string Reason(const std::string& what, const std::string& message) {
+  return message.empty() ? what : what + ": " + message;
+}
+
+bool DecodeField(pxdoc_t* p, const Column& column, char* data, int width, const MemoReader* memos,
+                 Value& value, std::string& error) {
+  value = std::monostate{};
+  // An empty field is all zero bytes whatever its type (pxlib itself does
+  // not see this for every type).
+  if (std::all_of(data, data + width, [](char c) { return c == 0; })) return true;
+  switch (column.type) {
+    case ColumnType::kString: {
+      char* text = nullptr;
+      if (PX_get_data_alpha(p, data, width, &text) > 0 && text != nullptr) {
+        value = std::string(text, strnlen(text, static_cast<std::size_t>(width)));
+        p->free(p, text);
+      } else if (text != nullptr) {
+        p->free(p, text);
+      }
+      return true;
+    }
+    case ColumnType::kSmallInt: {
+      short v = 0;
+      if (PX_get_data_short(p, data, width, &v) > 0) value = std::int32_t{v};
+      return true;
+    }
+    case ColumnType::kInteger:
+    case ColumnType::kAutoInc: {
+      long v = 0;
+      if (PX_get_data_long(p, data, width, &v) > 0) value = static_cast<std::int32_t>(v);
+      return true;
+    }
+    case ColumnType::kBoolean: {
+      char v = 0;
+      if (PX_get_data_byte(p, data, width, &v) > 0) value = v != 0;
+      return true;
+    }
+    case ColumnType::kMemo: {
+      const int leader = width - static_cast<int>(kMemoRefSize);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+      const MemoRef ref =
+          DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize>(bytes + leader, kMemoRefSize));
+      if (ref.length == 0) return true;
+      if (ref.offset == 0) {
+        if (ref.length > static_cast<std::uint32_t>(leader)) {
+          error = "memo reference outside its record";
+          return false;
+        }
+        value = std::string(data, ref.length);
+        return true;
+      }
+      if (memos == nullptr) {
+        error = "memo file missing";
+        return false;
+      }
+      std::string text;
+      if (!memos->read(ref, text, error)) return false;
+      value = std::move(text);
+      return true;
+    }
+  }
+  return true;
+}
+
+void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const Value& value,
+                 MemoWriter& memos) {
+  if (std::holds_alternative<std::monostate>(value)) return;  // Null: all zero
+  const auto as_int = [&]() -> std::int32_t {
+    if (const auto* i = std::get_if<std::int32_t>(&value)) return *i;
+    if (const auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
+    return 0;
+  };
+  switch (column.type) {
+    case ColumnType::kString: {
+      const auto* text = std::get_if<std::string>(&value);
+      if (text == nullptr || text->empty()) return;
+      std::string cut = text->substr(0, static_cast<std::size_t>(width));
+      PX_put_data_alpha(p, data, width, cut.data());
+      return;
+    }
+    case ColumnType::kSmallInt:
+      PX_put_data_short(p, data, width, static_cast<short>(as_int()));
+      return;
+    case ColumnType::kInteger:
+    case ColumnType::kAutoInc:
+      PX_put_data_long(p, data, width, as_int());
+      return;
+    case ColumnType::kBoolean:
+      PX_put_data_byte(p, data, width, as_int() != 0 ? 1 : 0);
+      return;
+    case ColumnType::kMemo: {
+      const auto* text = std::get_if<std::string>(&value);
+      if (text == nullptr || text->empty()) return;
+      const std::size_t leader = static_cast<std::size_t>(width) - kMemoRefSize;
+      std::copy_n(text->data(), std::min(leader, text->size()), data);
+      MemoRef ref{0, static_cast<std::uint32_t>(text->size()), 0};
+      if (text->size() > leader) ref = memos.add(*text);
+      auto* bytes = reinterpret_cast<std::uint8_t*>(data);
+      EncodeMemoRef(ref, std::span<std::uint8_t, kMemoRefSize>(bytes + leader, kMemoRefSize));
+      return;
+    }
+  }
+}
+
+// Finishes the header pxlib wrote: the auto-increment counter, and zeros
+// in place of the memory addresses and the time that pxlib leaves there
+// (nothing reads them), and the file's own name in place of the temporary
+// file's, so that the same table always gives the same bytes.
+bool FinishHeader(const std::string& native, const std::string& name, std::int32_t counter,
+                  std::size_t field_count) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(native.c_str(), "r+b"));
+  if (!f) return false;
+  // The temporary file's name is the file's name with a suffix: the file's
+  // name fits in its place.
+  const std::size_t name_at = kFieldInfoAt + 2 * field_count + 4 + 4 * field_count;
+  std::vector<std::uint8_t> old_name(native.size() + 1, 0);
+  if (std::fseek(f.get(), static_cast<long>(name_at), SEEK_SET) != 0 ||
+      std::fread(old_name.data(), 1, old_name.size(), f.get()) != old_name.size())
+    return false;
+  const std::size_t old_length =
+      strnlen(reinterpret_cast<const char*>(old_name.data()), old_name.size());
+  std::vector<std::uint8_t> new_name(old_length, 0);
+  std::copy_n(name.begin(), std::min(name.size(), old_length), new_name.begin());
+  const auto put = [&](std::size_t at, const std::vector<std::uint8_t>& bytes) {
+    return std::fseek(f.get(), static_cast<long>(at), SEEK_SET) == 0 &&
+           std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  };
+  const auto v = static_cast<std::uint32_t>(counter);
+  const std::vector<std::uint8_t> counter_bytes = {
+      static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+      static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  return put(name_at, new_name) && put(kAutoIncAt, counter_bytes) &&
+         put(kAddressesAt, std::vector<std::uint8_t>(8, 0)) &&
+         put(kUpdateTimeAt, std::vector<std::uint8_t>(4, 0)) &&
+         put(kFieldInfoAt + 2 * field_count, std::vector<std::uint8_t>(4 + 4 * field_count, 0));
+}
+
+}  // namespace
+
+// ---- Table ----
+
+bool Table::CheckColumns(const std::vector<Column>& columns, std::string& error) {
+  if (columns.empty() || columns.size() > static_cast<std::size_t>(kMaxColumns)) {
+    error = "a table needs 1 to " + std::to_string(kMaxColumns) + " columns";
+    return false;
+  }
+  std::set<std::string> names;
+  int width = 0;
+  for (const Column& c : columns) {
+    std::string lower = c.name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (c.name.empty() || c.name.size() > static_cast<std::size_t>(kMaxNameLength) ||
+        c.name.find('\0') != std::string::npos || !names.insert(lower).second) {
+      error = "bad or repeated column name \"" + c.name + "\"";
+      return false;
+    }
+    if ((c.type == ColumnType::kString && (c.size < 1 || c.size > kMaxStringSize)) ||
+        (c.type == ColumnType::kMemo && c.size > kMaxMemoLeader)) {
+      error = "column \"" + c.name + "\" has a size out of range";
+      return false;
+    }
+    width += WidthOf(c);
+  }
+  if (width + static_cast<int>(kBlockHeader) > 32 * 1024) {
+    error = "table record too long";
+    return false;
+  }
+  return true;
+}
+
+int Table::columnIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Table::load(std::string_view path, std::string& error) {
+  const auto db = os::ReadWholeFile(path, kMaxTableBytes);
+  if (!db) {
+    error = "cannot read table file";
+    columns_.clear();
+    rows_.clear();
+    return false;
+  }
+  const std::string memo_path = MemoPathOf(path);
+  std::vector<std::uint8_t> memo;
+  if (os::FileExists(memo_path)) {
+    auto bytes = os::ReadWholeFile(memo_path, kMaxTableBytes);
+    if (!bytes) {
+      error = "cannot read memo file";
+      columns_.clear();
+      rows_.clear();
+      return false;
+    }
+    memo = std::move(*bytes);
+  }
+  return loadBytes(*db, memo, error);
+}
+
+bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uint8_t> memo,
+                      std::string& error) {
+  columns_.clear();
+  rows_.clear();
+  auto_increment_ = 0;
+  if (!CheckHeader(db, error)) return false;
+  std::unique_ptr<MemoReader> memos;
+  if (!memo.empty()) {
+    memos = std::make_unique<MemoReader>();
+    if (!memos->open(std::vector<std::uint8_t>(memo.begin(), memo.end()), error)) return false;
+  }
+  // pxlib reads through a stream over a copy of the bytes.
+  std::vector<std::uint8_t> copy(db.begin(), db.end());
+  std::unique_ptr<std::FILE, FileCloser> stream(fmemopen(copy.data(), copy.size(), "rb"));
+  if (!stream) {
+    error = "cannot open table stream";
+    return false;
+  }
+  std::string message;
+  PxDoc p = NewDoc(message);
+  if (!p || PX_open_fp(p.get(), stream.get()) < 0) {
+    error = Reason("pxlib cannot open the table", message);
+    return false;
+  }
+  const int field_count = PX_get_num_fields(p.get());
+  const int record_count = PX_get_num_records(p.get());
+  const int record_size = PX_get_recordsize(p.get());
+  std::vector<Column> columns;
+  std::vector<int> widths;
+  int total = 0;
+  for (int i = 0; i < field_count; ++i) {
+    const pxfield_t* f = PX_get_field(p.get(), i);
+    Column c;
+    if (f == nullptr || !ColumnTypeOf(f->px_ftype, c.type)) {
+      error = "table column of a type this store does not read";
+      return false;
+    }
+    c.name = f->px_fname != nullptr ? f->px_fname : "";
+    c.size = c.type == ColumnType::kString ? f->px_flen
+             : c.type == ColumnType::kMemo ? f->px_flen - static_cast<int>(kMemoRefSize)
+                                           : 0;
+    if (c.type == ColumnType::kMemo && c.size < 1) {
+      error = "memo column too narrow";
+      return false;
+    }
+    widths.push_back(f->px_flen);
+    total += f->px_flen;
+    columns.push_back(std::move(c));
+  }
+  if (total != record_size || record_count < 0) {
+    error = "table record size does not match its fields";
+    return false;
+  }
+  std::vector<char> buffer(static_cast<std::size_t>(record_size));
+  std::vector<Row> rows;
+  rows.reserve(static_cast<std::size_t>(record_count));
+  for (int r = 0; r < record_count; ++r) {
+    if (PX_get_record(p.get(), r, buffer.data()) == nullptr) {
+      error = Reason("cannot read table record " + std::to_string(r), message);
+      return false;
+    }
+    Row row(columns.size());
+    int at = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (!DecodeField(p.get(), columns[c], buffer.data() + at, widths[c], memos.get(), row[c],
+                       error)) {
+        error = "record " + std::to_string(r) + ", column \"" + columns[c].name + "\": " + error;
+        return false;
+      }
+      at += widths[c];
+    }
+    rows.push_back(std::move(row));
+  }
+  columns_ = std::move(columns);
+  rows_ = std::move(rows);
+  auto_increment_ = static_cast<std::int32_t>(Get32(db.data() + kAutoIncAt));
+  return true;
+}
+
+bool Table::save(std::string_view path, std::string& error) const {
+  if (!CheckColumns(columns_, error)) return false;
+  const std::string native = os::NativePath(path);
+  const std::string temp = native + ".new~";
+  const std::string memo_native = os::NativePath(MemoPathOf(path));
+  const std::string memo_temp = memo_native + ".new~";
+  std::remove(temp.c_str());
+  MemoWriter memos;
+  {
+    std::string message;
+    PxDoc p = NewDoc(message);
+    if (!p) {
+      error = "pxlib cannot start";
+      return false;
+    }
+    // pxlib owns the field array and frees it with its document.
+    auto* fields = static_cast<pxfield_t*>(
+        p->malloc(p.get(), sizeof(pxfield_t) * columns_.size(), "table fields"));
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      fields[i].px_fname = static_cast<char*>(p->malloc(p.get(), c.name.size() + 1, "name"));
+      std::memcpy(fields[i].px_fname, c.name.c_str(), c.name.size() + 1);
+      fields[i].px_ftype = static_cast<char>(PxTypeOf(c.type));
+      fields[i].px_flen = WidthOf(c);
+      fields[i].px_fdc = 0;
+    }
+    if (PX_create_file(p.get(), fields, static_cast<int>(columns_.size()), temp.c_str(),
+                       pxfFileTypNonIndexDB) < 0) {
+      error = Reason("cannot create table file", message);
+      std::remove(temp.c_str());
+      return false;
+    }
+    int width = 0;
+    for (const Column& c : columns_) width += WidthOf(c);
+    std::vector<char> buffer(static_cast<std::size_t>(width));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      std::fill(buffer.begin(), buffer.end(), 0);
+      int at = 0;
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const Value none;
+        const Value& v = c < rows_[r].size() ? rows_[r][c] : none;
+        EncodeField(p.get(), columns_[c], buffer.data() + at, WidthOf(columns_[c]), v, memos);
+        at += WidthOf(columns_[c]);
+      }
+      if (PX_put_recordn(p.get(), buffer.data(), static_cast<int>(r)) < 0) {
+        error = Reason("cannot write table record", message);
+        p.reset();
+        std::remove(temp.c_str());
+        return false;
+      }
+    }
+  }
+  const std::size_t slash = native.find_last_of('/');
+  const std::string file_name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (!FinishHeader(temp, file_name, auto_increment_, columns_.size())) {
+    error = "cannot write the table's counter";
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (!memos.empty()) {
+    if (memos.bytes().size() > kMaxTableBytes ||
+        !os::ReplaceFile(MemoPathOf(path) + ".new~", memos.bytes().data(), memos.bytes().size())) {
+      error = "cannot write memo file";
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  // The memo file first: a table file is never left naming texts of a memo
+  // file that is not there.
+  if (!memos.empty() && std::rename(memo_temp.c_str(), memo_native.c_str()) != 0) {
+    error = "cannot put the memo file in place";
+    std::remove(temp.c_str());
+    std::remove(memo_temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), native.c_str()) != 0) {
+    error = "cannot put the table file in place";
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (memos.empty()) std::remove(memo_native.c_str());
+  return true;
+}
+
+// ---- Files ----
+
+std::string MemoPathOf(std::string_view db_path) {
+  std::string path(db_path);
+  if (path.size() >= 3 && (path.compare(path.size() - 3, 3, ".db") == 0 ||
+                           path.compare(path.size() - 3, 3, ".DB") == 0))
+    path.resize(path.size() - 3);
+  return path + ".mb";
+}
+
+bool RenameTableFiles(std::string_view from, std::string_view to, std::string& error) {
+  const std::string from_db = os::NativePath(from);
+  const std::string to_db = os::NativePath(to);
+  const std::string from_mb = os::NativePath(MemoPathOf(from));
+  const std::string to_mb = os::NativePath(MemoPathOf(to));
+  if (!os::FileExists(from)) {
+    error = "table file missing";
+    return false;
+  }
+  if (os::FileExists(to)) {
+    error = "a table of the new name exists";
+    return false;
+  }
+  // The table file first, then its memo file: a stop in between leaves the
+  // memo file under the old name, where renaming the table back finds it.
+  if (std::rename(from_db.c_str(), to_db.c_str()) != 0) {
+    error = "cannot rename the table file";
+    return false;
+  }
+  if (os::FileExists(MemoPathOf(from)) && std::rename(from_mb.c_str(), to_mb.c_str()) != 0) {
+    std::rename(to_db.c_str(), from_db.c_str());
+    error = "cannot rename the memo file";
+    return false;
+  }
+  return true;
+}
+
+bool DeleteTableFiles(std::string_view path) {
+  std::remove(os::NativePath(path).c_str());
+  std::remove(os::NativePath(MemoPathOf(path)).c_str());
+  return !os::FileExists(path) && !os::FileExists(MemoPathOf(path));
+}
+
+}  // namespace kv::db

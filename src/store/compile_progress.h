@@ -1,0 +1,36 @@
+// The context of one compile of an unpacked project into a packed file:
+// its progress display (a list of lines and a counter text) and the list
+// of the tables written so far, {tag, table header offset}, from which the
+// file's table list is built.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/record_list.h"
+
+namespace kv {
+
+class CompileProgress {
+ public:
+  virtual ~CompileProgress() = default;
+  // Appends a line and answers its index.
+  virtual int AddLine(const std::string& text) = 0;
+  virtual void SetLine(int index, const std::string& text) = 0;
+  virtual void SetCounter(const std::string& text) = 0;
+  // Lets pending work run between rows (a display's repaints).
+  virtual void Pump() {}
+
+  LxList& Tables() { return tables_; }
+  const LxList& Tables() const { return tables_; }
+
+ private:
+  LxList tables_;
+};
+
+// The counter text while row number of count is written: "3 out of 12".
+inline std::string CounterText(std::int64_t number, std::int64_t count) {
+  return std::to_string(number) + " out of " + std::to_string(count);
+}
+
+}  // namespace kv

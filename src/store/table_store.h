@@ -1,0 +1,130 @@
+// The table store side of TxDb: an unpacked project as Paradox tables, one
+// file per table tag (tag + ".db") in the project's folder. TxDb's
+// operations of this side are declared in packed_file.h and built in
+// table_store.cpp; this header holds the open table and the table
+// definition they hand out.
+//
+// An open table (TxTable) is the whole table read once from its file, seen
+// through an optional filter (equality on integer columns), with a cursor:
+//
+//   auto t = kv::Db()->OpenFiltered1("data10", "PageID", 5);
+//   for (t->First(); t && !t->Eof(); t->Next()) use(t->FieldByName("Name"));
+//   kv::Db()->CloseTable(t);  // or let t go out of scope
+//
+// A table opened for writing (AppendRecord, EditRecord, AppendWithID) holds
+// one row in edit mode: SetField changes it, PostRecord writes the table
+// file and closes the table. Nothing is written until the post; a table
+// dropped without a post changes nothing (an appended row was already
+// posted once, by AppendRecord, to get its ID).
+//
+// Column names are matched without regard to letter case, as the tables'
+// own engine does. Table and memo files are outside input: a file that
+// cannot be read is an error-list line and a neutral answer (no table,
+// Null, an empty listing), never an exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/paradox_table.h"
+#include "store/variant.h"
+
+namespace kv {
+
+class TxDb;
+
+class TxTable {
+ public:
+  const std::string& Tag() const { return tag_; }
+
+  // Rows through the filter, and the cursor over them (file order, which
+  // is ascending ID for tables this store writes).
+  int RecordCount() const { return static_cast<int>(visible_.size()); }
+  void First() { cursor_ = 0; }
+  void Next() {
+    if (cursor_ < visible_.size()) ++cursor_;
+  }
+  bool Eof() const { return cursor_ >= visible_.size(); }
+
+  // The columns of the table, in order.
+  std::vector<std::string> FieldNames() const;
+  bool HasField(std::string_view column) const { return ColumnOf(column) >= 0; }
+  // The column of the current row (of the row being edited in edit mode):
+  // Null at the end, for a missing column, an empty field, or a memo that
+  // holds only the NUL character.
+  Variant FieldByName(std::string_view column) const;
+  // True while a row is in edit mode.
+  bool Editing() const { return editing_; }
+
+ private:
+  friend class TxDb;
+  TxTable() = default;
+  // The index of the column (any letter case), -1 when none.
+  int ColumnOf(std::string_view column) const;
+  const db::Row* CurrentRow() const;
+
+  std::string tag_;
+  std::string path_;
+  std::shared_ptr<const db::Table> table_;  // the file as read (shared, never changed)
+  std::vector<std::size_t> visible_;        // indexes into table_->rows()
+  std::size_t cursor_ = 0;
+  bool editing_ = false;
+  db::Row edit_row_;
+  std::optional<std::size_t> edit_index_;  // the edited row; none for a new row
+};
+
+// A table being defined (NewTable, AddFieldDef, CreateTable).
+class TxTableDef {
+ public:
+  const std::string& Tag() const { return tag_; }
+  const std::vector<db::Column>& Columns() const { return columns_; }
+
+ private:
+  friend class TxDb;
+  TxTableDef() = default;
+  std::string tag_;
+  std::vector<db::Column> columns_;
+  bool failed_ = false;  // a definition was refused
+};
+
+// The tables read in this session, kept while their files are unchanged
+// (same size and time, ours and their memo files'), so that opening a table
+// many times reads its file once.
+class TableCache {
+ public:
+  struct Entry {
+    std::shared_ptr<const db::Table> table;
+    std::filesystem::file_time_type time, memo_time;
+    std::uintmax_t size = 0, memo_size = 0;
+    int id_column = -1;      // the auto-increment ID column
+    bool id_sorted = false;  // rows in strictly ascending ID order
+  };
+  // The entry for the file when it is still current, else null.
+  const Entry* Find(const std::string& path) const;
+  const Entry& Put(const std::string& path, std::shared_ptr<const db::Table> table);
+  void Forget(const std::string& path) { entries_.erase(path); }
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// The steps of a rebuild, in order; a test can make one fail as if the
+// program stopped there (TxDb::SetRebuildFault).
+enum class RebuildStep {
+  kRemoveStaleTemp,  // a "Temp" left by an earlier rebuild goes
+  kCreateTemp,       // "Temp" from the definitions
+  kCopyRows,         // every row into "Temp", IDs kept, written at once
+  kBackUpOld,        // the old table renamed to its backup
+  kRenameTemp,       // "Temp" takes the table's name
+  kRemoveBackup,     // the backup goes
+};
+
+}  // namespace kv

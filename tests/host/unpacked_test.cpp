@@ -1,0 +1,112 @@
+// Unpacked projects end to end: the demo's tables as a folder of table
+// files, compiled by kvpack and played, give the trace of the demo built
+// packed; a project played as its folder gives the trace of its packed file.
+// (The demo keeps its pictures and fonts in its packs only, where an
+// unpacked project keeps them as files at their resource paths, so the
+// demo itself is not played as a folder.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "demo_project.h"
+#include "player_process.h"
+#include "player_project.h"
+#include "support/pack_builder.h"
+
+namespace kv {
+namespace {
+
+test::PlayerProcess RunKvpack(const std::vector<std::string>& args, const std::string& folder) {
+  return test::RunProgram(KVPLAY_KVPACK_PATH, args, folder + "kvpack.out", folder + "kvpack.err");
+}
+
+// The walk's trace of a project (a file or a folder); the exit status must be 0.
+std::vector<std::string> WalkTrace(const std::string& folder, const std::string& project,
+                                   const std::string& name) {
+  const std::string snapshots = folder + name + "-snapshots";
+  std::filesystem::create_directories(snapshots);
+  const std::string trace = folder + name + ".trace";
+  const int status = test::RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT,
+                                      "--snapshots", snapshots, project},
+                                     trace, folder + name + ".err")
+                         .status;
+  EXPECT_EQ(status, 0) << name;
+  for (const std::string& l : test::FileLines(folder + name + ".err")) ADD_FAILURE() << name << l;
+  return test::FileLines(trace);
+}
+
+// Off until the demo's tables can be written as table files faithfully: its
+// answer box stores an empty Text, which a table file cannot tell from an
+// empty field, so the compile rightly gives that field the column default
+// "(new input box)" and the walk's right answer is then wrong (the first
+// differing line is the typing page's second verdict).
+TEST(UnpackedDemo, DISABLED_CompiledDemoWalksLikeThePackedOne) {
+  test::ScratchFolder folder;
+  ASSERT_EQ(demo::WriteDemoProject(folder.Path(), true), "");
+  const std::string compiled = folder.Path() + "compiled.kvq";
+  ASSERT_EQ(RunKvpack({folder.Path(), compiled}, folder.Path()).status, 0);
+
+  const std::vector<std::string> packed =
+      WalkTrace(folder.Path(), folder.Path() + demo::kProjectFile, "packed");
+  ASSERT_GT(packed.size(), 20u);
+  const std::vector<std::string> played = WalkTrace(folder.Path(), compiled, "compiled");
+  // The first line that differs, if any.
+  std::size_t at = 0;
+  while (at < played.size() && at < packed.size() && played[at] == packed[at]) ++at;
+  EXPECT_EQ(at, std::max(played.size(), packed.size()))
+      << "compiled: " << (at < played.size() ? played[at] : "(end)")
+      << "\npacked:   " << (at < packed.size() ? packed[at] : "(end)");
+}
+
+TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {
+  test::ScratchFolder folder;
+  test::PlayerProject project;
+  project.Window(1, 10)
+      .Page(10, 1, "First")
+      .Page(11, 1, "Second")
+      .Add(test::Shape(100, 10, test::kRed, 10, 10, 60, 40, ActionCode::kGoToPage, 11))
+      .Add(test::Shape(101, 11, test::kBlue, 20, 20, 60, 40, ActionCode::kCloseProject));
+  const std::string packed = project.Write(folder.Path(), true);
+  const std::string script = folder.Path() + "walk.script";
+  {
+    std::ofstream out(script);
+    out << "click Shc100\nwait 100\nsnapshot second\nclick Shc101\nwait 100\n";
+  }
+  auto walk = [&](const std::string& file) {
+    const test::CommandRun run = test::Kvplay(
+        {"--headless", "--trace", "--script", script, "--snapshots", folder.Path(), file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.TraceLines();
+  };
+  const test::Lines lines = walk(packed);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "page 1 11"), lines.end());
+  EXPECT_EQ(walk(folder.Path()), lines);
+}
+
+TEST(UnpackedDemo, KvpackSaysWhatWentWrongByItsExitStatus) {
+  test::ScratchFolder folder;
+  const std::string out = folder.Path() + "out.kvq";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  std::filesystem::create_directories(folder.Path() + "empty");
+  const std::vector<Case> cases{
+      {{}, 2},
+      {{folder.Path()}, 2},
+      {{folder.Path() + "missing", out}, 2},
+      // A folder without a project table compiles nothing.
+      {{folder.Path() + "empty", out}, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunKvpack(c.args, folder.Path()).status, c.status) << c.args.size();
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+}  // namespace
+}  // namespace kv

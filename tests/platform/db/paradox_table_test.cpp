@@ -1,0 +1,224 @@
+#include "platform/db/paradox_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/memo_file.h"
+#include "platform/os/file_system.h"
+#include "support/pack_builder.h"
+
+namespace kv::db {
+namespace {
+
+using test::ScratchFolder;
+
+std::vector<Column> AllTypes() {
+  return {{"ID", ColumnType::kAutoInc, 0},    {"Name", ColumnType::kString, 50},
+          {"Kind", ColumnType::kSmallInt, 0}, {"Count", ColumnType::kInteger, 0},
+          {"Shown", ColumnType::kBoolean, 0}, {"Text", ColumnType::kMemo, 8}};
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  return os::ReadWholeFile(path).value_or(std::vector<std::uint8_t>{});
+}
+
+TEST(ParadoxTable, EveryColumnTypeRoundTripsWithNullsAndTheCounter) {
+  ScratchFolder dir;
+  const std::string path = dir.Path() + "t.db";
+  const std::string long_text(10000, 'x');
+  Table t(AllTypes());
+  t.rows().push_back({1, std::string("first"), -32767, -5, true, std::string("short")});
+  t.rows().push_back({2, std::string("second"), 0, 0, false, long_text});
+  t.rows().push_back({5, Value{}, Value{}, Value{}, Value{}, Value{}});
+  t.rows().push_back({6, std::string(60, 'n'), 32767, 2147483647, true, std::string(1, '\0')});
+  t.setAutoIncrement(9);
+  std::string error;
+  ASSERT_TRUE(t.save(path, error)) << error;
+  EXPECT_TRUE(os::FileExists(dir.Path() + "t.mb"));
+
+  Table back;
+  ASSERT_TRUE(back.load(path, error)) << error;
+  ASSERT_EQ(back.columns().size(), 6u);
+  EXPECT_EQ(back.columns()[1].size, 50);
+  EXPECT_EQ(back.columns()[5].type, ColumnType::kMemo);
+  EXPECT_EQ(back.columns()[5].size, 8);
+  EXPECT_EQ(back.autoIncrement(), 9);
+  ASSERT_EQ(back.rows().size(), 4u);
+  EXPECT_EQ(back.rows()[0], (Row{1, std::string("first"), -32767, -5, true, std::string("short")}));
+  EXPECT_EQ(back.rows()[1], (Row{2, std::string("second"), 0, 0, false, long_text}));
+  EXPECT_EQ(back.rows()[2], (Row{5, Value{}, Value{}, Value{}, Value{}, Value{}}));
+  // A string longer than its column is cut; a memo of one NUL stays one NUL.
+  EXPECT_EQ(back.rows()[3],
+            (Row{6, std::string(50, 'n'), 32767, 2147483647, true, std::string(1, '\0')}));
+
+  // Without long memos the memo file goes.
+  back.rows().erase(back.rows().begin() + 1);
+  ASSERT_TRUE(back.save(path, error)) << error;
+  EXPECT_FALSE(os::FileExists(dir.Path() + "t.mb"));
+  ASSERT_TRUE(back.load(path, error)) << error;
+  EXPECT_EQ(back.rows().size(), 3u);
+}
+
+TEST(ParadoxTable, ManyRowsSpanBlocks) {
+  ScratchFolder dir;
+  Table t({{"ID", ColumnType::kAutoInc, 0}, {"Name", ColumnType::kString, 50}});
+  for (int i = 1; i <= 3000; ++i) t.rows().push_back({i, "row " + std::to_string(i)});
+  std::string error;
+  ASSERT_TRUE(t.save(dir.Path() + "many.db", error)) << error;
+  Table back;
+  ASSERT_TRUE(back.load(dir.Path() + "many.db", error)) << error;
+  ASSERT_EQ(back.rows().size(), 3000u);
+  EXPECT_EQ(back.rows()[2999][1], Value(std::string("row 3000")));
+}
+
+TEST(ParadoxTable, BadColumnListsAreRefused) {
+  const std::vector<std::vector<Column>> bad = {
+      {},
+      {{"A", ColumnType::kInteger, 0}, {"a", ColumnType::kInteger, 0}},
+      {{"", ColumnType::kInteger, 0}},
+      {{"S", ColumnType::kString, 0}},
+      {{"S", ColumnType::kString, 256}},
+      {{"M", ColumnType::kMemo, 241}},
+      {{std::string(26, 'c'), ColumnType::kInteger, 0}},
+  };
+  for (const auto& columns : bad) {
+    std::string error;
+    EXPECT_FALSE(Table::CheckColumns(columns, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// A saved table's bytes with one change, for the damaged-file cases.
+struct Damage {
+  const char* what;
+  std::size_t at;
+  std::vector<std::uint8_t> bytes;
+};
+
+TEST(ParadoxTable, DamagedTableFilesGiveAnErrorNotACrash) {
+  ScratchFolder dir;
+  Table t(AllTypes());
+  for (int i = 1; i <= 200; ++i) t.rows().push_back({i, std::string("n"), 1, i, true, Value{}});
+  std::string error;
+  ASSERT_TRUE(t.save(dir.Path() + "t.db", error)) << error;
+  const std::vector<std::uint8_t> good = Bytes(dir.Path() + "t.db");
+  ASSERT_GT(good.size(), 2048u);
+
+  const std::vector<Damage> cases = {
+      {"record size", 0, {0xFF, 0x00}},
+      {"header size past the end", 2, {0xFF, 0xFF}},
+      {"file type", 4, {9}},
+      {"block size", 5, {0}},
+      {"record count", 6, {0xFF, 0xFF, 0, 0}},
+      {"file blocks", 12, {0xFF, 0x7F}},
+      {"first block", 14, {0xFF, 0x00}},
+      {"field count", 33, {0, 0}},
+      {"many fields", 33, {0xFF, 0x00}},
+      {"field type", 0x78, {0x7F}},
+      {"field width", 0x79, {0xF0}},
+      {"block chain loops", 2048, {0x01, 0x00}},
+      {"block records past its end", 2048 + 4, {0xF0, 0x7F}},
+  };
+  for (const Damage& d : cases) {
+    std::vector<std::uint8_t> bytes = good;
+    std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + static_cast<long>(d.at));
+    Table back;
+    EXPECT_FALSE(back.loadBytes(bytes, {}, error)) << d.what;
+    EXPECT_TRUE(back.rows().empty()) << d.what;
+  }
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{10}, std::size_t{200}, std::size_t{2048}, good.size() - 1}) {
+    Table back;
+    EXPECT_FALSE(back.loadBytes(std::span(good.data(), cut), {}, error)) << cut;
+  }
+  Table back;
+  EXPECT_TRUE(back.loadBytes(good, {}, error)) << error;
+}
+
+TEST(ParadoxTable, MemoReferencesAreCheckedAgainstTheMemoFile) {
+  ScratchFolder dir;
+  Table t({{"ID", ColumnType::kAutoInc, 0}, {"Text", ColumnType::kMemo, 4}});
+  t.rows().push_back({1, std::string(5000, 'a')});
+  std::string error;
+  ASSERT_TRUE(t.save(dir.Path() + "m.db", error)) << error;
+  const auto db = Bytes(dir.Path() + "m.db");
+  const auto mb = Bytes(dir.Path() + "m.mb");
+  Table back;
+  ASSERT_TRUE(back.loadBytes(db, mb, error)) << error;
+  // No memo file, a truncated one, one with its header block wrong.
+  EXPECT_FALSE(back.loadBytes(db, {}, error));
+  EXPECT_FALSE(back.loadBytes(db, std::span(mb.data(), 4096), error));
+  std::vector<std::uint8_t> wrong = mb;
+  wrong[0] = 2;
+  EXPECT_FALSE(back.loadBytes(db, wrong, error));
+  // A stored length that differs from the reference.
+  wrong = mb;
+  wrong[4096 + 3] = 0x01;
+  EXPECT_FALSE(back.loadBytes(db, wrong, error));
+}
+
+TEST(MemoFile, TheReaderRefusesEveryReferenceOutsideItsBlocks) {
+  MemoWriter writer;
+  const MemoRef own = writer.add("hello world");
+  std::vector<std::uint8_t> bytes = writer.bytes();
+  // A shared block (type 3) with one text of 20 bytes in slot 2 at byte 400.
+  const std::size_t shared = bytes.size();
+  bytes.resize(shared + kMemoBlockSize, 0);
+  bytes[shared] = 3;
+  bytes[shared + 1] = 1;
+  std::uint8_t* slot = &bytes[shared + 12 + 2 * 5];
+  slot[0] = 400 / 16;
+  slot[1] = 2;
+  slot[4] = 20 % 16;
+  std::copy_n("twenty bytes of text", 20, &bytes[shared + 400]);
+  MemoReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.open(bytes, error)) << error;
+  std::string text;
+  ASSERT_TRUE(reader.read(own, text, error)) << error;
+  EXPECT_EQ(text, "hello world");
+  const auto shared_at = static_cast<std::uint32_t>(shared);
+  ASSERT_TRUE(reader.read({shared_at | 2, 20, 0}, text, error)) << error;
+  EXPECT_EQ(text, "twenty bytes of text");
+
+  const std::vector<MemoRef> bad = {
+      {0, 5, 0},                                  // the header block
+      {0xFFFFFFFF, 5, 0},                         // past the end
+      {own.offset, own.length + 1, 0},            // length differs
+      {own.offset, kMaxMemoLength + 1, 0},        // beyond the bound
+      {(own.offset & 0xFFFFFF00) | 0x100, 5, 0},  // not on a block
+      {shared_at | 0xFF, 20, 0},                  // shared block read as own run
+      {own.offset & 0xFFFFFF00, 11, 0},           // own run read as a slot
+      {shared_at | 3, 20, 0},                     // a free slot
+      {shared_at | 64, 20, 0},                    // no such slot
+      {shared_at | 2, 40, 0},                     // longer than the slot
+  };
+  for (const MemoRef& ref : bad) EXPECT_FALSE(reader.read(ref, text, error)) << ref.offset;
+
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{4097}}) {
+    MemoReader r;
+    EXPECT_FALSE(r.open(std::vector<std::uint8_t>(size, 0), error)) << size;
+  }
+}
+
+TEST(ParadoxTable, RenameAndDeleteMoveTheMemoFileToo) {
+  ScratchFolder dir;
+  Table t({{"ID", ColumnType::kAutoInc, 0}, {"Text", ColumnType::kMemo, 1}});
+  t.rows().push_back({1, std::string("long enough")});
+  std::string error;
+  ASSERT_TRUE(t.save(dir.Path() + "a.db", error)) << error;
+  ASSERT_TRUE(t.save(dir.Path() + "b.db", error)) << error;
+  EXPECT_FALSE(RenameTableFiles(dir.Path() + "a.db", dir.Path() + "b.db", error));
+  EXPECT_FALSE(RenameTableFiles(dir.Path() + "x.db", dir.Path() + "y.db", error));
+  ASSERT_TRUE(DeleteTableFiles(dir.Path() + "b.db"));
+  ASSERT_TRUE(RenameTableFiles(dir.Path() + "a.db", dir.Path() + "b.db", error)) << error;
+  EXPECT_FALSE(os::FileExists(dir.Path() + "a.mb"));
+  Table back;
+  ASSERT_TRUE(back.load(dir.Path() + "b.db", error)) << error;
+  EXPECT_EQ(back.rows()[0][1], Value(std::string("long enough")));
+}
+
+}  // namespace
+}  // namespace kv::db
