@@ -22,6 +22,8 @@ class TxMemberChain {
   virtual ~TxMemberChain() = default;
   // Refills one record that the object keeps; valid until the next call.
   virtual const RxMemberLinks& GetMemberLinks() = 0;
+  // Writes the four member columns (the row is saved by the caller).
+  virtual void SetMemberLinks(const RxMemberLinks& links) = 0;
 };
 
 }  // namespace kv

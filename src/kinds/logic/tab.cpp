@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/page.h"
+#include "core/page_object.h"
 #include "core/project.h"
 #include "core/standard_window.h"
 #include "store/utils.h"
@@ -92,6 +93,12 @@ void TxTabHelper::RemoveItemTab(KindCode kind, std::int32_t item_id) {
                               : nullptr;
   if (form != nullptr && form->Input() != nullptr) form->Input()->BuildTabList();
 }
+
+TabKind::TabKind() : registration_(helper_, TxTab::Class()) {
+  TxObjectHelper::SetItemTabRemover(&TxTabHelper::RemoveItemTab);
+}
+
+TabKind::~TabKind() { TxObjectHelper::SetItemTabRemover({}); }
 
 std::unique_ptr<TabKind> RegisterTabKind() { return std::make_unique<TabKind>(); }
 
