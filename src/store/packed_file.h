@@ -297,17 +297,23 @@ class TxDb {
   void Refuse(const std::string& text);
 
   // Table store helpers (table_store.cpp).
-  std::unique_ptr<TxTable> OpenQuietly(std::string_view tag, bool report);
-  std::unique_ptr<TxTable> OpenWhere(std::string_view tag, const std::string_view (&columns)[3],
-                                     const std::int32_t (&values)[3], bool report);
   void ListTableStore(std::string_view tag, const std::string_view (&columns)[3],
                       const std::int32_t (&values)[3], LxList& result, NameList* names);
   Variant ReadTableField(std::string_view tag, std::int32_t id, std::string_view column);
-  bool SaveTable(TxTable& table);
+  // The table as read, from the cache when its file is unchanged; null
+  // (with an error line when report is set, always for a damaged file).
+  const TableCache::Entry* LoadTable(std::string_view tag, bool report);
+  // Writes the table in place of its file and keeps it as the cached one.
+  bool SaveTable(std::string_view tag, std::shared_ptr<db::Table> table);
+  std::unique_ptr<TxTable> OpenFilter(std::string_view tag, const std::string_view (&columns)[3],
+                                      const std::int32_t (&values)[3], bool strict, bool report);
+  std::unique_ptr<TxTable> AppendAt(std::string_view tag, std::int32_t wanted_id);
   void DeleteWhere(std::string_view tag, const std::string_view (&columns)[3],
                    const std::int32_t (&values)[3]);
-  bool FailsAt(RebuildStep step);
-  void TableError(const std::string& text);
+  bool FailsAt(RebuildStep step) const { return rebuild_fault_ && rebuild_fault_(step); }
+  // A table left only in its backup by an interrupted rebuild takes its
+  // name back; a backup beside its table (stale) goes.
+  void RecoverTable(std::string_view tag);
 
   // Writer state.
   std::int32_t memo_cursor_ = 0;
@@ -352,6 +358,7 @@ class TxDb {
   bool session_open_ = false;
   std::string folder_;  // with a trailing "\"
   std::function<bool(RebuildStep)> rebuild_fault_;
+  TableCache table_cache_;
 };
 
 // The current table store object, or null when none exists.

@@ -1,70 +1,734 @@
-// The table store side of TxDb (see table_store.h and packed_file.h).
+// The table store side of TxDb (see table_store.h and packed_file.h): the
+// tables of an unpacked project, read and written through platform/db.
 #include "store/table_store.h"
 
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+#include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
 #include "store/packed_file.h"
+#include "store/text.h"
+#include "store/utils.h"
 
 namespace kv {
+namespace {
 
-std::vector<std::string> TxTable::FieldNames() const { return {}; }
-Variant TxTable::FieldByName(std::string_view) const { return {}; }
-int TxTable::ColumnOf(std::string_view) const { return -1; }
-const db::Row* TxTable::CurrentRow() const { return nullptr; }
+constexpr const char* kTempTag = "Temp";
+constexpr const char* kBackupSuffix = "_backup";
+constexpr const char* kNewItem = "New item";
+constexpr std::size_t kMaxTagLength = 64;
+
+bool IsIntegerColumn(db::ColumnType type) {
+  return type == db::ColumnType::kSmallInt || type == db::ColumnType::kInteger ||
+         type == db::ColumnType::kAutoInc || type == db::ColumnType::kBoolean;
+}
+
+// A field as a Variant: an empty text and a memo of the one NUL character
+// are Null.
+Variant ToVariant(const db::Value& value) {
+  if (const auto* i = std::get_if<std::int32_t>(&value)) return Variant(*i);
+  if (const auto* b = std::get_if<bool>(&value)) return Variant(*b);
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    if (s->empty() || *s == std::string(1, '\0')) return Variant();
+    return Variant(*s);
+  }
+  return Variant();
+}
+
+// A Variant as the value of a column; false, with a reason, when it does
+// not fit (a small integer out of range).
+bool ToField(const db::Column& column, const Variant& value, db::Value& field, std::string& error) {
+  if (value.IsNull()) {
+    // A Null memo is kept as the one NUL character.
+    field = column.type == db::ColumnType::kMemo ? db::Value(std::string(1, '\0')) : db::Value();
+    return true;
+  }
+  switch (column.type) {
+    case db::ColumnType::kString:
+    case db::ColumnType::kMemo:
+      field = value.AsString();
+      return true;
+    case db::ColumnType::kBoolean:
+      field = value.AsBool();
+      return true;
+    case db::ColumnType::kSmallInt: {
+      const std::int32_t v = value.AsInt();
+      if (v < std::numeric_limits<std::int16_t>::min() ||
+          v > std::numeric_limits<std::int16_t>::max()) {
+        error =
+            "value " + std::to_string(v) + " does not fit the small integer column " + column.name;
+        return false;
+      }
+      field = v;
+      return true;
+    }
+    case db::ColumnType::kInteger:
+    case db::ColumnType::kAutoInc:
+      field = value.AsInt();
+      return true;
+  }
+  return true;
+}
+
+int ColumnIndexNoCase(const db::Table& table, std::string_view name) {
+  const auto& columns = table.columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (EqualsNoCase(columns[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+int AutoIncColumn(const db::Table& table) {
+  const auto& columns = table.columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].type == db::ColumnType::kAutoInc) return static_cast<int>(i);
+  return -1;
+}
+
+std::int32_t IdOf(const db::Row& row, int id_column) {
+  if (id_column < 0 || static_cast<std::size_t>(id_column) >= row.size()) return 0;
+  const auto* id = std::get_if<std::int32_t>(&row[static_cast<std::size_t>(id_column)]);
+  return id == nullptr ? 0 : *id;
+}
+
+// The last ID the table's counter gave: its stored counter or the highest
+// ID in it, whichever is greater.
+std::int32_t CounterOf(const db::Table& table, int id_column) {
+  std::int32_t counter = std::max<std::int32_t>(table.autoIncrement(), 0);
+  for (const db::Row& row : table.rows()) counter = std::max(counter, IdOf(row, id_column));
+  return counter;
+}
+
+// The ID the next appended row gets: the counter's next value, or the
+// wanted ID when the counter can reach it (an ID the counter has passed
+// cannot be given again).
+bool NextId(const db::Table& table, int id_column, std::int32_t wanted, std::int32_t& id,
+            std::string& error) {
+  const std::int32_t counter = CounterOf(table, id_column);
+  if (wanted == 0) {
+    if (counter == std::numeric_limits<std::int32_t>::max()) {
+      error = "the ID counter is at its end";
+      return false;
+    }
+    id = counter + 1;
+    return true;
+  }
+  if (wanted < 0 || wanted <= counter) {
+    error = "ID " + std::to_string(wanted) + " cannot be given again: the counter is at " +
+            std::to_string(counter);
+    return false;
+  }
+  id = wanted;
+  return true;
+}
+
+// An integer field's value for a condition: Null matches nothing.
+bool FieldEquals(const db::Value& field, std::int32_t value) {
+  if (const auto* i = std::get_if<std::int32_t>(&field)) return *i == value;
+  if (const auto* b = std::get_if<bool>(&field)) return (*b ? 1 : 0) == value;
+  return false;
+}
+
+bool ValidTag(std::string_view tag) {
+  if (tag.empty() || tag.size() > kMaxTagLength) return false;
+  return std::all_of(tag.begin(), tag.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+std::string BackupTag(std::string_view tag) { return std::string(tag) + kBackupSuffix; }
+
+bool StatFile(const std::string& path, std::filesystem::file_time_type& time,
+              std::uintmax_t& size) {
+  std::error_code ec;
+  const std::string native = os::NativePath(path);
+  size = std::filesystem::file_size(native, ec);
+  if (ec) {
+    size = 0;
+    time = {};
+    return false;
+  }
+  time = std::filesystem::last_write_time(native, ec);
+  return !ec;
+}
+
+}  // namespace
+
+// ---- TableCache ----
+
+const TableCache::Entry* TableCache::Find(const std::string& path) const {
+  const auto it = entries_.find(path);
+  if (it == entries_.end()) return nullptr;
+  std::filesystem::file_time_type time, memo_time;
+  std::uintmax_t size = 0, memo_size = 0;
+  if (!StatFile(path, time, size)) return nullptr;
+  StatFile(db::MemoPathOf(path), memo_time, memo_size);
+  const Entry& e = it->second;
+  if (time != e.time || size != e.size || memo_time != e.memo_time || memo_size != e.memo_size)
+    return nullptr;
+  return &e;
+}
+
+const TableCache::Entry& TableCache::Put(const std::string& path,
+                                         std::shared_ptr<const db::Table> table) {
+  Entry e;
+  StatFile(path, e.time, e.size);
+  StatFile(db::MemoPathOf(path), e.memo_time, e.memo_size);
+  e.id_column = AutoIncColumn(*table);
+  e.id_sorted = e.id_column >= 0;
+  std::int32_t last = std::numeric_limits<std::int32_t>::min();
+  for (const db::Row& row : table->rows()) {
+    const std::int32_t id = IdOf(row, e.id_column);
+    if (id <= last) {
+      e.id_sorted = false;
+      break;
+    }
+    last = id;
+  }
+  e.table = std::move(table);
+  return entries_[path] = std::move(e);
+}
+
+// ---- TxTable ----
+
+std::vector<std::string> TxTable::FieldNames() const {
+  std::vector<std::string> names;
+  for (const db::Column& c : table_->columns()) names.push_back(c.name);
+  return names;
+}
+
+int TxTable::ColumnOf(std::string_view column) const { return ColumnIndexNoCase(*table_, column); }
+
+const db::Row* TxTable::CurrentRow() const {
+  if (editing_) return &edit_row_;
+  if (Eof()) return nullptr;
+  return &table_->rows()[visible_[cursor_]];
+}
+
+Variant TxTable::FieldByName(std::string_view column) const {
+  const int index = ColumnOf(column);
+  const db::Row* row = CurrentRow();
+  if (index < 0 || row == nullptr || static_cast<std::size_t>(index) >= row->size())
+    return Variant();
+  return ToVariant((*row)[static_cast<std::size_t>(index)]);
+}
+
+// ---- Session and files ----
 
 bool TxDb::OpenSession(const std::string& folder) {
+  CloseSession();
+  if (!os::FolderExists(folder)) {
+    LogError("Table store folder not found: " + folder);
+    return false;
+  }
   folder_ = folder;
+  if (folder_.empty() || (folder_.back() != '\\' && folder_.back() != '/')) folder_ += '\\';
   session_open_ = true;
   return true;
 }
+
 void TxDb::CloseSession() {
   session_open_ = false;
   folder_.clear();
+  table_cache_.Clear();
 }
-std::string TxDb::TablePath(std::string_view) { return {}; }
-bool TxDb::TableExists(std::string_view) { return false; }
-std::unique_ptr<TxTable> TxDb::OpenTable(std::string_view) { return nullptr; }
-std::unique_ptr<TxTable> TxDb::OpenRecord(std::string_view, std::int32_t) { return nullptr; }
-std::unique_ptr<TxTable> TxDb::OpenFiltered1(std::string_view, std::string_view, std::int32_t) {
-  return nullptr;
+
+std::string TxDb::TablePath(std::string_view tag) {
+  if (!ValidTag(tag)) {
+    LogError("Not a table name: " + std::string(tag));
+    return {};
+  }
+  return folder_ + std::string(tag) + ".db";
 }
-std::unique_ptr<TxTable> TxDb::OpenFiltered2(std::string_view, std::string_view, std::int32_t,
-                                             std::string_view, std::int32_t) {
-  return nullptr;
+
+void TxDb::RecoverTable(std::string_view tag) {
+  const std::string path = TablePath(tag);
+  if (path.empty()) return;
+  const std::string backup = folder_ + BackupTag(tag) + ".db";
+  if (!os::FileExists(backup)) return;
+  // Beside a table the backup is stale: a table takes its name only once it
+  // holds every row.
+  if (os::FileExists(path)) {
+    db::DeleteTableFiles(backup);
+    return;
+  }
+  std::string error;
+  if (db::RenameTableFiles(backup, path, error))
+    LogError("Table " + std::string(tag) + " taken back from its backup");
+  else
+    LogError("Table " + std::string(tag) + " cannot be taken back from its backup: " + error);
 }
-std::unique_ptr<TxTable> TxDb::OpenFiltered3(std::string_view, std::string_view, std::int32_t,
-                                             std::string_view, std::int32_t, std::string_view,
-                                             std::int32_t) {
-  return nullptr;
+
+bool TxDb::TableExists(std::string_view tag) {
+  if (!session_open_) return false;
+  RecoverTable(tag);
+  const std::string path = TablePath(tag);
+  return !path.empty() && os::FileExists(path);
 }
+
+const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
+  if (!session_open_) {
+    if (report) LogError("No table store is open for table " + std::string(tag));
+    return nullptr;
+  }
+  if (!TableExists(tag)) {
+    if (report) LogError("Table not found: " + std::string(tag));
+    return nullptr;
+  }
+  const std::string path = TablePath(tag);
+  if (const TableCache::Entry* e = table_cache_.Find(path)) return e;
+  auto table = std::make_shared<db::Table>();
+  std::string error;
+  if (!table->load(path, error)) {
+    table_cache_.Forget(path);
+    LogError("Table " + std::string(tag) + " cannot be read: " + error);
+    return nullptr;
+  }
+  return &table_cache_.Put(path, std::move(table));
+}
+
+bool TxDb::SaveTable(std::string_view tag, std::shared_ptr<db::Table> table) {
+  const std::string path = TablePath(tag);
+  if (path.empty()) return false;
+  std::string error;
+  if (!table->save(path, error)) {
+    table_cache_.Forget(path);
+    LogError("Table " + std::string(tag) + " cannot be written: " + error);
+    return false;
+  }
+  table_cache_.Put(path, std::move(table));
+  return true;
+}
+
+// ---- Opening ----
+
+std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
+                                          const std::string_view (&columns)[3],
+                                          const std::int32_t (&values)[3], bool strict,
+                                          bool report) {
+  const TableCache::Entry* entry = LoadTable(tag, report);
+  if (entry == nullptr) return nullptr;
+  const db::Table& table = *entry->table;
+  // The conditions that apply: in a strict open a column the table lacks,
+  // or one that is not an integer column, is an error; in a listing it is
+  // no condition (absent) or holds only for 0 (a text), as in the packed file.
+  struct Condition {
+    int column;
+    std::int32_t value;
+  };
+  std::vector<Condition> conditions;
+  bool never = false;
+  for (int i = 0; i < 3; ++i) {
+    if (columns[i].empty()) continue;
+    const int c = ColumnIndexNoCase(table, columns[i]);
+    const bool integer =
+        c >= 0 && IsIntegerColumn(table.columns()[static_cast<std::size_t>(c)].type);
+    if (!integer && strict) {
+      LogError("Table " + std::string(tag) + " has no integer column " + std::string(columns[i]));
+      return nullptr;
+    }
+    if (c < 0) continue;
+    if (!integer) {
+      never = never || values[i] != 0;
+      continue;
+    }
+    conditions.push_back({c, values[i]});
+  }
+  auto open = std::unique_ptr<TxTable>(new TxTable());
+  open->tag_ = std::string(tag);
+  open->path_ = TablePath(tag);
+  open->table_ = entry->table;
+  if (never) return open;
+  const auto& rows = table.rows();
+  // One condition on the sorted ID column: a binary search.
+  if (conditions.size() == 1 && entry->id_sorted && conditions[0].column == entry->id_column) {
+    const std::int32_t id = conditions[0].value;
+    const auto at = std::lower_bound(
+        rows.begin(), rows.end(), id,
+        [&](const db::Row& row, std::int32_t v) { return IdOf(row, entry->id_column) < v; });
+    if (at != rows.end() && IdOf(*at, entry->id_column) == id)
+      open->visible_.push_back(static_cast<std::size_t>(at - rows.begin()));
+    return open;
+  }
+  open->visible_.reserve(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const bool match = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
+      return FieldEquals(rows[r][static_cast<std::size_t>(c.column)], c.value);
+    });
+    if (match) open->visible_.push_back(r);
+  }
+  return open;
+}
+
+std::unique_ptr<TxTable> TxDb::OpenTable(std::string_view tag) {
+  return OpenFilter(tag, {"", "", ""}, {0, 0, 0}, true, true);
+}
+
+std::unique_ptr<TxTable> TxDb::OpenRecord(std::string_view tag, std::int32_t id) {
+  return OpenFilter(tag, {"ID", "", ""}, {id, 0, 0}, true, true);
+}
+
+std::unique_ptr<TxTable> TxDb::OpenFiltered1(std::string_view tag, std::string_view column,
+                                             std::int32_t value) {
+  return OpenFilter(tag, {column, "", ""}, {value, 0, 0}, true, true);
+}
+
+std::unique_ptr<TxTable> TxDb::OpenFiltered2(std::string_view tag, std::string_view column1,
+                                             std::int32_t value1, std::string_view column2,
+                                             std::int32_t value2) {
+  return OpenFilter(tag, {column1, column2, ""}, {value1, value2, 0}, true, true);
+}
+
+std::unique_ptr<TxTable> TxDb::OpenFiltered3(std::string_view tag, std::string_view column1,
+                                             std::int32_t value1, std::string_view column2,
+                                             std::int32_t value2, std::string_view column3,
+                                             std::int32_t value3) {
+  return OpenFilter(tag, {column1, column2, column3}, {value1, value2, value3}, true, true);
+}
+
+// ---- Reading and listing ----
+
 Variant TxDb::GetField(const TxTable& table, std::string_view column) {
   return table.FieldByName(column);
 }
-void TxDb::CollectNameID(TxTable&, LxList&, NameList*) {}
-void TxDb::ListNonEmpty(std::string_view, LxList&, std::string_view) {}
-std::unique_ptr<TxTable> TxDb::AppendRecord(std::string_view) { return nullptr; }
-std::unique_ptr<TxTable> TxDb::EditRecord(std::string_view, std::int32_t) { return nullptr; }
-void TxDb::SetField(TxTable&, std::string_view, const Variant&) {}
-std::int32_t TxDb::PostRecord(std::unique_ptr<TxTable>& table) {
-  table.reset();
-  return 0;
-}
-void TxDb::DeleteRecord(std::string_view, std::int32_t) {}
-void TxDb::SqlDelete(std::string_view, std::string_view, std::int32_t) {}
-void TxDb::SqlDelete2(std::string_view, std::string_view, std::int32_t, std::string_view,
-                      std::int32_t) {}
-bool TxDb::RenameTable(std::string_view, std::string_view) { return false; }
-std::unique_ptr<TxTableDef> TxDb::NewTable(std::string_view) { return nullptr; }
-void TxDb::AddFieldDef(TxTableDef&, std::string_view, std::uint8_t, std::int32_t, bool) {}
-bool TxDb::CreateTable(std::unique_ptr<TxTableDef>& table) {
-  table.reset();
-  return false;
-}
-bool TxDb::CreateTableFromList(std::string_view, const LxFieldRecord&) { return false; }
-void TxDb::UpgradeTable(std::string_view, LxFieldRecord&) {}
-bool TxDb::RebuildTable(std::string_view, const LxFieldRecord&) { return false; }
-std::unique_ptr<TxTable> TxDb::AppendWithID(std::string_view, std::int32_t) { return nullptr; }
 
-void TxDb::ListTableStore(std::string_view, const std::string_view (&)[3],
-                          const std::int32_t (&)[3], LxList&, NameList*) {}
-Variant TxDb::ReadTableField(std::string_view, std::int32_t, std::string_view) { return {}; }
+void TxDb::CollectNameID(TxTable& table, LxList& result, NameList* names) {
+  for (; !table.Eof(); table.Next()) {
+    RxRecord record{table.FieldByName("Name").AsString(), table.FieldByName("ID").AsInt()};
+    if (names != nullptr) {
+      const int at = names->Add(record.Name);
+      result.Insert(at, std::move(record));
+    } else
+      result.Add(std::move(record));
+  }
+}
+
+void TxDb::ListTableStore(std::string_view tag, const std::string_view (&columns)[3],
+                          const std::int32_t (&values)[3], LxList& result, NameList* names) {
+  if (!session_open_) return;
+  std::unique_ptr<TxTable> table = OpenFilter(tag, columns, values, false, false);
+  if (table) CollectNameID(*table, result, names);
+}
+
+Variant TxDb::ReadTableField(std::string_view tag, std::int32_t id, std::string_view column) {
+  if (!session_open_) return Variant();
+  std::unique_ptr<TxTable> table = OpenFilter(tag, {"ID", "", ""}, {id, 0, 0}, false, false);
+  if (!table || table->Eof()) return Variant();
+  return table->FieldByName(column);
+}
+
+void TxDb::ListNonEmpty(std::string_view tag, LxList& result, std::string_view column) {
+  if (!session_open_) return;
+  std::unique_ptr<TxTable> table = OpenFilter(tag, {"", "", ""}, {0, 0, 0}, false, false);
+  if (!table) return;
+  for (; !table->Eof(); table->Next()) {
+    const Variant value = table->FieldByName(column);
+    if (value.IsNull() || value.AsString().empty()) continue;
+    result.Add(RxRecord{value.AsString(), table->FieldByName("ID").AsInt()});
+  }
+}
+
+// ---- Writing ----
+
+std::unique_ptr<TxTable> TxDb::AppendAt(std::string_view tag, std::int32_t wanted_id) {
+  const TableCache::Entry* entry = LoadTable(tag, true);
+  if (entry == nullptr) return nullptr;
+  if (entry->id_column < 0) {
+    LogError("Table " + std::string(tag) + " has no ID column to append by");
+    return nullptr;
+  }
+  auto table = std::make_shared<db::Table>(*entry->table);
+  const int id_column = entry->id_column;
+  std::int32_t id = 0;
+  std::string error;
+  if (!NextId(*table, id_column, wanted_id, id, error)) {
+    LogError("Table " + std::string(tag) + ": " + error);
+    return nullptr;
+  }
+  db::Row row(table->columns().size());
+  row[static_cast<std::size_t>(id_column)] = id;
+  // "New item" only where the table has a Name column.
+  const int name = ColumnIndexNoCase(*table, "Name");
+  if (name >= 0 && table->columns()[static_cast<std::size_t>(name)].type == db::ColumnType::kString)
+    row[static_cast<std::size_t>(name)] = std::string(kNewItem);
+  table->rows().push_back(row);
+  table->setAutoIncrement(id);
+  if (!SaveTable(tag, table)) return nullptr;
+  std::unique_ptr<TxTable> open = OpenRecord(tag, id);
+  if (!open || open->Eof()) return nullptr;
+  open->editing_ = true;
+  open->edit_row_ = std::move(row);
+  open->edit_index_ = open->visible_[0];
+  return open;
+}
+
+std::unique_ptr<TxTable> TxDb::AppendRecord(std::string_view tag) { return AppendAt(tag, 0); }
+
+std::unique_ptr<TxTable> TxDb::AppendWithID(std::string_view tag, std::int32_t id) {
+  if (id <= 0) {
+    LogError("Table " + std::string(tag) + ": ID " + std::to_string(id) + " cannot be given");
+    return nullptr;
+  }
+  return AppendAt(tag, id);
+}
+
+std::unique_ptr<TxTable> TxDb::EditRecord(std::string_view tag, std::int32_t id) {
+  std::unique_ptr<TxTable> open = OpenRecord(tag, id);
+  if (!open) return nullptr;
+  if (open->Eof()) {
+    LogError("Table " + std::string(tag) + " has no row " + std::to_string(id) + " to edit");
+    return nullptr;
+  }
+  open->editing_ = true;
+  open->edit_index_ = open->visible_[0];
+  open->edit_row_ = open->table_->rows()[*open->edit_index_];
+  return open;
+}
+
+void TxDb::SetField(TxTable& table, std::string_view column, const Variant& value) {
+  if (!table.editing_) {
+    LogError("Table " + table.tag_ + " is not in edit mode");
+    return;
+  }
+  const int index = table.ColumnOf(column);
+  if (index < 0) {
+    LogError("Table " + table.tag_ + " has no column " + std::string(column));
+    return;
+  }
+  const db::Column& c = table.table_->columns()[static_cast<std::size_t>(index)];
+  if (c.type == db::ColumnType::kAutoInc) {
+    LogError("Table " + table.tag_ + ": the column " + c.name + " is given by its counter");
+    return;
+  }
+  std::string error;
+  db::Value field;
+  if (!ToField(c, value, field, error)) {
+    LogError("Table " + table.tag_ + ": " + error);
+    return;
+  }
+  table.edit_row_[static_cast<std::size_t>(index)] = std::move(field);
+}
+
+std::int32_t TxDb::PostRecord(std::unique_ptr<TxTable>& table) {
+  if (!table) return 0;
+  std::unique_ptr<TxTable> open = std::move(table);
+  if (!open->editing_) {
+    LogError("Table " + open->tag_ + " is not in edit mode");
+    return 0;
+  }
+  // The row goes into the table as its file is now, found by its ID.
+  const TableCache::Entry* entry = LoadTable(open->tag_, true);
+  if (entry == nullptr) return 0;
+  const std::int32_t id = IdOf(open->edit_row_, entry->id_column);
+  if (entry->table->columns().size() != open->edit_row_.size()) {
+    LogError("Table " + open->tag_ + " changed while row " + std::to_string(id) + " was edited");
+    return 0;
+  }
+  auto updated = std::make_shared<db::Table>(*entry->table);
+  auto& rows = updated->rows();
+  const auto at = std::find_if(rows.begin(), rows.end(), [&](const db::Row& row) {
+    return IdOf(row, entry->id_column) == id;
+  });
+  if (at == rows.end()) {
+    LogError("Table " + open->tag_ + " has no row " + std::to_string(id) + " to post");
+    return 0;
+  }
+  *at = std::move(open->edit_row_);
+  return SaveTable(open->tag_, std::move(updated)) ? id : 0;
+}
+
+void TxDb::DeleteWhere(std::string_view tag, const std::string_view (&columns)[3],
+                       const std::int32_t (&values)[3]) {
+  std::unique_ptr<TxTable> open = OpenFilter(tag, columns, values, true, true);
+  if (!open || open->visible_.empty()) return;
+  auto updated = std::make_shared<db::Table>(*open->table_);
+  std::vector<bool> gone(updated->rows().size(), false);
+  for (std::size_t r : open->visible_) gone[r] = true;
+  std::size_t r = 0;
+  std::erase_if(updated->rows(), [&](const db::Row&) { return gone[r++]; });
+  SaveTable(tag, std::move(updated));
+}
+
+void TxDb::DeleteRecord(std::string_view tag, std::int32_t id) {
+  DeleteWhere(tag, {"ID", "", ""}, {id, 0, 0});
+}
+
+void TxDb::SqlDelete(std::string_view tag, std::string_view column, std::int32_t value) {
+  DeleteWhere(tag, {column, "", ""}, {value, 0, 0});
+}
+
+void TxDb::SqlDelete2(std::string_view tag, std::string_view column1, std::int32_t value1,
+                      std::string_view column2, std::int32_t value2) {
+  DeleteWhere(tag, {column1, column2, ""}, {value1, value2, 0});
+}
+
+bool TxDb::RenameTable(std::string_view old_tag, std::string_view new_name) {
+  if (!session_open_) return false;
+  const std::string from = TablePath(old_tag);
+  const std::string to = TablePath(new_name);
+  if (from.empty() || to.empty()) return false;
+  std::string error;
+  table_cache_.Forget(from);
+  table_cache_.Forget(to);
+  if (!db::RenameTableFiles(from, to, error)) {
+    LogError("Table " + std::string(old_tag) + " cannot be renamed to " + std::string(new_name) +
+             ": " + error);
+    return false;
+  }
+  return true;
+}
+
+// ---- Creating and upgrading ----
+
+std::unique_ptr<TxTableDef> TxDb::NewTable(std::string_view tag) {
+  if (!session_open_ || TablePath(tag).empty()) return nullptr;
+  auto def = std::unique_ptr<TxTableDef>(new TxTableDef());
+  def->tag_ = std::string(tag);
+  return def;
+}
+
+void TxDb::AddFieldDef(TxTableDef& table, std::string_view name, std::uint8_t field_type,
+                       std::int32_t size, bool /*required*/) {
+  db::Column column{std::string(name), db::ColumnType::kInteger, 0};
+  switch (field_type) {
+    case kFieldString:
+      column.type = db::ColumnType::kString;
+      column.size = size;
+      break;
+    case kFieldSmallInt:
+      column.type = db::ColumnType::kSmallInt;
+      break;
+    case kFieldInteger:
+      column.type = db::ColumnType::kInteger;
+      break;
+    case kFieldBoolean:
+      column.type = db::ColumnType::kBoolean;
+      break;
+    case kFieldAutoInc:
+      column.type = db::ColumnType::kAutoInc;
+      break;
+    case kFieldMemo:
+      column.type = db::ColumnType::kMemo;
+      column.size = size;
+      break;
+    default:
+      LogError("Table " + table.tag_ + ": column " + std::string(name) + " of unknown type " +
+               std::to_string(field_type));
+      table.failed_ = true;
+      return;
+  }
+  table.columns_.push_back(std::move(column));
+}
+
+bool TxDb::CreateTable(std::unique_ptr<TxTableDef>& table) {
+  if (!table) return false;
+  const std::unique_ptr<TxTableDef> def = std::move(table);
+  if (def->failed_) return false;
+  const std::string path = TablePath(def->tag_);
+  if (path.empty()) return false;
+  if (os::FileExists(path)) {
+    LogError("Table " + def->tag_ + " exists already");
+    return false;
+  }
+  std::string error;
+  if (!db::Table::CheckColumns(def->columns_, error)) {
+    LogError("Table " + def->tag_ + " cannot be created: " + error);
+    return false;
+  }
+  return SaveTable(def->tag_, std::make_shared<db::Table>(def->columns_));
+}
+
+bool TxDb::CreateTableFromList(std::string_view tag, const LxFieldRecord& definitions) {
+  std::unique_ptr<TxTableDef> def = NewTable(tag);
+  if (!def) return false;
+  for (const auto& d : definitions) AddFieldDef(*def, d->Name, d->FieldType, d->Size, d->Required);
+  return CreateTable(def);
+}
+
+void TxDb::UpgradeTable(std::string_view tag, LxFieldRecord& definitions) {
+  const TableCache::Entry* entry = LoadTable(tag, true);
+  if (entry == nullptr) return;
+  bool rebuild = false;
+  for (const auto& d : definitions) {
+    if (ColumnIndexNoCase(*entry->table, d->Name) >= 0)
+      d->Present = true;
+    else
+      rebuild = true;
+  }
+  if (rebuild) RebuildTable(tag, definitions);
+}
+
+bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) {
+  const std::string name(tag);
+  const std::string backup = BackupTag(tag);
+  const TableCache::Entry* entry = LoadTable(tag, true);
+  if (entry == nullptr || TablePath(backup).empty()) return false;
+  const std::shared_ptr<const db::Table> old = entry->table;
+  const int old_id = entry->id_column;
+  const auto fail = [&](const std::string& error) {
+    LogError("Table " + name + " cannot be rebuilt: " + error);
+    return false;
+  };
+
+  // A stale "Temp", and a stale backup beside a whole table, go first.
+  if (FailsAt(RebuildStep::kRemoveStaleTemp)) return false;
+  table_cache_.Forget(TablePath(kTempTag));
+  table_cache_.Forget(TablePath(backup));
+  if (!db::DeleteTableFiles(TablePath(kTempTag)) || !db::DeleteTableFiles(TablePath(backup)))
+    return fail("a stale Temp or backup cannot be removed");
+
+  if (FailsAt(RebuildStep::kCreateTemp)) return false;
+  if (!CreateTableFromList(kTempTag, definitions)) return fail("Temp cannot be created");
+
+  // Every row into "Temp" with its ID, written at once.
+  if (FailsAt(RebuildStep::kCopyRows)) return false;
+  const TableCache::Entry* temp_entry = LoadTable(kTempTag, true);
+  if (temp_entry == nullptr || temp_entry->id_column < 0) return fail("Temp has no ID column");
+  auto temp = std::make_shared<db::Table>(*temp_entry->table);
+  const int temp_id = temp_entry->id_column;
+  std::vector<int> source(temp->columns().size(), -1);
+  for (std::size_t c = 0; c < temp->columns().size(); ++c) {
+    const std::string& column = temp->columns()[c].name;
+    for (const auto& d : definitions)
+      if (EqualsNoCase(d->Name, column) && d->Present) source[c] = ColumnIndexNoCase(*old, column);
+  }
+  for (const db::Row& old_row : old->rows()) {
+    std::int32_t id = 0;
+    std::string error;
+    if (!NextId(*temp, temp_id, IdOf(old_row, old_id), id, error)) return fail(error);
+    db::Row row(temp->columns().size());
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (static_cast<int>(c) == temp_id) {
+        row[c] = id;
+        continue;
+      }
+      const db::Column& column = temp->columns()[c];
+      Variant value;
+      if (source[c] >= 0) {
+        value = ToVariant(old_row[static_cast<std::size_t>(source[c])]);
+      } else {
+        for (const auto& d : definitions)
+          if (EqualsNoCase(d->Name, column.name)) value = d->Default;
+      }
+      if (!ToField(column, value, row[c], error)) return fail(error);
+    }
+    temp->rows().push_back(std::move(row));
+    temp->setAutoIncrement(id);
+  }
+  if (!SaveTable(kTempTag, temp)) return fail("Temp cannot be written");
+
+  // The old table becomes the backup before "Temp" takes its name.
+  if (FailsAt(RebuildStep::kBackUpOld)) return false;
+  if (!RenameTable(name, backup)) return fail("the old table cannot be kept as its backup");
+  if (FailsAt(RebuildStep::kRenameTemp)) return false;
+  if (!RenameTable(kTempTag, name)) {
+    RenameTable(backup, name);
+    return fail("Temp cannot take the table's name");
+  }
+  if (FailsAt(RebuildStep::kRemoveBackup)) return false;
+  if (!db::DeleteTableFiles(TablePath(backup))) LogError("Backup of " + name + " remains");
+  return true;
+}
 
 }  // namespace kv

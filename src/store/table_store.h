@@ -25,10 +25,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/paradox_table.h"
@@ -70,8 +72,8 @@ class TxTable {
 
   std::string tag_;
   std::string path_;
-  db::Table table_;
-  std::vector<std::size_t> visible_;  // indexes into table_.rows()
+  std::shared_ptr<const db::Table> table_;  // the file as read (shared, never changed)
+  std::vector<std::size_t> visible_;        // indexes into table_->rows()
   std::size_t cursor_ = 0;
   bool editing_ = false;
   db::Row edit_row_;
@@ -89,6 +91,29 @@ class TxTableDef {
   TxTableDef() = default;
   std::string tag_;
   std::vector<db::Column> columns_;
+  bool failed_ = false;  // a definition was refused
+};
+
+// The tables read in this session, kept while their files are unchanged
+// (same size and time, ours and their memo files'), so that opening a table
+// many times reads its file once.
+class TableCache {
+ public:
+  struct Entry {
+    std::shared_ptr<const db::Table> table;
+    std::filesystem::file_time_type time, memo_time;
+    std::uintmax_t size = 0, memo_size = 0;
+    int id_column = -1;      // the auto-increment ID column
+    bool id_sorted = false;  // rows in strictly ascending ID order
+  };
+  // The entry for the file when it is still current, else null.
+  const Entry* Find(const std::string& path) const;
+  const Entry& Put(const std::string& path, std::shared_ptr<const db::Table> table);
+  void Forget(const std::string& path) { entries_.erase(path); }
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::unordered_map<std::string, Entry> entries_;
 };
 
 // The steps of a rebuild, in order; a test can make one fail as if the

@@ -371,6 +371,8 @@ TEST_F(PackedFile, SelectRecordAtWalksRecordsInFileOrder) {
   EXPECT_EQ(db.TableNames(), (std::vector<std::string>{"data10", "empty", "Data10"}));
 }
 
+// Without the packed mode the table store answers; with no session open it
+// answers as for a missing table (its FindIDWhere2 gives Null, not 0).
 TEST_F(PackedFile, WithoutThePackedModeListingsAreEmptyAndReadsNull) {
   Load(SmallProject().Build());
   db.SetPacked(false);
@@ -378,7 +380,7 @@ TEST_F(PackedFile, WithoutThePackedModeListingsAreEmptyAndReadsNull) {
   db.ListAll("data10", found);
   EXPECT_TRUE(found.Empty());
   EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant());
-  EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 5, "", 0), Variant(0));
+  EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 5, "", 0), Variant());
 }
 
 TEST_F(PackedFile, NewestTableStoreIsCurrent) {

@@ -8,9 +8,11 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "platform/db/memo_file.h"
 #include "platform/os/file_system.h"
@@ -89,6 +91,8 @@ int WidthOf(const Column& column) {
 // ---- The header, checked before pxlib reads it ----
 
 constexpr std::size_t kAutoIncAt = 73;
+constexpr std::size_t kAddressesAt = 48;
+constexpr std::size_t kUpdateTimeAt = 0x60;
 constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
 constexpr std::size_t kBlockHeader = 6;
@@ -172,14 +176,13 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
     }
     seen[block] = true;
     const std::uint8_t* b = h + header_size + (block - 1) * block_size;
-    const std::int32_t last = static_cast<std::int16_t>(Get16(b + 4));
-    if (last >= 0) {
-      if (last % record_size != 0 || last + record_size + kBlockHeader > block_size) {
-        error = "table block holds records past its end";
-        return false;
-      }
-      counted += last / record_size + 1;
+    // The offset of the block's last record (pxlib reads it unsigned).
+    const std::uint64_t last = Get16(b + 4);
+    if (last % record_size != 0 || last + record_size + kBlockHeader > block_size) {
+      error = "table block holds records past its end";
+      return false;
     }
+    counted += last / record_size + 1;
     block = Get16(b);
   }
   if (counted != records) {
@@ -190,6 +193,42 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
 }
 
 // ---- pxlib documents ----
+
+// pxlib's memory goes through an arena for the length of one load or save:
+// its frees are only noted and everything it took is freed when the arena
+// goes. A document whose open failed is then freed safely (pxlib frees
+// parts of it twice), and nothing it leaves behind leaks.
+class PxArena {
+ public:
+  PxArena() : previous_(current_) { current_ = this; }
+  ~PxArena() {
+    current_ = previous_;
+    for (const auto& [block, size] : blocks_) std::free(block);
+  }
+  PxArena(const PxArena&) = delete;
+  PxArena& operator=(const PxArena&) = delete;
+
+  static void* Allocate(pxdoc_t*, std::size_t size, const char*) {
+    void* block = std::calloc(1, size == 0 ? 1 : size);
+    if (block != nullptr) current_->blocks_[block] = size;
+    return block;
+  }
+  static void* Reallocate(pxdoc_t* p, void* old, std::size_t size, const char* caller) {
+    void* block = Allocate(p, size, caller);
+    if (block != nullptr && old != nullptr) {
+      const auto it = current_->blocks_.find(old);
+      if (it != current_->blocks_.end()) std::memcpy(block, old, std::min(it->second, size));
+    }
+    return block;
+  }
+  static void Free(pxdoc_t*, void*) {}
+
+ private:
+  static thread_local PxArena* current_;
+  PxArena* previous_;
+  std::unordered_map<void*, std::size_t> blocks_;
+};
+thread_local PxArena* PxArena::current_ = nullptr;
 
 struct PxDeleter {
   void operator()(pxdoc_t* p) const {
@@ -205,8 +244,9 @@ void NoteError(pxdoc_t*, int level, const char* message, void* data) {
   if (text->empty() && message != nullptr) *text = message;
 }
 
+// A document whose memory lives in the current arena.
 PxDoc NewDoc(std::string& message) {
-  return PxDoc(PX_new3(NoteError, nullptr, nullptr, nullptr, &message));
+  return PxDoc(PX_new3(NoteError, PxArena::Allocate, PxArena::Reallocate, PxArena::Free, &message));
 }
 
 struct FileCloser {
@@ -317,15 +357,37 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
   }
 }
 
-bool PutAutoIncrement(const std::string& native, std::int32_t value) {
+// Finishes the header pxlib wrote: the auto-increment counter, and zeros
+// in place of the memory addresses and the time that pxlib leaves there
+// (nothing reads them), and the file's own name in place of the temporary
+// file's, so that the same table always gives the same bytes.
+bool FinishHeader(const std::string& native, const std::string& name, std::int32_t counter,
+                  std::size_t field_count) {
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(native.c_str(), "r+b"));
   if (!f) return false;
-  const auto v = static_cast<std::uint32_t>(value);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16),
-                                 static_cast<std::uint8_t>(v >> 24)};
-  return std::fseek(f.get(), static_cast<long>(kAutoIncAt), SEEK_SET) == 0 &&
-         std::fwrite(bytes, 1, 4, f.get()) == 4;
+  // The temporary file's name is the file's name with a suffix: the file's
+  // name fits in its place.
+  const std::size_t name_at = kFieldInfoAt + 2 * field_count + 4 + 4 * field_count;
+  std::vector<std::uint8_t> old_name(native.size() + 1, 0);
+  if (std::fseek(f.get(), static_cast<long>(name_at), SEEK_SET) != 0 ||
+      std::fread(old_name.data(), 1, old_name.size(), f.get()) != old_name.size())
+    return false;
+  const std::size_t old_length =
+      strnlen(reinterpret_cast<const char*>(old_name.data()), old_name.size());
+  std::vector<std::uint8_t> new_name(old_length, 0);
+  std::copy_n(name.begin(), std::min(name.size(), old_length), new_name.begin());
+  const auto put = [&](std::size_t at, const std::vector<std::uint8_t>& bytes) {
+    return std::fseek(f.get(), static_cast<long>(at), SEEK_SET) == 0 &&
+           std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  };
+  const auto v = static_cast<std::uint32_t>(counter);
+  const std::vector<std::uint8_t> counter_bytes = {
+      static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+      static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  return put(name_at, new_name) && put(kAutoIncAt, counter_bytes) &&
+         put(kAddressesAt, std::vector<std::uint8_t>(8, 0)) &&
+         put(kUpdateTimeAt, std::vector<std::uint8_t>(4, 0)) &&
+         put(kFieldInfoAt + 2 * field_count, std::vector<std::uint8_t>(4 + 4 * field_count, 0));
 }
 
 }  // namespace
@@ -409,6 +471,7 @@ bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uin
     error = "cannot open table stream";
     return false;
   }
+  PxArena arena;
   std::string message;
   PxDoc p = NewDoc(message);
   if (!p || PX_open_fp(p.get(), stream.get()) < 0) {
@@ -479,6 +542,7 @@ bool Table::save(std::string_view path, std::string& error) const {
   std::remove(temp.c_str());
   MemoWriter memos;
   {
+    PxArena arena;
     std::string message;
     PxDoc p = NewDoc(message);
     if (!p) {
@@ -522,7 +586,9 @@ bool Table::save(std::string_view path, std::string& error) const {
       }
     }
   }
-  if (!PutAutoIncrement(temp, auto_increment_)) {
+  const std::size_t slash = native.find_last_of('/');
+  const std::string file_name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (!FinishHeader(temp, file_name, auto_increment_, columns_.size())) {
     error = "cannot write the table's counter";
     std::remove(temp.c_str());
     return false;

@@ -1,0 +1,360 @@
+#include "store/table_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/os/file_system.h"
+#include "store/packed_file.h"
+#include "store/resource.h"
+#include "store/utils.h"
+#include "support/error_lines.h"
+#include "support/pack_builder.h"
+#include "support/paradox_builder.h"
+
+namespace kv {
+namespace {
+
+using db::Column;
+using db::ColumnType;
+using test::HasErrorLine;
+using test::ScratchFolder;
+using test::WriteParadoxTable;
+
+std::vector<Column> ItemColumns() {
+  return {{"ID", ColumnType::kAutoInc, 0},      {"Name", ColumnType::kString, 50},
+          {"PageID", ColumnType::kInteger, 0},  {"Layer", ColumnType::kSmallInt, 0},
+          {"Visible", ColumnType::kBoolean, 0}, {"Text", ColumnType::kMemo, 4}};
+}
+
+std::vector<std::int32_t> IDs(const LxList& list) {
+  std::vector<std::int32_t> out;
+  for (const auto& r : list) out.push_back(r->ID);
+  return out;
+}
+
+std::vector<std::int32_t> IDsOf(TxDb& db, const std::string& tag) {
+  LxList all;
+  db.ListAll(tag, all);
+  return IDs(all);
+}
+
+LxFieldRecord Definitions(std::vector<RxFieldRecord> records) {
+  LxFieldRecord list;
+  for (RxFieldRecord& r : records) list.Add(std::move(r));
+  return list;
+}
+
+class TableStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteParadoxTable(dir_.Path(), "data10", ItemColumns(),
+                      {{2, std::string("Start"), 5, -3, true, std::string("Hello\nworld")},
+                       {4, std::string("Other"), 6, 1, false, db::Value{}},
+                       {7, std::string("Beta"), 5, 2, true, std::string(300, 'x')}});
+    db_.SetPacked(false);
+    ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+  }
+
+  ScratchFolder dir_;
+  TUtils utils_;
+  TxDb db_;
+};
+
+TEST_F(TableStore, AnOpenTableWalksItsRowsAndReadsFieldsByName) {
+  std::unique_ptr<TxTable> t = db_.OpenTable("data10");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->RecordCount(), 3);
+  EXPECT_EQ(t->FieldNames(),
+            (std::vector<std::string>{"ID", "Name", "PageID", "Layer", "Visible", "Text"}));
+  std::vector<std::string> names;
+  for (t->First(); !t->Eof(); t->Next()) names.push_back(t->FieldByName("name").AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Start", "Other", "Beta"}));
+  EXPECT_TRUE(t->FieldByName("Name").IsNull());  // at the end
+  t->First();
+  EXPECT_EQ(db_.GetField(*t, "Layer"), Variant(-3));
+  EXPECT_EQ(db_.GetField(*t, "Visible"), Variant(true));
+  EXPECT_EQ(db_.GetField(*t, "Text"), Variant("Hello\nworld"));
+  EXPECT_TRUE(db_.GetField(*t, "Missing").IsNull());
+  db_.CloseTable(t);
+  EXPECT_FALSE(t);
+
+  t = db_.OpenFiltered2("data10", "PageID", 5, "Visible", 1);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->RecordCount(), 2);
+  EXPECT_EQ(db_.OpenRecord("data10", 7)->FieldByName("Text"), Variant(std::string(300, 'x')));
+  EXPECT_EQ(db_.OpenRecord("data10", 3)->RecordCount(), 0);
+  EXPECT_EQ(db_.OpenFiltered3("data10", "PageID", 5, "Layer", 2, "ID", 7)->RecordCount(), 1);
+  // A filter on a column the table lacks, or on a text column, is an error.
+  EXPECT_FALSE(db_.OpenFiltered1("data10", "OwnerID", 1));
+  EXPECT_FALSE(db_.OpenFiltered1("data10", "Name", 0));
+  EXPECT_TRUE(HasErrorLine(utils_, "no integer column OwnerID"));
+}
+
+TEST_F(TableStore, TheModeNeutralReadsServeTheTables) {
+  NameList sorted(true);
+  LxList list;
+  db_.ListAll("data10", list, &sorted);
+  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{7, 4, 2}));  // Beta, Other, Start
+  list.ClearAll();
+  db_.ListWhere1("data10", "PageID", 5, list);
+  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{2, 7}));
+  list.ClearAll();
+  // As in the packed file, a listing ignores a column the table lacks.
+  db_.ListWhere2("data10", "PageID", 6, "OwnerID", 9, list);
+  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{4}));
+  list.ClearAll();
+  db_.ListWhere3("data10", "PageID", 5, "Layer", 2, "Visible", 1, list);
+  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{7}));
+  EXPECT_EQ(db_.ReadField("data10", 4, "Name"), Variant("Other"));
+  EXPECT_TRUE(db_.ReadField("data10", 4, "Text").IsNull());
+  EXPECT_TRUE(db_.ReadField("data10", 5, "Name").IsNull());
+  EXPECT_EQ(db_.FindIDWhere2("data10", "PageID", 5, "Layer", 2), Variant(7));
+  EXPECT_TRUE(db_.FindIDWhere2("data10", "PageID", 5, "Layer", 9).IsNull());
+  list.ClearAll();
+  db_.ListNonEmpty("data10", list, "Text");
+  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(list.Get(0).Name, "Hello\nworld");
+  // A missing table lists nothing and reads Null, without a line.
+  list.ClearAll();
+  db_.ListAll("data99", list);
+  EXPECT_TRUE(list.Empty());
+  EXPECT_TRUE(db_.ReadField("data99", 1, "Name").IsNull());
+  EXPECT_TRUE(utils_.ErrorList().Empty());
+  // Opening it directly says so.
+  EXPECT_FALSE(db_.OpenTable("data99"));
+  EXPECT_TRUE(HasErrorLine(utils_, "Table not found: data99"));
+}
+
+TEST_F(TableStore, AppendEditPostAndDelete) {
+  std::unique_ptr<TxTable> t = db_.AppendRecord("data10");
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->Editing());
+  EXPECT_EQ(t->FieldByName("ID"), Variant(8));
+  EXPECT_EQ(db_.PostRecord(t), 8);
+  EXPECT_FALSE(t);
+  EXPECT_EQ(db_.ReadField("data10", 8, "Name"), Variant("New item"));
+
+  t = db_.EditRecord("data10", 8);
+  ASSERT_TRUE(t);
+  db_.SetField(*t, "Name", Variant("Renamed"));
+  db_.SetField(*t, "PAGEID", Variant(6));
+  db_.SetField(*t, "Text", Variant());  // a Null memo
+  db_.SetField(*t, "Layer", Variant(40000));
+  db_.SetField(*t, "ID", Variant(99));
+  EXPECT_TRUE(HasErrorLine(utils_, "does not fit the small integer column Layer"));
+  EXPECT_TRUE(HasErrorLine(utils_, "the column ID is given by its counter"));
+  EXPECT_EQ(db_.PostRecord(t), 8);
+  EXPECT_EQ(db_.ReadField("data10", 8, "Name"), Variant("Renamed"));
+  EXPECT_TRUE(db_.ReadField("data10", 8, "Text").IsNull());
+  EXPECT_TRUE(db_.ReadField("data10", 8, "Layer").IsNull());
+  // The Null memo is stored as the one NUL character.
+  {
+    db::Table raw;
+    std::string error;
+    ASSERT_TRUE(raw.load(dir_.Path() + "data10.db", error)) << error;
+    EXPECT_EQ(raw.rows().back()[5], db::Value(std::string(1, '\0')));
+  }
+  // A table dropped in edit mode changes nothing.
+  t = db_.EditRecord("data10", 8);
+  db_.SetField(*t, "Name", Variant("Dropped"));
+  db_.CloseTable(t);
+  EXPECT_EQ(db_.ReadField("data10", 8, "Name"), Variant("Renamed"));
+  EXPECT_FALSE(db_.EditRecord("data10", 3));
+
+  db_.DeleteRecord("data10", 4);
+  db_.DeleteRecord("data10", 5);
+  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 7, 8}));
+  db_.SqlDelete2("data10", "PageID", 5, "Layer", 2);
+  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 8}));
+  db_.SqlDelete("data10", "OwnerID", 6);  // no such column: nothing goes
+  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 8}));
+  db_.SqlDelete("data10", "PageID", 6);
+  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2}));
+  // The counter goes on from where it was, not from the highest ID left.
+  t = db_.AppendRecord("data10");
+  EXPECT_EQ(db_.PostRecord(t), 9);
+}
+
+TEST_F(TableStore, NewItemOnlyWhereTheTableHasANameColumn) {
+  WriteParadoxTable(dir_.Path(), "data81",
+                    {{"ID", ColumnType::kAutoInc, 0},
+                     {"OwnerID", ColumnType::kInteger, 0},
+                     {"Title", ColumnType::kString, 20}},
+                    {});
+  std::unique_ptr<TxTable> t = db_.AppendRecord("data81");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(db_.PostRecord(t), 1);
+  EXPECT_TRUE(db_.ReadField("data81", 1, "Title").IsNull());
+  EXPECT_TRUE(utils_.ErrorList().Empty());
+}
+
+TEST_F(TableStore, AppendWithIdNeverLoopsOnAnIdItCannotGive) {
+  std::unique_ptr<TxTable> t = db_.AppendWithID("data10", 12);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(db_.PostRecord(t), 12);
+  for (const std::int32_t id : {12, 7, 3, 0, -4}) {
+    EXPECT_FALSE(db_.AppendWithID("data10", id)) << id;
+  }
+  EXPECT_TRUE(HasErrorLine(utils_, "ID 7 cannot be given again: the counter is at 12"));
+  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 4, 7, 12}));
+  t = db_.AppendWithID("data10", 2147483647);
+  EXPECT_EQ(db_.PostRecord(t), 2147483647);
+  EXPECT_FALSE(db_.AppendRecord("data10"));
+  EXPECT_TRUE(HasErrorLine(utils_, "the ID counter is at its end"));
+}
+
+TEST_F(TableStore, UpgradeThatFindsEveryColumnDoesNothingButSetThePresentFlags) {
+  LxFieldRecord defs = Definitions({{"id", kFieldAutoInc, 0, true, false, Variant(), false},
+                                    {"Name", kFieldString, 50, true, false, Variant(), false},
+                                    {"PageID", kFieldInteger, 0, false, false, Variant(), false}});
+  const auto before = os::ReadWholeFile(dir_.Path() + "data10.db");
+  db_.UpgradeTable("data10", defs);
+  for (const auto& d : defs) EXPECT_TRUE(d->Present) << d->Name;
+  EXPECT_EQ(os::ReadWholeFile(dir_.Path() + "data10.db"), before);
+}
+
+LxFieldRecord UpgradedItems() {
+  return Definitions({{"ID", kFieldAutoInc, 0, true, false, Variant(), false},
+                      {"Name", kFieldString, 50, true, false, Variant("Default item"), false},
+                      {"PageID", kFieldInteger, 0, false, false, Variant(0), false},
+                      {"Text", kFieldMemo, 0, false, false, Variant(), false},
+                      {"Width", kFieldInteger, 0, false, false, Variant(400), true}});
+}
+
+TEST_F(TableStore, UpgradeWithANewColumnKeepsIdsValuesAndGivesTheDefault) {
+  WriteParadoxTable(dir_.Path(), "data20",
+                    {{"ID", ColumnType::kAutoInc, 0},
+                     {"Name", ColumnType::kString, 50},
+                     {"PageID", ColumnType::kInteger, 0},
+                     {"Text", ColumnType::kMemo, 4}},
+                    {{1, std::string("One"), 3, std::string("a long first memo")},
+                     {2, std::string("Two"), 3, db::Value{}},
+                     {5, std::string("Five"), 4, std::string(1, '\0')}});
+  LxFieldRecord defs = UpgradedItems();
+  db_.UpgradeTable("data20", defs);
+  EXPECT_FALSE(defs.Get(4).Present);
+  EXPECT_EQ(IDsOf(db_, "data20"), (std::vector<std::int32_t>{1, 2, 5}));
+  const std::vector<std::pair<std::int32_t, std::vector<Variant>>> expected = {
+      {1, {Variant("One"), Variant(3), Variant("a long first memo"), Variant(400)}},
+      {2, {Variant("Two"), Variant(3), Variant(), Variant(400)}},
+      {5, {Variant("Five"), Variant(4), Variant(), Variant(400)}},
+  };
+  for (const auto& [id, values] : expected) {
+    std::unique_ptr<TxTable> t = db_.OpenRecord("data20", id);
+    ASSERT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName("Name"), values[0]) << id;
+    EXPECT_EQ(t->FieldByName("PageID"), values[1]) << id;
+    EXPECT_EQ(t->FieldByName("Text"), values[2]) << id;
+    EXPECT_EQ(t->FieldByName("Width"), values[3]) << id;
+  }
+  EXPECT_FALSE(os::FileExists(dir_.Path() + "Temp.db"));
+  EXPECT_FALSE(os::FileExists(dir_.Path() + "data20_backup.db"));
+  // The counter follows the last ID, as it did before.
+  std::unique_ptr<TxTable> t = db_.AppendRecord("data20");
+  EXPECT_EQ(db_.PostRecord(t), 6);
+}
+
+TEST_F(TableStore, ARebuildStoppedAtAnyStepLosesNoRow) {
+  const std::vector<RebuildStep> steps = {
+      RebuildStep::kRemoveStaleTemp, RebuildStep::kCreateTemp, RebuildStep::kCopyRows,
+      RebuildStep::kBackUpOld,       RebuildStep::kRenameTemp, RebuildStep::kRemoveBackup};
+  for (const RebuildStep stop : steps) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    ScratchFolder dir;
+    WriteParadoxTable(dir.Path(), "data20",
+                      {{"ID", ColumnType::kAutoInc, 0}, {"Name", ColumnType::kString, 50}},
+                      {{1, std::string("One")}, {4, std::string("Four")}});
+    // A stale Temp from an earlier run.
+    WriteParadoxTable(dir.Path(), "Temp", {{"ID", ColumnType::kAutoInc, 0}}, {{9}});
+    {
+      TxDb db;
+      db.SetPacked(false);
+      ASSERT_TRUE(db.OpenSession(dir.Path()));
+      db.SetRebuildFault([stop](RebuildStep step) { return step == stop; });
+      LxFieldRecord defs = UpgradedItems();
+      db.UpgradeTable("data20", defs);
+    }
+    // The next session finds every row, in the table or taken back from
+    // its backup, and a rebuild then completes.
+    TxDb db;
+    db.SetPacked(false);
+    ASSERT_TRUE(db.OpenSession(dir.Path()));
+    EXPECT_EQ(IDsOf(db, "data20"), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(db.ReadField("data20", 4, "Name"), Variant("Four"));
+    LxFieldRecord defs = UpgradedItems();
+    db.UpgradeTable("data20", defs);
+    EXPECT_EQ(IDsOf(db, "data20"), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(db.ReadField("data20", 4, "Width"), Variant(400));
+    EXPECT_FALSE(os::FileExists(dir.Path() + "Temp.db"));
+    EXPECT_FALSE(os::FileExists(dir.Path() + "data20_backup.db"));
+  }
+}
+
+TEST_F(TableStore, ARebuildThatCannotKeepAnIdStopsBeforeTouchingTheTable) {
+  // Rows out of ID order: the second ID is one the counter has passed.
+  WriteParadoxTable(dir_.Path(), "data20",
+                    {{"ID", ColumnType::kAutoInc, 0}, {"Name", ColumnType::kString, 50}},
+                    {{5, std::string("Five")}, {3, std::string("Three")}});
+  LxFieldRecord defs = UpgradedItems();
+  db_.UpgradeTable("data20", defs);
+  EXPECT_TRUE(HasErrorLine(utils_, "ID 3 cannot be given again: the counter is at 5"));
+  EXPECT_EQ(IDsOf(db_, "data20"), (std::vector<std::int32_t>{5, 3}));
+  EXPECT_TRUE(db_.ReadField("data20", 3, "Width").IsNull());
+}
+
+TEST_F(TableStore, CreateRenameAndTheResourceTable) {
+  TxResourceHelper resources;
+  resources.CheckTable();  // no "data09": created
+  ASSERT_TRUE(db_.TableExists("data09"));
+  std::unique_ptr<TxTable> t = db_.OpenTable("data09");
+  EXPECT_EQ(t->FieldNames(), (std::vector<std::string>{"ID", "Name", "FileType", "Path", "InUse"}));
+  t = db_.AppendRecord("data09");
+  db_.SetField(*t, "FileType", Variant(8));
+  EXPECT_EQ(db_.PostRecord(t), 1);
+  resources.CheckTable();  // upgraded: nothing to do
+  EXPECT_EQ(db_.ReadField("data09", 1, "FileType"), Variant(8));
+
+  EXPECT_FALSE(db_.CreateTableFromList("data09", resources.Fields()));
+  EXPECT_TRUE(HasErrorLine(utils_, "Table data09 exists already"));
+  EXPECT_TRUE(db_.RenameTable("data09", "data09x"));
+  EXPECT_FALSE(db_.TableExists("data09"));
+  EXPECT_EQ(db_.ReadField("data09x", 1, "FileType"), Variant(8));
+  EXPECT_FALSE(db_.RenameTable("data09x", "data10"));
+  // Tags are single file names.
+  for (const char* bad : {"..\\up", "a/b", "", "sp ace"}) {
+    EXPECT_FALSE(db_.TableExists(bad)) << bad;
+    EXPECT_FALSE(db_.NewTable(bad)) << bad;
+  }
+  EXPECT_TRUE(HasErrorLine(utils_, "Not a table name: ..\\up"));
+}
+
+TEST_F(TableStore, DamagedFilesAreErrorLinesAndNeutralAnswers) {
+  auto bytes = *os::ReadWholeFile(dir_.Path() + "data10.db");
+  bytes[33] = 0;  // no fields
+  ASSERT_TRUE(os::ReplaceFile(dir_.Path() + "data10.db", bytes.data(), bytes.size()));
+  LxList list;
+  db_.ListAll("data10", list);
+  EXPECT_TRUE(list.Empty());
+  EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
+  EXPECT_FALSE(db_.OpenTable("data10"));
+  EXPECT_FALSE(db_.AppendRecord("data10"));
+  EXPECT_TRUE(HasErrorLine(utils_, "Table data10 cannot be read: table field count out of range"));
+  // The memo file gone: the row that needs it cannot be read.
+  WriteParadoxTable(dir_.Path(), "data11", ItemColumns(),
+                    {{1, std::string("A"), 1, 1, true, std::string(100, 'm')}});
+  std::filesystem::remove(dir_.Path() + "data11.mb");
+  EXPECT_TRUE(db_.ReadField("data11", 1, "Name").IsNull());
+  EXPECT_TRUE(HasErrorLine(utils_, "memo file missing"));
+}
+
+TEST_F(TableStore, WithoutASessionTheTableStoreAnswersAsAMissingTable) {
+  db_.CloseSession();
+  LxList list;
+  db_.ListAll("data10", list);
+  EXPECT_TRUE(list.Empty());
+  EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
+  EXPECT_FALSE(db_.TableExists("data10"));
+  EXPECT_FALSE(db_.OpenSession(dir_.Path() + "missing"));
+}
+
+}  // namespace
+}  // namespace kv
