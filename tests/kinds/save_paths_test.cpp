@@ -12,7 +12,6 @@
 #include "core/page_object.h"
 #include "core/window.h"
 #include "kinds/logic/assignment.h"
-#include "kinds/logic/multiple_action.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
@@ -22,6 +21,7 @@
 #include "store/utils.h"
 #include "support/error_lines.h"
 #include "support/pack_builder.h"
+#include "visual/click_drag_test_base.h"
 
 namespace kv {
 namespace {
@@ -167,6 +167,25 @@ TEST_F(SavePaths, ADerivedItemLeavesItsInheritedColumnsEmptyInTheStore) {
   static_cast<TxItem&>(*again).SetParentID(0);
   again->Save();
   EXPECT_EQ(Field("data10", id, "Height"), Variant(40));
+}
+
+TEST_F(SavePaths, AMovedControlsBoundsAreKeptAsTheObjectsOwn) {
+  const int left = CaptionField("Left");
+  const int width = CaptionField("Width");
+  std::unique_ptr<TxEntity> parent = TxCaption::CreateNew(nullptr, "P", 0, 11);
+  std::unique_ptr<TxEntity> made = TxCaption::CreateNew(nullptr, "C", parent->ID(), 12);
+  auto& caption = static_cast<TxCaption&>(*made);
+  test::ControlSurface surface;
+  test::GiveControl(caption, surface).setBounds({30, 40, 50, 60});
+  caption.StoreFromControl();
+  EXPECT_FALSE(caption.IsInherited(left));
+  EXPECT_FALSE(caption.IsInherited(width));
+  EXPECT_EQ(Field("data10", caption.ID(), "Left"), Variant(30));
+  EXPECT_EQ(Field("data10", caption.ID(), "Top"), Variant(40));
+  EXPECT_EQ(Field("data10", caption.ID(), "Width"), Variant(50));
+  EXPECT_EQ(Field("data10", caption.ID(), "Height"), Variant(60));
+  // The columns the control does not hold still follow the prototype.
+  EXPECT_TRUE(Field("data10", caption.ID(), "Visible").IsNull());
 }
 
 TEST_F(SavePaths, ChildRowsAreWrittenByTheSignOfTheirID) {
