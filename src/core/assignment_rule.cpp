@@ -7,6 +7,7 @@
 #include "core/entity.h"
 #include "core/event.h"
 #include "core/project.h"
+#include "core/row_query.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -116,6 +117,14 @@ void TxEvent::SetFamilyIndex(std::int32_t family_id, std::int32_t value,
   if (!object && KindAvailable(kKindArrayFamily)) return;
   LogError("[Event] Assignment ID=" + Id(assignment_id) +
            ": the index of array family ID=" + Id(family_id) + " cannot be set");
+}
+
+void DeleteAssignmentsOf(const RxAssignTarget& target) {
+  if (TxProject* project = Project())
+    project->RemoveAssignments(target.TargetType, target.TargetID);
+  if (StoreIsPacked()) return;
+  Db()->SqlDelete2(kind::EntityTableTag(kKindAssignment), "TargetType", target.TargetType,
+                   "TargetID", target.TargetID);
 }
 
 }  // namespace kv

@@ -53,4 +53,9 @@ class TxTextTarget {
   virtual void SetAssignedText(const std::string& text) = 0;
 };
 
+// Deleting a target (a variable, a caption, a TeX object) takes its
+// assignments with it: the current project drops the registered ones, and
+// in the table store their rows are deleted. A packed project keeps them.
+void DeleteAssignmentsOf(const RxAssignTarget& target);
+
 }  // namespace kv

@@ -1,11 +1,13 @@
 #include "core/entity.h"
 
+#include <climits>
 #include <memory>
 #include <set>
 #include <utility>
 
 #include "core/helper.h"
 #include "core/row_query.h"
+#include "store/table_store.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -130,13 +132,53 @@ std::string TxEntity::GetName() const { return GetValue(NameField()).AsString();
 
 void TxEntity::SetName(const std::string& name) { SetValue(NameField(), Variant(name)); }
 
-// Rows are created, written and deleted only in the table store, which a
-// packed project never opens; the table store fills these in.
-void TxEntity::CreateRecord(const std::string&, const LxFieldRecord&) {}
+// Rows are created, written and deleted only in the table store; while the
+// project is packed each of these does nothing.
+void TxEntity::AppendRow(const LxFieldRecord& fields, const ColumnValue& value_of) {
+  if (StoreIsPacked()) return;
+  TxDb* db = Db();
+  std::unique_ptr<TxTable> row = db->AppendRecord(table_tag_);
+  if (row == nullptr) return;
+  // A table without a Name column (the definitions may name one the table
+  // lacks) gets no name.
+  const bool has_name = row->HasField("Name");
+  for (int i = 0; i < fields.Count(); ++i) {
+    const RxFieldRecord& f = fields.Get(i);
+    if (f.Name == "ID" || (f.Name == "Name" && !has_name)) continue;
+    db->SetField(*row, f.Name, value_of(i, f));
+  }
+  id_ = db->PostRecord(row);
+}
+
+void TxEntity::EditRow(const LxFieldRecord& fields, const ColumnValue& value_of) {
+  if (StoreIsPacked()) return;
+  TxDb* db = Db();
+  std::unique_ptr<TxTable> row = db->EditRecord(table_tag_, id_);
+  if (row == nullptr) return;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const RxFieldRecord& f = fields.Get(i);
+    if (f.Name != "ID") db->SetField(*row, f.Name, value_of(i, f));
+  }
+  db->PostRecord(row);
+}
+
+void TxEntity::CreateRecord(const std::string& name, const LxFieldRecord& fields) {
+  AppendRow(fields, [&](int, const RxFieldRecord& f) {
+    return f.Name == "Name" ? Variant(name) : f.Default;
+  });
+}
+
 void TxEntity::CreateRecordWithParent(const std::string&, std::int32_t, const LxFieldRecord&) {}
 void TxEntity::Save() { SaveRecord(LoaderFields()); }
-void TxEntity::SaveRecord(const LxFieldRecord&) {}
-void TxEntity::Delete() {}
+
+void TxEntity::SaveRecord(const LxFieldRecord& fields) {
+  EditRow(fields, [&](int i, const RxFieldRecord&) { return GetValue(i); });
+}
+
+void TxEntity::Delete() {
+  if (StoreIsPacked()) return;
+  Db()->DeleteRecord(table_tag_, id_);
+}
 
 void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   if (!StoreIsPacked()) {
@@ -240,8 +282,37 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   }
 }
 
-void TxEntity::SaveChildRows(const LxFieldRecord&, LxListRecord&, LxList*, const std::string&) {
-  // Table store only; a packed project is never written.
+void TxEntity::SaveChildRows(const LxFieldRecord& fields, LxListRecord& rows, LxList* new_ids,
+                             const std::string& table) {
+  if (StoreIsPacked()) return;
+  int id_index = -1;
+  for (int i = 0; i < fields.Count() && id_index < 0; ++i)
+    if (fields.Get(i).Name == "ID") id_index = i;
+  if (id_index < 0) return;
+  TxDb* db = Db();
+  // Last to first, so that removing a deleted row leaves the indexes still
+  // to visit in place.
+  for (int r = rows.Count() - 1; r >= 0; --r) {
+    LxItemData& values = rows.Get(r).Values;
+    const std::int32_t v = GetRowValue(values, id_index).AsInt();
+    if (v < 0) {
+      if (v != INT32_MIN) db->DeleteRecord(table, -v);
+      rows.Delete(r);
+      continue;
+    }
+    std::unique_ptr<TxTable> row = v == 0 ? db->AppendRecord(table) : db->EditRecord(table, v);
+    if (row == nullptr) continue;
+    for (int i = 0; i < values.Count() && i < fields.Count(); ++i)
+      if (i != id_index) db->SetField(*row, fields.Get(i).Name, values.Get(i).Value);
+    const std::int32_t posted = db->PostRecord(row);
+    SetRowValue(values, id_index, Variant(posted));
+    if (new_ids != nullptr && v == 0) new_ids->Add(RxRecord{std::string(), posted});
+  }
+}
+
+void TxEntity::DeleteOwnedRows(const std::string& table, std::int32_t owner_id) {
+  if (StoreIsPacked()) return;
+  Db()->SqlDelete(table, "OwnerID", owner_id);
 }
 
 void TxEntity::CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields) {

@@ -105,6 +105,8 @@ class TxEntity {
   // (0 insert, negative delete, positive update). Nothing while packed.
   static void SaveChildRows(const LxFieldRecord& fields, LxListRecord& rows, LxList* new_ids,
                             const std::string& table);
+  // Table store only: deletes every row of table whose OwnerID is owner_id.
+  static void DeleteOwnedRows(const std::string& table, std::int32_t owner_id);
 
   // Writes the entity's values, in column order with each column's type and
   // size, into the packed file that db is building.
@@ -150,6 +152,15 @@ class TxEntity {
   // Action (or Type), ID, Modifier, Detail from first_field on; answers it.
   const RxActionRef& FillActionGroup(RxActionRef& ref, int first_field) const;
   void SetID(std::int32_t id) { id_ = id; }
+  // The value a row write gives column i (definition f).
+  using ColumnValue = std::function<Variant(int i, const RxFieldRecord& f)>;
+  // Table store only: appends a row to the entity's table with every column
+  // but ID set to value_of (Name only where the table has that column),
+  // posts it and takes its new ID. Nothing while packed or when the table
+  // cannot be opened (the ID stays).
+  void AppendRow(const LxFieldRecord& fields, const ColumnValue& value_of);
+  // Table store only: writes every column but ID of the entity's row.
+  void EditRow(const LxFieldRecord& fields, const ColumnValue& value_of);
 
  private:
   template <class T>

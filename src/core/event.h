@@ -207,6 +207,8 @@ class TxEvent {
   // id) on the shown page borrowed from the container (perhaps a temporary
   // owned by the loan). Empty when there is none.
   BorrowedItem FindPageObject(KindCode kind, std::int32_t id);
+  // The current window's runtime form; none without a current window.
+  TxDispatchForm* CurrentDispatchForm() const { return CurrentForm(); }
   // A registered variable, function, colour or system font; else the
   // registered instance of (kind, id) on the shown page; else none.
   TxEntity* FindProjectItem(KindCode kind, std::int32_t id);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/event.h"
+#include "core/live_page.h"
 #include "core/page_object.h"
 #include "core/row_query.h"
 #include "store/utils.h"
@@ -40,13 +41,25 @@ void TxItem::SetParentID(std::int32_t parent_id) {
 
 void TxItem::CreateControl(TStandardWindow&) {}
 
-// Table store only (a packed project is never written): the table store
-// appends the row with Name and ParentID given and the inheritable columns
-// left empty under a parent.
-void TxItem::CreateRecordWithParent(const std::string&, std::int32_t, const LxFieldRecord&) {}
+// Table store only (a packed project is never written): the row gets Name
+// and ParentID, and its inheritable columns are left empty under a parent so
+// that they follow it.
+void TxItem::CreateRecordWithParent(const std::string& name, std::int32_t parent_id,
+                                    const LxFieldRecord& fields) {
+  AppendRow(fields, [&](int, const RxFieldRecord& f) {
+    if (f.Name == "Name") return Variant(name);
+    if (f.Name == "ParentID") return Variant(parent_id);
+    return f.Inheritable && parent_id > 0 ? Variant() : f.Default;
+  });
+}
 
 // Table store only: an inherited column is written empty under a parent.
-void TxItem::SaveRecord(const LxFieldRecord&) {}
+void TxItem::SaveRecord(const LxFieldRecord& fields) {
+  const bool derived = GetParentID() > 0;
+  EditRow(fields, [&](int i, const RxFieldRecord&) {
+    return derived && IsInherited(i) ? Variant() : GetValue(i);
+  });
+}
 
 std::string TxItem::FindName(KindCode code, std::int32_t id) {
   if (!CheckItemKind(code, "FindName")) return std::string();
@@ -216,8 +229,29 @@ void TxItemHelper::EnsureAllTables() {
   }
 }
 
-// Table store only: needs the table store and the current window's live page
-// container; a packed project never changes its pages' parents.
-void TxItemHelper::DetachPageInheritors(std::int32_t) {}
+// Table store only: a packed project never changes its pages' parents. The
+// objects of the page whose prototype lies on another page become objects
+// of their own (borrowed from the current window's live page container).
+void TxItemHelper::DetachPageInheritors(std::int32_t page_id) {
+  if (StoreIsPacked()) return;
+  TxDispatchForm* form = TxEvent().CurrentDispatchForm();
+  TxActive* active = form != nullptr ? form->Active() : nullptr;
+  for (int c = kKindCaption; c <= kKindRepeatedAction; ++c) {
+    const auto code = static_cast<KindCode>(c);
+    if (!kind::IsPage(code)) continue;
+    LxList objects;
+    TxEntity::FillWhere(code, "PageID", page_id, objects, nullptr);
+    for (const std::unique_ptr<RxRecord>& row : objects) {
+      BorrowedItem item =
+          active != nullptr ? active->GetItem(code, row->ID) : LendTemporary(code, row->ID);
+      auto* object = dynamic_cast<TxItem*>(item.get());
+      if (object == nullptr) continue;
+      const std::int32_t parent = object->GetParentID();
+      if (parent == 0 || TxObject::FindPageID(code, parent) == page_id) continue;
+      object->SetParentID(0);
+      object->Save();
+    }
+  }
+}
 
 }  // namespace kv

@@ -22,6 +22,9 @@ class TxMemberChain {
   virtual ~TxMemberChain() = default;
   // Refills one record that the object keeps; valid until the next call.
   virtual const RxMemberLinks& GetMemberLinks() = 0;
+  // Writes the four member columns (the row is saved by the caller); a
+  // chain that has no columns of its own keeps its links.
+  virtual void SetMemberLinks(const RxMemberLinks& /*links*/) {}
 };
 
 }  // namespace kv

@@ -53,6 +53,9 @@ class TxPointSource {
  public:
   virtual ~TxPointSource() = default;
   virtual bool PositionPoint(gfx::Point& point) = 0;
+  // An object sitting on the position was placed by hand at (left, top):
+  // the position keeps that place (table store; the caller saves nothing).
+  virtual void Place(std::int32_t top, std::int32_t left) = 0;
 };
 
 // A drop site (kind 18) as a move sees it: an object carried away from it

@@ -30,9 +30,20 @@ std::unique_ptr<TxEntity> TxPage::CreateByID(TxEntityOwner* owner, std::int32_t 
 }
 
 // Making a page row is the table store's; a packed project has none to add.
-std::unique_ptr<TxPage> TxPage::CreateRecordInWindow(TxEntityOwner*, const std::string&,
-                                                     std::int32_t, std::int32_t) {
-  return nullptr;
+std::unique_ptr<TxPage> TxPage::CreateRecordInWindow(TxEntityOwner* owner, const std::string& name,
+                                                     std::int32_t window_id,
+                                                     std::int32_t parent_id) {
+  if (StoreIsPacked()) return nullptr;
+  std::unique_ptr<TxPage> page(new TxPage(0));
+  page->SetUpKind();
+  page->AttachOwner(owner);
+  page->CreateRecordWithParent(name, parent_id, page->LoaderFields());
+  if (page->ID() <= 0) return nullptr;
+  page->Reload();
+  page->SetValue(H::kWindowIDField, Variant(window_id));
+  page->Save();
+  page->Reload();
+  return page;
 }
 
 void TxPage::SetUpKind() { SetKind(kKindPage, kPageTable); }

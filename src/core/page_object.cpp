@@ -1,5 +1,13 @@
 #include "core/page_object.h"
 
+#include <functional>
+
+#include "core/event.h"
+#include "core/layered_object.h"
+#include "core/live_page.h"
+#include "core/member_chain.h"
+#include "core/page.h"
+#include "core/project.h"
 #include "core/row_query.h"
 #include "store/utils.h"
 
@@ -13,6 +21,84 @@ bool CheckPageKind(KindCode code, const char* operation) {
   if (kind::IsPage(code)) return true;
   LogError(std::string("Using TxObject.") + operation + " for non-object");
   return false;
+}
+
+TxObjectHelper::ItemTabRemover& TabRemover() {
+  static TxObjectHelper::ItemTabRemover remover;
+  return remover;
+}
+
+// The current window's form and its live page container, when there are.
+struct CurrentView {
+  TxDispatchForm* form = nullptr;
+  TxActive* active = nullptr;
+  bool Shows(std::int32_t page_id) const {
+    return form != nullptr && page_id > 0 && form->PageID() == page_id;
+  }
+};
+
+CurrentView Current() {
+  CurrentView view;
+  view.form = TxEvent().CurrentDispatchForm();
+  if (view.form != nullptr) view.active = view.form->Active();
+  return view;
+}
+
+// The row (code, id) as an object: the live one of the current window's
+// page, else a temporary; empty when the row does not exist.
+BorrowedItem BorrowRow(const CurrentView& view, KindCode code, std::int32_t id) {
+  if (id <= 0 || !TxEntity::Exists(code, id)) return {};
+  if (view.active != nullptr) return view.active->GetItem(code, id);
+  return LendTemporary(code, id);
+}
+
+// The end marks of a container's chain: (25, 0) in a group, (12, 0) in a
+// family, (0, 0) on a page.
+bool IsContainerKind(std::int32_t type) { return type == kKindGroup || type == kKindArrayFamily; }
+
+// Writes what change does to a layered object's links and saves it.
+void EditLinks(const CurrentView& view, std::int32_t type, std::int32_t id,
+               const std::function<void(RxLayerLinks&)>& change) {
+  BorrowedItem item = BorrowRow(view, static_cast<KindCode>(type), id);
+  auto* layered = dynamic_cast<TxLayeredObject*>(item.get());
+  if (layered == nullptr) return;
+  RxLayerLinks links = layered->GetLayers();
+  change(links);
+  layered->SetLayers(links);
+  layered->Save();
+}
+
+// Writes what change does to a container's member links and saves it.
+void EditMembers(const CurrentView& view, KindCode type, std::int32_t id,
+                 const std::function<void(RxMemberLinks&)>& change) {
+  BorrowedItem item = BorrowRow(view, type, id);
+  auto* chain = dynamic_cast<TxMemberChain*>(item.get());
+  if (chain == nullptr) return;
+  RxMemberLinks links = chain->GetMemberLinks();
+  change(links);
+  chain->SetMemberLinks(links);
+  item->Save();
+}
+
+// Writes what change does to a page's first layer and saves the page.
+void EditFirstLayer(std::int32_t page_id, const std::function<void(RxLayerLinks&)>& change) {
+  TxProject* project = Project();
+  TxPageHandle page;
+  std::unique_ptr<TxEntity> loaded;
+  TxPage* target = nullptr;
+  if (project != nullptr) page = project->AcquirePage(page_id);
+  if (page) {
+    target = page.get();
+  } else if (TxEntity::Exists(kKindPage, page_id)) {
+    loaded = TxPage::CreateByID(nullptr, page_id);
+    target = static_cast<TxPage*>(loaded.get());
+  }
+  if (target == nullptr) return;
+  RxLayerLinks links = target->GetFirstLayer();
+  change(links);
+  target->SetFirstLayer(links);
+  target->Save();
+  if (project != nullptr) project->ReleasePage(page);
 }
 
 }  // namespace
@@ -50,8 +136,15 @@ void TxObject::LoadRecord(const LxFieldRecord& fields, int parent_index) {
 }
 
 // Table store only; a packed project is never written.
-void TxObject::CreateRecordOnPage(const std::string&, std::int32_t, const LxFieldRecord&,
-                                  std::int32_t) {}
+void TxObject::CreateRecordOnPage(const std::string& name, std::int32_t page_id,
+                                  const LxFieldRecord& fields, std::int32_t parent_id) {
+  AppendRow(fields, [&](int, const RxFieldRecord& f) {
+    if (f.Name == "Name") return Variant(name);
+    if (f.Name == "PageID") return Variant(page_id);
+    if (f.Name == "ParentID") return Variant(parent_id);
+    return f.Inheritable && parent_id > 0 ? Variant() : f.Default;
+  });
+}
 
 std::unique_ptr<TxObject> TxObject::CreateNewScoped(const std::string& name) {
   LogError("Trying to make new object, name " + name + ", with Scope rather than PageID");
@@ -97,15 +190,216 @@ void TxObjectHelper::ListKinds(NameList& control, std::vector<KindCode>& kinds) 
   FillKindList(control, kinds, kind::IsPage);
 }
 
-// The authoring side's page and object maintenance needs the table store,
-// the live page container and the layered objects; a packed project never
-// changes, so these do nothing while packed.
-std::int32_t TxObjectHelper::AddObject(std::int32_t, std::int32_t, std::int32_t, bool, bool,
-                                       std::int32_t, std::int32_t, KindCode, const std::string&) {
-  return 0;
+void TxObjectHelper::SetItemTabRemover(ItemTabRemover remover) {
+  TabRemover() = std::move(remover);
 }
-void TxObjectHelper::DeleteObject(std::int32_t, std::int32_t, KindCode) {}
-void TxObjectHelper::DeletePageObjects(std::int32_t) {}
-void TxObjectHelper::DetachInheritors(KindCode, std::int32_t, std::int32_t) {}
+
+// The authoring side's page and object maintenance: rows are added, linked
+// and deleted in the table store, through objects of the current window's
+// live page container where the page is shown. A packed project never
+// changes, so these do nothing while packed.
+std::int32_t TxObjectHelper::AddObject(std::int32_t page_id, std::int32_t parent_id,
+                                       std::int32_t array_element_id, bool to_derived_pages,
+                                       bool own_values, std::int32_t family_id,
+                                       std::int32_t group_id, KindCode code,
+                                       const std::string& name) {
+  return AddObjectAt(page_id, parent_id, array_element_id, to_derived_pages, own_values, family_id,
+                     group_id, code, name, 0);
+}
+
+std::int32_t TxObjectHelper::AddObjectAt(std::int32_t page_id, std::int32_t parent_id,
+                                         std::int32_t array_element_id, bool to_derived_pages,
+                                         bool own_values, std::int32_t family_id,
+                                         std::int32_t group_id, KindCode code,
+                                         const std::string& name, int depth) {
+  if (StoreIsPacked()) return 0;
+  if (depth > kMaxChainDepth) {
+    LogError("Page derivation loop adding type " + std::to_string(code) + " to page " +
+             std::to_string(page_id));
+    return 0;
+  }
+  const CurrentView view = Current();
+  std::unique_ptr<TxObject> made =
+      TxObject::CreateNewOfKind(view.active, code, name, parent_id, page_id);
+  if (made == nullptr || made->ID() <= 0) return 0;
+  const std::int32_t id = made->ID();
+  if (array_element_id > 0) made->SetArrayElementID(array_element_id);
+  if (family_id > 0) page_id = TxObject::FindPageID(kKindArrayFamily, family_id);
+  const bool shown = view.Shows(page_id) && view.active != nullptr && !view.active->Building();
+  TxObject* object = made.get();
+  // The live page container owns what it shows; made keeps the others.
+  auto enter = [&] {
+    if (shown && made != nullptr) view.active->AddLiveObject(code, id, std::move(made));
+  };
+  if (code == kKindTextBox) enter();
+
+  if (auto* layered = dynamic_cast<TxLayeredObject*>(object);
+      layered != nullptr && kind::IsLayered(code)) {
+    KindCode container = 0;
+    std::int32_t container_id = page_id;
+    if (group_id > 0 && family_id == 0 && shown) {
+      container = kKindGroup;
+      container_id = group_id;
+    } else if (family_id > 0) {
+      container = kKindArrayFamily;
+      container_id = family_id;
+    }
+    // The container's head names its top object: the new object goes above it.
+    RxLayerLinks links;
+    if (container == 0) {
+      EditFirstLayer(container_id, [&](RxLayerLinks& head) {
+        links.NextLayerType = head.NextLayerType;
+        links.NextLayerID = head.NextLayerID;
+        head.NextLayerType = code;
+        head.NextLayerID = id;
+      });
+    } else {
+      EditMembers(view, container, container_id, [&](RxMemberLinks& head) {
+        links.NextLayerType = head.NextMemberType;
+        links.NextLayerID = head.NextMemberID;
+        head.NextMemberType = code;
+        head.NextMemberID = id;
+        if (head.LastMemberID == 0) {  // the container was empty
+          head.LastMemberType = code;
+          head.LastMemberID = id;
+        }
+      });
+    }
+    links.LastLayerType = container;
+    links.LastLayerID = 0;
+    layered->SetLayers(links);
+    enter();
+    if (links.NextLayerID > 0)
+      EditLinks(view, links.NextLayerType, links.NextLayerID, [&](RxLayerLinks& below) {
+        below.LastLayerType = code;
+        below.LastLayerID = id;
+      });
+  }
+  if (own_values && shown) object->SetParentID(0);
+  if (shown && kind::IsLayered(code))
+    if (auto* layered = dynamic_cast<TxLayeredObject*>(object)) layered->SetGroupID(group_id);
+  object->Save();
+  made.reset();  // an object the page does not show goes
+
+  if (to_derived_pages) {
+    LxList derived;
+    TxItem::FillByParent(kKindPage, page_id, derived, nullptr);
+    for (const std::unique_ptr<RxRecord>& page : derived)
+      AddObjectAt(page->ID, id, 0, true, own_values, 0, group_id, code, name, depth + 1);
+  }
+  return id;
+}
+
+void TxObjectHelper::DeleteObject(std::int32_t id, std::int32_t family_id, KindCode code) {
+  DeleteObjectAt(id, family_id, code, 0);
+}
+
+void TxObjectHelper::DeleteObjectAt(std::int32_t id, std::int32_t family_id, KindCode code,
+                                    int depth) {
+  if (StoreIsPacked()) return;
+  if (depth > kMaxChainDepth) {
+    LogError("Prototype loop deleting type " + std::to_string(code) +
+             ", ID = " + std::to_string(id));
+    return;
+  }
+  if (family_id == 0) {
+    // The instances on derived pages go with their prototype.
+    LxList instances;
+    TxItem::FillByParent(code, id, instances, nullptr);
+    for (int i = instances.Count() - 1; i >= 0; --i)
+      if (instances.Get(i).ID != id) DeleteObjectAt(instances.Get(i).ID, 0, code, depth + 1);
+  }
+  const CurrentView view = Current();
+  BorrowedItem item = BorrowRow(view, code, id);
+  auto* object = dynamic_cast<TxObject*>(item.get());
+  if (object == nullptr) return;
+  const std::int32_t page_id = object->GetPageID();
+  const bool shown = view.Shows(page_id) && view.active != nullptr && !item.IsTemporary();
+
+  if (auto* layered = dynamic_cast<TxLayeredObject*>(object)) {
+    // Close the gap: the objects below and above (or the container's head)
+    // are linked to each other.
+    const RxLayerLinks links = layered->GetLayers();
+    const std::int32_t group = layered->GetGroupID();
+    const bool below_is_page_bottom = links.NextLayerType == 0;
+    const bool below_from_prototype = links.NextLayerType == kKindGroup && links.NextLayerID < 0;
+    if (!below_is_page_bottom && !below_from_prototype) {
+      if (links.NextLayerID > 0) {
+        EditLinks(view, links.NextLayerType, links.NextLayerID, [&](RxLayerLinks& below) {
+          below.LastLayerType = links.LastLayerType;
+          below.LastLayerID = links.LastLayerID;
+        });
+      } else {
+        const bool family = links.NextLayerType == kKindArrayFamily;
+        EditMembers(view, family ? kKindArrayFamily : kKindGroup, family ? family_id : group,
+                    [&](RxMemberLinks& head) {
+                      head.LastMemberType = links.LastLayerType;
+                      head.LastMemberID = links.LastLayerID;
+                    });
+      }
+    }
+    const bool above_from_prototype = links.LastLayerType == kKindGroup && links.LastLayerID < 0;
+    if (!above_from_prototype) {
+      if (links.LastLayerType == 0) {
+        EditFirstLayer(page_id, [&](RxLayerLinks& head) {
+          head.NextLayerType = links.NextLayerType;
+          head.NextLayerID = links.NextLayerID;
+        });
+      } else if (links.LastLayerID > 0) {
+        EditLinks(view, links.LastLayerType, links.LastLayerID, [&](RxLayerLinks& above) {
+          above.NextLayerType = links.NextLayerType;
+          above.NextLayerID = links.NextLayerID;
+        });
+      } else if (IsContainerKind(links.LastLayerType)) {
+        const bool family = links.LastLayerType == kKindArrayFamily;
+        EditMembers(view, family ? kKindArrayFamily : kKindGroup, family ? family_id : group,
+                    [&](RxMemberLinks& head) {
+                      head.NextMemberType = links.NextLayerType;
+                      head.NextMemberID = links.NextLayerID;
+                    });
+      }
+    }
+  }
+  if (view.form != nullptr) view.form->ForgetHotObject(*object);
+  const gfx::Rect rect = [&] {
+    auto* visible = dynamic_cast<TxVisibleObject*>(object);
+    return visible != nullptr ? visible->GetRect() : gfx::Rect{};
+  }();
+  object->Delete();
+  if (TabRemover()) TabRemover()(code, id);
+  item = BorrowedItem();  // a temporary goes here
+  if (shown) view.active->RemoveLiveObject(code, id, rect);
+}
+
+void TxObjectHelper::DeletePageObjects(std::int32_t page_id) {
+  if (StoreIsPacked()) return;
+  const CurrentView view = Current();
+  for (int c = 1; c <= 28; ++c) {
+    const auto code = static_cast<KindCode>(c);
+    if (!kind::IsPage(code)) continue;
+    LxList objects;
+    TxObject::FillOnPage(code, page_id, objects, nullptr);
+    for (const std::unique_ptr<RxRecord>& row : objects) {
+      DetachInheritors(code, page_id, row->ID);
+      if (std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(view.active, code, row->ID))
+        object->Delete();
+    }
+  }
+}
+
+void TxObjectHelper::DetachInheritors(KindCode code, std::int32_t page_id, std::int32_t id) {
+  if (StoreIsPacked() || code == kKindTabItem) return;
+  const CurrentView view = Current();
+  LxList inheritors;
+  TxEntity::FillWhere2(code, "PageID", page_id, "ParentID", id, inheritors, nullptr);
+  for (const std::unique_ptr<RxRecord>& row : inheritors) {
+    if (row->ID == id) continue;
+    BorrowedItem item = BorrowRow(view, code, row->ID);
+    if (auto* inheritor = dynamic_cast<TxItem*>(item.get())) {
+      inheritor->SetParentID(0);
+      inheritor->Save();
+    }
+  }
+}
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,9 +90,22 @@ class TxObjectHelper : public TxItemHelper {
   void DeletePageObjects(std::int32_t page_id);
   void DetachInheritors(KindCode code, std::int32_t page_id, std::int32_t id);
 
+  // What a deleted object leaves in the tab chains: the tab kind installs
+  // its unlinking here (core/ does not name it).
+  using ItemTabRemover = std::function<void(KindCode code, std::int32_t id)>;
+  static void SetItemTabRemover(ItemTabRemover remover);
+
  protected:
   TxObjectHelper(KindCode kind, std::string table_tag) : TxItemHelper(kind, std::move(table_tag)) {}
   void AddFields();
+
+ private:
+  // The walks over derived pages and instances, depth-limited.
+  std::int32_t AddObjectAt(std::int32_t page_id, std::int32_t parent_id,
+                           std::int32_t array_element_id, bool to_derived_pages, bool own_values,
+                           std::int32_t family_id, std::int32_t group_id, KindCode code,
+                           const std::string& name, int depth);
+  void DeleteObjectAt(std::int32_t id, std::int32_t family_id, KindCode code, int depth);
 };
 
 }  // namespace kv

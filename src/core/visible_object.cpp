@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/moving.h"
+#include "core/row_query.h"
 #include "platform/gfx/geometry.h"
 #include "platform/ui/control.h"
 #include "store/utils.h"
@@ -75,7 +77,29 @@ void TxVisibleObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_
 
 // Keeping a dragged or sized control's bounds writes the row: a packed
 // project is never written, so there is nothing to keep.
-void TxVisibleObject::StoreFromControl() {}
+// Table store only: the authoring side keeps the bounds the control was
+// dragged or sized to (an object on a position moves the position instead).
+void TxVisibleObject::StoreFromControl() {
+  if (StoreIsPacked() || control_ == nullptr) return;
+  const gfx::Point d = GridOffset();
+  const RxSize size = GetSize();
+  if (control_->width() != size.Width || control_->height() != size.Height) SetSizeInherited(false);
+  SetSize(RxSize{control_->width(), control_->height()});
+  if (state_.PositionID <= 0) {
+    const RxPosition stored = GetPosition();
+    const RxPosition placed{gfx::saturateToInt(std::int64_t{control_->left()} - d.x),
+                            gfx::saturateToInt(std::int64_t{control_->top()} - d.y)};
+    if (placed.Left != stored.Left || placed.Top != stored.Top) SetPositionInherited(false);
+    SetPosition(placed);
+  } else {
+    BorrowedItem position;
+    if (TxEntity::Exists(kKindPosition, state_.PositionID))
+      position = Borrow(kKindPosition, state_.PositionID);
+    if (auto* point = dynamic_cast<TxPointSource*>(position.get()))
+      point->Place(control_->top(), control_->left());
+  }
+  Save();
+}
 
 void TxVisibleObject::ResetBounds() {
   const gfx::Point d = GridOffset();

@@ -4,6 +4,7 @@
 
 #include "core/page.h"
 #include "core/project.h"
+#include "core/row_query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "store/packed_file.h"
@@ -68,7 +69,9 @@ void TxWindowHelper::ListTables(NameList& control, LxList& pairs) {
 void TxWindowHelper::Compile(CompileProgress& progress) { CompileTableData(progress, "windows"); }
 
 // A new window row belongs to the table store; a packed project has none.
-std::unique_ptr<TxWindow> TxWindowHelper::CreateDefaultWindow() { return nullptr; }
+std::unique_ptr<TxWindow> TxWindowHelper::CreateDefaultWindow() {
+  return TxWindow::CreateNamed("Default window");
+}
 
 // ---- TxWindow ----
 
@@ -81,6 +84,16 @@ std::unique_ptr<TxEntity> TxWindow::CreateByID(TxEntityOwner* owner, std::int32_
 std::unique_ptr<TxWindow> TxWindow::Load(std::int32_t id) {
   std::unique_ptr<TxEntity> e = CreateEntityByID<TxWindow>(nullptr, id);
   return std::unique_ptr<TxWindow>(static_cast<TxWindow*>(e.release()));
+}
+
+std::unique_ptr<TxWindow> TxWindow::CreateNamed(const std::string& name) {
+  if (StoreIsPacked()) return nullptr;
+  std::unique_ptr<TxWindow> window(new TxWindow(0));
+  window->SetUpKind();
+  window->CreateRecord(name, window->LoaderFields());
+  if (window->ID() <= 0) return nullptr;
+  window->Reload();
+  return window;
 }
 
 void TxWindow::SetUpKind() { SetKind(kKindWindow, kWindowTable); }

@@ -82,6 +82,9 @@ class TxWindow : public TxEntity {
   static KindClass Class() { return KindClass{&TxWindow::CreateByID, nullptr}; }
   // The window of row id, typed (the class must be registered).
   static std::unique_ptr<TxWindow> Load(std::int32_t id);
+  // Table store only: a new window row named name with every other column
+  // at its default, loaded; none while packed.
+  static std::unique_ptr<TxWindow> CreateNamed(const std::string& name);
 
   // Windows are not items: no parent column.
   void CreateRecordWithParent(const std::string&, std::int32_t, const LxFieldRecord&) override {}

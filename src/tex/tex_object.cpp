@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "core/action_codes.h"
+#include "core/assignment_rule.h"
 #include "core/event.h"
 #include "core/live_page.h"
 #include "core/project.h"
+#include "core/row_query.h"
 #include "core/standard_window.h"
 #include "core/window.h"
 #include "platform/gfx/canvas.h"
@@ -85,6 +87,21 @@ void TxTex::AllocBuffers() {
   standard_ = RxTexImage{};
   picture_ = gfx::Bitmap();
   TxLayeredObject::AllocBuffers();
+}
+
+void TxTex::Save() {
+  if (StoreIsPacked()) return;
+  if (const auto* helper = dynamic_cast<const TxTexHelper*>(TxHelper::HelperOfKind(kKind)))
+    SaveChildRows(helper->ImageFields(), image_rows_, nullptr, kImageTable);
+  TxLayeredObject::Save();
+  LoadImages();
+}
+
+void TxTex::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteAssignmentsOf(RxAssignTarget{kTargetTex, ID()});
+  DeleteOwnedRows(kImageTable, ID());
+  TxLayeredObject::Delete();
 }
 
 void TxTex::Reload() {

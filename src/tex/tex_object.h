@@ -54,6 +54,11 @@ class TxTex : public TxLayeredObject, public TxTextTarget, public TxTexLinks {
 
   // The row, then its images.
   void Reload() override;
+  // Table store only: the image rows, the row, then the images again.
+  void Save() override;
+  // Table store only: the assignments that set the text, the object's own
+  // image rows, then the row.
+  void Delete() override;
   void AllocBuffers() override;
   // The first call (the page build) takes the Text column and renders it,
   // or registers the object with its hidden scroll box; later calls set

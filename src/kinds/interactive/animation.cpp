@@ -6,6 +6,7 @@
 #include "core/action_codes.h"
 #include "core/object_host.h"
 #include "core/project.h"
+#include "core/row_query.h"
 #include "kinds/visual/shape.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/control.h"
@@ -63,6 +64,20 @@ void TxAnimation::AllocBuffers() {
   position_rows_.ClearAll();
   playing_ = false;
   TxLayeredObject::AllocBuffers();
+}
+
+void TxAnimation::Save() {
+  if (StoreIsPacked()) return;
+  if (const TxAnimationHelper* loader = Loader())
+    SaveChildRows(loader->PositionFields(), position_rows_, nullptr, kPositionsTable);
+  TxLayeredObject::Save();
+  LoadPositions();
+}
+
+void TxAnimation::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteOwnedRows(kPositionsTable, ID());
+  TxLayeredObject::Delete();
 }
 
 void TxAnimation::Reload() {

@@ -51,6 +51,10 @@ class TxAnimation : public TxLayeredObject, public TxFrameEffect {
 
   // The row, then the positions.
   void Reload() override;
+  // Table store only: the position rows, the row, then the positions again.
+  void Save() override;
+  // Table store only: the animation's own position rows, then the row.
+  void Delete() override;
   void OwnAllValues() override;
   void LoadPositions();
   std::int32_t GetFileID() const;

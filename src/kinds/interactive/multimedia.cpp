@@ -2,6 +2,7 @@
 
 #include "core/action_codes.h"
 #include "core/live_page.h"
+#include "core/row_query.h"
 #include "core/standard_window.h"
 #include "kinds/interactive/multimedia_object.h"
 #include "store/resource.h"
@@ -56,6 +57,20 @@ void TxMultimedia::SetUpKind() {
   finish_ = unfinish_ = play_ = pause_ = RxActionRef{};
   sync_points_.ClearAll();
   sync_rows_.ClearAll();
+}
+
+void TxMultimedia::Save() {
+  if (StoreIsPacked()) return;
+  if (const TxMultimediaHelper* loader = Loader())
+    SaveChildRows(loader->SyncFields(), sync_rows_, nullptr, kSyncTable);
+  TxObject::Save();
+  LoadSyncPoints();
+}
+
+void TxMultimedia::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteOwnedRows(kSyncTable, ID());
+  TxObject::Delete();
 }
 
 void TxMultimedia::Reload() {

@@ -57,6 +57,10 @@ class TxMultimedia : public TxObject, public TxMultimediaItem {
 
   // The row, then the sync points of SyncOwnerID.
   void Reload() override;
+  // Table store only: the sync-point rows, the row, then the sync points again.
+  void Save() override;
+  // Table store only: the item's own sync-point rows, then the row.
+  void Delete() override;
   void LoadSyncPoints();
 
   const RxMedia& GetMedia();

@@ -10,6 +10,7 @@
 
 #include "core/field_def.h"
 #include "core/item.h"
+#include "core/page_object.h"
 #include "core/project.h"
 #include "core/row_query.h"
 #include "core/standard_window.h"
@@ -79,6 +80,25 @@ std::unique_ptr<TxEntity> TxArrayFamily::CreateNew(TxEntityOwner* owner, const s
   family->CreateRecordOnPage(name, page_id, family->LoaderFields(), parent_id);
   family->Reload();
   return family;
+}
+
+void TxArrayFamily::Delete() {
+  if (StoreIsPacked()) return;
+  TxObjectHelper objects;
+  for (const std::unique_ptr<RxArrayElement>& element : elements_) {
+    const RxArray* array = FindArray(element->ArrayID);
+    if (array == nullptr || element->ItemID <= 0) continue;
+    const auto kind = static_cast<KindCode>(array->ItemType);
+    if (kind::IsState(kind)) {
+      TxState::DeleteWithChildren(kind, element->ItemID);
+    } else if (kind::IsPage(kind)) {
+      objects.DeleteObject(element->ItemID, ID(), kind);
+    }
+  }
+  DeleteOwnedRows(kArrayTable, ID());
+  DeleteOwnedRows(kIndexTable, ID());
+  DeleteOwnedRows(kElementTable, ID());
+  TxLayeredObject::Delete();
 }
 
 void TxArrayFamily::SetUpKind() {

@@ -86,6 +86,10 @@ class TxArrayFamily : public TxLayeredObject,
   }
 
   void Reload() override;
+  // Table store only: the item of every element (page objects through the
+  // object deletion, states with their derived rows), the family's array,
+  // index and element rows, then the row.
+  void Delete() override;
   void AllocBuffers() override;
 
   // ---- Lists (owned by the family) ----
@@ -124,6 +128,7 @@ class TxArrayFamily : public TxLayeredObject,
   // ---- Member chain and grid ----
   const RxMemberLinks& GetMemberLinks() override;
   void SetMembers(const RxMemberLinks& links);
+  void SetMemberLinks(const RxMemberLinks& links) override { SetMembers(links); }
   const RxGridSettings& GridSettings();
   // The offset of the element's item on the family's grid; (0, 0) when its
   // array uses no grid. Sums and products are taken in 64 bits and clamped.

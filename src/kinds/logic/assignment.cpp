@@ -63,8 +63,7 @@ void TxAssignmentHelper::ListByTarget(LxList& list, const RxAssignTarget& target
 }
 
 void TxAssignmentHelper::DeleteByTarget(const RxAssignTarget& target) {
-  if (TxProject* project = Project())
-    project->RemoveAssignments(target.TargetType, target.TargetID);
+  DeleteAssignmentsOf(target);
 }
 
 std::unique_ptr<AssignmentKind> RegisterAssignmentKind() {

@@ -63,8 +63,8 @@ class TxAssignmentHelper : public TxStateHelper {
 
   // Appends the (Name, ID) of the assignments of that target.
   static void ListByTarget(LxList& list, const RxAssignTarget& target);
-  // Drops the registered assignments of the target; deleting their rows is
-  // the table store's, so a packed project keeps them.
+  // Drops the registered assignments of the target, then (table store only)
+  // deletes their rows; a packed project keeps them.
   static void DeleteByTarget(const RxAssignTarget& target);
 };
 

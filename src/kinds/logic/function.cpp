@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/row_query.h"
+
 namespace kv {
 namespace {
 
@@ -18,6 +20,40 @@ RxSourceRef Operand(std::int32_t type, std::int32_t id, std::int32_t modifier) {
 
 std::unique_ptr<TxEntity> TxFunction::CreateByID(TxEntityOwner* owner, std::int32_t id) {
   return CreateEntityByID<TxFunction>(owner, id);
+}
+
+std::unique_ptr<TxEntity> TxFunction::CreateNewScoped(TxEntityOwner* owner, std::int32_t value_type,
+                                                      const std::string& name,
+                                                      std::int32_t parent_id,
+                                                      const RxScopeOwner& scope) {
+  if (StoreIsPacked()) return nullptr;
+  std::unique_ptr<TxFunction> function(new TxFunction(0));
+  function->SetUpKind();
+  function->AttachOwner(owner);
+  function->InitRecord(name, parent_id, scope, value_type);
+  function->Reload();
+  // The first function type of each value type that takes both operands.
+  switch (value_type) {
+    case kValueBoolean:
+      function->SetFunctionType(11);
+      break;
+    case kValueInteger:
+      function->SetFunctionType(0);
+      break;
+    case kValueString:
+      function->SetFunctionType(17);
+      break;
+    case kValueFraction:
+      function->SetFunctionType(19);
+      break;
+    case kValueReal:
+      function->SetFunctionType(46);
+      break;
+    default:
+      break;  // left at its default
+  }
+  function->Save();
+  return function;
 }
 
 void TxFunction::SetUpKind() {

@@ -27,6 +27,12 @@ class TxFunction : public TxState, public TxFunctionValue {
 
   static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id);
   static KindClass Class() { return KindClass{&TxFunction::CreateByID, &TxState::CreateNew}; }
+  // Table store only: appends a row of the value type in the scope, loads
+  // it, gives it the function type that combines two operands of that type
+  // (and, sum, decimal text, sum, sum) and saves it. None while packed.
+  static std::unique_ptr<TxEntity> CreateNewScoped(TxEntityOwner* owner, std::int32_t value_type,
+                                                   const std::string& name, std::int32_t parent_id,
+                                                   const RxScopeOwner& scope);
 
   // The FunctionType column as stored (the evaluators mask it).
   std::int32_t FunctionType() const;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/item.h"
+#include "core/page_object.h"
+#include "core/row_query.h"
 #include "core/transition.h"
 #include "platform/gfx/canvas.h"
 #include "store/utils.h"
@@ -93,6 +95,18 @@ std::unique_ptr<TxEntity> TxGroup::CreateNew(TxEntityOwner* owner, const std::st
   group->CreateRecordOnPage(name, page_id, group->LoaderFields(), parent_id);
   group->Reload();
   return group;
+}
+
+void TxGroup::Delete() {
+  if (StoreIsPacked()) return;
+  // The chain is read whole first: each deletion relinks what it leaves.
+  std::vector<std::pair<KindCode, std::int32_t>> members;
+  TxGroupHelper::WalkMembers(*this, GetMemberLinks(), false, [&](TxLayeredObject& member) {
+    members.emplace_back(member.Kind(), member.ID());
+  });
+  TxObjectHelper objects;
+  for (const auto& [kind, id] : members) objects.DeleteObject(id, 0, kind);
+  TxLayeredObject::Delete();
 }
 
 void TxGroup::SetUpKind() {

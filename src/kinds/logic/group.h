@@ -40,11 +40,14 @@ class TxGroup : public TxLayeredObject, public TxMemberChain {
   static std::unique_ptr<TxEntity> CreateNew(TxEntityOwner* owner, const std::string& name,
                                              std::int32_t parent_id, std::int32_t page_id);
   static KindClass Class() { return KindClass{&TxGroup::CreateByID, &TxGroup::CreateNew}; }
+  // Table store only: every member from the top down (each through the
+  // object deletion, which closes the chain behind it), then the row.
+  void Delete() override;
 
   // The member links: the four columns, or for a copy the prototype's links
   // with their ends mapped onto this group's page (resolved once).
   const RxMemberLinks& GetMemberLinks() override;
-  void SetMemberLinks(const RxMemberLinks& links);
+  void SetMemberLinks(const RxMemberLinks& links) override;
   // Shown and inside shown containers.
   bool IsActive() { return OwnState().Shown(); }
 

@@ -173,6 +173,12 @@ void TxMultipleAction::Save() {
   LoadItems();
 }
 
+void TxMultipleAction::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteOwnedRows(kItemTable, ID());
+  TxObject::Delete();
+}
+
 // ---- TxMultipleActionHelper ----
 
 TxMultipleActionHelper::TxMultipleActionHelper()

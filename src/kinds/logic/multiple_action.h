@@ -59,6 +59,8 @@ class TxMultipleAction : public TxObject, public TxActionChain {
   // Writes the rows back relinked in load order (the table store's writes;
   // while packed the items stay as loaded).
   void Save() override;
+  // Table store only: the action's own item rows, then the row.
+  void Delete() override;
   void CreateControl(TStandardWindow& /*window*/) override {}
   void DestroyControl() override {}
 

@@ -47,7 +47,7 @@ class TxPosition : public TxObject, public TxPointSource {
   gfx::Point Point();
   // The place an object sitting on the position was put at by hand: the
   // relative object's stored position, or the position's own point.
-  void Place(std::int32_t top, std::int32_t left);
+  void Place(std::int32_t top, std::int32_t left) override;
 
   void OwnAllValues() override { SetValuesInherited(false); }
   void CreateControl(TStandardWindow& /*window*/) override {}

@@ -1,7 +1,12 @@
 #include "kinds/logic/state.h"
 
+#include <set>
+
 #include "core/kind_registry.h"
+#include "core/project.h"
 #include "core/row_query.h"
+#include "kinds/logic/function.h"
+#include "kinds/logic/variable.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -40,6 +45,66 @@ std::unique_ptr<TxEntity> TxState::CreateNew(TxEntityOwner* /*owner*/, const std
                                              std::int32_t /*parent_id*/, std::int32_t /*page_id*/) {
   LogError("Trying to make new state, name " + name + ", with PageID rather than Scope");
   return std::make_unique<TxState>(0);
+}
+
+void TxState::InitRecord(const std::string& name, std::int32_t parent_id, const RxScopeOwner& scope,
+                         std::int32_t value_type) {
+  AppendRow(LoaderFields(), [&](int, const RxFieldRecord& f) {
+    if (f.Name == "Name") return Variant(name);
+    if (f.Name == "ParentID") return Variant(parent_id);
+    if (f.Name == "Scope") return Variant(scope.Scope);
+    if (f.Name == "OwnerID") return Variant(scope.OwnerID);
+    if (f.Name == "Type") return Variant(value_type);
+    return f.Inheritable && parent_id > 0 ? Variant() : f.Default;
+  });
+}
+
+std::unique_ptr<TxEntity> TxState::CreateOfKind(KindCode kind, TxEntityOwner* owner,
+                                                std::int32_t value_type, const std::string& name,
+                                                std::int32_t parent_id, const RxScopeOwner& scope,
+                                                std::int32_t array_element_id) {
+  if (StoreIsPacked()) return nullptr;
+  std::unique_ptr<TxEntity> state;
+  if (kind == kKindVariable) {
+    state = TxVariable::CreateNewScoped(owner, value_type, name, parent_id, scope);
+  } else if (kind == kKindFunction) {
+    state = TxFunction::CreateNewScoped(owner, value_type, name, parent_id, scope);
+  }
+  auto* item = dynamic_cast<TxItem*>(state.get());
+  if (item != nullptr && array_element_id > 0) {
+    item->SetArrayElementID(array_element_id);
+    item->Save();
+  }
+  return state;
+}
+
+namespace {
+
+void DeleteStateTree(KindCode kind, std::int32_t id, std::set<std::int32_t>& seen) {
+  if (!seen.insert(id).second) {
+    LogError("Prototype loop in " + std::string(kind::EntityTableTag(kind)) +
+             " at ID = " + std::to_string(id));
+    return;
+  }
+  LxList children;
+  TxEntity::FillWhere(kind, "ParentID", id, children, nullptr);
+  for (int i = children.Count() - 1; i >= 0; --i) DeleteStateTree(kind, children.Get(i).ID, seen);
+  TxProject* project = Project();
+  if (TxEntity* registered = project != nullptr ? project->GetEntity(kind, id) : nullptr) {
+    registered->Delete();
+    project->RemoveEntity(kind, id);  // freed here
+    return;
+  }
+  if (std::unique_ptr<TxEntity> loaded = TxEntity::CreateByKind(nullptr, kind, id))
+    loaded->Delete();
+}
+
+}  // namespace
+
+void TxState::DeleteWithChildren(KindCode kind, std::int32_t id) {
+  if (StoreIsPacked() || !kind::IsState(kind)) return;
+  std::set<std::int32_t> seen;
+  DeleteStateTree(kind, id, seen);
 }
 
 std::int32_t TxState::ColumnInt(const char* name) const {

@@ -58,6 +58,19 @@ class TxState : public TxItem {
   static void FillByOwner(KindCode kind, std::int32_t scope, std::int32_t owner_id, LxList& list);
   static void FillByScope(KindCode kind, std::int32_t scope, LxList& list);
 
+  // Table store only. A new state of kind (variable or function) through
+  // the kind's scoped constructor; an array_element_id above 0 is set and
+  // saved. None for other kinds and while packed.
+  static std::unique_ptr<TxEntity> CreateOfKind(KindCode kind, TxEntityOwner* owner,
+                                                std::int32_t value_type, const std::string& name,
+                                                std::int32_t parent_id, const RxScopeOwner& scope,
+                                                std::int32_t array_element_id);
+  // Table store only: the rows derived from (kind, id), depth first and last
+  // found first, then the state itself through its kind's Delete (the
+  // registered object, taken out of the project's registry, or one loaded
+  // for the purpose).
+  static void DeleteWithChildren(KindCode kind, std::int32_t id);
+
   // The page of the array family that owns element element_id; installed
   // by the array-family kind. Without it element states keep their row.
   using ElementPageFinder = std::function<std::int32_t(std::int32_t element_id)>;
@@ -66,6 +79,11 @@ class TxState : public TxItem {
  protected:
   // Each state kind allocates its own buffers, then calls this.
   void AllocRecords() { scope_owner_ = std::make_unique<RxScopeOwner>(); }
+  // Table store only: appends the state's row (Name, ParentID, Scope,
+  // OwnerID and Type given; the other columns their defaults, or empty to
+  // inherit under a parent) and takes its ID.
+  void InitRecord(const std::string& name, std::int32_t parent_id, const RxScopeOwner& scope,
+                  std::int32_t value_type);
   // The column of the loader's list by name; 0 when the loader lacks it.
   std::int32_t ColumnInt(const char* name) const;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/page.h"
+#include "core/page_object.h"
 #include "core/project.h"
 #include "core/standard_window.h"
 #include "store/utils.h"
@@ -67,9 +68,16 @@ void TxTabHelper::RemoveItemTab(KindCode kind, std::int32_t item_id) {
   if (!stops.Empty()) {
     const std::unique_ptr<TxTab> tab = LoadTab(stops.Get(0).ID);
     const std::int32_t next = tab->GetNextTab();
-    TxPageHandle page;
-    if (project != nullptr) page = project->AcquirePage(tab->GetPageID());
-    if (page && page->GetTabs().FirstTab == tab->ID()) {
+    TxPageHandle handle;
+    if (project != nullptr) handle = project->AcquirePage(tab->GetPageID());
+    // Without a project the page is loaded for the edit.
+    std::unique_ptr<TxEntity> loaded;
+    TxPage* page = handle.get();
+    if (page == nullptr && project == nullptr) {
+      loaded = TxPage::CreateByID(nullptr, tab->GetPageID());
+      page = static_cast<TxPage*>(loaded.get());
+    }
+    if (page != nullptr && page->GetTabs().FirstTab == tab->ID()) {
       RxPageTabs tabs = page->GetTabs();
       tabs.FirstTab = next;
       page->SetTabs(tabs);
@@ -83,7 +91,7 @@ void TxTabHelper::RemoveItemTab(KindCode kind, std::int32_t item_id) {
         previous->Save();
       }
     }
-    if (project != nullptr) project->ReleasePage(page);
+    if (project != nullptr) project->ReleasePage(handle);
     tab->Delete();
   }
   TxWindow* window = project != nullptr ? project->CurrentWindow() : nullptr;
@@ -92,6 +100,12 @@ void TxTabHelper::RemoveItemTab(KindCode kind, std::int32_t item_id) {
                               : nullptr;
   if (form != nullptr && form->Input() != nullptr) form->Input()->BuildTabList();
 }
+
+TabKind::TabKind() : registration_(helper_, TxTab::Class()) {
+  TxObjectHelper::SetItemTabRemover(&TxTabHelper::RemoveItemTab);
+}
+
+TabKind::~TabKind() { TxObjectHelper::SetItemTabRemover({}); }
 
 std::unique_ptr<TabKind> RegisterTabKind() { return std::make_unique<TabKind>(); }
 

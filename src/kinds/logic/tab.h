@@ -75,7 +75,11 @@ class TxTabHelper : public TxItemHelper {
 // The kind's loader and data class, registered for as long as the object lives.
 class TabKind {
  public:
-  TabKind() : registration_(helper_, TxTab::Class()) {}
+  // Installs RemoveItemTab for the deletion of page objects while it lives.
+  TabKind();
+  ~TabKind();
+  TabKind(const TabKind&) = delete;
+  TabKind& operator=(const TabKind&) = delete;
   TxTabHelper& Helper() { return helper_; }
   bool ok() const { return registration_.ok(); }
 

@@ -1,7 +1,9 @@
 #include "kinds/logic/variable.h"
 
 #include "core/row_query.h"
+#include "kinds/logic/assignment.h"
 #include "store/number_text.h"
+#include "store/table_store.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -13,6 +15,59 @@ std::unique_ptr<TxEntity> TxVariable::CreateByID(TxEntityOwner* owner, std::int3
   auto& variable = static_cast<TxVariable&>(*entity);
   variable.SetCurrentValue(variable.GetValue());
   return entity;
+}
+
+std::unique_ptr<TxEntity> TxVariable::CreateNewScoped(TxEntityOwner* owner, std::int32_t value_type,
+                                                      const std::string& name,
+                                                      std::int32_t parent_id,
+                                                      const RxScopeOwner& scope) {
+  if (StoreIsPacked()) return nullptr;
+  std::unique_ptr<TxVariable> variable(new TxVariable(0));
+  variable->SetUpKind();
+  variable->AttachOwner(owner);
+  variable->default_text_id_ = 0;
+  variable->InitRecord(name, parent_id, scope, value_type);
+  variable->Reload();
+  variable->LoadStringValue();
+  variable->SetCurrentValue(variable->GetValue());
+  return variable;
+}
+
+void TxVariable::Save() {
+  if (StoreIsPacked()) return;
+  TxDb* db = Db();
+  const std::int32_t type = TypeCode();
+  if (type == kValueString || type == kValueReal) {
+    std::unique_ptr<TxTable> row = default_text_id_ == 0
+                                       ? db->AppendRecord(kTextTable)
+                                       : db->EditRecord(kTextTable, default_text_id_);
+    if (row != nullptr) {
+      if (default_text_id_ == 0) db->SetField(*row, "OwnerID", Variant(ID()));
+      db->SetField(*row, "Value", Variant(default_text_));
+      const std::int32_t posted = db->PostRecord(row);
+      if (posted > 0) default_text_id_ = posted;
+      SetValue(Variant(default_text_));
+    }
+  }
+  for (const std::unique_ptr<RxRecord>& dropped : dropped_texts_)
+    db->DeleteRecord(kTextTable, dropped->ID);
+  dropped_texts_.ClearAll();
+  TxState::Save();
+}
+
+void TxVariable::Delete() {
+  if (StoreIsPacked()) return;
+  TxAssignmentHelper::DeleteByTarget(RxAssignTarget{kTargetVariable, ID()});
+  const std::int32_t type = TypeCode();
+  const auto* helper = dynamic_cast<const TxVariableHelper*>(TxHelper::HelperOfKind(kKind));
+  const int index = helper != nullptr ? helper->DefaultIndex() : -1;
+  const std::int32_t text_id = DefaultColumn();
+  // A derived variable's Default may name its prototype's text row; only a
+  // row that this variable owns goes with it.
+  if ((type == kValueString || type == kValueReal) && text_id > 0 && !IsInherited(index) &&
+      ReadStoredInt(kTextTable, text_id, "OwnerID", 0) == ID())
+    Db()->DeleteRecord(kTextTable, text_id);
+  TxState::Delete();
 }
 
 void TxVariable::SetUpKind() {

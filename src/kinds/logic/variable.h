@@ -28,6 +28,19 @@ class TxVariable : public TxState, public TxValueHolder {
   // Loads row id, then Value := its default.
   static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id);
   static KindClass Class() { return KindClass{&TxVariable::CreateByID, &TxState::CreateNew}; }
+  // Table store only: appends a row of the value type in the scope, loads
+  // it and takes its default as the value. None while packed.
+  static std::unique_ptr<TxEntity> CreateNewScoped(TxEntityOwner* owner, std::int32_t value_type,
+                                                   const std::string& name, std::int32_t parent_id,
+                                                   const RxScopeOwner& scope);
+
+  // Table store only: a String or Real default's text row (appended when
+  // the variable has none of its own), the dropped text rows, then the row.
+  void Save() override;
+  // Table store only: the assignments to the variable, its own default
+  // text row, then the row. A text row that the variable inherits from its
+  // prototype stays.
+  void Delete() override;
 
   using TxEntity::GetValue;
   using TxEntity::SetValue;

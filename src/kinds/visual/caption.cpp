@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/assignment_rule.h"
+#include "core/row_query.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/system_font.h"
 #include "platform/gfx/canvas.h"
@@ -62,6 +64,12 @@ std::unique_ptr<TxEntity> TxCaption::CreateNew(TxEntityOwner* owner, const std::
     caption->Save();
   }
   return caption;
+}
+
+void TxCaption::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteAssignmentsOf(RxAssignTarget{kTargetCaption, ID()});
+  TxClickDragObject::Delete();
 }
 
 void TxCaption::SetUpKind() {

@@ -80,6 +80,8 @@ class TxCaption : public TxClickDragObject, public TxTextTarget {
   static std::unique_ptr<TxEntity> CreateNew(TxEntityOwner* owner, const std::string& name,
                                              std::int32_t parent_id, std::int32_t page_id);
   static KindClass Class() { return KindClass{&TxCaption::CreateByID, &TxCaption::CreateNew}; }
+  // Table store only: the assignments that set the caption's text, then the row.
+  void Delete() override;
 
   // Frees any old control and sets up a new one on the current form.
   void CreateControl(TStandardWindow& window) override;

@@ -8,6 +8,7 @@
 #include "core/action_codes.h"
 #include "core/object_host.h"
 #include "core/project.h"
+#include "core/row_query.h"
 #include "kinds/visual/shape.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/control.h"
@@ -82,6 +83,24 @@ void TxPanorama::AllocBuffers() {
   moving_ = false;
   placed_ = false;
   TxLayeredObject::AllocBuffers();
+}
+
+void TxPanorama::Save() {
+  if (StoreIsPacked()) return;
+  if (const TxPanoramaHelper* loader = Loader()) {
+    SaveChildRows(loader->PositionFields(), position_rows_, nullptr, kPositionsTable);
+    SaveChildRows(loader->MoveFields(), move_rows_, nullptr, kMovesTable);
+  }
+  TxLayeredObject::Save();
+  LoadPositions();
+  LoadMoves();
+}
+
+void TxPanorama::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteOwnedRows(kPositionsTable, ID());
+  DeleteOwnedRows(kMovesTable, ID());
+  TxLayeredObject::Delete();
 }
 
 void TxPanorama::Reload() {

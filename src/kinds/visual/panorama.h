@@ -80,6 +80,10 @@ class TxPanorama : public TxLayeredObject, public TxPanoramaEffect {
   static KindClass Class() { return KindClass{&TxPanorama::CreateByID, &TxPanorama::CreateNew}; }
 
   void Reload() override;
+  // Table store only: the position and move rows, the row, then both lists again.
+  void Save() override;
+  // Table store only: the panorama's own position and move rows, then the row.
+  void Delete() override;
   void OwnAllValues() override;
   void LoadPositions();
   void LoadMoves();

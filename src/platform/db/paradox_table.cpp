@@ -8,9 +8,11 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "platform/db/memo_file.h"
 #include "platform/os/file_system.h"
@@ -174,14 +176,13 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
     }
     seen[block] = true;
     const std::uint8_t* b = h + header_size + (block - 1) * block_size;
-    const std::int32_t last = static_cast<std::int16_t>(Get16(b + 4));
-    if (last >= 0) {
-      if (last % record_size != 0 || last + record_size + kBlockHeader > block_size) {
-        error = "table block holds records past its end";
-        return false;
-      }
-      counted += last / record_size + 1;
+    // The offset of the block's last record (pxlib reads it unsigned).
+    const std::uint64_t last = Get16(b + 4);
+    if (last % record_size != 0 || last + record_size + kBlockHeader > block_size) {
+      error = "table block holds records past its end";
+      return false;
     }
+    counted += last / record_size + 1;
     block = Get16(b);
   }
   if (counted != records) {
@@ -192,6 +193,42 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
 }
 
 // ---- pxlib documents ----
+
+// pxlib's memory goes through an arena for the length of one load or save:
+// its frees are only noted and everything it took is freed when the arena
+// goes. A document whose open failed is then freed safely (pxlib frees
+// parts of it twice), and nothing it leaves behind leaks.
+class PxArena {
+ public:
+  PxArena() : previous_(current_) { current_ = this; }
+  ~PxArena() {
+    current_ = previous_;
+    for (const auto& [block, size] : blocks_) std::free(block);
+  }
+  PxArena(const PxArena&) = delete;
+  PxArena& operator=(const PxArena&) = delete;
+
+  static void* Allocate(pxdoc_t*, std::size_t size, const char*) {
+    void* block = std::calloc(1, size == 0 ? 1 : size);
+    if (block != nullptr) current_->blocks_[block] = size;
+    return block;
+  }
+  static void* Reallocate(pxdoc_t* p, void* old, std::size_t size, const char* caller) {
+    void* block = Allocate(p, size, caller);
+    if (block != nullptr && old != nullptr) {
+      const auto it = current_->blocks_.find(old);
+      if (it != current_->blocks_.end()) std::memcpy(block, old, std::min(it->second, size));
+    }
+    return block;
+  }
+  static void Free(pxdoc_t*, void*) {}
+
+ private:
+  static thread_local PxArena* current_;
+  PxArena* previous_;
+  std::unordered_map<void*, std::size_t> blocks_;
+};
+thread_local PxArena* PxArena::current_ = nullptr;
 
 struct PxDeleter {
   void operator()(pxdoc_t* p) const {
@@ -207,8 +244,9 @@ void NoteError(pxdoc_t*, int level, const char* message, void* data) {
   if (text->empty() && message != nullptr) *text = message;
 }
 
+// A document whose memory lives in the current arena.
 PxDoc NewDoc(std::string& message) {
-  return PxDoc(PX_new3(NoteError, nullptr, nullptr, nullptr, &message));
+  return PxDoc(PX_new3(NoteError, PxArena::Allocate, PxArena::Reallocate, PxArena::Free, &message));
 }
 
 struct FileCloser {
@@ -433,6 +471,7 @@ bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uin
     error = "cannot open table stream";
     return false;
   }
+  PxArena arena;
   std::string message;
   PxDoc p = NewDoc(message);
   if (!p || PX_open_fp(p.get(), stream.get()) < 0) {
@@ -503,6 +542,7 @@ bool Table::save(std::string_view path, std::string& error) const {
   std::remove(temp.c_str());
   MemoWriter memos;
   {
+    PxArena arena;
     std::string message;
     PxDoc p = NewDoc(message);
     if (!p) {

@@ -88,9 +88,9 @@ class Table {
 
 // The memo file that belongs to a table file.
 std::string MemoPathOf(std::string_view db_path);
-// Renames the table file and its memo file; false when the source is
-// missing, the target exists or a rename fails (a memo file that was
-// renamed is put back).
+// Renames the table file, then its memo file; false when the source is
+// missing, the target exists or a rename fails (the table file is then put
+// back).
 bool RenameTableFiles(std::string_view from, std::string_view to, std::string& error);
 // Removes the table file and its memo file; true when neither is left.
 bool DeleteTableFiles(std::string_view path);

@@ -1,0 +1,394 @@
+// The data classes' writes in the table store: rows created, saved and
+// deleted through the store, child rows by the sign of their ID, chains of
+// layers and tab stops relinked, and a variable's text rows. The tables are
+// made in a scratch folder from the loaders' own column lists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/page.h"
+#include "core/page_object.h"
+#include "core/window.h"
+#include "kinds/logic/assignment.h"
+#include "kinds/logic/state.h"
+#include "kinds/logic/tab.h"
+#include "kinds/logic/variable.h"
+#include "kinds/visual/caption.h"
+#include "store/packed_file.h"
+#include "store/table_store.h"
+#include "store/utils.h"
+#include "support/error_lines.h"
+#include "support/pack_builder.h"
+#include "visual/click_drag_test_base.h"
+
+namespace kv {
+namespace {
+
+using test::ErrorLines;
+
+class SavePaths : public testing::Test {
+ protected:
+  void SetUp() override {
+    db_.SetPacked(false);
+    ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+    Table(pages_);
+    Table(captions_->Helper());
+    Table(assignments_->Helper());
+    Table(tabs_->Helper());
+  }
+
+  void Table(const TxHelper& loader) { Table(loader.TableTag(), loader.Fields()); }
+  void Table(const std::string& tag, const LxFieldRecord& fields) {
+    ASSERT_TRUE(db_.CreateTableFromList(tag, fields)) << tag;
+  }
+  Variant Field(const std::string& tag, std::int32_t id, const std::string& column) {
+    return db_.ReadField(tag, id, column);
+  }
+  std::vector<std::int32_t> IDs(const std::string& tag) {
+    LxList all;
+    db_.ListAll(tag, all);
+    std::vector<std::int32_t> ids;
+    for (const auto& r : all) ids.push_back(r->ID);
+    return ids;
+  }
+  // Appends a row with the given integer columns; answers its ID.
+  std::int32_t Append(const std::string& tag,
+                      const std::vector<std::pair<std::string, std::int32_t>>& values) {
+    std::unique_ptr<TxTable> row = db_.AppendRecord(tag);
+    if (row == nullptr) return 0;
+    for (const auto& [column, value] : values) db_.SetField(*row, column, Variant(value));
+    return db_.PostRecord(row);
+  }
+  int CaptionField(const char* name) const { return captions_->Helper().FieldIndex(name); }
+  std::int32_t NewPage(const std::string& name, std::int32_t parent) {
+    std::unique_ptr<TxPage> page = TxPage::CreateRecordInWindow(nullptr, name, 1, parent);
+    return page != nullptr ? page->ID() : 0;
+  }
+  RxLayerLinks LinksOf(std::int32_t caption) {
+    std::unique_ptr<TxEntity> e = TxCaption::CreateByID(nullptr, caption);
+    return static_cast<TxCaption&>(*e).GetLayers();
+  }
+  RxLayerLinks FirstLayerOf(std::int32_t page) {
+    std::unique_ptr<TxEntity> e = TxPage::CreateByID(nullptr, page);
+    return static_cast<TxPage&>(*e).GetFirstLayer();
+  }
+
+  test::ScratchFolder dir_;
+  TUtils utils_;
+  TxDb db_;
+  TxPageHelper pages_;
+  KindRegistration page_kind_{pages_, TxPage::Class()};
+  TxWindowHelper windows_;
+  KindRegistration window_kind_{windows_, TxWindow::Class()};
+  std::unique_ptr<CaptionKind> captions_ = RegisterCaptionKind();
+  std::unique_ptr<AssignmentKind> assignments_ = RegisterAssignmentKind();
+  std::unique_ptr<VariableKind> variables_ = RegisterVariableKind();
+  std::unique_ptr<TabKind> tabs_ = RegisterTabKind();
+};
+
+TEST_F(SavePaths, ACaptionRowIsCreatedSavedAndDeletedWithTheAssignmentsToIt) {
+  std::unique_ptr<TxEntity> made = TxCaption::CreateNew(nullptr, "Title", 0, 11);
+  const std::int32_t id = made->ID();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Field("data10", id, "Name"), Variant("Title"));
+  EXPECT_EQ(Field("data10", id, "PageID"), Variant(11));
+  EXPECT_EQ(Field("data10", id, "ParentID"), Variant(0));
+  // Without a prototype the caption's assignments are its own.
+  EXPECT_EQ(Field("data10", id, "AssignmentOwnerID"), Variant(id));
+  const int width = CaptionField("Width");
+  EXPECT_EQ(Field("data10", id, "Width"), captions_->Helper().Fields().Get(width).Default);
+
+  made->SetValue(width, Variant(321));
+  made->Save();
+  EXPECT_EQ(Field("data10", id, "Width"), Variant(321));
+  EXPECT_EQ(TxCaption::CreateByID(nullptr, id)->GetValue(width), Variant(321));
+
+  const std::int32_t to_it = Append("data84", {{"TargetType", kTargetCaption}, {"TargetID", id}});
+  const std::int32_t to_other =
+      Append("data84", {{"TargetType", kTargetCaption}, {"TargetID", id + 1}});
+  const std::int32_t to_variable =
+      Append("data84", {{"TargetType", kTargetVariable}, {"TargetID", id}});
+  made->Delete();
+  EXPECT_TRUE(Field("data10", id, "ID").IsNull());
+  EXPECT_EQ(IDs("data84"), (std::vector<std::int32_t>{to_other, to_variable}));
+  EXPECT_NE(to_it, 0);
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
+TEST_F(SavePaths, NothingIsWrittenWhilePacked) {
+  std::unique_ptr<TxEntity> kept = TxCaption::CreateNew(nullptr, "Kept", 0, 11);
+  const int width = CaptionField("Width");
+  db_.SetPacked(true);
+  std::unique_ptr<TxEntity> none = TxCaption::CreateNew(nullptr, "None", 0, 11);
+  EXPECT_EQ(none->ID(), 0);
+  kept->SetValue(width, Variant(99));
+  kept->Save();
+  kept->Delete();
+  TxObjectHelper objects;
+  EXPECT_EQ(objects.AddObject(11, 0, 0, false, false, 0, 0, kKindCaption, "None"), 0);
+  EXPECT_EQ(TxPage::CreateRecordInWindow(nullptr, "p", 1, 0), nullptr);
+  db_.SetPacked(false);
+  EXPECT_EQ(IDs("data10"), (std::vector<std::int32_t>{kept->ID()}));
+  EXPECT_NE(Field("data10", kept->ID(), "Width"), Variant(99));
+}
+
+TEST_F(SavePaths, ADerivedItemLeavesItsInheritedColumnsEmptyInTheStore) {
+  const int width = CaptionField("Width");
+  const int height = CaptionField("Height");
+  std::unique_ptr<TxEntity> parent = TxCaption::CreateNew(nullptr, "P", 0, 11);
+  parent->SetValue(width, Variant(250));
+  parent->SetValue(height, Variant(40));
+  parent->Save();
+
+  std::unique_ptr<TxEntity> child = TxCaption::CreateNew(nullptr, "C", parent->ID(), 12);
+  const std::int32_t id = child->ID();
+  EXPECT_EQ(Field("data10", id, "Name"), Variant("C"));
+  EXPECT_EQ(Field("data10", id, "ParentID"), Variant(parent->ID()));
+  EXPECT_EQ(Field("data10", id, "PageID"), Variant(12));
+  EXPECT_TRUE(Field("data10", id, "Width").IsNull());
+  // A derived caption shares its prototype's assignments.
+  EXPECT_TRUE(Field("data10", id, "AssignmentOwnerID").IsNull());
+  EXPECT_EQ(child->GetValue(width), Variant(250));
+  EXPECT_TRUE(child->IsInherited(width));
+
+  // A column made its own is written; those still inherited stay empty.
+  child->SetInherited(width, false);
+  child->SetValue(width, Variant(120));
+  child->Save();
+  EXPECT_EQ(Field("data10", id, "Width"), Variant(120));
+  EXPECT_TRUE(Field("data10", id, "Height").IsNull());
+  std::unique_ptr<TxEntity> again = TxCaption::CreateByID(nullptr, id);
+  EXPECT_EQ(again->GetValue(width), Variant(120));
+  EXPECT_EQ(again->GetValue(height), Variant(40));
+
+  // Without a parent every value becomes the row's own.
+  static_cast<TxItem&>(*again).SetParentID(0);
+  again->Save();
+  EXPECT_EQ(Field("data10", id, "Height"), Variant(40));
+}
+
+TEST_F(SavePaths, AMovedControlsBoundsAreKeptAsTheObjectsOwn) {
+  const int left = CaptionField("Left");
+  const int width = CaptionField("Width");
+  std::unique_ptr<TxEntity> parent = TxCaption::CreateNew(nullptr, "P", 0, 11);
+  std::unique_ptr<TxEntity> made = TxCaption::CreateNew(nullptr, "C", parent->ID(), 12);
+  auto& caption = static_cast<TxCaption&>(*made);
+  test::ControlSurface surface;
+  test::GiveControl(caption, surface).setBounds({30, 40, 50, 60});
+  caption.StoreFromControl();
+  EXPECT_FALSE(caption.IsInherited(left));
+  EXPECT_FALSE(caption.IsInherited(width));
+  EXPECT_EQ(Field("data10", caption.ID(), "Left"), Variant(30));
+  EXPECT_EQ(Field("data10", caption.ID(), "Top"), Variant(40));
+  EXPECT_EQ(Field("data10", caption.ID(), "Width"), Variant(50));
+  EXPECT_EQ(Field("data10", caption.ID(), "Height"), Variant(60));
+  // The columns the control does not hold still follow the prototype.
+  EXPECT_TRUE(Field("data10", caption.ID(), "Visible").IsNull());
+}
+
+TEST_F(SavePaths, ChildRowsAreWrittenByTheSignOfTheirID) {
+  LxFieldRecord fields;
+  fields.Add(MakeFieldDef("ID", kFieldAutoInc, 0, true, Variant(std::int32_t{0}), false));
+  fields.Add(MakeFieldDef("OwnerID", kFieldInteger, 0, false, Variant(std::int32_t{0}), false));
+  fields.Add(MakeFieldDef("Value", kFieldInteger, 0, false, Variant(std::int32_t{0}), false));
+  Table("data99a", fields);
+  for (std::int32_t id : {5, 9}) {
+    std::unique_ptr<TxTable> row = db_.AppendWithID("data99a", id);
+    ASSERT_NE(row, nullptr);
+    db_.SetField(*row, "OwnerID", Variant(1));
+    db_.PostRecord(row);
+  }
+  auto row = [](std::vector<Variant> values) {
+    auto r = std::make_unique<RxListRecord>();
+    for (Variant& v : values) TxEntity::AddRowValue(r->Values, std::move(v));
+    return r;
+  };
+  LxListRecord rows;
+  // The extra value past the column list is not written.
+  rows.Add(row({Variant(5), Variant(1), Variant(55), Variant(777)}));
+  rows.Add(row({Variant(0), Variant(1), Variant(7)}));
+  rows.Add(row({Variant(-9), Variant(1), Variant(9)}));
+  LxList new_ids;
+  TxEntity::SaveChildRows(fields, rows, &new_ids, "data99a");
+
+  ASSERT_EQ(rows.Count(), 2);
+  const std::int32_t made = TxEntity::GetRowValue(rows.Get(1).Values, 0).AsInt();
+  EXPECT_EQ(TxEntity::GetRowValue(rows.Get(0).Values, 0), Variant(5));
+  EXPECT_GT(made, 9);
+  ASSERT_EQ(new_ids.Count(), 1);
+  EXPECT_EQ(new_ids.Get(0).ID, made);
+  EXPECT_EQ(IDs("data99a"), (std::vector<std::int32_t>{5, made}));
+  EXPECT_EQ(Field("data99a", 5, "Value"), Variant(55));
+  EXPECT_EQ(Field("data99a", made, "Value"), Variant(7));
+  EXPECT_EQ(Field("data99a", made, "OwnerID"), Variant(1));
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
+TEST_F(SavePaths, NewWindowsAndPagesAreNamedOnlyWhereTheTableHasAName) {
+  // A window table without its Name column (an older table): the row is
+  // made all the same, and no column the table lacks is written.
+  LxFieldRecord unnamed;
+  for (const auto& f : windows_.Fields())
+    if (f->Name != "Name") unnamed.Add(*f);
+  Table("data01", unnamed);
+  std::unique_ptr<TxWindow> window = windows_.CreateDefaultWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_GT(window->ID(), 0);
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+
+  std::unique_ptr<TxPage> page = pages_.CreateDefaultPage(window->ID());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Field("data02", page->ID(), "Name"), Variant("default page"));
+  EXPECT_EQ(Field("data02", page->ID(), "WindowID"), Variant(window->ID()));
+  EXPECT_EQ(page->GetWindowID(), window->ID());
+  // A derived page leaves its inheritable columns to its parent.
+  std::unique_ptr<TxPage> derived = TxPage::CreateRecordInWindow(nullptr, "d", 1, page->ID());
+  ASSERT_NE(derived, nullptr);
+  EXPECT_TRUE(Field("data02", derived->ID(), "Colour").IsNull());
+  EXPECT_EQ(derived->GetParentID(), page->ID());
+}
+
+TEST_F(SavePaths, AVariableDeletesOnlyTheTextRowItOwns) {
+  Table(variables_->Helper());
+  Table(TxVariable::kTextTable, variables_->Helper().TextFields());
+  const RxScopeOwner project{kScopeProject, 0};
+  std::unique_ptr<TxEntity> made =
+      TxState::CreateOfKind(kKindVariable, nullptr, kValueString, "s", 0, project, 0);
+  ASSERT_NE(made, nullptr);
+  auto& v = static_cast<TxVariable&>(*made);
+  v.SetValue(Variant("hello"));
+  v.Save();
+  const std::int32_t text = v.DefaultTextID();
+  ASSERT_GT(text, 0);
+  EXPECT_EQ(Field("data82a", text, "OwnerID"), Variant(v.ID()));
+  EXPECT_EQ(Field("data82a", text, "Value"), Variant("hello"));
+  EXPECT_EQ(Field("data82", v.ID(), "Default"), Variant(text));
+  EXPECT_EQ(Field("data82", v.ID(), "Type"), Variant(kValueString));
+
+  // Two derived variables: one inherits the default, the other's row names
+  // the prototype's text as its own (as an older row may).
+  std::unique_ptr<TxEntity> inherits =
+      TxState::CreateOfKind(kKindVariable, nullptr, kValueString, "i", v.ID(), project, 0);
+  ASSERT_NE(inherits, nullptr);
+  EXPECT_TRUE(Field("data82", inherits->ID(), "Default").IsNull());
+  EXPECT_EQ(static_cast<TxVariable&>(*inherits).CurrentValue(), Variant("hello"));
+  std::unique_ptr<TxEntity> names =
+      TxState::CreateOfKind(kKindVariable, nullptr, kValueString, "n", v.ID(), project, 0);
+  ASSERT_NE(names, nullptr);
+  std::unique_ptr<TxTable> row = db_.EditRecord("data82", names->ID());
+  db_.SetField(*row, "Default", Variant(text));
+  db_.PostRecord(row);
+
+  const std::int32_t to_v =
+      Append("data84", {{"TargetType", kTargetVariable}, {"TargetID", v.ID()}});
+  TxEntity::CreateByKind(nullptr, kKindVariable, inherits->ID())->Delete();
+  TxEntity::CreateByKind(nullptr, kKindVariable, names->ID())->Delete();
+  EXPECT_EQ(IDs("data82"), (std::vector<std::int32_t>{v.ID()}));
+  EXPECT_EQ(IDs("data82a"), (std::vector<std::int32_t>{text}));
+  EXPECT_EQ(IDs("data84"), (std::vector<std::int32_t>{to_v}));
+  v.Delete();
+  EXPECT_TRUE(IDs("data82a").empty());
+  EXPECT_TRUE(IDs("data84").empty());
+}
+
+TEST_F(SavePaths, AStateIsDeletedWithTheRowsDerivedFromIt) {
+  Table(variables_->Helper());
+  Table(TxVariable::kTextTable, variables_->Helper().TextFields());
+  const RxScopeOwner page{kScopePage, 11};
+  auto make = [&](std::int32_t parent) {
+    std::unique_ptr<TxEntity> s =
+        TxState::CreateOfKind(kKindVariable, nullptr, kValueInteger, "v", parent, page, 0);
+    return s != nullptr ? s->ID() : 0;
+  };
+  const std::int32_t root = make(0);
+  const std::int32_t child = make(root);
+  make(child);
+  const std::int32_t other = make(0);
+  const std::int32_t held =
+      TxState::CreateOfKind(kKindVariable, nullptr, kValueInteger, "e", 0, page, 4)->ID();
+  EXPECT_EQ(Field("data82", held, "ArrayElementID"), Variant(4));
+  EXPECT_EQ(TxState::CreateOfKind(kKindAssignment, nullptr, 0, "a", 0, page, 0), nullptr);
+
+  TxState::DeleteWithChildren(kKindVariable, root);
+  EXPECT_EQ(IDs("data82"), (std::vector<std::int32_t>{other, held}));
+}
+
+TEST_F(SavePaths, ObjectsJoinTheTopOfThePageAndLeaveTheirNeighboursLinked) {
+  const std::int32_t page = NewPage("p", 0);
+  const std::int32_t derived1 = NewPage("d1", page);
+  const std::int32_t derived2 = NewPage("d2", page);
+  TxObjectHelper objects;
+  auto add = [&](const char* name, bool derived) {
+    return objects.AddObject(page, 0, 0, derived, false, 0, 0, kKindCaption, name);
+  };
+  const std::int32_t a = add("a", false);
+  const std::int32_t b = add("b", true);
+  const std::int32_t c = add("c", false);
+  const RxLayerLinks top{kKindCaption, b, 0, 0};
+  EXPECT_EQ(LinksOf(c), top);
+  EXPECT_EQ(LinksOf(b), (RxLayerLinks{kKindCaption, a, kKindCaption, c}));
+  EXPECT_EQ(LinksOf(a), (RxLayerLinks{0, 0, kKindCaption, b}));
+  EXPECT_EQ(FirstLayerOf(page).NextLayerID, c);
+
+  // b has an instance on each derived page, at the top of that page.
+  LxList instances;
+  TxItem::FillByParent(kKindCaption, b, instances, nullptr);
+  ASSERT_EQ(instances.Count(), 2);
+  EXPECT_EQ(TxObject::FindPageID(kKindCaption, instances.Get(0).ID), derived1);
+  EXPECT_EQ(TxObject::FindPageID(kKindCaption, instances.Get(1).ID), derived2);
+  EXPECT_EQ(FirstLayerOf(derived2).NextLayerID, instances.Get(1).ID);
+
+  // A tab stop naming a is unlinked with it.
+  const std::int32_t stop_a =
+      Append("data03", {{"PageID", page}, {"ItemType", kKindCaption}, {"ItemID", a}});
+  const std::int32_t stop_c = Append(
+      "data03", {{"PageID", page}, {"ItemType", kKindCaption}, {"ItemID", c}, {"NextTab", 0}});
+  {
+    std::unique_ptr<TxTable> row = db_.EditRecord("data03", stop_a);
+    db_.SetField(*row, "NextTab", Variant(stop_c));
+    db_.PostRecord(row);
+    row = db_.EditRecord("data02", page);
+    db_.SetField(*row, "FirstTab", Variant(stop_a));
+    db_.PostRecord(row);
+  }
+
+  // The middle one goes with its instances; then the top; then the bottom.
+  objects.DeleteObject(b, 0, kKindCaption);
+  EXPECT_EQ(LinksOf(a), (RxLayerLinks{0, 0, kKindCaption, c}));
+  EXPECT_EQ(LinksOf(c), (RxLayerLinks{kKindCaption, a, 0, 0}));
+  EXPECT_EQ(FirstLayerOf(derived1).NextLayerID, 0);
+  objects.DeleteObject(c, 0, kKindCaption);
+  EXPECT_EQ(LinksOf(a), (RxLayerLinks{0, 0, 0, 0}));
+  EXPECT_EQ(FirstLayerOf(page).NextLayerID, a);
+  EXPECT_EQ(IDs("data03"), (std::vector<std::int32_t>{stop_a}));
+  EXPECT_EQ(Field("data03", stop_a, "NextTab"), Variant(0));
+  objects.DeleteObject(a, 0, kKindCaption);
+  EXPECT_EQ(FirstLayerOf(page).NextLayerID, 0);
+  EXPECT_TRUE(IDs("data10").empty());
+  EXPECT_TRUE(IDs("data03").empty());
+  EXPECT_EQ(Field("data02", page, "FirstTab"), Variant(0));
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
+TEST_F(SavePaths, DeletingAPageDeletesItsObjectsThenItsRow) {
+  const std::int32_t page = NewPage("p", 0);
+  const std::int32_t other = NewPage("o", 0);
+  TxObjectHelper objects;
+  const std::int32_t prototype =
+      objects.AddObject(page, 0, 0, false, false, 0, 0, kKindCaption, "x");
+  // A caption of the page derived from another of the page is made its own
+  // first; both go with the page.
+  const std::int32_t copy =
+      objects.AddObject(page, prototype, 0, false, false, 0, 0, kKindCaption, "y");
+  const std::int32_t kept = objects.AddObject(other, 0, 0, false, false, 0, 0, kKindCaption, "z");
+  EXPECT_EQ(Field("data10", copy, "ParentID"), Variant(prototype));
+  TxEntity::CreateByKind(nullptr, kKindPage, page)->Delete();
+  EXPECT_EQ(IDs("data10"), (std::vector<std::int32_t>{kept}));
+  EXPECT_EQ(IDs("data02"), (std::vector<std::int32_t>{other}));
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
+}  // namespace
+}  // namespace kv
