@@ -113,7 +113,33 @@ MemoWriter::MemoWriter() : bytes_(kMemoBlockSize, 0) {
   Put16(bytes_.data() + 1, 1);
 }
 
+MemoRef MemoWriter::addShared(std::string_view text, std::uint16_t modification) {
+  const std::size_t units = (text.size() + 15) / 16;
+  if (shared_ == 0 || shared_slots_ == kSlotCount || shared_free_ + units * 16 > kMemoBlockSize) {
+    shared_ = bytes_.size();
+    bytes_.resize(shared_ + kMemoBlockSize, 0);
+    bytes_[shared_] = kSharedBlock;
+    Put16(bytes_.data() + shared_ + 1, 1);
+    shared_slots_ = 0;
+    shared_free_ = (kSlotsAt + kSlotCount * kSlotSize + 15) / 16 * 16;
+  }
+  std::uint8_t* at = bytes_.data() + shared_;
+  std::uint8_t* slot = at + kSlotsAt + shared_slots_ * kSlotSize;
+  slot[0] = static_cast<std::uint8_t>(shared_free_ / 16);
+  slot[1] = static_cast<std::uint8_t>(units);
+  Put16(slot + 2, modification);
+  slot[4] = static_cast<std::uint8_t>(text.size() % 16);
+  std::copy_n(text.data(), text.size(), at + shared_free_);
+  const MemoRef ref{static_cast<std::uint32_t>(shared_) | static_cast<std::uint32_t>(shared_slots_),
+                    static_cast<std::uint32_t>(text.size()), modification};
+  ++shared_slots_;
+  shared_free_ += units * 16;
+  ++count_;
+  return ref;
+}
+
 MemoRef MemoWriter::add(std::string_view text, std::uint16_t modification) {
+  if (!text.empty() && text.size() <= kMaxSharedMemo) return addShared(text, modification);
   const std::size_t length = std::min<std::size_t>(text.size(), kMaxMemoLength);
   const std::size_t blocks = (kSingleDataAt + length + kMemoBlockSize - 1) / kMemoBlockSize;
   const std::size_t block = bytes_.size();
