@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/db/little_endian.h"
+
 namespace kv::db {
 namespace {
 
@@ -13,17 +15,6 @@ constexpr std::size_t kSlotsAt = 12;
 constexpr std::size_t kSlotSize = 5;
 constexpr std::size_t kSlotCount = 64;
 constexpr std::uint32_t kOwnRunIndex = 0xFF;
-
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
-std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
 
 }  // namespace
 

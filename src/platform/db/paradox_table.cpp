@@ -14,6 +14,7 @@ extern "C" {
 #include <set>
 #include <unordered_map>
 
+#include "platform/db/little_endian.h"
 #include "platform/db/memo_file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
@@ -96,9 +97,6 @@ constexpr std::size_t kUpdateTimeAt = 0x60;
 constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
 constexpr std::size_t kBlockHeader = 6;
-
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
-std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
 // Checks everything pxlib will rely on: the header fields, the field
 // descriptions and names inside the header, and the chain of data blocks
@@ -361,15 +359,6 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
       return;
     }
   }
-}
-
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
 }
 
 // Finishes the header pxlib wrote for the empty table: the auto-increment
