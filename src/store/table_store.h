@@ -7,8 +7,9 @@
 // An open table (TxTable) is the whole table read once from its file, seen
 // through an optional filter (equality on integer columns), with a cursor:
 //
-//   auto t = kv::Db()->OpenFiltered1("data10", "PageID", 5);
-//   for (t->First(); t && !t->Eof(); t->Next()) use(t->FieldByName("Name"));
+//   std::unique_ptr<TxTable> t = kv::Db()->OpenFiltered1("data10", "PageID", 5);
+//   if (t)  // null: no such table or column (an error line says which)
+//     for (t->First(); !t->Eof(); t->Next()) use(t->FieldByName("Name"));
 //   kv::Db()->CloseTable(t);  // or let t go out of scope
 //
 // A table opened for writing (AppendRecord, EditRecord, AppendWithID) holds

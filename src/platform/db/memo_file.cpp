@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/db/little_endian.h"
+
 namespace kv::db {
 namespace {
 
@@ -13,17 +15,6 @@ constexpr std::size_t kSlotsAt = 12;
 constexpr std::size_t kSlotSize = 5;
 constexpr std::size_t kSlotCount = 64;
 constexpr std::uint32_t kOwnRunIndex = 0xFF;
-
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
-std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
 
 }  // namespace
 
@@ -113,7 +104,33 @@ MemoWriter::MemoWriter() : bytes_(kMemoBlockSize, 0) {
   Put16(bytes_.data() + 1, 1);
 }
 
+MemoRef MemoWriter::addShared(std::string_view text, std::uint16_t modification) {
+  const std::size_t units = (text.size() + 15) / 16;
+  if (shared_ == 0 || shared_slots_ == kSlotCount || shared_free_ + units * 16 > kMemoBlockSize) {
+    shared_ = bytes_.size();
+    bytes_.resize(shared_ + kMemoBlockSize, 0);
+    bytes_[shared_] = kSharedBlock;
+    Put16(bytes_.data() + shared_ + 1, 1);
+    shared_slots_ = 0;
+    shared_free_ = (kSlotsAt + kSlotCount * kSlotSize + 15) / 16 * 16;
+  }
+  std::uint8_t* at = bytes_.data() + shared_;
+  std::uint8_t* slot = at + kSlotsAt + shared_slots_ * kSlotSize;
+  slot[0] = static_cast<std::uint8_t>(shared_free_ / 16);
+  slot[1] = static_cast<std::uint8_t>(units);
+  Put16(slot + 2, modification);
+  slot[4] = static_cast<std::uint8_t>(text.size() % 16);
+  std::copy_n(text.data(), text.size(), at + shared_free_);
+  const MemoRef ref{static_cast<std::uint32_t>(shared_) | static_cast<std::uint32_t>(shared_slots_),
+                    static_cast<std::uint32_t>(text.size()), modification};
+  ++shared_slots_;
+  shared_free_ += units * 16;
+  ++count_;
+  return ref;
+}
+
 MemoRef MemoWriter::add(std::string_view text, std::uint16_t modification) {
+  if (!text.empty() && text.size() <= kMaxSharedMemo) return addShared(text, modification);
   const std::size_t length = std::min<std::size_t>(text.size(), kMaxMemoLength);
   const std::size_t blocks = (kSingleDataAt + length + kMemoBlockSize - 1) / kMemoBlockSize;
   const std::size_t block = bytes_.size();

@@ -54,7 +54,10 @@ class MemoReader {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Builds a memo file: each text gets a block run of its own.
+// Builds a memo file: texts up to kMaxSharedMemo bytes share blocks (up to
+// 64 to a block), longer ones get a block run of their own.
+inline constexpr std::size_t kMaxSharedMemo = 2048;
+
 class MemoWriter {
  public:
   MemoWriter();
@@ -66,8 +69,13 @@ class MemoWriter {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
+  MemoRef addShared(std::string_view text, std::uint16_t modification);
+
   std::vector<std::uint8_t> bytes_;
   std::size_t count_ = 0;
+  std::size_t shared_ = 0;        // offset of the shared block being filled, 0 when none
+  std::size_t shared_slots_ = 0;  // slots used in it
+  std::size_t shared_free_ = 0;   // its first free byte
 };
 
 }  // namespace kv::db

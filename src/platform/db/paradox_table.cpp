@@ -14,6 +14,7 @@ extern "C" {
 #include <set>
 #include <unordered_map>
 
+#include "platform/db/little_endian.h"
 #include "platform/db/memo_file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
@@ -97,14 +98,13 @@ constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
 constexpr std::size_t kBlockHeader = 6;
 
-std::uint32_t Get16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
-std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
-
 // Checks everything pxlib will rely on: the header fields, the field
 // descriptions and names inside the header, and the chain of data blocks
 // (each block inside the file, visited once, its records inside it, their
 // count the header's).
-bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
+bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
+                 std::vector<std::size_t>& record_offsets) {
+  record_offsets.clear();
   const std::uint64_t size = file.size();
   if (size < kFieldInfoAt) {
     error = "table file is too short";
@@ -183,6 +183,10 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error) {
       return false;
     }
     counted += last / record_size + 1;
+    if (counted > records) break;
+    const std::size_t first_record = static_cast<std::size_t>(b - h) + kBlockHeader;
+    for (std::uint64_t r = 0; r <= last / record_size; ++r)
+      record_offsets.push_back(first_record + r * record_size);
     block = Get16(b);
   }
   if (counted != records) {
@@ -357,37 +361,31 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
   }
 }
 
-// Finishes the header pxlib wrote: the auto-increment counter, and zeros
-// in place of the memory addresses and the time that pxlib leaves there
-// (nothing reads them), and the file's own name in place of the temporary
-// file's, so that the same table always gives the same bytes.
-bool FinishHeader(const std::string& native, const std::string& name, std::int32_t counter,
-                  std::size_t field_count) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(native.c_str(), "r+b"));
-  if (!f) return false;
-  // The temporary file's name is the file's name with a suffix: the file's
-  // name fits in its place.
+// Finishes the header pxlib wrote for the empty table: the auto-increment
+// counter; the records and blocks that follow; zeros in place of the
+// memory addresses and the time that pxlib leaves there (nothing reads
+// them); and the file's own name in place of the temporary file's, so that
+// the same table always gives the same bytes.
+bool FinishHeader(std::vector<std::uint8_t>& header, const std::string& name, std::int32_t counter,
+                  std::size_t field_count, std::uint32_t records, std::uint32_t blocks) {
   const std::size_t name_at = kFieldInfoAt + 2 * field_count + 4 + 4 * field_count;
-  std::vector<std::uint8_t> old_name(native.size() + 1, 0);
-  if (std::fseek(f.get(), static_cast<long>(name_at), SEEK_SET) != 0 ||
-      std::fread(old_name.data(), 1, old_name.size(), f.get()) != old_name.size())
-    return false;
+  if (header.size() <= name_at) return false;
   const std::size_t old_length =
-      strnlen(reinterpret_cast<const char*>(old_name.data()), old_name.size());
-  std::vector<std::uint8_t> new_name(old_length, 0);
-  std::copy_n(name.begin(), std::min(name.size(), old_length), new_name.begin());
-  const auto put = [&](std::size_t at, const std::vector<std::uint8_t>& bytes) {
-    return std::fseek(f.get(), static_cast<long>(at), SEEK_SET) == 0 &&
-           std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-  };
-  const auto v = static_cast<std::uint32_t>(counter);
-  const std::vector<std::uint8_t> counter_bytes = {
-      static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-      static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-  return put(name_at, new_name) && put(kAutoIncAt, counter_bytes) &&
-         put(kAddressesAt, std::vector<std::uint8_t>(8, 0)) &&
-         put(kUpdateTimeAt, std::vector<std::uint8_t>(4, 0)) &&
-         put(kFieldInfoAt + 2 * field_count, std::vector<std::uint8_t>(4 + 4 * field_count, 0));
+      strnlen(reinterpret_cast<const char*>(header.data() + name_at), header.size() - name_at);
+  std::fill_n(header.begin() + static_cast<long>(name_at), old_length, 0);
+  std::copy_n(name.begin(), std::min(name.size(), old_length),
+              header.begin() + static_cast<long>(name_at));
+  std::fill_n(header.begin() + kFieldInfoAt + 2 * field_count, 4 + 4 * field_count, 0);
+  std::fill_n(header.begin() + kAddressesAt, 8, 0);
+  std::fill_n(header.begin() + kUpdateTimeAt, 4, 0);
+  Put32(header.data() + kAutoIncAt, static_cast<std::uint32_t>(counter));
+  Put32(header.data() + 6, records);
+  Put16(header.data() + 10, blocks);              // blocks in use
+  Put16(header.data() + 12, blocks);              // blocks in the file
+  Put16(header.data() + 14, blocks > 0 ? 1 : 0);  // first block
+  Put16(header.data() + 16, blocks);              // last block
+  Put16(header.data() + 0x3A, blocks);            // blocks, once more
+  return true;
 }
 
 }  // namespace
@@ -458,7 +456,8 @@ bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uin
   columns_.clear();
   rows_.clear();
   auto_increment_ = 0;
-  if (!CheckHeader(db, error)) return false;
+  std::vector<std::size_t> record_offsets;
+  if (!CheckHeader(db, error, record_offsets)) return false;
   std::unique_ptr<MemoReader> memos;
   if (!memo.empty()) {
     memos = std::make_unique<MemoReader>();
@@ -507,19 +506,19 @@ bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uin
     error = "table record size does not match its fields";
     return false;
   }
-  std::vector<char> buffer(static_cast<std::size_t>(record_size));
+  if (static_cast<std::size_t>(record_count) != record_offsets.size()) {
+    error = "table record count does not match its blocks";
+    return false;
+  }
+  // The records are decoded in place, in the order of the checked blocks.
   std::vector<Row> rows;
-  rows.reserve(static_cast<std::size_t>(record_count));
-  for (int r = 0; r < record_count; ++r) {
-    if (PX_get_record(p.get(), r, buffer.data()) == nullptr) {
-      error = Reason("cannot read table record " + std::to_string(r), message);
-      return false;
-    }
+  rows.reserve(record_offsets.size());
+  for (std::size_t r = 0; r < record_offsets.size(); ++r) {
+    char* record = reinterpret_cast<char*>(copy.data()) + record_offsets[r];
     Row row(columns.size());
     int at = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (!DecodeField(p.get(), columns[c], buffer.data() + at, widths[c], memos.get(), row[c],
-                       error)) {
+      if (!DecodeField(p.get(), columns[c], record + at, widths[c], memos.get(), row[c], error)) {
         error = "record " + std::to_string(r) + ", column \"" + columns[c].name + "\": " + error;
         return false;
       }
@@ -537,11 +536,16 @@ bool Table::save(std::string_view path, std::string& error) const {
   if (!CheckColumns(columns_, error)) return false;
   const std::string native = os::NativePath(path);
   const std::string temp = native + ".new~";
-  const std::string memo_native = os::NativePath(MemoPathOf(path));
-  const std::string memo_temp = memo_native + ".new~";
   std::remove(temp.c_str());
+  int width = 0;
+  for (const Column& c : columns_) width += WidthOf(c);
+  const auto record_size = static_cast<std::size_t>(width);
   MemoWriter memos;
+  std::vector<std::uint8_t> records(rows_.size() * record_size, 0);
+  std::vector<std::uint8_t> header;
   {
+    // pxlib writes the header of the empty table and encodes the fields;
+    // the data blocks are laid out here, in one pass.
     PxArena arena;
     std::string message;
     PxDoc p = NewDoc(message);
@@ -549,7 +553,7 @@ bool Table::save(std::string_view path, std::string& error) const {
       error = "pxlib cannot start";
       return false;
     }
-    // pxlib owns the field array and frees it with its document.
+    // pxlib keeps the field array and frees it with its document.
     auto* fields = static_cast<pxfield_t*>(
         p->malloc(p.get(), sizeof(pxfield_t) * columns_.size(), "table fields"));
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -566,55 +570,73 @@ bool Table::save(std::string_view path, std::string& error) const {
       std::remove(temp.c_str());
       return false;
     }
-    int width = 0;
-    for (const Column& c : columns_) width += WidthOf(c);
-    std::vector<char> buffer(static_cast<std::size_t>(width));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-      std::fill(buffer.begin(), buffer.end(), 0);
+      char* record = reinterpret_cast<char*>(records.data() + r * record_size);
       int at = 0;
       for (std::size_t c = 0; c < columns_.size(); ++c) {
         const Value none;
         const Value& v = c < rows_[r].size() ? rows_[r][c] : none;
-        EncodeField(p.get(), columns_[c], buffer.data() + at, WidthOf(columns_[c]), v, memos);
+        EncodeField(p.get(), columns_[c], record + at, WidthOf(columns_[c]), v, memos);
         at += WidthOf(columns_[c]);
       }
-      if (PX_put_recordn(p.get(), buffer.data(), static_cast<int>(r)) < 0) {
-        error = Reason("cannot write table record", message);
-        p.reset();
-        std::remove(temp.c_str());
-        return false;
-      }
     }
+    p.reset();
+    auto written = os::ReadWholeFile(temp, kMaxTableBytes);
+    std::remove(temp.c_str());
+    if (!written || written->size() < kFieldInfoAt) {
+      error = "cannot read back the table header";
+      return false;
+    }
+    header = std::move(*written);
+  }
+  const std::size_t header_size = Get16(header.data() + 2);
+  const std::size_t block_size = std::size_t{header[5]} * 1024;
+  if (header_size < kFieldInfoAt || header_size > header.size() ||
+      block_size < record_size + kBlockHeader) {
+    error = "pxlib wrote an unexpected header";
+    return false;
+  }
+  header.resize(header_size);
+  const std::size_t per_block = (block_size - kBlockHeader) / record_size;
+  const std::size_t blocks = (rows_.size() + per_block - 1) / per_block;
+  if (blocks > 0xFFFF || header_size + blocks * block_size > kMaxTableBytes ||
+      memos.bytes().size() > kMaxTableBytes) {
+    error = "table too large";
+    return false;
   }
   const std::size_t slash = native.find_last_of('/');
   const std::string file_name = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (!FinishHeader(temp, file_name, auto_increment_, columns_.size())) {
-    error = "cannot write the table's counter";
-    std::remove(temp.c_str());
+  if (!FinishHeader(header, file_name, auto_increment_, columns_.size(),
+                    static_cast<std::uint32_t>(rows_.size()), static_cast<std::uint32_t>(blocks))) {
+    error = "cannot finish the table header";
     return false;
   }
-  if (!memos.empty()) {
-    if (memos.bytes().size() > kMaxTableBytes ||
-        !os::ReplaceFile(MemoPathOf(path) + ".new~", memos.bytes().data(), memos.bytes().size())) {
-      error = "cannot write memo file";
-      std::remove(temp.c_str());
-      return false;
-    }
+  // Data blocks: next and previous block numbers, the offset of the last
+  // record, then the records.
+  std::vector<std::uint8_t> file = std::move(header);
+  file.resize(header_size + blocks * block_size, 0);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::uint8_t* at = file.data() + header_size + b * block_size;
+    const std::size_t first = b * per_block;
+    const std::size_t count = std::min(per_block, rows_.size() - first);
+    Put16(at, b + 1 < blocks ? static_cast<std::uint32_t>(b + 2) : 0);
+    Put16(at + 2, static_cast<std::uint32_t>(b));
+    Put16(at + 4, static_cast<std::uint32_t>((count - 1) * record_size));
+    std::copy_n(records.begin() + static_cast<long>(first * record_size), count * record_size,
+                at + kBlockHeader);
   }
   // The memo file first: a table file is never left naming texts of a memo
   // file that is not there.
-  if (!memos.empty() && std::rename(memo_temp.c_str(), memo_native.c_str()) != 0) {
-    error = "cannot put the memo file in place";
-    std::remove(temp.c_str());
-    std::remove(memo_temp.c_str());
+  const std::string memo_path = MemoPathOf(path);
+  if (!memos.empty() && !os::ReplaceFile(memo_path, memos.bytes().data(), memos.bytes().size())) {
+    error = "cannot write memo file";
     return false;
   }
-  if (std::rename(temp.c_str(), native.c_str()) != 0) {
-    error = "cannot put the table file in place";
-    std::remove(temp.c_str());
+  if (!os::ReplaceFile(path, file.data(), file.size())) {
+    error = "cannot write table file";
     return false;
   }
-  if (memos.empty()) std::remove(memo_native.c_str());
+  if (memos.empty()) std::remove(os::NativePath(memo_path).c_str());
   return true;
 }
 

@@ -161,7 +161,10 @@ TEST(ParadoxTable, MemoReferencesAreCheckedAgainstTheMemoFile) {
 
 TEST(MemoFile, TheReaderRefusesEveryReferenceOutsideItsBlocks) {
   MemoWriter writer;
-  const MemoRef own = writer.add("hello world");
+  const std::string long_text(3000, 'h');
+  const MemoRef own = writer.add(long_text);
+  const MemoRef small = writer.add("hello world");
+  const MemoRef exact = writer.add(std::string(32, 'e'));
   std::vector<std::uint8_t> bytes = writer.bytes();
   // A shared block (type 3) with one text of 20 bytes in slot 2 at byte 400.
   const std::size_t shared = bytes.size();
@@ -178,7 +181,11 @@ TEST(MemoFile, TheReaderRefusesEveryReferenceOutsideItsBlocks) {
   ASSERT_TRUE(reader.open(bytes, error)) << error;
   std::string text;
   ASSERT_TRUE(reader.read(own, text, error)) << error;
+  EXPECT_EQ(text, long_text);
+  ASSERT_TRUE(reader.read(small, text, error)) << error;
   EXPECT_EQ(text, "hello world");
+  ASSERT_TRUE(reader.read(exact, text, error)) << error;
+  EXPECT_EQ(text, std::string(32, 'e'));
   const auto shared_at = static_cast<std::uint32_t>(shared);
   ASSERT_TRUE(reader.read({shared_at | 2, 20, 0}, text, error)) << error;
   EXPECT_EQ(text, "twenty bytes of text");
@@ -191,6 +198,7 @@ TEST(MemoFile, TheReaderRefusesEveryReferenceOutsideItsBlocks) {
       {(own.offset & 0xFFFFFF00) | 0x100, 5, 0},  // not on a block
       {shared_at | 0xFF, 20, 0},                  // shared block read as own run
       {own.offset & 0xFFFFFF00, 11, 0},           // own run read as a slot
+      {small.offset, small.length + 16, 0},       // a slot's length differs
       {shared_at | 3, 20, 0},                     // a free slot
       {shared_at | 64, 20, 0},                    // no such slot
       {shared_at | 2, 40, 0},                     // longer than the slot
