@@ -29,6 +29,7 @@
 #include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/bmp_maker.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"

@@ -22,6 +22,7 @@
 #include "played_rows.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
