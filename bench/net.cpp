@@ -2,11 +2,14 @@
 //
 // BM_ProjectDownloadAgainstDiskCopy: the control downloads a 64 MiB project
 // into its cache (worker thread, progress posted to the headless loop and
-// shown on the control's form), and the same 64 MiB file is copied on disk,
-// both timed in each iteration; the counter `ratio` is the download's speed
-// over the copy's (the target: at least 0.5). For scale, `buffered_ratio`
-// compares the download with a copy of the file through the program (read
-// and write in 1 MiB pieces), which moves the bytes as a download must.
+// shown on the control's form), and the same 64 MiB file is copied on disk
+// into a new file, both timed in each round; the counter `ratio` is the
+// download's speed over the copy's (the target: at least 0.5). The copy is
+// std::filesystem::copy_file: the kernel copies file to file (sendfile, as
+// cp does with copy_file_range), the bytes never pass through the program,
+// so it is the fastest honest copy of the file. For scale, `buffered_ratio`
+// compares the download with a copy through the program (read and write in
+// 1 MiB pieces), which moves the bytes as a download must.
 //
 // BM_DialogProgressRate: the download dialog fetches 8 MiB that the server
 // paces at 4 MiB a second; `per_second` counts how often the dialog showed
@@ -71,16 +74,17 @@ void BM_ProjectDownloadAgainstDiskCopy(benchmark::State& state) {
   control.SetShellFactory(&shells);
   control.SetErrorBox([](const std::string&, const std::string&) {});
   control.SetKvqFileName(server.Url("/big/project.kvq"));
-  double download_seconds = 0;
-  double copy_seconds = 0;
-  double buffered_seconds = 0;
   std::vector<char> buffer(1 << 20);
-  for (auto _ : state) {
-    state.PauseTiming();
+  struct Seconds3 {
+    double download = 0;
+    double copy = 0;
+    double buffered = 0;
+  };
+  // One round of each: the download, the copy, and the copy through the program.
+  const auto round = [&](Seconds3& total) {
     fs::remove_all(folder.Path() + "temp");
     fs::remove(folder.Path() + "copy.kvq");
-    state.ResumeTiming();
-
+    fs::remove(folder.Path() + "buffered.kvq");
     const Clock::time_point began = Clock::now();
     const kv::StartOutcome outcome = control.Start();
     const Clock::time_point downloaded = Clock::now();
@@ -93,19 +97,30 @@ void BM_ProjectDownloadAgainstDiskCopy(benchmark::State& state) {
         out.write(buffer.data(), in.gcount());
     }
     const Clock::time_point buffered = Clock::now();
-    if (outcome != kv::StartOutcome::kRan) state.SkipWithError("the download failed");
-    download_seconds += Seconds(downloaded - began);
-    copy_seconds += Seconds(copied - downloaded);
-    buffered_seconds += Seconds(buffered - copied);
+    total.download += Seconds(downloaded - began);
+    total.copy += Seconds(copied - downloaded);
+    total.buffered += Seconds(buffered - copied);
+    return outcome == kv::StartOutcome::kRan;
+  };
+  // The first 64 MiB written into memory the process has not used yet cost
+  // several times what later ones do, for the copy as much as the download:
+  // an untimed round first, so that every timed round is alike.
+  Seconds3 warm_up;
+  if (!round(warm_up)) {
+    state.SkipWithError("the download failed");
+    return;
   }
+  Seconds3 total;
+  for (auto _ : state)
+    if (!round(total)) state.SkipWithError("the download failed");
   const double mib =
       static_cast<double>(kProjectBytes) / (1 << 20) * static_cast<double>(state.iterations());
-  state.counters["download_MiB_per_s"] = mib / download_seconds;
-  state.counters["copy_MiB_per_s"] = mib / copy_seconds;
-  state.counters["ratio"] = copy_seconds / download_seconds;
-  state.counters["buffered_ratio"] = buffered_seconds / download_seconds;
+  state.counters["download_MiB_per_s"] = mib / total.download;
+  state.counters["copy_MiB_per_s"] = mib / total.copy;
+  state.counters["ratio"] = total.copy / total.download;
+  state.counters["buffered_ratio"] = total.buffered / total.download;
 }
-BENCHMARK(BM_ProjectDownloadAgainstDiskCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectDownloadAgainstDiskCopy)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DialogProgressRate(benchmark::State& state) {
   kv::test::ScratchFolder folder;

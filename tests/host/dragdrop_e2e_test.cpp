@@ -30,6 +30,7 @@
 #include "stepped_shell.h"
 #include "stored_colours.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/bmp_maker.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"

@@ -103,6 +103,14 @@ class PlayerProject {
     packs_[page].AddFile(std::to_string(id) + ".bmp", makeBmp(picture));
     return *this;
   }
+  // A text resource (FileType 5 txt, 6 rtf) that lives in the pack of page.
+  PlayerProject& Text(std::int32_t id, std::int32_t page, std::int32_t type,
+                      const std::string& content) {
+    resources_.push_back({{"ID", id}, {"Name", "Text " + std::to_string(id)}, {"FileType", type}});
+    packs_[page].AddFile(std::to_string(id) + (type == 6 ? ".rtf" : ".txt"),
+                         std::vector<std::uint8_t>(content.begin(), content.end()));
+    return *this;
+  }
   // A table of another kind, with its loader's columns.
   PlayerProject& Table(const TxHelper& loader, std::vector<NamedRow> rows) {
     tables_.push_back({&loader, std::move(rows)});

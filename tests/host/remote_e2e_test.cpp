@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds/visual/text_box.h"
 #include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
 #include "platform/text/font_library.h"
@@ -130,14 +131,26 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
   EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
 }
 
-TEST_F(EndToEnd, TheSetupDialogsFolderIsUsedForTheHistoryFromTheNextRunOn) {
+TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {
+  TxTextBoxHelper text_boxes;
   PlayerProject project;
   project.Name("Setup course")
       .Window(1, 11)
       .Page(11, 1, "First")
       .Page(12, 1, "Second")
       .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0))
-      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12));
+      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12))
+      .Text(60, 11, 5, "Notes\r\n")
+      .Table(text_boxes, {{{"ID", std::int32_t{5}},
+                           {"Name", "Notes"},
+                           {"PageID", std::int32_t{11}},
+                           {"Left", std::int32_t{10}},
+                           {"Top", std::int32_t{40}},
+                           {"Width", std::int32_t{200}},
+                           {"Height", std::int32_t{20}},
+                           {"Visible", true},
+                           {"FileID", std::int32_t{60}},
+                           {"ReadOnly", false}}});
   fs::create_directories(folder.Path() + "project");
   const std::string file = project.Write(folder.Path() + "project/");
   const std::string saves = folder.Path() + "saves/of/the course";
@@ -155,11 +168,17 @@ TEST_F(EndToEnd, TheSetupDialogsFolderIsUsedForTheHistoryFromTheNextRunOn) {
   // The history stays off in the run that chose the folder.
   EXPECT_FALSE(fs::exists(saves + "/history.kvh"));
 
-  // The next run opens with the stored folder: the visited pages are kept there.
-  const CommandRun second = Play(file, "wait 20\nclick Shc2\nwait 20\n");
+  // The next run opens with the stored folder: the visited pages are kept
+  // there, and so is the text typed into the text box when its page is left.
+  const CommandRun second =
+      Play(file, "wait 20\nclick Txt5\ntype , and more\nclick Shc2\nwait 20\n");
   EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.With({"box ", "error "}), Lines{}) << second.out;
   EXPECT_EQ(ReadFileBytes(saves + "/history.kvh"),
             (std::vector<std::uint8_t>{0, 0, 0, 11, 0, 0, 0, 12}));
+  const std::vector<std::uint8_t> text = ReadFileBytes(saves + "/txt/60.txt");
+  EXPECT_EQ(std::string(text.begin(), text.end()), "Notes, and more\r\n");
+  EXPECT_EQ(FilesUnder(saves), (std::vector<std::string>{"history.kvh", "txt/60.txt"}));
 }
 
 TEST_F(EndToEnd, CancelInTheSetupDialogChangesNothing) {

@@ -23,6 +23,7 @@
 #include "stepped_shell.h"
 #include "stored_colours.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/layer_plan.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"

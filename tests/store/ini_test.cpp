@@ -1,15 +1,14 @@
 #include "store/ini.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/os/file_system.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/file_size_limit.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -32,26 +31,7 @@ std::vector<std::int32_t> IDs(const LxList& list) {
   return out;
 }
 
-// Limits the size of files this process may write, so that a write fails
-// part-way as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 class IniTest : public ::testing::Test {
  protected:

@@ -1,6 +1,9 @@
 #include "support/loopback_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +51,17 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
   // One request per connection: a body without length then ends when the
   // server closes (each download makes a connection of its own anyway).
   impl->server.set_keep_alive_max_count(1);
+  // Bulk bodies go out as fast as the client takes them. A pacing
+  // congestion control (the host's default may be one) spreads a sender's
+  // segments over time, which on the loopback address holds one transfer to
+  // a fraction of what the address moves; reno, which every kernel allows,
+  // does not pace. The connections inherit the listening socket's choice.
+  impl->server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    static constexpr char kReno[] = "reno";
+    setsockopt(sock, IPPROTO_TCP, TCP_CONGESTION, kReno, sizeof kReno - 1);
+  });
   impl->server.Get(".*", [impl](const httplib::Request& request, httplib::Response& response) {
     Handler handler;
     {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/os/native_path.h"
 
@@ -30,13 +31,81 @@ bool HasPrefixNoCase(std::string_view text, std::string_view prefix) {
 bool IsSuccess(long status) { return status >= 200 && status < 300; }
 bool IsRedirect(long status) { return status >= 300 && status < 400; }
 
+// The temporary file beside the target; removed unless it is renamed.
+// curl hands the body over in pieces of CURL_MAX_WRITE_SIZE (16 KiB); one
+// write call for each piece costs a fast download more than the network
+// does, so the pieces are gathered and written a megabyte at a time.
+class PartFile {
+ public:
+  static constexpr std::size_t kGatherBytes = std::size_t{1} << 20;
+
+  explicit PartFile(const std::string& target) : target_(target) {
+    path_ = target + ".part-XXXXXX";
+    fd_ = mkstemp(path_.data());
+  }
+  ~PartFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!kept_) unlink(path_.c_str());
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+
+  // Appends the bytes; false once the file has refused a write.
+  bool Write(const char* data, std::size_t n) {
+    if (gathered_.size() + n > kGatherBytes && !Flush()) return false;
+    if (n >= kGatherBytes) return WriteAll(data, n);
+    if (gathered_.capacity() < kGatherBytes) gathered_.reserve(kGatherBytes);
+    gathered_.insert(gathered_.end(), data, data + n);
+    return true;
+  }
+
+  // Writes what is gathered so far.
+  bool Flush() {
+    const bool ok = WriteAll(gathered_.data(), gathered_.size());
+    gathered_.clear();
+    return ok;
+  }
+
+  // Closes the file (flushed) and renames it over the target.
+  bool Keep() {
+    const int fd = fd_;
+    fd_ = -1;
+    bool ok = close(fd) == 0;
+    // mkstemp makes the file private; give it the usual permissions.
+    ok = ok && chmod(path_.c_str(), 0644) == 0;
+    ok = ok && rename(path_.c_str(), target_.c_str()) == 0;
+    kept_ = ok;
+    return ok;
+  }
+
+ private:
+  bool WriteAll(const char* data, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t w = write(fd_, data + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+
+  std::string target_;
+  std::string path_;
+  int fd_ = -1;
+  bool kept_ = false;
+  std::vector<char> gathered_;
+};
+
 // What one transfer keeps while curl calls back into it.
 struct Transfer {
   const DownloadRequest& request;
   const ProgressFunction& progress;
   CancelToken* cancel = nullptr;
   CURL* easy = nullptr;
-  int fd = -1;
+  PartFile* file = nullptr;
   std::int64_t received = 0;
   bool too_large = false;
   bool http_error = false;
@@ -58,15 +127,9 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     t.too_large = true;
     return 0;
   }
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t w = write(t.fd, data + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      t.write_failed = true;
-      return 0;
-    }
-    done += static_cast<std::size_t>(w);
+  if (!t.file->Write(data, n)) {
+    t.write_failed = true;
+    return 0;
   }
   t.received += static_cast<std::int64_t>(n);
   if (t.progress) {
@@ -91,40 +154,6 @@ DownloadResult Fail(DownloadStatus status, std::string message, long http_status
   result.bytes = bytes;
   return result;
 }
-
-// The temporary file beside the target; removed unless it is renamed.
-class PartFile {
- public:
-  explicit PartFile(const std::string& target) : target_(target) {
-    path_ = target + ".part-XXXXXX";
-    fd_ = mkstemp(path_.data());
-  }
-  ~PartFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!kept_) unlink(path_.c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  int fd() const { return fd_; }
-  // Closes the file and renames it over the target.
-  bool Keep() {
-    const int fd = fd_;
-    fd_ = -1;
-    bool ok = close(fd) == 0;
-    // mkstemp makes the file private; give it the usual permissions.
-    ok = ok && chmod(path_.c_str(), 0644) == 0;
-    ok = ok && rename(path_.c_str(), target_.c_str()) == 0;
-    kept_ = ok;
-    return ok;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
 
 // The easy handle with the options every transfer has.
 CURL* MakeEasy(Transfer& t, char* error_buffer) {
@@ -213,11 +242,11 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   InitCurl();
   const std::string target = os::NativePath(request.path);
   PartFile part(target);
-  if (part.fd() < 0)
+  if (!part.opened())
     return Fail(DownloadStatus::kFailed, "cannot create a file beside " + request.path);
 
   Transfer t{request, progress, cancel};
-  t.fd = part.fd();
+  t.file = &part;
   char error_buffer[CURL_ERROR_SIZE] = {};
   t.easy = MakeEasy(t, error_buffer);
   if (t.easy == nullptr) return Fail(DownloadStatus::kFailed, "the transfer cannot be set up");
@@ -240,7 +269,7 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   if (code == CURLE_UNSUPPORTED_PROTOCOL)
     return Fail(DownloadStatus::kRefused, "redirected to an address that is not http or https",
                 status, t.received);
-  if (t.write_failed)
+  if (t.write_failed || (code == CURLE_OK && !part.Flush()))
     return Fail(DownloadStatus::kFailed, "cannot write beside " + request.path, status, t.received);
   if (code != CURLE_OK) return Fail(DownloadStatus::kFailed, why, status, t.received);
   if (!IsSuccess(status))

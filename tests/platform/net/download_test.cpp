@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/file_listing.h"
+#include "support/file_size_limit.h"
 #include "support/loopback_server.h"
 #include "support/pack_builder.h"
 
@@ -38,21 +39,26 @@ struct DownloadTest : ::testing::Test {
 };
 
 TEST_F(DownloadTest, TheBodyLandsInTheFileWithItsProgress) {
-  const std::vector<std::uint8_t> body = Bytes(300000);
-  server.Serve("/a/file.bin", body);
-  std::vector<DownloadProgress> seen;
-  const DownloadResult result = DownloadToFile(
-      {server.Url("/a/file.bin"), Target()}, [&](const DownloadProgress& p) { seen.push_back(p); });
-  ASSERT_EQ(result.status, DownloadStatus::kDone) << result.message;
-  EXPECT_EQ(result.http_status, 200);
-  EXPECT_EQ(result.bytes, 300000);
-  const std::string got = ReadFileText(Target());
-  EXPECT_EQ(got, std::string(body.begin(), body.end()));
-  ASSERT_FALSE(seen.empty());
-  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].received, seen[i - 1].received);
-  EXPECT_EQ(seen.back().received, 300000);
-  EXPECT_EQ(seen.back().total, 300000);
-  EXPECT_EQ(FilesUnder(folder.Path()), std::vector<std::string>{"file.bin"});
+  // Smaller than one gathered write, and several of them with a piece left over.
+  for (const std::size_t size : {std::size_t{300000}, (std::size_t{3} << 20) + 7}) {
+    SCOPED_TRACE(size);
+    const std::vector<std::uint8_t> body = Bytes(size);
+    server.Serve("/a/file.bin", body);
+    std::vector<DownloadProgress> seen;
+    const DownloadResult result =
+        DownloadToFile({server.Url("/a/file.bin"), Target()},
+                       [&](const DownloadProgress& p) { seen.push_back(p); });
+    ASSERT_EQ(result.status, DownloadStatus::kDone) << result.message;
+    EXPECT_EQ(result.http_status, 200);
+    EXPECT_EQ(result.bytes, static_cast<std::int64_t>(size));
+    const std::string got = ReadFileText(Target());
+    EXPECT_TRUE(got == std::string(body.begin(), body.end())) << got.size();
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i].received, seen[i - 1].received);
+    EXPECT_EQ(seen.back().received, static_cast<std::int64_t>(size));
+    EXPECT_EQ(seen.back().total, static_cast<std::int64_t>(size));
+    EXPECT_EQ(FilesUnder(folder.Path()), std::vector<std::string>{"file.bin"});
+  }
 }
 
 TEST_F(DownloadTest, ABodyWithoutLengthEndsWithTheConnection) {
@@ -124,6 +130,26 @@ TEST_F(DownloadTest, EveryFailureLeavesTheOldFileWholeAndNoPartBehind) {
   EXPECT_TRUE(IsFetchableUrl("HTTPS://x/"));
   EXPECT_TRUE(IsFetchableUrl("Http://x/"));
   EXPECT_FALSE(IsFetchableUrl("https:x"));
+}
+
+TEST_F(DownloadTest, AFileThatRefusesTheBodyFailsTheDownloadAndLeavesNoPart) {
+  // The refusal comes at the last write of a small body, and in the middle
+  // of the transfer for a large one.
+  server.Serve("/small", Bytes(300000));
+  server.Serve("/large", Bytes(std::size_t{3} << 20));
+  for (const char* path : {"/small", "/large"}) {
+    SCOPED_TRACE(path);
+    { std::ofstream(Target(), std::ios::binary) << "old copy"; }
+    DownloadResult result;
+    {
+      const test::FileSizeLimit full_disk(100000);
+      result = DownloadToFile({server.Url(path), Target()}, {});
+    }
+    EXPECT_EQ(result.status, DownloadStatus::kFailed);
+    EXPECT_EQ(result.message, "cannot write beside " + Target());
+    EXPECT_EQ(ReadFileText(Target()), "old copy");
+    EXPECT_EQ(FilesUnder(folder.Path()), std::vector<std::string>{"file.bin"});
+  }
 }
 
 TEST_F(DownloadTest, AFolderThatDoesNotExistFailsWithoutContactingTheServer) {
