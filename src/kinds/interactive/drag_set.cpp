@@ -184,7 +184,17 @@ void TxDragHelper::ListTables(NameList& control, LxList& pairs) {
   AddTableEntry(control, pairs, "Drag sets: target list", TxDrag::kTargetTable);
 }
 
-void TxDragHelper::Compile(CompileProgress& progress) { CompileTableData(progress, "drag sets"); }
+void TxDragHelper::EnsureTable() {
+  TxHelper::EnsureTable();
+  EnsureTableNamed(TxDrag::kSourceTable, source_fields_);
+  EnsureTableNamed(TxDrag::kTargetTable, target_fields_);
+}
+
+void TxDragHelper::Compile(CompileProgress& progress) {
+  CompileTableData(progress, "drag sets");
+  CompileSubTable(progress, TxDrag::kSourceTable, source_fields_);
+  CompileSubTable(progress, TxDrag::kTargetTable, target_fields_);
+}
 
 std::unique_ptr<DragSetKind> RegisterDragSetKind() { return std::make_unique<DragSetKind>(); }
 

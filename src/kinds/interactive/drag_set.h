@@ -124,6 +124,8 @@ class TxDragHelper : public TxObjectHelper {
   TxDragHelper();
 
   void ListTables(NameList& control, LxList& pairs) override;
+  // The set's table and its source and target tables.
+  void EnsureTable() override;
   void Compile(CompileProgress& progress) override;
 
   // The columns of "data52a" and "data52b".
