@@ -28,7 +28,6 @@
 #include "played_rows.h"
 #include "real_window_run.h"
 #include "stepped_shell.h"
-#include "stored_colours.h"
 #include "store/resource.h"
 #include "stored_colours.h"
 #include "support/bmp_maker.h"

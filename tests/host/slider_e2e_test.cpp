@@ -21,7 +21,6 @@
 #include "kinds/interactive/slider.h"
 #include "played_rows.h"
 #include "stepped_shell.h"
-#include "stored_colours.h"
 #include "store/resource.h"
 #include "stored_colours.h"
 #include "support/layer_plan.h"
