@@ -225,7 +225,6 @@ std::vector<std::string> SingletonFreeOrder(const std::vector<std::string>& crea
 void SingletonSet::Create(const std::vector<SingletonSpec>& specs, SingletonContext& context,
                           const Observer& observer) {
   for (const SingletonSpec& spec : specs) {
-    if (!spec.make) continue;
     made_.push_back({spec.name, spec.make(context)});
     if (observer) observer(spec.name, true);
   }

@@ -52,8 +52,7 @@ struct SingletonContext {
   TxProject* project = nullptr;
 };
 
-// The singletons in their creation order: a name and how to make it (no
-// maker: that part of the player is not in this build yet).
+// The singletons in their creation order: a name and how to make it.
 struct SingletonSpec {
   std::string name;
   std::function<std::unique_ptr<ShellSingleton>(SingletonContext&)> make;

@@ -86,8 +86,7 @@ class ShellTest : public ::testing::Test {
 
 TEST_F(ShellTest, SingletonsAreCreatedInOrderAndFreedInTheFixedOrderEachRun) {
   Names expected_created;
-  for (const SingletonSpec& s : PlayerSingletons())
-    if (s.make) expected_created.push_back(s.name);
+  for (const SingletonSpec& s : PlayerSingletons()) expected_created.push_back(s.name);
   ShellLaunch launch;
   launch.Location = TestFolder() + "/absent.kvq";
   for (int run = 0; run < 2; ++run) {
