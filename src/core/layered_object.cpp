@@ -1,6 +1,7 @@
 #include "core/layered_object.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct CopyPage {
   std::int32_t page = 0;
   std::int32_t instance = 0;
 };
+
 std::optional<CopyPage> InstanceBeside(const TxLayeredObject& object, std::int32_t copy_id) {
   const std::int32_t page = TxItemHelper::PageOfRow(kKindGroup, copy_id);
   if (page <= 0) return std::nullopt;
@@ -80,6 +82,20 @@ class GroupCopyWalk {
   std::vector<std::int32_t>& walking_;
   bool entered_ = false;
 };
+
+// Visits each copy of group_id (a group row whose ParentID it is) with the
+// object's instance on the copy's page, within one step of the walk.
+void ForEachGroupCopy(const TxLayeredObject& object, std::int32_t group_id,
+                      std::vector<std::int32_t>& walking,
+                      const std::function<void(std::int32_t, const CopyPage&)>& visit) {
+  const GroupCopyWalk walk(walking, group_id, object);
+  if (!walk.Entered()) return;
+  LxList copies;
+  TxItem::FillByParent(kKindGroup, group_id, copies, nullptr);
+  for (const std::unique_ptr<RxRecord>& copy : copies)
+    if (const std::optional<CopyPage> beside = InstanceBeside(object, copy->ID))
+      visit(copy->ID, *beside);
+}
 
 // Paints with the state shown for the painting only.
 void PaintShown(TxLayeredObject& object, gfx::Canvas& canvas) {
@@ -171,29 +187,24 @@ void TxLayeredObject::SetGroupWalk(std::int32_t group_id, std::vector<std::int32
 // to just below the copy, in the copy's container, and takes the copy's
 // own group.
 void TxLayeredObject::LeaveGroupCopies(std::int32_t group_id, std::vector<std::int32_t>& walking) {
-  const GroupCopyWalk walk(walking, group_id, *this);
-  if (!walk.Entered()) return;
-  LxList copies;
-  TxItem::FillByParent(kKindGroup, group_id, copies, nullptr);
-  for (const std::unique_ptr<RxRecord>& copy : copies) {
-    const std::optional<CopyPage> beside = InstanceBeside(*this, copy->ID);
-    if (!beside || beside->instance <= 0) continue;
-    const std::int32_t instance = beside->instance;
+  ForEachGroupCopy(*this, group_id, walking, [&](std::int32_t copy_id, const CopyPage& beside) {
+    const std::int32_t instance = beside.instance;
+    if (instance <= 0) return;
     BorrowedItem item = BorrowStoredRow(Host(), Kind(), instance);
     auto* moved = dynamic_cast<TxLayeredObject*>(item.get());
-    if (moved == nullptr) continue;
+    if (moved == nullptr) return;
     // An instance with links of its own leaves its place first; one that
     // takes its place from its prototype has none to leave.
     if (moved->GetInt(H::kNextLayerIDField) != kLinksFromPrototype)
       UnlinkFromChain(Host(), *moved, FamilyOf(*moved));
     // The copy is borrowed after that, so the links read are the saved ones.
-    BorrowedItem group_item = BorrowStoredRow(Host(), kKindGroup, copy->ID);
+    BorrowedItem group_item = BorrowStoredRow(Host(), kKindGroup, copy_id);
     auto* group = dynamic_cast<TxLayeredObject*>(group_item.get());
-    if (group == nullptr) continue;
+    if (group == nullptr) return;
     RxLayerLinks group_links = group->GetLayers();
     RxLayerLinks links = group_links;
     links.LastLayerType = kKindGroup;
-    links.LastLayerID = copy->ID;
+    links.LastLayerID = copy_id;
     moved->SetLayers(links);
     moved->Save();
     // What lay below the copy has the instance above it; a page's bottom
@@ -222,38 +233,32 @@ void TxLayeredObject::LeaveGroupCopies(std::int32_t group_id, std::vector<std::i
     group_item = BorrowedItem();
     moved->SetGroupWalk(outer_group, walking);
     moved->Save();
-  }
+  });
 }
 
 // On each page that has a copy of the new group, the object's instance
 // (made when the page has none) leaves its place and joins the copy, taking
 // its place from the object.
 void TxLayeredObject::JoinGroupCopies(std::int32_t group_id, std::vector<std::int32_t>& walking) {
-  const GroupCopyWalk walk(walking, group_id, *this);
-  if (!walk.Entered()) return;
-  LxList copies;
-  TxItem::FillByParent(kKindGroup, group_id, copies, nullptr);
-  for (const std::unique_ptr<RxRecord>& copy : copies) {
-    const std::optional<CopyPage> beside = InstanceBeside(*this, copy->ID);
-    if (!beside) continue;
+  ForEachGroupCopy(*this, group_id, walking, [&](std::int32_t copy_id, const CopyPage& beside) {
     BorrowedItem item;
     std::unique_ptr<TxItem> made;
     TxLayeredObject* joined = nullptr;
-    if (beside->instance > 0) {
-      item = BorrowStoredRow(Host(), Kind(), beside->instance);
+    if (beside.instance > 0) {
+      item = BorrowStoredRow(Host(), Kind(), beside.instance);
       joined = dynamic_cast<TxLayeredObject*>(item.get());
       if (joined != nullptr) UnlinkFromChain(Host(), *joined, FamilyOf(*joined));
     } else if (auto* loader =
                    dynamic_cast<TxItemHelper*>(KindRegistry::Instance().HelperOf(Kind()))) {
-      made = loader->NewItem2(Owner(), GetName(), ID(), beside->page);
+      made = loader->NewItem2(Owner(), GetName(), ID(), beside.page);
       joined = dynamic_cast<TxLayeredObject*>(made.get());
     }
-    if (joined == nullptr || joined->ID() <= 0) continue;
+    if (joined == nullptr || joined->ID() <= 0) return;
     joined->SetLayers(
         RxLayerLinks{kKindGroup, kLinksFromPrototype, kKindGroup, kLinksFromPrototype});
-    joined->SetGroupWalk(copy->ID, walking);
+    joined->SetGroupWalk(copy_id, walking);
     joined->Save();
-  }
+  });
 }
 
 const RxTransitions& TxLayeredObject::GetTransitions() {
