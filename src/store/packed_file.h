@@ -164,6 +164,14 @@ class TxDb {
   // True when the tag's table file exists (a table left in its backup by an
   // interrupted rebuild is put back first).
   bool TableExists(std::string_view tag);
+  // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
+  // outermost one counts) each table file is looked at once, and later
+  // opens trust the table as read or as this store wrote it. For one
+  // operation over many rows, such as a compile; a file that another
+  // program changes during the phase is not seen until it ends.
+  // TableFilePhase (table_store.h) holds one for a scope.
+  void BeginFilePhase();
+  void EndFilePhase();
 
   // Opening tables: all rows; the row of the ID; rows whose integer columns
   // equal the values (Null fields equal nothing). Null for a missing table
@@ -369,6 +377,9 @@ class TxDb {
   std::string folder_;  // with a trailing "\"
   std::function<bool(RebuildStep)> rebuild_fault_;
   TableCache table_cache_;
+  std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
+  std::uint64_t last_phase_ = 0;
+  int phase_depth_ = 0;
 };
 
 // The current table store object, or null when none exists.

@@ -327,6 +327,44 @@ TEST_F(TableStore, CreateRenameAndTheResourceTable) {
   EXPECT_TRUE(HasErrorLine(utils_, "Not a table name: ..\\up"));
 }
 
+TEST_F(TableStore, AFilePhaseLooksAtEachFileOnceAndStillSeesTheStoresOwnWrites) {
+  const auto rewrite_outside = [&](const std::string& name) {
+    WriteParadoxTable(
+        dir_.Path(), "data10", ItemColumns(),
+        {{2, name, 5, 0, true, db::Value{}}, {3, std::string("x"), 5, 0, true, db::Value{}}});
+  };
+  // Outside a phase a file changed by another program is read again.
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
+  rewrite_outside("Outside");
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Outside"));
+
+  {
+    const TableFilePhase outer(&db_);
+    {
+      const TableFilePhase inner(&db_);
+      EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 3}));
+      EXPECT_FALSE(db_.TableExists("data30"));
+      // The store's own writes are seen at once: a row, a table it creates
+      // where there was none, a rename.
+      std::unique_ptr<TxTable> t = db_.AppendRecord("data10");
+      db_.SetField(*t, "Name", Variant("Mine"));
+      EXPECT_EQ(db_.PostRecord(t), 4);
+      EXPECT_EQ(db_.ReadField("data10", 4, "Name"), Variant("Mine"));
+      ASSERT_TRUE(db_.CreateTableFromList("data30", UpgradedItems()));
+      EXPECT_TRUE(db_.TableExists("data30"));
+      EXPECT_TRUE(db_.RenameTable("data30", "data31"));
+      EXPECT_FALSE(db_.TableExists("data30"));
+      EXPECT_TRUE(db_.TableExists("data31"));
+    }
+    // The outer phase still holds: the file was looked at once in it.
+    rewrite_outside("Later");
+    EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Outside"));
+  }
+  // Once the phase is over the file is looked at again.
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Later"));
+  EXPECT_TRUE(db_.ReadField("data10", 4, "Name").IsNull());
+}
+
 TEST_F(TableStore, DamagedFilesAreErrorLinesAndNeutralAnswers) {
   auto bytes = *os::ReadWholeFile(dir_.Path() + "data10.db");
   bytes[33] = 0;  // no fields
