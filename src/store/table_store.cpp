@@ -757,7 +757,10 @@ void TxDb::UpgradeTable(std::string_view tag, LxFieldRecord& definitions) {
     else
       rebuild = true;
   }
-  if (rebuild) RebuildTable(tag, definitions);
+  if (!rebuild) return;
+  if (loop_pump_ != nullptr) loop_pump_->Pump();
+  RebuildTable(tag, definitions);
+  if (loop_pump_ != nullptr) loop_pump_->Pump();
 }
 
 bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) {

@@ -202,14 +202,34 @@ TEST_F(TableStore, AppendWithIdNeverLoopsOnAnIdItCannotGive) {
   EXPECT_TRUE(HasErrorLine(utils_, "the ID counter is at its end"));
 }
 
+// The loop's pump during an upgrade: what the table's columns were each
+// time the loop ran.
+class RecordingPump : public LoopPump {
+ public:
+  RecordingPump(TxDb& db, std::string tag) : db_(db), tag_(std::move(tag)) {}
+  void Pump() override {
+    std::unique_ptr<TxTable> t = db_.OpenTable(tag_);
+    columns.push_back(t ? t->FieldNames() : std::vector<std::string>{});
+  }
+  std::vector<std::vector<std::string>> columns;
+
+ private:
+  TxDb& db_;
+  std::string tag_;
+};
+
 TEST_F(TableStore, UpgradeThatFindsEveryColumnDoesNothingButSetThePresentFlags) {
   LxFieldRecord defs = Definitions({{"id", kFieldAutoInc, 0, true, false, Variant(), false},
                                     {"Name", kFieldString, 50, true, false, Variant(), false},
                                     {"PageID", kFieldInteger, 0, false, false, Variant(), false}});
   const auto before = os::ReadWholeFile(dir_.Path() + "data10.db");
+  RecordingPump pump(db_, "data10");
+  db_.SetLoopPump(&pump);
   db_.UpgradeTable("data10", defs);
+  db_.SetLoopPump(nullptr);
   for (const auto& d : defs) EXPECT_TRUE(d->Present) << d->Name;
   EXPECT_EQ(os::ReadWholeFile(dir_.Path() + "data10.db"), before);
+  EXPECT_TRUE(pump.columns.empty());  // no rebuild, no pause for the loop
 }
 
 LxFieldRecord UpgradedItems() {
@@ -230,7 +250,15 @@ TEST_F(TableStore, UpgradeWithANewColumnKeepsIdsValuesAndGivesTheDefault) {
                      {2, std::string("Two"), 3, db::Value{}},
                      {5, std::string("Five"), 4, std::string(1, '\0')}});
   LxFieldRecord defs = UpgradedItems();
+  // The loop runs before the rebuild, on the old table, and after it, on
+  // the new one.
+  RecordingPump pump(db_, "data20");
+  db_.SetLoopPump(&pump);
   db_.UpgradeTable("data20", defs);
+  db_.SetLoopPump(nullptr);
+  EXPECT_EQ(pump.columns,
+            (std::vector<std::vector<std::string>>{{"ID", "Name", "PageID", "Text"},
+                                                   {"ID", "Name", "PageID", "Text", "Width"}}));
   EXPECT_FALSE(defs.Get(4).Present);
   EXPECT_EQ(IDsOf(db_, "data20"), (std::vector<std::int32_t>{1, 2, 5}));
   const std::vector<std::pair<std::int32_t, std::vector<Variant>>> expected = {
