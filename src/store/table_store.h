@@ -143,7 +143,8 @@ class TableCache {
   };
   // The entry for the file when it is still current, else null.
   const Entry* Find(const std::string& path, std::uint64_t phase);
-  // A table as read from its file, and as this store wrote it.
+  // A table as read from its file; Written: as this store wrote it (a
+  // table that was missing may be there now).
   const Entry& Put(const std::string& path, std::shared_ptr<const db::Table> table,
                    std::uint64_t phase);
   void Written(const std::string& path, std::shared_ptr<const db::Table> table,
