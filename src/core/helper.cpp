@@ -6,6 +6,7 @@
 
 #include "core/entity.h"
 #include "store/packed_file.h"
+#include "store/table_store.h"
 
 namespace kv {
 
@@ -86,6 +87,9 @@ void TxHelper::Compile(CompileProgress&) {}
 std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::string& word) {
   TxDb* db = Db();
   if (db == nullptr || db->Packed() || table_tag_.empty()) return 0;
+  // The rows are read through many opens of the same tables: each file is
+  // looked at once for the whole table.
+  const TableFilePhase phase(db);
   const int line = progress.AddLine("Compiling " + word + " data");
   LxList rows;
   TxEntity::FillAll(kind_, rows, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/os/file_system.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
+#include "store/table_store.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -77,6 +78,9 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
     return report;
   }
 
+  // One look at each table file for the whole compile; the compile's own
+  // writes (a row's form brought up to date) are still seen.
+  const TableFilePhase phase(db);
   LxFieldRecord project_fields;
   TxProject::BuildFieldList(project_fields);
   std::vector<Variant> project_row;

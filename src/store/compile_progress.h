@@ -7,19 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "store/loop_pump.h"
 #include "store/record_list.h"
 
 namespace kv {
 
-class CompileProgress {
+// Its Pump lets pending work run between rows (a display's repaints).
+class CompileProgress : public LoopPump {
  public:
-  virtual ~CompileProgress() = default;
   // Appends a line and answers its index.
   virtual int AddLine(const std::string& text) = 0;
   virtual void SetLine(int index, const std::string& text) = 0;
   virtual void SetCounter(const std::string& text) = 0;
-  // Lets pending work run between rows (a display's repaints).
-  virtual void Pump() {}
 
   LxList& Tables() { return tables_; }
   const LxList& Tables() const { return tables_; }

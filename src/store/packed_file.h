@@ -31,6 +31,7 @@
 
 #include "store/compile_progress.h"
 #include "store/field_record.h"
+#include "store/loop_pump.h"
 #include "store/record_list.h"
 #include "store/stream.h"
 #include "store/table_store.h"
@@ -164,6 +165,14 @@ class TxDb {
   // True when the tag's table file exists (a table left in its backup by an
   // interrupted rebuild is put back first).
   bool TableExists(std::string_view tag);
+  // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
+  // outermost one counts) each table file is looked at once, and later
+  // opens trust the table as read or as this store wrote it. For one
+  // operation over many rows, such as a compile; a file that another
+  // program changes during the phase is not seen until it ends.
+  // TableFilePhase (table_store.h) holds one for a scope.
+  void BeginFilePhase();
+  void EndFilePhase();
 
   // Opening tables: all rows; the row of the ID; rows whose integer columns
   // equal the values (Null fields equal nothing). Null for a missing table
@@ -221,8 +230,12 @@ class TxDb {
   bool CreateTable(std::unique_ptr<TxTableDef>& table);
   bool CreateTableFromList(std::string_view tag, const LxFieldRecord& definitions);
   // Sets the present flag of every definition the table has a column for
-  // (any letter case) and rebuilds the table when one is missing.
+  // (any letter case) and rebuilds the table when one is missing, letting
+  // the loop run (the pump of SetLoopPump) before and after the rebuild.
   void UpgradeTable(std::string_view tag, LxFieldRecord& definitions);
+  // The program's loop for the store's long operations; the pump stays the
+  // caller's and must outlive its use (null: none).
+  void SetLoopPump(LoopPump* pump) { loop_pump_ = pump; }
   // Rebuilds the table to the definitions through "Temp", keeping its IDs
   // and the values of present columns (defaults elsewhere). No step can
   // lose the rows: the old table is kept as its backup until "Temp" has
@@ -368,7 +381,11 @@ class TxDb {
   bool session_open_ = false;
   std::string folder_;  // with a trailing "\"
   std::function<bool(RebuildStep)> rebuild_fault_;
+  LoopPump* loop_pump_ = nullptr;  // not owned
   TableCache table_cache_;
+  std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
+  std::uint64_t last_phase_ = 0;
+  int phase_depth_ = 0;
 };
 
 // The current table store object, or null when none exists.

@@ -157,21 +157,24 @@ bool StatFile(const std::string& path, std::filesystem::file_time_type& time,
 
 // ---- TableCache ----
 
-const TableCache::Entry* TableCache::Find(const std::string& path) const {
+const TableCache::Entry* TableCache::Find(const std::string& path, std::uint64_t phase) {
   const auto it = entries_.find(path);
   if (it == entries_.end()) return nullptr;
+  Entry& e = it->second;
+  if (phase != 0 && e.phase == phase) return &e;
   std::filesystem::file_time_type time, memo_time;
   std::uintmax_t size = 0, memo_size = 0;
   if (!StatFile(path, time, size)) return nullptr;
   StatFile(db::MemoPathOf(path), memo_time, memo_size);
-  const Entry& e = it->second;
   if (time != e.time || size != e.size || memo_time != e.memo_time || memo_size != e.memo_size)
     return nullptr;
+  e.phase = phase;
   return &e;
 }
 
 const TableCache::Entry& TableCache::Put(const std::string& path,
-                                         std::shared_ptr<const db::Table> table) {
+                                         std::shared_ptr<const db::Table> table,
+                                         std::uint64_t phase) {
   Entry e;
   StatFile(path, e.time, e.size);
   StatFile(db::MemoPathOf(path), e.memo_time, e.memo_size);
@@ -186,11 +189,61 @@ const TableCache::Entry& TableCache::Put(const std::string& path,
     }
     last = id;
   }
+  if (!e.id_sorted && e.id_column >= 0) {
+    const auto& rows = table->rows();
+    const auto column = static_cast<std::size_t>(e.id_column);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (const auto* id = std::get_if<std::int32_t>(&rows[r][column]))
+        e.by_id.emplace_back(*id, r);
+    std::sort(e.by_id.begin(), e.by_id.end());
+  }
+  e.columns = std::make_shared<const ColumnIndex>(*table);
   e.table = std::move(table);
+  e.phase = phase;
   return entries_[path] = std::move(e);
 }
 
-// ---- TxTable ----
+bool TableCache::CheckedIn(const std::string& path, std::uint64_t phase) const {
+  if (phase == 0) return false;
+  const auto it = entries_.find(path);
+  return it != entries_.end() && it->second.phase == phase;
+}
+
+void TableCache::NoteMissing(const std::string& path, std::uint64_t phase) {
+  if (phase == 0) return;
+  if (missing_phase_ != phase) missing_.clear();
+  missing_phase_ = phase;
+  missing_.insert(path);
+}
+
+bool TableCache::KnownMissing(const std::string& path, std::uint64_t phase) const {
+  return phase != 0 && missing_phase_ == phase && missing_.count(path) != 0;
+}
+
+void TableCache::Forget(const std::string& path) {
+  entries_.erase(path);
+  missing_.clear();
+}
+
+void TableCache::Written(const std::string& path, std::shared_ptr<const db::Table> table,
+                         std::uint64_t phase) {
+  // A table written by this store may be one that was missing.
+  missing_.clear();
+  Put(path, std::move(table), phase);
+}
+
+void TableCache::Clear() {
+  entries_.clear();
+  missing_.clear();
+}
+
+TableFilePhase::TableFilePhase(TxDb* db) : db_(db) {
+  if (db_ != nullptr) db_->BeginFilePhase();
+}
+
+TableFilePhase::~TableFilePhase() {
+  if (db_ != nullptr) db_->EndFilePhase();
+}
 
 std::vector<std::string> TxTable::FieldNames() const {
   std::vector<std::string> names;
@@ -198,7 +251,28 @@ std::vector<std::string> TxTable::FieldNames() const {
   return names;
 }
 
-int TxTable::ColumnOf(std::string_view column) const { return ColumnIndexNoCase(*table_, column); }
+// ---- ColumnIndex ----
+
+ColumnIndex::ColumnIndex(const db::Table& table) {
+  const auto& columns = table.columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    by_name_.emplace(columns[i].name, static_cast<int>(i));
+}
+
+int ColumnIndex::Find(std::string_view name) const {
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? -1 : it->second;
+}
+
+std::size_t ColumnIndex::NoCaseHash::operator()(std::string_view s) const { return HashNoCase(s); }
+
+bool ColumnIndex::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  return EqualsNoCase(a, b);
+}
+
+// ---- TxTable ----
+
+int TxTable::ColumnOf(std::string_view column) const { return columns_->Find(column); }
 
 const db::Row* TxTable::CurrentRow() const {
   if (editing_) return &edit_row_;
@@ -254,6 +328,7 @@ void TxDb::RecoverTable(std::string_view tag) {
     return;
   }
   std::string error;
+  table_cache_.Forget(path);
   if (db::RenameTableFiles(backup, path, error))
     LogError("Table " + std::string(tag) + " taken back from its backup");
   else
@@ -262,9 +337,26 @@ void TxDb::RecoverTable(std::string_view tag) {
 
 bool TxDb::TableExists(std::string_view tag) {
   if (!session_open_) return false;
+  // Within a file phase a table file is looked for once.
+  const std::string path = ValidTag(tag) ? folder_ + std::string(tag) + ".db" : std::string();
+  if (!path.empty() && table_cache_.CheckedIn(path, phase_)) return true;
+  if (!path.empty() && table_cache_.KnownMissing(path, phase_)) return false;
   RecoverTable(tag);
-  const std::string path = TablePath(tag);
-  return !path.empty() && os::FileExists(path);
+  if (path.empty()) {
+    TablePath(tag);  // says that it is not a table name
+    return false;
+  }
+  if (os::FileExists(path)) return true;
+  table_cache_.NoteMissing(path, phase_);
+  return false;
+}
+
+void TxDb::BeginFilePhase() {
+  if (phase_depth_++ == 0) phase_ = ++last_phase_;
+}
+
+void TxDb::EndFilePhase() {
+  if (phase_depth_ > 0 && --phase_depth_ == 0) phase_ = 0;
 }
 
 const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
@@ -277,7 +369,7 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     return nullptr;
   }
   const std::string path = TablePath(tag);
-  if (const TableCache::Entry* e = table_cache_.Find(path)) return e;
+  if (const TableCache::Entry* e = table_cache_.Find(path, phase_)) return e;
   auto table = std::make_shared<db::Table>();
   std::string error;
   if (!table->load(path, error)) {
@@ -285,7 +377,7 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     LogError("Table " + std::string(tag) + " cannot be read: " + error);
     return nullptr;
   }
-  return &table_cache_.Put(path, std::move(table));
+  return &table_cache_.Put(path, std::move(table), phase_);
 }
 
 bool TxDb::SaveTable(std::string_view tag, std::shared_ptr<db::Table> table) {
@@ -297,7 +389,7 @@ bool TxDb::SaveTable(std::string_view tag, std::shared_ptr<db::Table> table) {
     LogError("Table " + std::string(tag) + " cannot be written: " + error);
     return false;
   }
-  table_cache_.Put(path, std::move(table));
+  table_cache_.Written(path, std::move(table), phase_);
   return true;
 }
 
@@ -339,16 +431,25 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
   open->tag_ = std::string(tag);
   open->path_ = TablePath(tag);
   open->table_ = entry->table;
+  open->columns_ = entry->columns;
   if (never) return open;
   const auto& rows = table.rows();
-  // One condition on the sorted ID column: a binary search.
-  if (conditions.size() == 1 && entry->id_sorted && conditions[0].column == entry->id_column) {
+  // One condition on the ID column: a binary search, over the rows when
+  // they are in ID order, else over the table's index by ID.
+  if (conditions.size() == 1 && entry->id_column >= 0 && conditions[0].column == entry->id_column) {
     const std::int32_t id = conditions[0].value;
-    const auto at = std::lower_bound(
-        rows.begin(), rows.end(), id,
-        [&](const db::Row& row, std::int32_t v) { return IdOf(row, entry->id_column) < v; });
-    if (at != rows.end() && IdOf(*at, entry->id_column) == id)
-      open->visible_.push_back(static_cast<std::size_t>(at - rows.begin()));
+    if (entry->id_sorted) {
+      const auto at = std::lower_bound(
+          rows.begin(), rows.end(), id,
+          [&](const db::Row& row, std::int32_t v) { return IdOf(row, entry->id_column) < v; });
+      if (at != rows.end() && IdOf(*at, entry->id_column) == id)
+        open->visible_.push_back(static_cast<std::size_t>(at - rows.begin()));
+    } else {
+      const auto [from, to] =
+          std::equal_range(entry->by_id.begin(), entry->by_id.end(), std::pair{id, std::size_t{0}},
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto it = from; it != to; ++it) open->visible_.push_back(it->second);
+    }
     return open;
   }
   open->visible_.reserve(rows.size());
@@ -656,7 +757,10 @@ void TxDb::UpgradeTable(std::string_view tag, LxFieldRecord& definitions) {
     else
       rebuild = true;
   }
-  if (rebuild) RebuildTable(tag, definitions);
+  if (!rebuild) return;
+  if (loop_pump_ != nullptr) loop_pump_->Pump();
+  RebuildTable(tag, definitions);
+  if (loop_pump_ != nullptr) loop_pump_->Pump();
 }
 
 bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) {

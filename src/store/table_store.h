@@ -32,6 +32,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/db/paradox_table.h"
@@ -40,6 +42,26 @@
 namespace kv {
 
 class TxDb;
+
+// The columns of a table found by name in any letter case (the first of
+// two names that differ only in case).
+class ColumnIndex {
+ public:
+  explicit ColumnIndex(const db::Table& table);
+  // The index of the column, -1 when none.
+  int Find(std::string_view name) const;
+
+ private:
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> by_name_;
+};
 
 class TxTable {
  public:
@@ -74,7 +96,8 @@ class TxTable {
   std::string tag_;
   std::string path_;
   std::shared_ptr<const db::Table> table_;  // the file as read (shared, never changed)
-  std::vector<std::size_t> visible_;        // indexes into table_->rows()
+  std::shared_ptr<const ColumnIndex> columns_;
+  std::vector<std::size_t> visible_;  // indexes into table_->rows()
   std::size_t cursor_ = 0;
   bool editing_ = false;
   db::Row edit_row_;
@@ -98,23 +121,58 @@ class TxTableDef {
 // The tables read in this session, kept while their files are unchanged
 // (same size and time, ours and their memo files'), so that opening a table
 // many times reads its file once.
+//
+// Outside a file phase every find looks at the file again. Within a phase
+// (a number other than 0, see TxDb::BeginFilePhase) a file is looked at
+// once: an entry found current, or put, in the phase is trusted for the
+// rest of it, and a table file found missing in it stays missing until this
+// store writes or renames a table.
 class TableCache {
  public:
   struct Entry {
     std::shared_ptr<const db::Table> table;
+    std::shared_ptr<const ColumnIndex> columns;
     std::filesystem::file_time_type time, memo_time;
     std::uintmax_t size = 0, memo_size = 0;
     int id_column = -1;      // the auto-increment ID column
     bool id_sorted = false;  // rows in strictly ascending ID order
+    // Otherwise {ID, row} of every row with an ID, in ID order and, for one
+    // ID, in file order.
+    std::vector<std::pair<std::int32_t, std::size_t>> by_id;
+    std::uint64_t phase = 0;  // the file phase in which the file was last looked at
   };
   // The entry for the file when it is still current, else null.
-  const Entry* Find(const std::string& path) const;
-  const Entry& Put(const std::string& path, std::shared_ptr<const db::Table> table);
-  void Forget(const std::string& path) { entries_.erase(path); }
-  void Clear() { entries_.clear(); }
+  const Entry* Find(const std::string& path, std::uint64_t phase);
+  // A table as read from its file; Written: as this store wrote it (a
+  // table that was missing may be there now).
+  const Entry& Put(const std::string& path, std::shared_ptr<const db::Table> table,
+                   std::uint64_t phase);
+  void Written(const std::string& path, std::shared_ptr<const db::Table> table,
+               std::uint64_t phase);
+  // True when the file was looked at in the phase (0: never).
+  bool CheckedIn(const std::string& path, std::uint64_t phase) const;
+  void NoteMissing(const std::string& path, std::uint64_t phase);
+  bool KnownMissing(const std::string& path, std::uint64_t phase) const;
+  void Forget(const std::string& path);
+  void Clear();
 
  private:
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_set<std::string> missing_;  // table files found missing in missing_phase_
+  std::uint64_t missing_phase_ = 0;
+};
+
+// Holds a file phase of the store (TxDb::BeginFilePhase) for a scope; a
+// null store holds none.
+class TableFilePhase {
+ public:
+  explicit TableFilePhase(TxDb* db);
+  ~TableFilePhase();
+  TableFilePhase(const TableFilePhase&) = delete;
+  TableFilePhase& operator=(const TableFilePhase&) = delete;
+
+ private:
+  TxDb* db_;
 };
 
 // The steps of a rebuild, in order; a test can make one fail as if the

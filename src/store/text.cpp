@@ -69,6 +69,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::size_t HashNoCase(std::string_view text) {
+  // FNV-1a over the lower-cased characters.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(LowerChar(c));
+    hash *= 1099511628211ULL;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }

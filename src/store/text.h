@@ -5,6 +5,7 @@
 // texts are in the 8-bit Western code page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ std::string ToLower(std::string_view text);
 std::string ToUpperCodePage(std::string_view text);
 std::string ToLowerCodePage(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// A hash that texts equal under EqualsNoCase share.
+std::size_t HashNoCase(std::string_view text);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // The whole text as one decimal 32-bit integer with an optional leading

@@ -202,14 +202,34 @@ TEST_F(TableStore, AppendWithIdNeverLoopsOnAnIdItCannotGive) {
   EXPECT_TRUE(HasErrorLine(utils_, "the ID counter is at its end"));
 }
 
+// The loop's pump during an upgrade: what the table's columns were each
+// time the loop ran.
+class RecordingPump : public LoopPump {
+ public:
+  RecordingPump(TxDb& db, std::string tag) : db_(db), tag_(std::move(tag)) {}
+  void Pump() override {
+    std::unique_ptr<TxTable> t = db_.OpenTable(tag_);
+    columns.push_back(t ? t->FieldNames() : std::vector<std::string>{});
+  }
+  std::vector<std::vector<std::string>> columns;
+
+ private:
+  TxDb& db_;
+  std::string tag_;
+};
+
 TEST_F(TableStore, UpgradeThatFindsEveryColumnDoesNothingButSetThePresentFlags) {
   LxFieldRecord defs = Definitions({{"id", kFieldAutoInc, 0, true, false, Variant(), false},
                                     {"Name", kFieldString, 50, true, false, Variant(), false},
                                     {"PageID", kFieldInteger, 0, false, false, Variant(), false}});
   const auto before = os::ReadWholeFile(dir_.Path() + "data10.db");
+  RecordingPump pump(db_, "data10");
+  db_.SetLoopPump(&pump);
   db_.UpgradeTable("data10", defs);
+  db_.SetLoopPump(nullptr);
   for (const auto& d : defs) EXPECT_TRUE(d->Present) << d->Name;
   EXPECT_EQ(os::ReadWholeFile(dir_.Path() + "data10.db"), before);
+  EXPECT_TRUE(pump.columns.empty());  // no rebuild, no pause for the loop
 }
 
 LxFieldRecord UpgradedItems() {
@@ -230,7 +250,15 @@ TEST_F(TableStore, UpgradeWithANewColumnKeepsIdsValuesAndGivesTheDefault) {
                      {2, std::string("Two"), 3, db::Value{}},
                      {5, std::string("Five"), 4, std::string(1, '\0')}});
   LxFieldRecord defs = UpgradedItems();
+  // The loop runs before the rebuild, on the old table, and after it, on
+  // the new one.
+  RecordingPump pump(db_, "data20");
+  db_.SetLoopPump(&pump);
   db_.UpgradeTable("data20", defs);
+  db_.SetLoopPump(nullptr);
+  EXPECT_EQ(pump.columns,
+            (std::vector<std::vector<std::string>>{{"ID", "Name", "PageID", "Text"},
+                                                   {"ID", "Name", "PageID", "Text", "Width"}}));
   EXPECT_FALSE(defs.Get(4).Present);
   EXPECT_EQ(IDsOf(db_, "data20"), (std::vector<std::int32_t>{1, 2, 5}));
   const std::vector<std::pair<std::int32_t, std::vector<Variant>>> expected = {
@@ -325,6 +353,44 @@ TEST_F(TableStore, CreateRenameAndTheResourceTable) {
     EXPECT_FALSE(db_.NewTable(bad)) << bad;
   }
   EXPECT_TRUE(HasErrorLine(utils_, "Not a table name: ..\\up"));
+}
+
+TEST_F(TableStore, AFilePhaseLooksAtEachFileOnceAndStillSeesTheStoresOwnWrites) {
+  const auto rewrite_outside = [&](const std::string& name) {
+    WriteParadoxTable(
+        dir_.Path(), "data10", ItemColumns(),
+        {{2, name, 5, 0, true, db::Value{}}, {3, std::string("x"), 5, 0, true, db::Value{}}});
+  };
+  // Outside a phase a file changed by another program is read again.
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
+  rewrite_outside("Outside");
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Outside"));
+
+  {
+    const TableFilePhase outer(&db_);
+    {
+      const TableFilePhase inner(&db_);
+      EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 3}));
+      EXPECT_FALSE(db_.TableExists("data30"));
+      // The store's own writes are seen at once: a row, a table it creates
+      // where there was none, a rename.
+      std::unique_ptr<TxTable> t = db_.AppendRecord("data10");
+      db_.SetField(*t, "Name", Variant("Mine"));
+      EXPECT_EQ(db_.PostRecord(t), 4);
+      EXPECT_EQ(db_.ReadField("data10", 4, "Name"), Variant("Mine"));
+      ASSERT_TRUE(db_.CreateTableFromList("data30", UpgradedItems()));
+      EXPECT_TRUE(db_.TableExists("data30"));
+      EXPECT_TRUE(db_.RenameTable("data30", "data31"));
+      EXPECT_FALSE(db_.TableExists("data30"));
+      EXPECT_TRUE(db_.TableExists("data31"));
+    }
+    // The outer phase still holds: the file was looked at once in it.
+    rewrite_outside("Later");
+    EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Outside"));
+  }
+  // Once the phase is over the file is looked at again.
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Later"));
+  EXPECT_TRUE(db_.ReadField("data10", 4, "Name").IsNull());
 }
 
 TEST_F(TableStore, DamagedFilesAreErrorLinesAndNeutralAnswers) {

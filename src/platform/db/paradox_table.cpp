@@ -269,13 +269,11 @@ bool DecodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
   if (std::all_of(data, data + width, [](char c) { return c == 0; })) return true;
   switch (column.type) {
     case ColumnType::kString: {
-      char* text = nullptr;
-      if (PX_get_data_alpha(p, data, width, &text) > 0 && text != nullptr) {
-        value = std::string(text, strnlen(text, static_cast<std::size_t>(width)));
-        p->free(p, text);
-      } else if (text != nullptr) {
-        p->free(p, text);
-      }
+      // The bytes up to the first NUL, as stored (no code-page conversion):
+      // read in place, with no copy made through pxlib's allocator for
+      // every text of every row. A text that starts with NUL is none.
+      if (data[0] != '\0')
+        value = std::string(data, strnlen(data, static_cast<std::size_t>(width)));
       return true;
     }
     case ColumnType::kSmallInt: {
