@@ -1,6 +1,7 @@
 // The array family's writes in the table store: a new family's default
 // index, the cells and items that arrays and indices bring and take with
-// them, and the families derived from a prototype following it. The tables are made in a
+// them, the families derived from a prototype following it, and a
+// graphic's item rows following its item list. The tables are made in a
 // scratch folder from the loaders' own column lists.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "kinds/visual/graphic.h"
 #include "store/packed_file.h"
 #include "store/table_store.h"
 #include "store/utils.h"
@@ -315,6 +317,77 @@ TEST_F(ArraysSave, FamiliesDerivedInACircleAreSavedOnce) {
   Load(a->ID())->Save();
   EXPECT_TRUE(test::HasErrorLine(utils_, "derived families lead back"));
   EXPECT_EQ(IDs("data05").size(), 2u);
+}
+
+class GraphicSave : public testing::Test {
+ protected:
+  void SetUp() override {
+    db_.SetPacked(false);
+    ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+    ASSERT_TRUE(db_.CreateTableFromList(TxGraphic::kTable, TxGraphic::Columns()));
+    ASSERT_TRUE(db_.CreateTableFromList(TxGraphic::kItemTable, TxGraphic::ItemColumns()));
+  }
+  std::int32_t Int(std::int32_t id, const char* column) {
+    return db_.ReadField(TxGraphic::kItemTable, id, column).AsInt();
+  }
+  std::vector<std::int32_t> ItemRows() {
+    LxList all;
+    db_.ListAll(TxGraphic::kItemTable, all);
+    std::vector<std::int32_t> ids;
+    for (const auto& r : all) ids.push_back(r->ID);
+    return ids;
+  }
+
+  test::ScratchFolder dir_;
+  TUtils utils_;
+  TxDb db_;
+};
+
+TEST_F(GraphicSave, ItemRowsFollowTheItemList) {
+  std::unique_ptr<TxGraphic> graphic = TxGraphic::CreateNamed("g");
+  ASSERT_GT(graphic->ID(), 0);
+  for (std::int32_t left : {10, 20, 30})
+    graphic->EditItems().push_back(RxGraphicItem{0, 2, 100 + left, left, 5, 0});
+  graphic->Save();
+  ASSERT_EQ(graphic->Items().size(), 3u);
+  const std::int32_t a = graphic->Items()[0].ID;
+  const std::int32_t b = graphic->Items()[1].ID;
+  const std::int32_t c = graphic->Items()[2].ID;
+  EXPECT_EQ(ItemRows(), (std::vector<std::int32_t>{a, b, c}));
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(db_.ReadField(TxGraphic::kItemTable, a, "Name"), Variant("Default graphic item"));
+  EXPECT_EQ(Int(a, "OwnerID"), graphic->ID());
+
+  // One changed, one removed, one new between them.
+  std::vector<RxGraphicItem>& items = graphic->EditItems();
+  items[0].Left = 11;
+  items.erase(items.begin() + 1);
+  items.insert(items.begin() + 1, RxGraphicItem{0, 3, 77, 1, 2, 0});
+  graphic->Save();
+  ASSERT_EQ(ItemRows().size(), 3u);
+  const std::int32_t d = ItemRows()[2];
+  EXPECT_EQ(ItemRows(), (std::vector<std::int32_t>{a, c, d}));
+  EXPECT_EQ(Int(a, "Left"), 11);
+  EXPECT_EQ(Int(d, "ItemType"), 3);
+  EXPECT_EQ(Int(d, "ItemID"), 77);
+  // Chained in list order: a, the new one, c.
+  EXPECT_EQ(db_.ReadField(TxGraphic::kTable, graphic->ID(), "FirstItemID"), Variant(a));
+  EXPECT_EQ(Int(a, "NextID"), d);
+  EXPECT_EQ(Int(d, "NextID"), c);
+  EXPECT_EQ(Int(c, "NextID"), 0);
+
+  // Nothing is written while packed; a delete takes the rows.
+  db_.SetPacked(true);
+  graphic->EditItems().clear();
+  graphic->Save();
+  graphic->Delete();
+  db_.SetPacked(false);
+  EXPECT_EQ(ItemRows().size(), 3u);
+  TxGraphic::CreateWithID(graphic->ID())->Delete();
+  EXPECT_TRUE(ItemRows().empty());
+  EXPECT_TRUE(db_.ReadField(TxGraphic::kTable, graphic->ID(), "ID").IsNull());
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
 }
 
 }  // namespace
