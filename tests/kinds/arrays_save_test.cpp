@@ -20,6 +20,7 @@
 #include "store/utils.h"
 #include "support/error_lines.h"
 #include "support/pack_builder.h"
+#include "support/stored_ids.h"
 
 namespace kv {
 namespace {
@@ -53,19 +54,9 @@ class ArraysSave : public testing::Test {
   std::int32_t Int(const std::string& tag, std::int32_t id, const std::string& column) {
     return Field(tag, id, column).AsInt();
   }
-  std::vector<std::int32_t> IDs(const std::string& tag) {
-    LxList all;
-    db_.ListAll(tag, all);
-    std::vector<std::int32_t> ids;
-    for (const auto& r : all) ids.push_back(r->ID);
-    return ids;
-  }
+  std::vector<std::int32_t> IDs(const std::string& tag) { return test::StoredIDs(db_, tag); }
   std::vector<std::int32_t> Owned(const std::string& tag, std::int32_t owner) {
-    LxList rows;
-    db_.ListWhere1(tag, "OwnerID", owner, rows);
-    std::vector<std::int32_t> ids;
-    for (const auto& r : rows) ids.push_back(r->ID);
-    return ids;
+    return test::OwnedIDs(db_, tag, owner);
   }
   static std::unique_ptr<TxArrayFamily> AsFamily(std::unique_ptr<TxEntity> made) {
     return std::unique_ptr<TxArrayFamily>(static_cast<TxArrayFamily*>(made.release()));
@@ -330,13 +321,7 @@ class GraphicSave : public testing::Test {
   std::int32_t Int(std::int32_t id, const char* column) {
     return db_.ReadField(TxGraphic::kItemTable, id, column).AsInt();
   }
-  std::vector<std::int32_t> ItemRows() {
-    LxList all;
-    db_.ListAll(TxGraphic::kItemTable, all);
-    std::vector<std::int32_t> ids;
-    for (const auto& r : all) ids.push_back(r->ID);
-    return ids;
-  }
+  std::vector<std::int32_t> ItemRows() { return test::StoredIDs(db_, TxGraphic::kItemTable); }
 
   test::ScratchFolder dir_;
   TUtils utils_;

@@ -536,9 +536,7 @@ void TxArrayFamily::LoadElements() {
 }
 
 const RxArray* TxArrayFamily::FindArray(std::int32_t array_id) const {
-  for (const std::unique_ptr<RxArray>& a : arrays_)
-    if (a->ID == array_id) return a.get();
-  return nullptr;
+  return FindIn(arrays_, array_id);
 }
 
 std::string TxArrayFamily::ArrayNameOf(std::int32_t array_id) const {
