@@ -1,9 +1,14 @@
 #include "core/layered_object.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/item.h"
+#include "core/layer_chain.h"
+#include "core/live_page.h"
 #include "core/row_query.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/control.h"
@@ -26,6 +31,70 @@ std::uint8_t KindByte(const Variant& v) { return static_cast<std::uint8_t>(v.AsI
 std::int32_t InstanceOnPage(KindCode code, std::int32_t id, std::int32_t page_id) {
   static const TxItemHelper items;
   return items.ResolveOnPage(code, id, page_id);
+}
+
+// The page of group copy copy_id and the object's instance there (0 when
+// there is none); nothing when the copy lies on no page or the object
+// itself lies there.
+struct CopyPage {
+  std::int32_t page = 0;
+  std::int32_t instance = 0;
+};
+
+std::optional<CopyPage> InstanceBeside(const TxLayeredObject& object, std::int32_t copy_id) {
+  const std::int32_t page = TxItemHelper::PageOfRow(kKindGroup, copy_id);
+  if (page <= 0) return std::nullopt;
+  const std::int32_t instance = InstanceOnPage(object.Kind(), object.ID(), page);
+  if (instance == object.ID()) return std::nullopt;
+  return CopyPage{page, instance};
+}
+
+// The array family whose chain may hold the object (through its element).
+std::int32_t FamilyOf(const TxLayeredObject& object) {
+  return TxObject::FamilyOfElement(object.GetArrayElementID());
+}
+
+// One group's copies being walked while an object changes group: refused,
+// with an error line, for a group already being walked (groups derived
+// from themselves) and beyond the chain depth.
+class GroupCopyWalk {
+ public:
+  GroupCopyWalk(std::vector<std::int32_t>& walking, std::int32_t group_id,
+                const TxLayeredObject& object)
+      : walking_(walking) {
+    const bool again = std::find(walking.begin(), walking.end(), group_id) != walking.end();
+    if (again || static_cast<int>(walking.size()) >= TxItemHelper::kMaxChainDepth) {
+      LogError("Group derivation loop moving type " + std::to_string(object.Kind()) +
+               ", ID = " + std::to_string(object.ID()));
+      return;
+    }
+    walking.push_back(group_id);
+    entered_ = true;
+  }
+  ~GroupCopyWalk() {
+    if (entered_) walking_.pop_back();
+  }
+  GroupCopyWalk(const GroupCopyWalk&) = delete;
+  GroupCopyWalk& operator=(const GroupCopyWalk&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  std::vector<std::int32_t>& walking_;
+  bool entered_ = false;
+};
+
+// Visits each copy of group_id (a group row whose ParentID it is) with the
+// object's instance on the copy's page, within one step of the walk.
+void ForEachGroupCopy(const TxLayeredObject& object, std::int32_t group_id,
+                      std::vector<std::int32_t>& walking,
+                      const std::function<void(std::int32_t, const CopyPage&)>& visit) {
+  const GroupCopyWalk walk(walking, group_id, object);
+  if (!walk.Entered()) return;
+  LxList copies;
+  TxItem::FillByParent(kKindGroup, group_id, copies, nullptr);
+  for (const std::unique_ptr<RxRecord>& copy : copies)
+    if (const std::optional<CopyPage> beside = InstanceBeside(object, copy->ID))
+      visit(copy->ID, *beside);
 }
 
 // Paints with the state shown for the painting only.
@@ -102,11 +171,94 @@ void TxLayeredObject::SetLayers(const RxLayerLinks& links) {
 std::int32_t TxLayeredObject::GetGroupID() const { return GetValue(H::kGroupIDField).AsInt(); }
 
 void TxLayeredObject::SetGroupID(std::int32_t group_id) {
+  std::vector<std::int32_t> walking;
+  SetGroupWalk(group_id, walking);
+}
+
+void TxLayeredObject::SetGroupWalk(std::int32_t group_id, std::vector<std::int32_t>& walking) {
   const std::int32_t old = GetGroupID();
   SetValue(H::kGroupIDField, Variant(group_id));
   if (group_id == old || StoreIsPacked()) return;
-  // Moving the object's instances on derived pages in and out of the
-  // groups derived from the old and new group edits rows: the table store's.
+  if (old > 0) LeaveGroupCopies(old, walking);
+  if (group_id > 0) JoinGroupCopies(group_id, walking);
+}
+
+// On each page that has a copy of the old group, the object's instance goes
+// to just below the copy, in the copy's container, and takes the copy's
+// own group.
+void TxLayeredObject::LeaveGroupCopies(std::int32_t group_id, std::vector<std::int32_t>& walking) {
+  ForEachGroupCopy(*this, group_id, walking, [&](std::int32_t copy_id, const CopyPage& beside) {
+    const std::int32_t instance = beside.instance;
+    if (instance <= 0) return;
+    BorrowedItem item = BorrowStoredRow(Host(), Kind(), instance);
+    auto* moved = dynamic_cast<TxLayeredObject*>(item.get());
+    if (moved == nullptr) return;
+    // An instance with links of its own leaves its place first; one that
+    // takes its place from its prototype has none to leave.
+    if (moved->GetInt(H::kNextLayerIDField) != kLinksFromPrototype)
+      UnlinkFromChain(Host(), *moved, FamilyOf(*moved));
+    // The copy is borrowed after that, so the links read are the saved ones.
+    BorrowedItem group_item = BorrowStoredRow(Host(), kKindGroup, copy_id);
+    auto* group = dynamic_cast<TxLayeredObject*>(group_item.get());
+    if (group == nullptr) return;
+    RxLayerLinks group_links = group->GetLayers();
+    RxLayerLinks links = group_links;
+    links.LastLayerType = kKindGroup;
+    links.LastLayerID = copy_id;
+    moved->SetLayers(links);
+    moved->Save();
+    // What lay below the copy has the instance above it; a page's bottom
+    // has nothing below, a container's bottom its head.
+    const KindCode kind = Kind();
+    if (group_links.NextLayerID > 0) {
+      EditLayerLinks(Host(), group_links.NextLayerType, group_links.NextLayerID,
+                     [&](RxLayerLinks& below) {
+                       below.LastLayerType = kind;
+                       below.LastLayerID = instance;
+                     });
+    } else if (group_links.NextLayerID == 0 && (group_links.NextLayerType == kKindGroup ||
+                                                group_links.NextLayerType == kKindArrayFamily)) {
+      const bool family = group_links.NextLayerType == kKindArrayFamily;
+      EditMemberLinks(Host(), family ? kKindArrayFamily : kKindGroup,
+                      family ? FamilyOf(*group) : group->GetGroupID(), [&](RxMemberLinks& head) {
+                        head.LastMemberType = kind;
+                        head.LastMemberID = instance;
+                      });
+    }
+    group_links.NextLayerType = kind;
+    group_links.NextLayerID = instance;
+    group->SetLayers(group_links);
+    group->Save();
+    const std::int32_t outer_group = group->GetGroupID();
+    group_item = BorrowedItem();
+    moved->SetGroupWalk(outer_group, walking);
+    moved->Save();
+  });
+}
+
+// On each page that has a copy of the new group, the object's instance
+// (made when the page has none) leaves its place and joins the copy, taking
+// its place from the object.
+void TxLayeredObject::JoinGroupCopies(std::int32_t group_id, std::vector<std::int32_t>& walking) {
+  ForEachGroupCopy(*this, group_id, walking, [&](std::int32_t copy_id, const CopyPage& beside) {
+    BorrowedItem item;
+    std::unique_ptr<TxItem> made;
+    TxLayeredObject* joined = nullptr;
+    if (beside.instance > 0) {
+      item = BorrowStoredRow(Host(), Kind(), beside.instance);
+      joined = dynamic_cast<TxLayeredObject*>(item.get());
+      if (joined != nullptr) UnlinkFromChain(Host(), *joined, FamilyOf(*joined));
+    } else if (auto* loader =
+                   dynamic_cast<TxItemHelper*>(KindRegistry::Instance().HelperOf(Kind()))) {
+      made = loader->NewItem2(Owner(), GetName(), ID(), beside.page);
+      joined = dynamic_cast<TxLayeredObject*>(made.get());
+    }
+    if (joined == nullptr || joined->ID() <= 0) return;
+    joined->SetLayers(
+        RxLayerLinks{kKindGroup, kLinksFromPrototype, kKindGroup, kLinksFromPrototype});
+    joined->SetGroupWalk(copy_id, walking);
+    joined->Save();
+  });
 }
 
 const RxTransitions& TxLayeredObject::GetTransitions() {

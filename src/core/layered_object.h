@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/transition.h"
 #include "core/visible_object.h"
@@ -91,8 +92,12 @@ class TxLayeredObject : public TxVisibleObject {
                       gfx::Canvas& canvas) override;
 
   std::int32_t GetGroupID() const;
-  // Sets the object's group; keeping its instances on derived pages in step
-  // is table-store work and does nothing while packed.
+  // Sets the object's group (the caller saves the object). In the table
+  // store the object's instances on derived pages follow: out of the copies
+  // of the old group, each to just below its copy, and into the copies of
+  // the new group (an instance made where there is none), taking their
+  // place from the object; each touched row is saved. The group's own
+  // member chain is the caller's. Nothing more while packed.
   void SetGroupID(std::int32_t group_id);
   const RxTransitions& GetTransitions();
   void SetTransitionsInherited(bool flag);
@@ -112,6 +117,11 @@ class TxLayeredObject : public TxVisibleObject {
 
  private:
   const RxLayerLinks& LayersAtDepth(int depth);
+  // SetGroupID with the groups whose copies are being walked, outermost
+  // first: a group met again, or a walk too deep, ends with an error line.
+  void SetGroupWalk(std::int32_t group_id, std::vector<std::int32_t>& walking);
+  void LeaveGroupCopies(std::int32_t group_id, std::vector<std::int32_t>& walking);
+  void JoinGroupCopies(std::int32_t group_id, std::vector<std::int32_t>& walking);
   // New bounds for the state and the control; the new rectangle, then the
   // old one, repainted.
   void Relocate(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);

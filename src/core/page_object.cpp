@@ -1,13 +1,12 @@
 #include "core/page_object.h"
 
-#include <functional>
+#include <string>
 
 #include "core/event.h"
+#include "core/layer_chain.h"
 #include "core/layered_object.h"
 #include "core/live_page.h"
 #include "core/member_chain.h"
-#include "core/page.h"
-#include "core/project.h"
 #include "core/row_query.h"
 #include "store/utils.h"
 
@@ -44,61 +43,9 @@ CurrentView Current() {
   return view;
 }
 
-// The row (code, id) as an object: the live one of the current window's
-// page, else a temporary; empty when the row does not exist.
-BorrowedItem BorrowRow(const CurrentView& view, KindCode code, std::int32_t id) {
-  if (id <= 0 || !TxEntity::Exists(code, id)) return {};
-  if (view.active != nullptr) return view.active->GetItem(code, id);
-  return LendTemporary(code, id);
-}
-
-// The end marks of a container's chain: (25, 0) in a group, (12, 0) in a
-// family, (0, 0) on a page.
-bool IsContainerKind(std::int32_t type) { return type == kKindGroup || type == kKindArrayFamily; }
-
-// Writes what change does to a layered object's links and saves it.
-void EditLinks(const CurrentView& view, std::int32_t type, std::int32_t id,
-               const std::function<void(RxLayerLinks&)>& change) {
-  BorrowedItem item = BorrowRow(view, static_cast<KindCode>(type), id);
-  auto* layered = dynamic_cast<TxLayeredObject*>(item.get());
-  if (layered == nullptr) return;
-  RxLayerLinks links = layered->GetLayers();
-  change(links);
-  layered->SetLayers(links);
-  layered->Save();
-}
-
-// Writes what change does to a container's member links and saves it.
-void EditMembers(const CurrentView& view, KindCode type, std::int32_t id,
-                 const std::function<void(RxMemberLinks&)>& change) {
-  BorrowedItem item = BorrowRow(view, type, id);
-  auto* chain = dynamic_cast<TxMemberChain*>(item.get());
-  if (chain == nullptr) return;
-  RxMemberLinks links = chain->GetMemberLinks();
-  change(links);
-  chain->SetMemberLinks(links);
-  item->Save();
-}
-
-// Writes what change does to a page's first layer and saves the page.
-void EditFirstLayer(std::int32_t page_id, const std::function<void(RxLayerLinks&)>& change) {
-  TxProject* project = Project();
-  TxPageHandle page;
-  std::unique_ptr<TxEntity> loaded;
-  TxPage* target = nullptr;
-  if (project != nullptr) page = project->AcquirePage(page_id);
-  if (page) {
-    target = page.get();
-  } else if (TxEntity::Exists(kKindPage, page_id)) {
-    loaded = TxPage::CreateByID(nullptr, page_id);
-    target = static_cast<TxPage*>(loaded.get());
-  }
-  if (target == nullptr) return;
-  RxLayerLinks links = target->GetFirstLayer();
-  change(links);
-  target->SetFirstLayer(links);
-  target->Save();
-  if (project != nullptr) project->ReleasePage(page);
+std::string DerivationLoopLine(KindCode code, std::int32_t page_id) {
+  return "Page derivation loop adding type " + std::to_string(code) + " to page " +
+         std::to_string(page_id);
 }
 
 }  // namespace
@@ -171,10 +118,14 @@ std::unique_ptr<TxObject> TxObject::CreateNewOfKind(TxEntityOwner* owner, KindCo
   return std::unique_ptr<TxObject>(static_cast<TxObject*>(made.release()));
 }
 
+std::int32_t TxObject::FamilyOfElement(std::int32_t element_id) {
+  if (element_id <= 0) return 0;
+  return ReadStoredInt(kElementTable, element_id, "OwnerID", 0);
+}
+
 std::int32_t TxObject::FamilyPageOfElement(std::int32_t element_id) {
-  const Variant family = ReadStoredField(kElementTable, element_id, "OwnerID");
-  if (family.IsNull()) return 0;
-  return ReadStoredInt(kFamilyTable, family.AsInt(), "PageID", 0);
+  const std::int32_t family = FamilyOfElement(element_id);
+  return family > 0 ? ReadStoredInt(kFamilyTable, family, "PageID", 0) : 0;
 }
 
 RxFieldRecord TxObjectHelper::PageIDFieldDef() {
@@ -214,8 +165,7 @@ std::int32_t TxObjectHelper::AddObjectAt(std::int32_t page_id, std::int32_t pare
                                          const std::string& name, int depth) {
   if (StoreIsPacked()) return 0;
   if (depth > kMaxChainDepth) {
-    LogError("Page derivation loop adding type " + std::to_string(code) + " to page " +
-             std::to_string(page_id));
+    LogError(DerivationLoopLine(code, page_id));
     return 0;
   }
   const CurrentView view = Current();
@@ -254,7 +204,7 @@ std::int32_t TxObjectHelper::AddObjectAt(std::int32_t page_id, std::int32_t pare
         head.NextLayerID = id;
       });
     } else {
-      EditMembers(view, container, container_id, [&](RxMemberLinks& head) {
+      EditMemberLinks(view.active, container, container_id, [&](RxMemberLinks& head) {
         links.NextLayerType = head.NextMemberType;
         links.NextLayerID = head.NextMemberID;
         head.NextMemberType = code;
@@ -270,7 +220,7 @@ std::int32_t TxObjectHelper::AddObjectAt(std::int32_t page_id, std::int32_t pare
     layered->SetLayers(links);
     enter();
     if (links.NextLayerID > 0)
-      EditLinks(view, links.NextLayerType, links.NextLayerID, [&](RxLayerLinks& below) {
+      EditLayerLinks(view.active, links.NextLayerType, links.NextLayerID, [&](RxLayerLinks& below) {
         below.LastLayerType = code;
         below.LastLayerID = id;
       });
@@ -281,13 +231,32 @@ std::int32_t TxObjectHelper::AddObjectAt(std::int32_t page_id, std::int32_t pare
   object->Save();
   made.reset();  // an object the page does not show goes
 
-  if (to_derived_pages) {
-    LxList derived;
-    TxItem::FillByParent(kKindPage, page_id, derived, nullptr);
-    for (const std::unique_ptr<RxRecord>& page : derived)
-      AddObjectAt(page->ID, id, 0, true, own_values, 0, group_id, code, name, depth + 1);
-  }
+  if (to_derived_pages) AddToDerivedPages(page_id, id, own_values, group_id, code, name, depth + 1);
   return id;
+}
+
+// Every page derived from page_id receives an instance of id, and so,
+// recursively, do the pages derived from those. Where the object's joining
+// its group made the instance already (the group has a copy on that page),
+// that instance stands and the walk goes on below it.
+void TxObjectHelper::AddToDerivedPages(std::int32_t page_id, std::int32_t id, bool own_values,
+                                       std::int32_t group_id, KindCode code,
+                                       const std::string& name, int depth) {
+  TxDb* db = Db();
+  if (db == nullptr) return;
+  const std::string tag = TxEntity::TableTagOfKind(code);
+  LxList derived;
+  TxItem::FillByParent(kKindPage, page_id, derived, nullptr);
+  for (const std::unique_ptr<RxRecord>& page : derived) {
+    const std::int32_t made = db->FindIDWhere2(tag, "PageID", page->ID, "ParentID", id).AsInt();
+    if (made <= 0) {
+      AddObjectAt(page->ID, id, 0, true, own_values, 0, group_id, code, name, depth);
+    } else if (depth > kMaxChainDepth) {
+      LogError(DerivationLoopLine(code, page->ID));
+    } else {
+      AddToDerivedPages(page->ID, made, own_values, group_id, code, name, depth + 1);
+    }
+  }
 }
 
 void TxObjectHelper::DeleteObject(std::int32_t id, std::int32_t family_id, KindCode code) {
@@ -310,56 +279,16 @@ void TxObjectHelper::DeleteObjectAt(std::int32_t id, std::int32_t family_id, Kin
       if (instances.Get(i).ID != id) DeleteObjectAt(instances.Get(i).ID, 0, code, depth + 1);
   }
   const CurrentView view = Current();
-  BorrowedItem item = BorrowRow(view, code, id);
+  BorrowedItem item = BorrowStoredRow(view.active, code, id);
   auto* object = dynamic_cast<TxObject*>(item.get());
   if (object == nullptr) return;
   const std::int32_t page_id = object->GetPageID();
   const bool shown = view.Shows(page_id) && view.active != nullptr && !item.IsTemporary();
 
-  if (auto* layered = dynamic_cast<TxLayeredObject*>(object)) {
-    // Close the gap: the objects below and above (or the container's head)
-    // are linked to each other.
-    const RxLayerLinks links = layered->GetLayers();
-    const std::int32_t group = layered->GetGroupID();
-    const bool below_is_page_bottom = links.NextLayerType == 0;
-    const bool below_from_prototype = links.NextLayerType == kKindGroup && links.NextLayerID < 0;
-    if (!below_is_page_bottom && !below_from_prototype) {
-      if (links.NextLayerID > 0) {
-        EditLinks(view, links.NextLayerType, links.NextLayerID, [&](RxLayerLinks& below) {
-          below.LastLayerType = links.LastLayerType;
-          below.LastLayerID = links.LastLayerID;
-        });
-      } else {
-        const bool family = links.NextLayerType == kKindArrayFamily;
-        EditMembers(view, family ? kKindArrayFamily : kKindGroup, family ? family_id : group,
-                    [&](RxMemberLinks& head) {
-                      head.LastMemberType = links.LastLayerType;
-                      head.LastMemberID = links.LastLayerID;
-                    });
-      }
-    }
-    const bool above_from_prototype = links.LastLayerType == kKindGroup && links.LastLayerID < 0;
-    if (!above_from_prototype) {
-      if (links.LastLayerType == 0) {
-        EditFirstLayer(page_id, [&](RxLayerLinks& head) {
-          head.NextLayerType = links.NextLayerType;
-          head.NextLayerID = links.NextLayerID;
-        });
-      } else if (links.LastLayerID > 0) {
-        EditLinks(view, links.LastLayerType, links.LastLayerID, [&](RxLayerLinks& above) {
-          above.NextLayerType = links.NextLayerType;
-          above.NextLayerID = links.NextLayerID;
-        });
-      } else if (IsContainerKind(links.LastLayerType)) {
-        const bool family = links.LastLayerType == kKindArrayFamily;
-        EditMembers(view, family ? kKindArrayFamily : kKindGroup, family ? family_id : group,
-                    [&](RxMemberLinks& head) {
-                      head.NextMemberType = links.NextLayerType;
-                      head.NextMemberID = links.NextLayerID;
-                    });
-      }
-    }
-  }
+  // Close the gap: the objects below and above (or the container's head)
+  // are linked to each other.
+  if (auto* layered = dynamic_cast<TxLayeredObject*>(object))
+    UnlinkFromChain(view.active, *layered, family_id);
   if (view.form != nullptr) view.form->ForgetHotObject(*object);
   const gfx::Rect rect = [&] {
     auto* visible = dynamic_cast<TxVisibleObject*>(object);
@@ -394,7 +323,7 @@ void TxObjectHelper::DetachInheritors(KindCode code, std::int32_t page_id, std::
   TxEntity::FillWhere2(code, "PageID", page_id, "ParentID", id, inheritors, nullptr);
   for (const std::unique_ptr<RxRecord>& row : inheritors) {
     if (row->ID == id) continue;
-    BorrowedItem item = BorrowRow(view, code, row->ID);
+    BorrowedItem item = BorrowStoredRow(view.active, code, row->ID);
     if (auto* inheritor = dynamic_cast<TxItem*>(item.get())) {
       inheritor->SetParentID(0);
       inheritor->Save();

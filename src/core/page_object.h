@@ -57,6 +57,9 @@ class TxObject : public TxItem {
                                                    const std::string& name, std::int32_t parent_id,
                                                    std::int32_t page_id);
 
+  // The array family that holds element element_id (its OwnerID in the
+  // elements table); 0 for none or a missing row.
+  static std::int32_t FamilyOfElement(std::int32_t element_id);
   // The page of the array family that holds element element_id: the
   // element's OwnerID in the elements table, then that family's PageID; 0
   // when either row is missing.
@@ -105,6 +108,8 @@ class TxObjectHelper : public TxItemHelper {
                            std::int32_t array_element_id, bool to_derived_pages, bool own_values,
                            std::int32_t family_id, std::int32_t group_id, KindCode code,
                            const std::string& name, int depth);
+  void AddToDerivedPages(std::int32_t page_id, std::int32_t id, bool own_values,
+                         std::int32_t group_id, KindCode code, const std::string& name, int depth);
   void DeleteObjectAt(std::int32_t id, std::int32_t family_id, KindCode code, int depth);
 };
 

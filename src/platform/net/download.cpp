@@ -1,15 +1,12 @@
 #include "platform/net/download.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 
+#include "platform/net/part_file.h"
 #include "platform/os/native_path.h"
 
 namespace kv::net {
@@ -30,74 +27,6 @@ bool HasPrefixNoCase(std::string_view text, std::string_view prefix) {
 
 bool IsSuccess(long status) { return status >= 200 && status < 300; }
 bool IsRedirect(long status) { return status >= 300 && status < 400; }
-
-// The temporary file beside the target; removed unless it is renamed.
-// curl hands the body over in pieces of CURL_MAX_WRITE_SIZE (16 KiB); one
-// write call for each piece costs a fast download more than the network
-// does, so the pieces are gathered and written a megabyte at a time.
-class PartFile {
- public:
-  static constexpr std::size_t kGatherBytes = std::size_t{1} << 20;
-
-  explicit PartFile(const std::string& target) : target_(target) {
-    path_ = target + ".part-XXXXXX";
-    fd_ = mkstemp(path_.data());
-  }
-  ~PartFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!kept_) unlink(path_.c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  bool opened() const { return fd_ >= 0; }
-
-  // Appends the bytes; false once the file has refused a write.
-  bool Write(const char* data, std::size_t n) {
-    if (gathered_.size() + n > kGatherBytes && !Flush()) return false;
-    if (n >= kGatherBytes) return WriteAll(data, n);
-    if (gathered_.capacity() < kGatherBytes) gathered_.reserve(kGatherBytes);
-    gathered_.insert(gathered_.end(), data, data + n);
-    return true;
-  }
-
-  // Writes what is gathered so far.
-  bool Flush() {
-    const bool ok = WriteAll(gathered_.data(), gathered_.size());
-    gathered_.clear();
-    return ok;
-  }
-
-  // Closes the file (flushed) and renames it over the target.
-  bool Keep() {
-    const int fd = fd_;
-    fd_ = -1;
-    bool ok = close(fd) == 0;
-    // mkstemp makes the file private; give it the usual permissions.
-    ok = ok && chmod(path_.c_str(), 0644) == 0;
-    ok = ok && rename(path_.c_str(), target_.c_str()) == 0;
-    kept_ = ok;
-    return ok;
-  }
-
- private:
-  bool WriteAll(const char* data, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t w = write(fd_, data + done, n - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += static_cast<std::size_t>(w);
-    }
-    return true;
-  }
-
-  std::string target_;
-  std::string path_;
-  int fd_ = -1;
-  bool kept_ = false;
-  std::vector<char> gathered_;
-};
 
 // What one transfer keeps while curl calls back into it.
 struct Transfer {

@@ -39,8 +39,9 @@ struct DownloadTest : ::testing::Test {
 };
 
 TEST_F(DownloadTest, TheBodyLandsInTheFileWithItsProgress) {
-  // Smaller than one gathered write, and several of them with a piece left over.
-  for (const std::size_t size : {std::size_t{300000}, (std::size_t{3} << 20) + 7}) {
+  // Smaller than one gathered write (written without the writer thread), and
+  // many of them with a piece left over (the writer's buffers all in use).
+  for (const std::size_t size : {std::size_t{200000}, (std::size_t{3} << 20) + 7}) {
     SCOPED_TRACE(size);
     const std::vector<std::uint8_t> body = Bytes(size);
     server.Serve("/a/file.bin", body);
@@ -135,7 +136,7 @@ TEST_F(DownloadTest, EveryFailureLeavesTheOldFileWholeAndNoPartBehind) {
 TEST_F(DownloadTest, AFileThatRefusesTheBodyFailsTheDownloadAndLeavesNoPart) {
   // The refusal comes at the last write of a small body, and in the middle
   // of the transfer for a large one.
-  server.Serve("/small", Bytes(300000));
+  server.Serve("/small", Bytes(200000));
   server.Serve("/large", Bytes(std::size_t{3} << 20));
   for (const char* path : {"/small", "/large"}) {
     SCOPED_TRACE(path);
