@@ -21,6 +21,7 @@
 #include "store/utils.h"
 #include "support/error_lines.h"
 #include "support/pack_builder.h"
+#include "support/stored_ids.h"
 #include "visual/click_drag_test_base.h"
 
 namespace kv {
@@ -46,13 +47,7 @@ class SavePaths : public testing::Test {
   Variant Field(const std::string& tag, std::int32_t id, const std::string& column) {
     return db_.ReadField(tag, id, column);
   }
-  std::vector<std::int32_t> IDs(const std::string& tag) {
-    LxList all;
-    db_.ListAll(tag, all);
-    std::vector<std::int32_t> ids;
-    for (const auto& r : all) ids.push_back(r->ID);
-    return ids;
-  }
+  std::vector<std::int32_t> IDs(const std::string& tag) { return test::StoredIDs(db_, tag); }
   // Appends a row with the given integer columns; answers its ID.
   std::int32_t Append(const std::string& tag,
                       const std::vector<std::pair<std::string, std::int32_t>>& values) {

@@ -1,7 +1,9 @@
 #include "kinds/logic/array_family.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,7 +28,17 @@ namespace {
 using H = TxArrayFamilyHelper;
 
 // Column indexes of the loaded sub-table rows (the orders of the lists).
-enum ArrayColumn { kArrayID, kArrayOwner, kArrayName, kArrayItemType, kArrayUseGrid, kArrayParent };
+// A new array row carries the array's value type past the table's columns
+// (a write takes only the columns of the list), for the save to note.
+enum ArrayColumn {
+  kArrayID,
+  kArrayOwner,
+  kArrayName,
+  kArrayItemType,
+  kArrayUseGrid,
+  kArrayParent,
+  kArrayValueType
+};
 enum IndexColumn { kIndexID, kIndexOwner, kIndexName, kIndexValue };
 enum ElementColumn {
   kElementID,
@@ -45,6 +57,73 @@ const H* Loader() { return dynamic_cast<const H*>(TxHelper::HelperOfKind(TxArray
 
 std::int32_t Int(const RxListRecord& row, int column) {
   return TxEntity::GetRowValue(row.Values, column).AsInt();
+}
+
+std::unique_ptr<RxListRecord> NewRow(std::initializer_list<Variant> values) {
+  auto row = std::make_unique<RxListRecord>();
+  for (const Variant& v : values) TxEntity::AddRowValue(row->Values, v);
+  return row;
+}
+
+// Rows made by an earlier SaveArrays or SaveIndices and not yet written go:
+// the call makes them again from the lists.
+void DropUnwrittenRows(LxListRecord& rows) {
+  for (int r = rows.Count() - 1; r >= 0; --r)
+    if (Int(rows.Get(r), 0) == 0) rows.Delete(r);
+}
+
+bool Listed(const LxList& ids, std::int32_t id) {
+  for (const std::unique_ptr<RxRecord>& r : ids)
+    if (r->ID == id) return true;
+  return false;
+}
+
+const RxArray* FindIn(const LxArray& arrays, std::int32_t id) {
+  for (const std::unique_ptr<RxArray>& a : arrays)
+    if (a->ID == id) return a.get();
+  return nullptr;
+}
+
+bool ListedIndex(const LxIndex& indices, std::int32_t id) {
+  for (const std::unique_ptr<RxArrayIndex>& i : indices)
+    if (i->ID == id) return true;
+  return false;
+}
+
+// The families whose save or delete runs. A save asked of one of them
+// meanwhile (an item's creation or deletion edits the head of its member
+// chain and saves it) writes the row alone, and a derived family that leads
+// back to one of them is not saved again: either would never end.
+std::unordered_set<std::int32_t>& FamiliesAtWork() {
+  static std::unordered_set<std::int32_t> ids;
+  return ids;
+}
+
+bool AtWork(std::int32_t id) { return FamiliesAtWork().count(id) != 0; }
+
+class WorkOnFamily {
+ public:
+  explicit WorkOnFamily(std::int32_t id) : id_(id), entered_(FamiliesAtWork().insert(id).second) {}
+  ~WorkOnFamily() {
+    if (entered_) FamiliesAtWork().erase(id_);
+  }
+  WorkOnFamily(const WorkOnFamily&) = delete;
+  WorkOnFamily& operator=(const WorkOnFamily&) = delete;
+
+ private:
+  std::int32_t id_;
+  bool entered_;
+};
+
+// The item of a cell, with what derives from it; nothing when its row is
+// gone already (a state goes with its prototype's).
+void DeleteCellItem(KindCode kind, std::int32_t item, std::int32_t family_id) {
+  if (item <= 0 || !TxEntity::Exists(kind, item)) return;
+  if (kind::IsState(kind)) {
+    TxState::DeleteWithChildren(kind, item);
+  } else if (kind::IsPage(kind)) {
+    TxObjectHelper().DeleteObject(item, family_id, kind);
+  }
 }
 
 // An array's parent chain, and a family's prototype chain, are stored links:
@@ -79,22 +158,268 @@ std::unique_ptr<TxEntity> TxArrayFamily::CreateNew(TxEntityOwner* owner, const s
   family->AttachOwner(owner);
   family->CreateRecordOnPage(name, page_id, family->LoaderFields(), parent_id);
   family->Reload();
+  if (StoreIsPacked() || family->ID() <= 0) return family;
+  if (parent_id <= 0) {
+    family->SetValue(H::kAssignmentOwnerIDField, Variant(family->ID()));
+    family->SetDefaultIndexID(family->CreateDefaultIndex());
+  } else {
+    family->LoadIndices();
+  }
+  family->Save();
   return family;
+}
+
+std::int32_t TxArrayFamily::CreateDefaultIndex() {
+  if (StoreIsPacked()) return 0;
+  AddIndex(0);
+  SaveIndices();
+  Save();
+  return indices_.Empty() ? 0 : indices_.Get(0).ID;
+}
+
+void TxArrayFamily::AddIndex(std::int32_t value) {
+  indices_.Add(RxArrayIndex{0, value});
+  SortIndices();
+}
+
+void TxArrayFamily::RemoveIndex(std::int32_t index_id) {
+  for (int i = indices_.Count() - 1; i >= 0; --i)
+    if (indices_.Get(i).ID == index_id) indices_.Delete(i);
+  SortIndices();
+}
+
+void TxArrayFamily::SaveArrays() {
+  DropUnwrittenRows(array_rows_);
+  for (const std::unique_ptr<RxListRecord>& row : array_rows_) {
+    const std::int32_t id = Int(*row, kArrayID);
+    if (id <= 0) continue;
+    LxItemData& values = row->Values;
+    if (const RxArray* array = FindArray(id)) {
+      SetRowValue(values, kArrayName, Variant(array->Name));
+      SetRowValue(values, kArrayItemType, Variant(std::int32_t{array->ItemType}));
+      SetRowValue(values, kArrayUseGrid, Variant(std::int32_t{array->UseGrid}));
+      SetRowValue(values, kArrayParent, Variant(array->ParentID));
+      continue;
+    }
+    RxArray removed;
+    removed.ID = id;
+    removed.Name = std::string(TrimTrailingBlanks(GetRowValue(values, kArrayName).AsString()));
+    removed.ItemType = Byte(Int(*row, kArrayItemType));
+    removed_arrays_.Add(std::move(removed));
+    SetRowValue(values, kArrayID, Variant(-id));  // the next write deletes it
+  }
+  for (const std::unique_ptr<RxArray>& a : arrays_) {
+    if (a->ID != 0) continue;
+    array_rows_.Add(NewRow({Variant(std::int32_t{0}), Variant(ID()), Variant(a->Name),
+                            Variant(std::int32_t{a->ItemType}), Variant(std::int32_t{a->UseGrid}),
+                            Variant(a->ParentID), Variant(std::int32_t{a->ValueType})}));
+  }
+}
+
+void TxArrayFamily::SaveIndices() {
+  DropUnwrittenRows(index_rows_);
+  for (const std::unique_ptr<RxListRecord>& row : index_rows_) {
+    const std::int32_t id = Int(*row, kIndexID);
+    if (id <= 0) continue;
+    if (ListedIndex(indices_, id)) {
+      SetRowValue(row->Values, kIndexValue, Variant(IndexValueOf(id)));
+      continue;
+    }
+    removed_indices_.Add(RxArrayIndex{id, Int(*row, kIndexValue)});
+    SetRowValue(row->Values, kIndexID, Variant(-id));
+  }
+  for (const std::unique_ptr<RxArrayIndex>& i : indices_) {
+    if (i->ID != 0) continue;
+    index_rows_.Add(NewRow({Variant(std::int32_t{0}), Variant(ID()),
+                            Variant(std::to_string(i->Index)), Variant(i->Index)}));
+  }
+}
+
+void TxArrayFamily::Save() {
+  if (StoreIsPacked()) return;
+  if (AtWork(ID()) || Loader() == nullptr) {
+    SaveRecord(LoaderFields());
+    return;
+  }
+  SaveSubTables(0);
+}
+
+void TxArrayFamily::SaveSubTables(int depth) {
+  const H* loader = Loader();
+  if (loader == nullptr) return;
+  const WorkOnFamily work(ID());
+  // The row, then the arrays; those just created note their value types.
+  SaveRecord(LoaderFields());
+  SaveChildRows(loader->ArrayFields(), array_rows_, &created_arrays_, kArrayTable);
+  for (const std::unique_ptr<RxListRecord>& row : array_rows_) {
+    const std::int32_t id = Int(*row, kArrayID);
+    if (row->Values.Count() <= kArrayValueType || !Listed(created_arrays_, id)) continue;
+    RxArray noted;
+    noted.ID = id;
+    noted.ValueType = Byte(Int(*row, kArrayValueType));
+    noted_value_types_.Add(std::move(noted));
+  }
+  LoadArrays();
+  // Only the family that owns the indices writes them.
+  if (GetParentID() <= 0) {
+    SaveChildRows(loader->IndexFields(), index_rows_, &created_indices_, kIndexTable);
+    LoadIndices();
+  }
+  DeleteRemovedCells();
+  AddNewCells();
+  SaveChildRows(loader->ElementFields(), element_rows_, nullptr, kElementTable);
+  LoadElements();
+  CreateMissingItems();
+  SaveChildRows(loader->ElementFields(), element_rows_, nullptr, kElementTable);
+  LoadElements();
+  RefreshMembers();
+  SaveDerivedFamilies(depth);
+  noted_value_types_.ClearAll();
+  created_arrays_.ClearAll();
+  created_indices_.ClearAll();
+  removed_arrays_.ClearAll();
+  removed_indices_.ClearAll();
+}
+
+void TxArrayFamily::DeleteRemovedCells() {
+  if (removed_arrays_.Empty() && removed_indices_.Empty()) return;
+  std::vector<std::pair<KindCode, std::int32_t>> items;
+  for (const std::unique_ptr<RxListRecord>& row : element_rows_) {
+    const std::int32_t id = Int(*row, kElementID);
+    if (id <= 0) continue;
+    const RxArray* removed = FindIn(removed_arrays_, Int(*row, kElementArray));
+    if (removed == nullptr && !ListedIndex(removed_indices_, Int(*row, kElementIndex))) continue;
+    const RxArray* array = removed != nullptr ? removed : FindArray(Int(*row, kElementArray));
+    if (array != nullptr)
+      items.emplace_back(static_cast<KindCode>(array->ItemType), Int(*row, kElementItem));
+    SetRowValue(row->Values, kElementID, Variant(-id));
+  }
+  // The rows go before the items: the family loaded again while an item
+  // leaves its member chain then meets no cell of a removed array or index.
+  SaveChildRows(Loader()->ElementFields(), element_rows_, nullptr, kElementTable);
+  for (const auto& [kind, item] : items) DeleteCellItem(kind, item, ID());
+}
+
+void TxArrayFamily::AddNewCells() {
+  if (created_arrays_.Empty() && created_indices_.Empty()) return;
+  // A cell of a created array at a created index is made once, and a cell
+  // the family holds already is not made again.
+  std::set<std::pair<std::int32_t, std::int32_t>> cells;
+  for (const std::unique_ptr<RxListRecord>& row : element_rows_)
+    if (Int(*row, kElementID) >= 0)
+      cells.emplace(Int(*row, kElementArray), Int(*row, kElementIndex));
+  const auto add = [&](std::int32_t array_id, std::int32_t index_id) {
+    if (!cells.emplace(array_id, index_id).second) return;
+    element_rows_.Add(
+        NewRow({Variant(std::int32_t{0}), Variant(ID()), Variant("Array " + Id(array_id)),
+                Variant(array_id), Variant(index_id), Variant(std::int32_t{0})}));
+  };
+  for (const std::unique_ptr<RxRecord>& index : created_indices_)
+    for (const std::unique_ptr<RxArray>& a : arrays_)
+      if (a->ID > 0) add(a->ID, index->ID);
+  for (const std::unique_ptr<RxRecord>& array : created_arrays_)
+    for (const std::unique_ptr<RxArrayIndex>& i : indices_)
+      if (i->ID > 0) add(array->ID, i->ID);
+}
+
+// Three passes, so that every prototype exists before the items made from
+// it: the default index's items of arrays without a parent array, then the
+// other items of those arrays from them, then the items of arrays that
+// derive from an array of the prototype family from that family's items.
+void TxArrayFamily::CreateMissingItems() {
+  const std::int32_t default_index = DefaultIndexID();
+  std::vector<RxArrayElement*> made;
+  const auto create = [&](RxArrayElement& element, std::int32_t prototype) {
+    element.ItemID = CreateElementItem(element, prototype);
+    if (element.ItemID != 0) made.push_back(&element);
+  };
+  const auto missing = [&](const RxArrayElement& e, bool derived) {
+    const RxArray* array = FindArray(e.ArrayID);
+    return e.ItemID == 0 && array != nullptr && (array->ParentID > 0) == derived;
+  };
+  for (const std::unique_ptr<RxArrayElement>& e : elements_)
+    if (missing(*e, false) && e->IndexID == default_index) create(*e, 0);
+  for (const std::unique_ptr<RxArrayElement>& e : elements_)
+    if (missing(*e, false)) create(*e, ElementItem(e->ArrayID, default_index));
+  std::unique_ptr<TxEntity> loaded;
+  for (const std::unique_ptr<RxArrayElement>& e : elements_) {
+    if (!missing(*e, true)) continue;
+    if (loaded == nullptr && GetParentID() > 0) loaded = CreateByID(nullptr, GetParentID());
+    const auto* prototype = dynamic_cast<const TxArrayFamily*>(loaded.get());
+    create(*e, prototype != nullptr
+                   ? prototype->ElementItem(FindArray(e->ArrayID)->ParentID, e->IndexID)
+                   : 0);
+  }
+  for (const RxArrayElement* e : made)
+    for (const std::unique_ptr<RxListRecord>& row : element_rows_)
+      if (Int(*row, kElementID) == e->ID)
+        SetRowValue(row->Values, kElementItem, Variant(e->ItemID));
+}
+
+std::int32_t TxArrayFamily::CreateElementItem(const RxArrayElement& element,
+                                              std::int32_t prototype) {
+  const RxArray* array = FindArray(element.ArrayID);
+  if (array == nullptr || array->ItemType == 0) return 0;
+  const auto kind = static_cast<KindCode>(array->ItemType);
+  if (!kind::IsFamilyMember(kind)) {
+    LogError("Array family ID=" + Id(ID()) + ": array ID=" + Id(array->ID) + " holds kind " +
+             Id(kind) + ", which no element may hold");
+    return 0;
+  }
+  const std::string name = Id(array->ID);
+  if (kind::IsState(kind)) {
+    const std::unique_ptr<TxEntity> state =
+        TxState::CreateOfKind(kind, nullptr, array->ValueType, name, prototype,
+                              RxScopeOwner{kScopePage, GetPageID()}, element.ID);
+    return state != nullptr ? state->ID() : 0;
+  }
+  return TxObjectHelper().AddObject(GetPageID(), prototype, element.ID, false, false, ID(),
+                                    GetGroupID(), kind, name);
+}
+
+// The families derived from this one take its removed arrays and indices
+// and its created indices: they drop the arrays derived from a removed one,
+// the cells of removed indices and gain cells at the created ones.
+void TxArrayFamily::SaveDerivedFamilies(int depth) {
+  LxList derived;
+  FillWhere(kKind, "ParentID", ID(), derived, nullptr);
+  for (const std::unique_ptr<RxRecord>& row : derived) {
+    if (AtWork(row->ID) || depth >= TxItemHelper::kMaxChainDepth) {
+      LogError("Array family ID=" + Id(ID()) +
+               ": its derived families lead back to ID=" + Id(row->ID));
+      continue;
+    }
+    // The notes are handed before the load, which then leaves out the
+    // cells of removed indices without a word.
+    std::unique_ptr<TxArrayFamily> family(new TxArrayFamily(row->ID));
+    family->SetUpKind();
+    family->AttachOwner(nullptr);
+    for (const std::unique_ptr<RxArrayIndex>& i : removed_indices_)
+      family->removed_indices_.Add(*i);
+    for (const std::unique_ptr<RxRecord>& i : created_indices_) family->created_indices_.Add(*i);
+    family->Reload();
+    LxArray& arrays = family->arrays_;
+    for (int a = arrays.Count() - 1; a >= 0; --a)
+      if (FindIn(removed_arrays_, arrays.Get(a).ParentID) != nullptr) arrays.Delete(a);
+    family->SaveArrays();
+    family->SaveSubTables(depth + 1);
+  }
+}
+
+void TxArrayFamily::RefreshMembers() {
+  const auto stored = [this](const char* column, std::int32_t missing) {
+    return ReadStoredInt(kTable, ID(), column, missing);
+  };
+  SetMembers(RxMemberLinks{Byte(stored("NextMemberType", kKind)), stored("NextMemberID", 0),
+                           Byte(stored("LastMemberType", kKind)), stored("LastMemberID", 0)});
 }
 
 void TxArrayFamily::Delete() {
   if (StoreIsPacked()) return;
-  TxObjectHelper objects;
-  for (const std::unique_ptr<RxArrayElement>& element : elements_) {
-    const RxArray* array = FindArray(element->ArrayID);
-    if (array == nullptr || element->ItemID <= 0) continue;
-    const auto kind = static_cast<KindCode>(array->ItemType);
-    if (kind::IsState(kind)) {
-      TxState::DeleteWithChildren(kind, element->ItemID);
-    } else if (kind::IsPage(kind)) {
-      objects.DeleteObject(element->ItemID, ID(), kind);
-    }
-  }
+  const WorkOnFamily work(ID());
+  for (const std::unique_ptr<RxArrayElement>& element : elements_)
+    if (const RxArray* array = FindArray(element->ArrayID))
+      DeleteCellItem(static_cast<KindCode>(array->ItemType), element->ItemID, ID());
   DeleteOwnedRows(kArrayTable, ID());
   DeleteOwnedRows(kIndexTable, ID());
   DeleteOwnedRows(kElementTable, ID());
@@ -108,10 +433,18 @@ void TxArrayFamily::SetUpKind() {
 
 void TxArrayFamily::AllocBuffers() {
   arrays_.ClearAll();
+  array_rows_.ClearAll();
   by_value_.clear();
   value_of_.clear();
   indices_.ClearAll();
+  index_rows_.ClearAll();
   elements_.ClearAll();
+  element_rows_.ClearAll();
+  noted_value_types_.ClearAll();
+  created_arrays_.ClearAll();
+  created_indices_.ClearAll();
+  removed_arrays_.ClearAll();
+  removed_indices_.ClearAll();
   members_ = RxMemberLinks{};
   grid_ = RxGridSettings{};
   TxLayeredObject::AllocBuffers();
@@ -128,28 +461,31 @@ void TxArrayFamily::LoadArrays() {
   arrays_.ClearAll();
   const H* loader = Loader();
   if (loader == nullptr) return;
-  LxListRecord rows;
-  LoadChildRows(loader->ArrayFields(), rows, ID(), kArrayTable);
-  for (const std::unique_ptr<RxListRecord>& row : rows) {
+  LoadChildRows(loader->ArrayFields(), array_rows_, ID(), kArrayTable);
+  for (const std::unique_ptr<RxListRecord>& row : array_rows_) {
     RxArray array;
     array.ID = Int(*row, kArrayID);
     array.Name = std::string(TrimTrailingBlanks(GetRowValue(row->Values, kArrayName).AsString()));
     array.ItemType = Byte(Int(*row, kArrayItemType));
     array.UseGrid = Byte(Int(*row, kArrayUseGrid));
     array.ParentID = Int(*row, kArrayParent);
-    array.ValueType = 1;
-    if (array.ItemType == kKindVariable || array.ItemType == kKindFunction) {
-      // The value type of the state that fills the array's first element.
-      LxList cells;
-      if (TxDb* db = Db()) db->ListWhere1(kElementTable, "ArrayID", array.ID, cells);
-      std::int32_t first = 0;
-      for (const std::unique_ptr<RxRecord>& cell : cells)
-        if (first == 0 || cell->ID < first) first = cell->ID;
-      const std::int32_t item = first > 0 ? ReadStoredInt(kElementTable, first, "ItemID", 0) : 0;
-      if (item > 0) array.ValueType = Byte(TxStateHelper::ValueTypeOf(array.ItemType, item));
-    }
+    array.ValueType = array.ItemType == kKindVariable || array.ItemType == kKindFunction
+                          ? ArrayValueType(array.ItemType, array.ID)
+                          : 1;
     arrays_.Add(std::move(array));
   }
+}
+
+std::uint8_t TxArrayFamily::ArrayValueType(KindCode kind, std::int32_t array_id) const {
+  LxList cells;
+  if (TxDb* db = Db()) db->ListWhere1(kElementTable, "ArrayID", array_id, cells);
+  std::int32_t first = 0;
+  for (const std::unique_ptr<RxRecord>& cell : cells)
+    if (first == 0 || cell->ID < first) first = cell->ID;
+  const std::int32_t item = first > 0 ? ReadStoredInt(kElementTable, first, "ItemID", 0) : 0;
+  if (item > 0) return Byte(TxStateHelper::ValueTypeOf(kind, item));
+  if (const RxArray* noted = FindIn(noted_value_types_, array_id)) return noted->ValueType;
+  return 1;
 }
 
 std::int32_t TxArrayFamily::IndexOwnerID() const {
@@ -167,9 +503,8 @@ void TxArrayFamily::LoadIndices() {
   indices_.ClearAll();
   const H* loader = Loader();
   if (loader == nullptr) return;
-  LxListRecord rows;
-  LoadChildRows(loader->IndexFields(), rows, IndexOwnerID(), kIndexTable);
-  for (const std::unique_ptr<RxListRecord>& row : rows)
+  LoadChildRows(loader->IndexFields(), index_rows_, IndexOwnerID(), kIndexTable);
+  for (const std::unique_ptr<RxListRecord>& row : index_rows_)
     indices_.Add(RxArrayIndex{Int(*row, kIndexID), Int(*row, kIndexValue)});
   SortIndices();
 }
@@ -178,17 +513,18 @@ void TxArrayFamily::LoadElements() {
   elements_.ClearAll();
   const H* loader = Loader();
   if (loader == nullptr) return;
-  LxListRecord rows;
-  LoadChildRows(loader->ElementFields(), rows, ID(), kElementTable);
+  LoadChildRows(loader->ElementFields(), element_rows_, ID(), kElementTable);
   std::unordered_set<std::int32_t> arrays;
   for (const std::unique_ptr<RxArray>& a : arrays_) arrays.insert(a->ID);
   std::unordered_set<std::int32_t> indices;
   for (const std::unique_ptr<RxArrayIndex>& i : indices_) indices.insert(i->ID);
-  for (const std::unique_ptr<RxListRecord>& row : rows) {
+  for (const std::unique_ptr<RxListRecord>& row : element_rows_) {
     const RxArrayElement element{Int(*row, kElementID), Int(*row, kElementArray),
                                  Int(*row, kElementIndex), Int(*row, kElementItem)};
     // A cell of another family's array or of an index the family does not
-    // have would place an item nobody can reach: it is left out.
+    // have would place an item nobody can reach: it is left out (a cell of
+    // an index that the save in progress removes, quietly).
+    if (ListedIndex(removed_indices_, element.IndexID)) continue;
     if (arrays.count(element.ArrayID) == 0 || indices.count(element.IndexID) == 0) {
       LogError("Array family ID=" + Id(ID()) + ": element ID=" + Id(element.ID) +
                " names array ID=" + Id(element.ArrayID) + " and index ID=" + Id(element.IndexID) +
@@ -200,9 +536,7 @@ void TxArrayFamily::LoadElements() {
 }
 
 const RxArray* TxArrayFamily::FindArray(std::int32_t array_id) const {
-  for (const std::unique_ptr<RxArray>& a : arrays_)
-    if (a->ID == array_id) return a.get();
-  return nullptr;
+  return FindIn(arrays_, array_id);
 }
 
 std::string TxArrayFamily::ArrayNameOf(std::int32_t array_id) const {

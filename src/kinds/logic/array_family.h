@@ -86,11 +86,39 @@ class TxArrayFamily : public TxLayeredObject,
   }
 
   void Reload() override;
+  // Table store only: the family row, then the sub-table rules: the array
+  // rows (and, for a family without prototype, the index rows) as
+  // SaveArrays and SaveIndices left them; the items and rows of the cells
+  // of removed arrays and indices deleted; cells made for created arrays
+  // and indices and their items created (without prototype at the default
+  // index, from the default index's item elsewhere, from the prototype
+  // family's item for arrays that derive from one); then every family
+  // derived from this one follows. A save of the family asked for while
+  // its own save or delete runs (the member chain's head edited by an
+  // item's creation or deletion) writes the row alone.
+  void Save() override;
   // Table store only: the item of every element (page objects through the
   // object deletion, states with their derived rows), the family's array,
   // index and element rows, then the row.
   void Delete() override;
   void AllocBuffers() override;
+
+  // ---- The authoring side's edits, written by the next save ----
+  // Arrays are added with ID 0 and removed by leaving the list.
+  LxArray& EditArrays() { return arrays_; }
+  // A new index of value (ID 0 until saved); the removal of a listed one.
+  void AddIndex(std::int32_t value);
+  void RemoveIndex(std::int32_t index_id);
+  // The loaded array rows take the listed arrays' values; rows of arrays no
+  // longer listed are marked deleted (the arrays noted as removed); listed
+  // arrays with ID 0 get new rows.
+  void SaveArrays();
+  // The same for the indices: rows updated, marked deleted (noted as
+  // removed), or new rows named by their Index value.
+  void SaveIndices();
+  // Table store only: an index of value 0 (its row named "0"), the family
+  // saved; answers the ID of the first listed index.
+  std::int32_t CreateDefaultIndex();
 
   // ---- Lists (owned by the family) ----
   const LxArray& Arrays() const { return arrays_; }
@@ -170,12 +198,37 @@ class TxArrayFamily : public TxLayeredObject,
   const RxArrayElement* FindElement(std::int32_t element_id) const;
   void SortIndices();
   void PassStateOn();
+  // The value type of a variable or function array: its first element's
+  // state, else the type noted for it by the save in progress, else 1.
+  std::uint8_t ArrayValueType(KindCode kind, std::int32_t array_id) const;
+  // Save's steps from the family row on; depth counts the derived families.
+  void SaveSubTables(int depth);
+  void DeleteRemovedCells();
+  void AddNewCells();
+  void CreateMissingItems();
+  // The item of one cell (0 for none): a page object joining the family's
+  // member chain, or a page state of the family's page.
+  std::int32_t CreateElementItem(const RxArrayElement& element, std::int32_t prototype);
+  void SaveDerivedFamilies(int depth);
+  // The member chain's head as stored: item creations and deletions edit it
+  // through another object.
+  void RefreshMembers();
 
   LxArray arrays_;
+  LxListRecord array_rows_;  // the loaded "data05a" rows
   LxIndex indices_;
-  std::vector<const RxArrayIndex*> by_value_;                // the indices by value (SortIndices)
+  LxListRecord index_rows_;                    // the loaded "data05b" rows (of the index owner)
+  std::vector<const RxArrayIndex*> by_value_;  // the indices by value (SortIndices)
   std::unordered_map<std::int32_t, std::int32_t> value_of_;  // index ID -> Index
   LxElement elements_;
+  LxListRecord element_rows_;  // the loaded "data05c" rows
+  // What a save notes for the cells and for the derived families; emptied
+  // when it ends.
+  LxArray noted_value_types_;  // arrays created by the save: their value types
+  LxList created_arrays_;
+  LxList created_indices_;
+  LxArray removed_arrays_;
+  LxIndex removed_indices_;
   std::int32_t current_index_id_ = 0;
   RxMemberLinks members_;
   RxGridSettings grid_;

@@ -13,6 +13,18 @@
 namespace kv {
 namespace {
 
+// The columns of an item row, in the order of ItemColumns().
+enum ItemColumn {
+  kItemID,
+  kItemOwner,
+  kItemName,
+  kItemType,
+  kItemItemID,
+  kItemLeft,
+  kItemTop,
+  kItemNext
+};
+
 RxFieldRecord Number(const char* name) {
   return MakeFieldDef(name, kFieldInteger, 0, false, Variant(std::int32_t{0}), true);
 }
@@ -108,15 +120,75 @@ void TxGraphic::Reload() {
 
 void TxGraphic::LoadItems() {
   items_.clear();
-  LxListRecord rows;
-  LoadChildRows(ItemColumns(), rows, ID(), kItemTable);
-  for (const std::unique_ptr<RxListRecord>& row : rows) {
+  LoadChildRows(ItemColumns(), item_rows_, ID(), kItemTable);
+  for (const std::unique_ptr<RxListRecord>& row : item_rows_) {
     const LxItemData& v = row->Values;
-    items_.push_back(RxGraphicItem{GetRowValue(v, 0).AsInt(), GetRowValue(v, 3).AsInt(),
-                                   GetRowValue(v, 4).AsInt(), GetRowValue(v, 5).AsInt(),
-                                   GetRowValue(v, 6).AsInt(), GetRowValue(v, 7).AsInt()});
+    items_.push_back(
+        RxGraphicItem{GetRowValue(v, kItemID).AsInt(), GetRowValue(v, kItemType).AsInt(),
+                      GetRowValue(v, kItemItemID).AsInt(), GetRowValue(v, kItemLeft).AsInt(),
+                      GetRowValue(v, kItemTop).AsInt(), GetRowValue(v, kItemNext).AsInt()});
   }
-  TUtils::FreeListOfLists(rows);
+}
+
+std::vector<std::pair<const RxListRecord*, std::size_t>> TxGraphic::SyncItemRows() {
+  const auto write = [](LxItemData& v, const RxGraphicItem& item) {
+    SetRowValue(v, kItemName, Variant(kDefaultItemName));
+    SetRowValue(v, kItemType, Variant(item.ItemType));
+    SetRowValue(v, kItemItemID, Variant(item.ItemID));
+    SetRowValue(v, kItemLeft, Variant(item.Left));
+    SetRowValue(v, kItemTop, Variant(item.Top));
+    SetRowValue(v, kItemNext, Variant(item.NextID));
+  };
+  for (const std::unique_ptr<RxListRecord>& row : item_rows_) {
+    const std::int32_t id = GetRowValue(row->Values, kItemID).AsInt();
+    if (id <= 0) continue;
+    const auto item = std::find_if(items_.begin(), items_.end(),
+                                   [id](const RxGraphicItem& i) { return i.ID == id; });
+    if (item == items_.end()) {
+      SetRowValue(row->Values, kItemID, Variant(-id));  // the next write deletes it
+    } else {
+      write(row->Values, *item);
+    }
+  }
+  // New rows from the last item to the first: the rows are written last to
+  // first, so the new items' IDs ascend in list order.
+  std::vector<std::pair<const RxListRecord*, std::size_t>> added;
+  for (std::size_t at = items_.size(); at-- > 0;) {
+    if (items_[at].ID != 0) continue;
+    auto row = std::make_unique<RxListRecord>();
+    for (int i = 0; i < ItemColumns().Count(); ++i) AddRowValue(row->Values, Variant());
+    SetRowValue(row->Values, kItemID, Variant(std::int32_t{0}));
+    SetRowValue(row->Values, kItemOwner, Variant(ID()));
+    write(row->Values, items_[at]);
+    added.emplace_back(row.get(), at);
+    item_rows_.Add(std::move(row));
+  }
+  return added;
+}
+
+// The new items take their rows' IDs before the items are chained, so that
+// no NextID or FirstItemID names a row that does not exist yet.
+void TxGraphic::Save() {
+  if (StoreIsPacked()) return;
+  const std::vector<std::pair<const RxListRecord*, std::size_t>> added = SyncItemRows();
+  SaveChildRows(ItemColumns(), item_rows_, nullptr, kItemTable);
+  for (const auto& [row, at] : added) items_[at].ID = GetRowValue(row->Values, kItemID).AsInt();
+  std::int32_t next = 0;
+  for (auto item = items_.rbegin(); item != items_.rend(); ++item) {
+    item->NextID = next;
+    next = item->ID;
+  }
+  SetValue(kFirstItemIDField, Variant(next));
+  SyncItemRows();
+  SaveChildRows(ItemColumns(), item_rows_, nullptr, kItemTable);
+  TxGraphicItem::Save();
+  LoadItems();
+}
+
+void TxGraphic::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteOwnedRows(kItemTable, ID());
+  TxGraphicItem::Delete();
 }
 
 void TxGraphic::Draw(gfx::Canvas& canvas, ui::Label* progress, std::int32_t x, std::int32_t y) {

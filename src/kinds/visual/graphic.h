@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kinds/visual/graphic_item.h"
@@ -47,6 +48,17 @@ class TxGraphic : public TxGraphicItem {
   // The row, then its items.
   void Reload() override;
   const std::vector<RxGraphicItem>& Items() const { return items_; }
+  // The authoring side's edits, written by the next save: items are added
+  // with ID 0 and removed by leaving the list.
+  std::vector<RxGraphicItem>& EditItems() { return items_; }
+  // Table store only: the item rows follow the list (rows of items no
+  // longer listed are deleted, items with ID 0 get rows named "Default
+  // graphic item"), the items are chained in list order (NextID, and
+  // FirstItemID the first one's), then the row is written and the items
+  // loaded again.
+  void Save() override;
+  // Table store only: the item rows, then the row.
+  void Delete() override;
   // The kind an item type names; 0 for none.
   static KindCode KindOfItemType(std::int32_t item_type);
 
@@ -57,10 +69,14 @@ class TxGraphic : public TxGraphicItem {
 
  private:
   void LoadItems();
+  // Writes the list into the loaded rows; answers the rows made for items
+  // with ID 0, each with the item's place in the list.
+  std::vector<std::pair<const RxListRecord*, std::size_t>> SyncItemRows();
   void DrawItems(gfx::Canvas& canvas, ui::Label* progress, std::int32_t x, std::int32_t y,
                  std::vector<std::int32_t>& open);
 
   std::vector<RxGraphicItem> items_;
+  LxListRecord item_rows_;  // the loaded "sdata91" rows
 };
 
 class TxGraphicImage : public TxEntity {
