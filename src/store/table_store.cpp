@@ -72,13 +72,6 @@ bool ToField(const db::Column& column, const Variant& value, db::Value& field, s
   return true;
 }
 
-int ColumnIndexNoCase(const db::Table& table, std::string_view name) {
-  const auto& columns = table.columns();
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (EqualsNoCase(columns[i].name, name)) return static_cast<int>(i);
-  return -1;
-}
-
 int AutoIncColumn(const db::Table& table) {
   const auto& columns = table.columns();
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -413,7 +406,7 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
   bool never = false;
   for (int i = 0; i < 3; ++i) {
     if (columns[i].empty()) continue;
-    const int c = ColumnIndexNoCase(table, columns[i]);
+    const int c = entry->columns->Find(columns[i]);
     const bool integer =
         c >= 0 && IsIntegerColumn(table.columns()[static_cast<std::size_t>(c)].type);
     if (!integer && strict) {
@@ -550,7 +543,7 @@ std::unique_ptr<TxTable> TxDb::AppendAt(std::string_view tag, std::int32_t wante
   db::Row row(table->columns().size());
   row[static_cast<std::size_t>(id_column)] = id;
   // "New item" only where the table has a Name column.
-  const int name = ColumnIndexNoCase(*table, "Name");
+  const int name = entry->columns->Find("Name");
   if (name >= 0 && table->columns()[static_cast<std::size_t>(name)].type == db::ColumnType::kString)
     row[static_cast<std::size_t>(name)] = std::string(kNewItem);
   table->rows().push_back(row);
@@ -752,7 +745,7 @@ void TxDb::UpgradeTable(std::string_view tag, LxFieldRecord& definitions) {
   if (entry == nullptr) return;
   bool rebuild = false;
   for (const auto& d : definitions) {
-    if (ColumnIndexNoCase(*entry->table, d->Name) >= 0)
+    if (entry->columns->Find(d->Name) >= 0)
       d->Present = true;
     else
       rebuild = true;
@@ -769,6 +762,7 @@ bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) 
   const TableCache::Entry* entry = LoadTable(tag, true);
   if (entry == nullptr || TablePath(backup).empty()) return false;
   const std::shared_ptr<const db::Table> old = entry->table;
+  const std::shared_ptr<const ColumnIndex> old_columns = entry->columns;
   const int old_id = entry->id_column;
   const auto fail = [&](const std::string& error) {
     LogError("Table " + name + " cannot be rebuilt: " + error);
@@ -795,7 +789,7 @@ bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) 
   for (std::size_t c = 0; c < temp->columns().size(); ++c) {
     const std::string& column = temp->columns()[c].name;
     for (const auto& d : definitions)
-      if (EqualsNoCase(d->Name, column) && d->Present) source[c] = ColumnIndexNoCase(*old, column);
+      if (EqualsNoCase(d->Name, column) && d->Present) source[c] = old_columns->Find(column);
   }
   for (const db::Row& old_row : old->rows()) {
     std::int32_t id = 0;
