@@ -10,6 +10,10 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD ?= build
 export JOBS
+# The compiler cache keys on paths relative to the checkout, so that another
+# clone of the same tree reuses what this one compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: deps test play lint release fuzz bench clean
 
