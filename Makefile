@@ -20,8 +20,11 @@ export CCACHE_NOHASHDIR ?= 1
 deps:
 	@bash scripts/install-deps.sh
 
+# The test build keeps line tables only (-g1): the sanitizers' reports name
+# every frame's file and line, and the build is a good part faster.
 test: deps
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVPLAY_SANITIZE=ON
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVPLAY_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -34,12 +37,17 @@ lint: deps
 	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	@bash scripts/lint.sh $(BUILD)/lint
 
+# The tests are built and run by the sanitizer build; this one builds the
+# program, the tools and the benchmarks.
 release: deps
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPLAY_BENCH=ON
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPLAY_BENCH=ON -DKVPLAY_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_FUZZ=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+	  -DKVPLAY_FUZZ=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=OFF
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@bash scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 

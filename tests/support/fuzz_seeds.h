@@ -20,10 +20,8 @@ namespace kv::test {
 using FuzzSeeds = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
 inline void ExpectCommittedSeeds(const std::string& corpus, const FuzzSeeds& seeds) {
-  // This header lives in tests/support/: the corpora are two folders up.
   const std::filesystem::path dir =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" /
-      "corpus" / corpus;
+      std::filesystem::path(KVPLAY_SOURCE_DIR) / "fuzz" / "corpus" / corpus;
   const bool write = std::getenv("KVPLAY_WRITE_FUZZ_SEEDS") != nullptr;
   for (const auto& [name, bytes] : seeds) {
     ASSERT_FALSE(bytes.empty()) << name;

@@ -106,8 +106,7 @@ std::string Dictionary() {
 
 TEST(TexFuzzSeeds, TheDictionaryHoldsEveryControlWordAndFormulaConstruct) {
   const std::filesystem::path file =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" /
-      "tex_parser.dict";
+      std::filesystem::path(KVPLAY_SOURCE_DIR) / "fuzz" / "tex_parser.dict";
   const std::string text = Dictionary();
   if (std::getenv("KVPLAY_WRITE_FUZZ_SEEDS") != nullptr) std::ofstream(file) << text;
   std::ifstream in(file);
