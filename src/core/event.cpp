@@ -501,8 +501,9 @@ bool TxEvent::MoveDestination(const RxMoveEnd& target, const std::string& move, 
       LogError(move + ": its position ID=" + std::to_string(target.ID) + " is not on the page");
       return false;
     }
-    // A position relative to an object that cannot be had says so itself.
-    if (!source->PositionPoint(point)) return false;
+    // A position relative to an object that cannot be had says so itself
+    // and gives (0, 0): the move goes there.
+    source->PositionPoint(point);
     position_id = position->ID();
     return true;
   }
