@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every system package that the build, the tests, the fuzz targets
-# and the player need. Safe to run again: packages already present are skipped.
-# Run as root it installs them; otherwise it prints the apt-get line to run.
+# and the player need, then the tests' locale (scripts/install-locales.sh).
+# Safe to run again: packages already present are skipped. Run as root it
+# installs them; otherwise it prints the apt-get line to run.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   pxlib-dev
   fonts-liberation fonts-urw-base35 fonts-lmodern
   xvfb xauth
+  locales
 )
 
 missing=()
@@ -25,15 +27,16 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
-  exit 0
+else
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages; run as root:"
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps: missing packages; run as root:"
-  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-  exit 1
-fi
-
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The tests' locale with a decimal comma.
+bash "$(dirname "$0")/install-locales.sh"

@@ -20,13 +20,6 @@ namespace {
 
 KindCode KindOfModifier(std::int32_t modifier) { return static_cast<KindCode>(modifier & 0xFF); }
 
-// Operand types outside the table are bad data: neutral, with a line.
-void ReportUnknownOperand(const RxSourceRef& operand) {
-  if (operand.Type >= kOperandNone && operand.Type <= kLastOperandType) return;
-  LogError("[Event] Unknown operand type " + std::to_string(operand.Type) +
-           " (ID=" + std::to_string(operand.ID) + ")");
-}
-
 // The text of input box id as the user left it; none without such a box.
 std::optional<std::string> InputTextOf(TxEvent& event, std::int32_t id) {
   BorrowedItem box = event.FindPageObject(kKindInputBox, id);
@@ -105,6 +98,9 @@ Variant TxEvent::VariableValue(std::int32_t variable_id) {
   return holder != nullptr ? holder->CurrentValue() : Variant();
 }
 
+// Each evaluator reads its own operand types; any other type, one outside
+// the table included, gives the evaluator's neutral value, and nothing is
+// reported.
 bool TxEvent::EvalBoolean(const RxSourceRef& operand) {
   switch (operand.Type) {
     case kOperandVariable:
@@ -123,7 +119,6 @@ bool TxEvent::EvalBoolean(const RxSourceRef& operand) {
     case kOperandOnDropSite:
       return EvalState(operand);
     default:
-      ReportUnknownOperand(operand);
       return false;
   }
 }
@@ -148,7 +143,6 @@ std::int32_t TxEvent::EvalInteger(const RxSourceRef& operand) {
       return project != nullptr ? project->GetStartingValue() : 0;
     }
     default:
-      ReportUnknownOperand(operand);
       return 0;
   }
 }
@@ -166,7 +160,6 @@ std::string TxEvent::EvalString(const RxSourceRef& operand) {
       return project != nullptr ? project->StringBuffer() : std::string();
     }
     default:
-      ReportUnknownOperand(operand);
       return {};
   }
 }
@@ -178,7 +171,6 @@ std::int32_t TxEvent::EvalRational(const RxSourceRef& operand) {
     case kOperandFunction:
       return RationalFunction(operand.ID);
     default:
-      ReportUnknownOperand(operand);
       return 0;
   }
 }
@@ -190,7 +182,6 @@ double TxEvent::EvalReal(const RxSourceRef& operand) {
     case kOperandFunction:
       return RealFunction(operand.ID);
     default:
-      ReportUnknownOperand(operand);
       return 0.0;
   }
 }

@@ -264,12 +264,8 @@ bool TxEvent::SequenceAction(const RxActionRef& action, int mode) {
   if (sequence <= 0 || !TxPageSequenceHelper::Exists(sequence)) return true;
   const std::int32_t page_id = form->SequencePage(sequence, mode);
   if (page_id <= 0) return true;
-  if (!TxEntity::Exists(kKindPage, page_id)) {
-    // A damaged sequence: showing the page would only say it is missing.
-    LogError("[Event] Page sequence ID=" + std::to_string(sequence) +
-             " names page ID=" + std::to_string(page_id) + ", which does not exist");
-    return true;
-  }
+  // A page the sequence names without a row is asked for all the same: its
+  // show says the page is missing, and the cursor has moved past it.
   form->RequestPage(page_id);
   form->SetSequenceCurrent(sequence, page_id);
   return true;
@@ -505,8 +501,9 @@ bool TxEvent::MoveDestination(const RxMoveEnd& target, const std::string& move, 
       LogError(move + ": its position ID=" + std::to_string(target.ID) + " is not on the page");
       return false;
     }
-    // A position relative to an object that cannot be had says so itself.
-    if (!source->PositionPoint(point)) return false;
+    // A position relative to an object that cannot be had says so itself
+    // and gives (0, 0): the move goes there.
+    source->PositionPoint(point);
     position_id = position->ID();
     return true;
   }

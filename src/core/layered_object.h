@@ -73,8 +73,9 @@ class TxLayeredObject : public TxVisibleObject {
   // Paints the whole object at its state's bounds.
   virtual void Paint(gfx::Canvas& canvas) = 0;
   // What pointing at the object does, for the window's hover and tab
-  // highlight: the click-drag kinds (captions, shapes, images) answer;
-  // other layered kinds have no highlight and a passive style.
+  // highlight: the click-drag kinds (captions, shapes, images) answer, and
+  // a TeX object puts out its hovered link's highlight; other layered kinds
+  // have no highlight and a passive style.
   virtual void HighlightOn(bool /*immediate*/) {}
   virtual void HighlightOff(bool /*immediate*/) {}
   virtual bool IsHoverHighlight() const { return false; }

@@ -632,17 +632,20 @@ void TxActive::PrepareBackground() {
             ? std::string(TrimSpace(resources->ResolvePath(background.PictureID, false)))
             : "";
     if (!path.empty()) {
-      bool loaded = false;
+      // A picture that does not load leaves the one held before (kept from
+      // the last picture page), and the page is drawn with that.
+      picture_page_ = true;
+      gfx::Picture loaded;
+      bool ok = false;
       try {
-        loaded = resources->LoadBitmap(background_picture_, path);
+        ok = resources->LoadBitmap(loaded, path);
       } catch (const std::exception&) {
-        loaded = false;
+        ok = false;
       }
-      if (loaded && !background_picture_.empty()) {
-        picture_page_ = true;
-      } else {
+      if (ok && !loaded.empty())
+        background_picture_ = std::move(loaded);
+      else
         ShowErrorBox(kPictureErrorCaption, path);
-      }
     }
   }
 
@@ -652,8 +655,6 @@ void TxActive::PrepareBackground() {
     background_picture_.draw(canvas, 0, 0);
     view_.SetBackgroundImage(&background_picture_);
   } else {
-    // No picture of an earlier page may show through a page that has none.
-    background_picture_.clear();
     background_bitmap_ = gfx::Bitmap();
     view_.SetBackgroundImage(nullptr);
   }

@@ -52,14 +52,14 @@ void TxPage::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   TxItem::LoadRecord(fields, parent_index);
   const std::int32_t old_parent = GetValue(H::kParentPageIDField).AsInt();
   if (old_parent <= 0) return;
-  // The old form: the parent page in ParentPageID. Move it into ParentID.
-  // The table store then reloads so the inherited columns come from the
-  // parent; a packed file holds every row complete, and loading it again
-  // would only bring the old form back, so the converted values stay.
+  // The old form: the parent page in ParentPageID. Move it into ParentID,
+  // save and load again: the table store then holds the new form and the
+  // inherited columns come from the parent. A packed file is not written,
+  // so there the second load reads the row as it is stored.
   SetValue(H::kParentPageIDField, Variant(std::int32_t{0}));
   SetValue(ParentIDField(), Variant(old_parent));
   Save();
-  if (!StoreIsPacked()) TxItem::LoadRecord(fields, parent_index);
+  TxItem::LoadRecord(fields, parent_index);
 }
 
 std::int32_t TxPage::GetWindowID() const { return GetValue(H::kWindowIDField).AsInt(); }

@@ -13,6 +13,7 @@
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource.h"
+#include "store/table_store.h"
 #include "store/text.h"
 #include "store/utils.h"
 
@@ -216,6 +217,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
   ReadProjectRow();
   values_[kProjectPath] = Variant(folder);
   values_[kProjectPathHD] = Variant(saved_state);
+  if (mode_ == 0) WriteProjectRow();
   ini.SetHistory(history_, saved_state);
   if (history_) ini.LoadHistory(visited_);
   if (mode_ == 1 && shell_ != nullptr) {
@@ -276,25 +278,46 @@ ResourceContext TxProject::MakeResourceContext() const {
 }
 
 void TxProject::OpenStartWindow() {
-  // The start window ID is read afresh; a project without row 1 names none.
   TxDb* db = Db();
+  const bool table_store = db != nullptr && !db->Packed();
   std::int32_t start = 0;
+  std::unique_ptr<TxWindow> window;
   if (db != nullptr && db->Packed()) {
+    // The start window ID is read afresh; a project without row 1 names none.
     const Variant v = db->ReadField(kTable, 1, "StartWindowID");
     start = v.IsNull() ? 0 : v.AsInt();
-  } else if (db != nullptr) {
-    // The table store's project row is its first row, read at the open.
+  } else if (table_store) {
+    // The table store's project row is its first row, read at the open. A
+    // project without a start window gets a new one, named in its row.
     start = values_[kStartWindowID].AsInt();
+    auto* windows = dynamic_cast<TxWindowHelper*>(TxHelper::HelperOfKind(kKindWindow));
+    if (start == 0 && windows != nullptr) window = windows->CreateDefaultWindow();
+    if (window != nullptr) {
+      start = window->ID();
+      values_[kStartWindowID] = Variant(start);
+      WriteProjectColumns(kStartWindowID, kStartWindowID);
+    }
   }
   values_[kStartWindowID] = Variant(start);
-  std::unique_ptr<TxWindow> window = TxWindow::Load(start);
+  if (window == nullptr) window = TxWindow::Load(start);
   TxWindow* w = window.get();
   current_window_ = w;
   windows_.Insert(0, RxWindowRecord{start, w->GetName(), std::move(window)});
 
-  if (w->GetStartPageID() == 0 && GetWindowPage(start) == 0) {
-    // A packed project cannot be given a default page: the window closes
-    // at once as a window without a page does, which ends the project.
+  if (w->GetStartPageID() == 0 && table_store && TxEntity::Exists(kKindWindow, start)) {
+    // The table store gives the window a default page, its start page (a
+    // start window ID that names no row gets no page rows of its own).
+    auto* pages = dynamic_cast<TxPageHelper*>(TxHelper::HelperOfKind(kKindPage));
+    std::unique_ptr<TxPage> page = pages != nullptr ? pages->CreateDefaultPage(start) : nullptr;
+    if (page != nullptr) {
+      w->SetStartPageID(page->ID());
+      w->Save();
+    }
+  }
+  if (w->GetStartPageID() == 0) {
+    // Still without a start page (a packed project cannot be given one):
+    // the window closes at once as a window without a page does, which
+    // ends the project.
     LogError("[Project] Start window ID=" + std::to_string(start) + " has no start page");
   }
   if (!starting_page_.empty()) {
@@ -308,6 +331,22 @@ void TxProject::OpenStartWindow() {
     }
   }
   w->Open();  // may close and free the window
+}
+
+void TxProject::WriteProjectRow() { WriteProjectColumns(kName, kVersion); }
+
+void TxProject::WriteProjectColumns(int first, int last) {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed()) return;
+  const std::int32_t id = values_[kID].AsInt();
+  std::unique_ptr<TxTable> row = id > 0 ? db->EditRecord(kTable, id) : nullptr;
+  if (row == nullptr) {
+    LogError("[Project] The project row ID=" + std::to_string(id) + " cannot be written");
+    return;
+  }
+  for (int c = first; c <= last; ++c)
+    if (row->HasField(kColumns[c - 1].name)) db->SetField(*row, kColumns[c - 1].name, values_[c]);
+  db->PostRecord(row);
 }
 
 void TxProject::NotePageShown(std::int32_t window_id, std::int32_t page_id) {

@@ -199,7 +199,13 @@ class TxProject : public TxEntityOwner {
   void ReadProjectRow();
   // What the resources object works with, from the project's state now.
   ResourceContext MakeResourceContext() const;
+  // Opens the start window; in the table store a project without one gets
+  // a new window (its ID stored in the project row), and a start window
+  // without a start page a default page.
   void OpenStartWindow();
+  // Table store only: writes the project values of columns 2 to 14 into
+  // the project row (run by an authoring form, at the open).
+  void WriteProjectRow();
   void CloseProject();
   void Release();
   void FreeClosedWindow();
@@ -327,6 +333,9 @@ class TxProject : public TxEntityOwner {
   const RxCursorSpec& FillCursor(RxCursorSpec& spec, int type_column, int id_column);
   // Frees the window of record index after telling it its form has closed.
   void DropWindowRecord(int index);
+  // Table store only: the project values of columns first to last into the
+  // project row (an error line when there is no row to write).
+  void WriteProjectColumns(int first, int last);
 
   LxWindowRecord windows_;
   LxWindowPageRecord window_pages_;

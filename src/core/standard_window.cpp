@@ -137,27 +137,28 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   if (TUtils* utils = Utils()) utils->ClearErrors();
   if (!sequences_loaded_) LoadSequences();
 
-  // The page row is looked for before anything of the old page goes: a
-  // missing row leaves the shown page whole.
-  std::unique_ptr<TxEntity> loaded =
-      TxEntity::Exists(kKindPage, page_id) ? TxPage::CreateByID(nullptr, page_id) : nullptr;
-  auto* new_page = dynamic_cast<TxPage*>(loaded.get());
-  if (new_page == nullptr || new_page->GetID() == 0) {
-    ShowErrorBox(kCorruptCaption, kCorruptText);
-    if (page_id_ != 0 && page_ != nullptr) KeepShownPage();
-    return false;
-  }
-
-  // The old page's input state, effects and clip go.
+  // The old page's input state, effects, list boxes, clip and page object go.
   ClearHot();
   back_buffer_.resize(form_.clientWidth(), form_.clientHeight());
   StopAllEffects();
   if (ClipIsOurs() && project != nullptr) project->CloseMultimedia();
   play_timer_.setEnabled(false);
+  list_boxes_.clear();
   last_drop_id_ = 0;
   drag_set_id_ = 0;
+  page_.reset();
 
-  // The new page object replaces the old one.
+  // A page without a row: the window shows no page and takes no input until
+  // another page is shown; the old page's objects stay where they are.
+  std::unique_ptr<TxEntity> loaded =
+      TxEntity::Exists(kKindPage, page_id) ? TxPage::CreateByID(nullptr, page_id) : nullptr;
+  auto* new_page = dynamic_cast<TxPage*>(loaded.get());
+  if (new_page == nullptr || new_page->GetID() == 0) {
+    page_id_ = 0;
+    live_ = false;
+    ShowErrorBox(kCorruptCaption, kCorruptText);
+    return false;
+  }
   page_.reset(static_cast<TxPage*>(loaded.release()));
   page_id_ = page_id;
 

@@ -158,13 +158,9 @@ TxTexLinks* WindowInput::LinksOf(std::int32_t tex_id) const {
 }
 
 void WindowInput::ClearHot() {
-  // A hot TeX object loses its hovered link's highlight; any other hot
-  // object its own highlight, at once.
-  if (hot_kind_ == kKindTex) {
-    if (TxTexLinks* links = LinksOf(hot_id_)) links->UnhighlightLink(false);
-  } else if (TxLayeredObject* hot = HotObject()) {
-    hot->HighlightOff(true);
-  }
+  // The hot object's highlight goes at once (a TeX object's: its hovered
+  // link's).
+  if (TxLayeredObject* hot = HotObject()) hot->HighlightOff(true);
   hot_kind_ = 0;
   hot_id_ = 0;
   hover_label_.clear();
@@ -199,7 +195,10 @@ void WindowInput::PageClearing() {
 // ---- Clicks and presses ----
 
 void WindowInput::SelectArrayElement(TxVisibleObject& object, std::int32_t action_code) {
-  if (action_code == 0) return;
+  if (action_code != 0) SelectElementOf(object);
+}
+
+void WindowInput::SelectElementOf(TxVisibleObject& object) {
   // An element's item: its ArrayElementID, or the old form, minus its PageID.
   std::int32_t element = object.GetArrayElementID();
   if (element <= 0) {
@@ -436,7 +435,11 @@ void WindowInput::ObjectMouseMove(ui::Control& control, ui::ShiftState /*shift*/
       ResetScreenCursor();
     }
   }
-  // A list box's items take the click cursor with the list-box kind.
+  // Over a list box's items the cursor is the click cursor.
+  if (kind == kKindListBox) {
+    auto* list = dynamic_cast<ui::ListBox*>(&control);
+    if (list != nullptr && list->itemAt(y) >= 0) SetClickCursor(control);
+  }
 }
 
 void WindowInput::FormMouseMove(ui::ShiftState /*shift*/, int /*x*/, int /*y*/) {
@@ -446,7 +449,6 @@ void WindowInput::FormMouseMove(ui::ShiftState /*shift*/, int /*x*/, int /*y*/) 
 }
 
 void WindowInput::FormClick() {
-  if (!host_.Live()) return;
   TxPage* page = host_.Page();
   if (page == nullptr) return;
   const RxActionRef action = page->GetClickAction();
@@ -455,15 +457,20 @@ void WindowInput::FormClick() {
 
 // ---- Keys ----
 
+// The key handlers run whether or not the window is live: what they would
+// run, the dispatcher ignores while it is not.
 void WindowInput::ObjectKeyDown(ui::Control& control, int& key, ui::ShiftState shift) {
-  if (!host_.Live()) return;
   shift_state_ = shift;
   if (ControlKind(control.name()) == kKindInputBox) {
-    // Enter finishes an input box. Other keys would make an array element
-    // current in its family, which comes with the array-family kind.
-    if (key != ui::key::kEnter) return;
-    auto* box =
-        dynamic_cast<TxInputFinish*>(LiveObject(kKindInputBox, ControlObjectID(control.name())));
+    // Enter finishes an input box; any other key makes the box, when it is
+    // an element of an array family, the family's current element.
+    TxVisibleObject* object = LiveObject(kKindInputBox, ControlObjectID(control.name()));
+    if (object == nullptr) return;
+    if (key != ui::key::kEnter) {
+      SelectElementOf(*object);
+      return;
+    }
+    auto* box = dynamic_cast<TxInputFinish*>(object);
     if (box == nullptr) return;
     const RxActionRef action = box->FinishAction();
     host_.RunAction(action);
@@ -501,7 +508,6 @@ void WindowInput::TextBoxChange(ui::Control& control) {
 }
 
 void WindowInput::ListKeyDown(ui::Control& control, int& key, ui::ShiftState shift) {
-  if (!host_.Live()) return;
   shift_state_ = shift;
   switch (key) {
     case ui::key::kEnter:
@@ -522,7 +528,6 @@ void WindowInput::ListKeyDown(ui::Control& control, int& key, ui::ShiftState shi
 }
 
 void WindowInput::FormKeyDown(int& key, ui::ShiftState shift) {
-  if (!host_.Live()) return;
   shift_state_ = shift;
   switch (key) {
     case ui::key::kEnter: {
@@ -582,7 +587,6 @@ void WindowInput::FormKeyDown(int& key, ui::ShiftState shift) {
 }
 
 void WindowInput::FormKeyUp(int& /*key*/, ui::ShiftState shift) {
-  if (!host_.Live()) return;
   shift_state_ = shift;
   if (!keyboard_drag_ || (shift & ui::kCtrl) != 0) return;
   keyboard_drag_ = false;
@@ -595,12 +599,10 @@ void WindowInput::FormKeyUp(int& /*key*/, ui::ShiftState shift) {
 
 bool WindowInput::AppMessage(int key, ui::ShiftState shift) {
   if (key != ui::key::kTab) return false;
-  // Taken even while not live, so that Tab never reaches the controls' own
-  // focus handling.
-  if (host_.Live()) {
-    shift_state_ = shift;
-    TabToNext();
-  }
+  // Taken always, so that Tab never reaches the controls' own focus
+  // handling; like the other keys it runs while the window is not live.
+  shift_state_ = shift;
+  TabToNext();
   return true;
 }
 

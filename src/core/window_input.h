@@ -9,8 +9,11 @@
 //
 // The runtime form owns one WindowInput and forwards its controls' and its
 // own mouse and key events to it; the input reaches the form through
-// TxInputHost. Every handler ignores input while the form is not live (a
-// page is being built, the window is closing).
+// TxInputHost. The mouse handlers ignore input while the form is not live
+// (a page is being built, the window has no page, the window is closing),
+// and owner-drawn list entries are neither measured nor drawn then; the key
+// handlers, the form's click and a text box's change run all the same (the
+// dispatcher ignores the actions they hand on while the form is not live).
 #pragma once
 
 #include <cstdint>
@@ -201,6 +204,8 @@ class WindowInput {
   // Before an action other than 0 of an array element's item runs: the
   // element becomes the current element of its family.
   void SelectArrayElement(TxVisibleObject& object, std::int32_t action_code);
+  // The object, when it is an array element, becomes its family's current one.
+  void SelectElementOf(TxVisibleObject& object);
   // Removes the hot object's highlight at once and forgets it.
   void ClearHot();
   void SetHot(KindCode kind, TxLayeredObject& object);

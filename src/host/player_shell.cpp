@@ -52,6 +52,7 @@
 #include "platform/media/headless_player.h"
 #include "platform/media/sdl_player.h"
 #include "platform/os/file_system.h"
+#include "platform/os/user_locale.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -62,6 +63,7 @@
 #include "platform/ui/timer.h"
 #include "store/cursor_choice.h"
 #include "store/ini.h"
+#include "store/number_text.h"
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource.h"
@@ -308,6 +310,9 @@ void TSplash::FormCreate() {
 }
 
 void TSplash::CreateSingletons() {
+  // Reals written as texts use the user's decimal separator, as the
+  // environment's locale has it when the run starts.
+  SetDecimalSeparator(os::UserDecimalSeparator());
   // The dispatcher runs enable, disable and highlight through the click-drag
   // kinds, and "Display setup form" through the setup dialog.
   InstallClickDragActions();

@@ -35,6 +35,10 @@ char DecimalSeparator() { return g_decimal_separator; }
 void SetDecimalSeparator(char separator) { g_decimal_separator = separator; }
 
 std::optional<double> ReadRealText(std::string_view text) {
+  return ReadRealText(text, g_decimal_separator);
+}
+
+std::optional<double> ReadRealText(std::string_view text, char separator) {
   text = TrimSpace(text);
   // The text rewritten in the form the converter reads: sign, digits, '.',
   // digits, 'e', sign, digits.
@@ -50,7 +54,7 @@ std::optional<double> ReadRealText(std::string_view text) {
     plain += text[i++];
     ++whole_digits;
   }
-  if (i < text.size() && text[i] == g_decimal_separator) {
+  if (i < text.size() && text[i] == separator) {
     plain += '.';
     ++i;
     while (i < text.size() && IsDigit(text[i])) {

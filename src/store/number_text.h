@@ -1,7 +1,8 @@
 // Numbers written as texts, read and written with our own code: no locale,
 // no C-library forms such as "inf", "nan" or hexadecimal reals. Reals use
-// the user's decimal separator ('.' unless the host sets another); integer
-// texts may be hexadecimal after "$", "x" or "0x".
+// the user's decimal separator (the player shell takes it from the locale
+// when a run starts; '.' until then); integer texts may be hexadecimal
+// after "$", "x" or "0x".
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ void SetDecimalSeparator(char separator);
 // any other text and for a value beyond the range of a 64-bit real; a value
 // too small for it reads as 0.
 std::optional<double> ReadRealText(std::string_view text);
+// The same with the given decimal separator: for reals a project stores as
+// numbers, which are not in the user's format.
+std::optional<double> ReadRealText(std::string_view text, char separator);
 
 // The real in general format with up to 15 significant digits and the
 // user's decimal separator ("3.7", "-150", "1e+20"); -0 is written as "0".

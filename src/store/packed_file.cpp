@@ -301,16 +301,16 @@ bool TxDb::FindColumn(std::string_view name, PackedColumn& column) {
       }
       it = known.emplace(std::string(name), f).first;
     }
-    if (it->second.found && !KnownFieldType(it->second.column.type)) {
-      // A column of a type this reader does not know reads as absent; the
-      // table is said once per file.
-      if (!it->second.reported) {
+    if (it->second.found) {
+      // A column of a type this reader does not know holds nothing it can
+      // read: its field reads as Null and as 0 in a condition. The table is
+      // said once per file.
+      if (!KnownFieldType(it->second.column.type) && !it->second.reported) {
         it->second.reported = true;
         LogError("[Db] Column " + std::string(name) + " of table " + SelectedTableName() +
                  " has the unknown type " + std::to_string(it->second.column.type) +
-                 " and reads as absent");
+                 " and reads as null, 0 in conditions");
       }
-    } else if (it->second.found) {
       column = it->second.column;
       return true;
     }

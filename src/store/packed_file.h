@@ -112,7 +112,8 @@ class TxDb {
   // True when every condition with a nonzero type holds, in order.
   bool MatchRecord(std::int64_t record, const PackedCondition (&conditions)[3]);
   // Appends (Name, ID) of every record of the table that meets the
-  // conditions (an empty or absent column is no condition). With a name
+  // conditions (an empty or absent column is no condition; a column of a
+  // type other than the integer and Boolean ones holds only for 0). With a name
   // list each Name is added to it and its record inserted at the index the
   // name list answers.
   void ScanPacked(std::string_view table, std::string_view column1, std::int32_t value1,
@@ -252,7 +253,7 @@ class TxDb {
   }
 
   // ---- Writer pieces (packed_writer.cpp) ----
-  // What the format cannot hold (a small integer outside -32767 .. 32767, a
+  // What the format cannot hold (a small integer outside -32768 .. 32767, a
   // memo longer than 32767 characters, a record longer than 32767 bytes, a
   // declared size, name or count beyond the 16-bit header fields, a file
   // beyond 2 GiB) is refused: an error-list line, and the output is marked

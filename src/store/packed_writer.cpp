@@ -14,6 +14,7 @@ namespace kv {
 namespace {
 
 constexpr std::int64_t kMax16 = 32767;
+constexpr std::int64_t kMin16 = -32768;
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 
 std::uint8_t BaseType(std::uint8_t field_type) { return field_type & 0x7F; }
@@ -55,7 +56,7 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
       break;
     case kFieldSmallInt: {
       std::int32_t v = value.AsInt();
-      if (v < -kMax16 || v > kMax16) {
+      if (v < kMin16 || v > kMax16) {
         Refuse("Packed file writer: the value " + std::to_string(v) +
                " does not fit a small integer field");
         v = 0;

@@ -470,6 +470,8 @@ void TxTex::UnhighlightLink(bool forced) {
   ShowHighlight(record);
 }
 
+void TxTex::HighlightOff(bool /*immediate*/) { UnhighlightLink(false); }
+
 void TxTex::ResetLinks() {
   const int hovered = hovered_;
   for (int i = 0; i < records_.Count(); ++i) {

@@ -87,6 +87,8 @@ class TxTex : public TxLayeredObject, public TxTextTarget, public TxTexLinks {
   // ---- Links ----
   bool HighlightLink(std::int32_t ordinal, bool fixed, bool scroll_into_view) override;
   void UnhighlightLink(bool forced) override;
+  // The window's hover highlight going off: the hovered link's, unless fixed.
+  void HighlightOff(bool immediate) override;
   bool IsLinkFixed(std::int32_t ordinal) override;
   RxActionRef LinkAction(std::int32_t image_id) override;
   bool FixOnClick() override { return GetLinkStyle().FixOnClick; }

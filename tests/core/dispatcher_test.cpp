@@ -734,19 +734,18 @@ TEST_F(DispatcherTest, AssignmentsSetTextsAndIndexesThroughTheKindsThatTakeThem)
   EXPECT_EQ(variables[70], Variant("hello"));
 }
 
-TEST_F(DispatcherTest, OperandsOutsideTheTableGiveTheNeutralValueWithALine) {
+TEST_F(DispatcherTest, OperandsAnEvaluatorDoesNotReadGiveTheNeutralValueSilently) {
   ASSERT_TRUE(OpenProject());
   shell.starting_value = 4;
-  // Types the evaluator does not read are silent; unknown ones are said.
+  // Types of another evaluator and types outside the table alike.
   EXPECT_FALSE(event.EvalBoolean(RxSourceRef{kOperandStartingValue, 0, 0}));
   EXPECT_EQ(event.EvalString(RxSourceRef{kOperandStartingValue, 0, 0}), "");
   EXPECT_EQ(event.EvalInteger(RxSourceRef{kOperandStringBuffer, 0, 0}), 0);
   EXPECT_EQ(event.EvalRational(RxSourceRef{kOperandNone, 0, 0}), 0);
-  EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(event.EvalInteger(RxSourceRef{17, 3, 0}), 0);
   EXPECT_DOUBLE_EQ(event.EvalReal(RxSourceRef{200, 3, 0}), 0.0);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{"[Event] Unknown operand type 17 (ID=3)",
-                                                "[Event] Unknown operand type 200 (ID=3)"}));
+  EXPECT_FALSE(event.EvalBoolean(RxSourceRef{255, 3, 0}));
+  EXPECT_TRUE(Errors().empty());
   // Family indexes come through the family's seam.
   families[60] = {3, 2};
   EXPECT_EQ(event.EvalInteger(RxSourceRef{kOperandFamilyIndex, 60, 0}), 2);

@@ -536,19 +536,19 @@ TEST_F(LivePageBackgroundTest, PicturePageDrawsThePictureUnscaled) {
   EXPECT_EQ(Pixel(2, 2), 0u);
 }
 
-TEST_F(LivePageBackgroundTest, FailedPictureShowsTheBoxAndNoStalePicture) {
+TEST_F(LivePageBackgroundTest, FailedPictureShowsTheBoxAndKeepsThePictureHeld) {
   WritePicture(40, kGreen);
   ASSERT_TRUE(active.LoadPage(11));
   ASSERT_TRUE(active.IsPicturePage());
-  // Picture 41 has no file: the box, then the button face, not picture 40.
+  ASSERT_TRUE(active.LoadPage(8));  // a colour page between keeps the picture held
+  // Picture 41 has no file: the box, then the page goes on with picture 40.
   ASSERT_TRUE(active.LoadPage(12));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].first, "Problem opening file");
   EXPECT_NE(boxes.boxes[0].second.find("41.bmp"), std::string::npos);
-  EXPECT_FALSE(active.IsPicturePage());
-  EXPECT_FALSE(active.BackgroundPicture().hasGraphic());
-  EXPECT_EQ(view.image, nullptr);
-  EXPECT_EQ(Pixel(0, 0), Rgb(TxActive::kDefaultPageColour));
+  EXPECT_TRUE(active.IsPicturePage());
+  EXPECT_EQ(view.image, &active.BackgroundPicture());
+  EXPECT_EQ(Pixel(0, 0), Rgb(kGreen));
 }
 
 // Captions 3 (page 1) and 11 (page 2) own an assignment each; functions 1

@@ -20,6 +20,7 @@
 #include "store/resource.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/pack_builder.h"
 #include "support/project_fixture.h"
 
 namespace kv::test {
@@ -193,6 +194,49 @@ TEST_F(ProjectTest, AStartWindowWithoutAPageEndsTheProject) {
   EXPECT_EQ(project.CurrentWindow(), nullptr);
   EXPECT_TRUE(project.Released());
   EXPECT_EQ(shell.shell_closes, 1);
+}
+
+// Played from its folder, a project without a start window gets a new one,
+// whose ID its row then names, and a start window without a start page gets
+// a default page, which its row then names. Run by an authoring form (mode
+// 0) the open writes the project row back.
+TEST_F(ProjectTest, AnUnpackedProjectIsGivenItsStartWindowAndStartPage) {
+  const struct {
+    const char* what;
+    bool shell;
+    std::int32_t start_window, start_page;
+    std::int32_t window, page;  // what shows
+    const char* project_id;     // the row's ProjectID afterwards
+  } cases[] = {
+      {"no start window", true, 0, 11, 2, 12, "stored"},
+      {"a start window without a start page", true, 1, 0, 1, 12, "stored"},
+      {"run by an authoring form", false, 1, 11, 1, 11, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    ProjectRows rows;
+    rows.project["StartWindowID"] = c.start_window;
+    rows.project["ProjectID"] = "stored";
+    rows.Window(1, c.start_page).Page(11, 1, "Only");
+    ASSERT_FALSE(rows.Builder().WriteFolder(dir.Path()).empty());
+    forms.log.clear();
+    {
+      TxProject p(c.shell ? &shell : nullptr, c.shell, false);
+      p.SetWindowFormFactory(&forms);
+      ASSERT_TRUE(p.Open(dir.Path(), false));
+      EXPECT_EQ(p.GetStartWindowID(), c.window);
+      EXPECT_EQ(forms.log, (std::vector<std::string>{"show " + std::to_string(c.window) + " " +
+                                                     std::to_string(c.page)}));
+      EXPECT_EQ(db.ReadField(TxProject::kTable, 1, "StartWindowID"), Variant(c.window));
+      EXPECT_EQ(TrimmedText(db.ReadField(TxProject::kTable, 1, "ProjectID").AsString()),
+                c.project_id);
+      EXPECT_EQ(db.ReadField("data01", c.window, "StartPageID"), Variant(c.page));
+      EXPECT_EQ(db.ReadField("data02", c.page, "WindowID"), Variant(c.window));
+      p.CloseAllWindows();  // releases the project, which closes the folder
+    }
+  }
+  EXPECT_TRUE(utils.ErrorList().Empty());
 }
 
 TEST_F(ProjectTest, StartingPageIsLookedUpAmongTheStartWindowsPagesOnly) {

@@ -15,9 +15,11 @@
 #include "core/layered_object.h"
 #include "core/live_page.h"
 #include "core/page.h"
+#include "core/project.h"
 #include "core/windowed_object.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/list_box.h"
@@ -85,6 +87,49 @@ class ListBoxStub : public TxWindowedObject {
  protected:
   void SetUpKind() override {
     SetKind(22, TableTagOfKind(22));
+    AllocBuffers();
+  }
+};
+
+// An input box: its Finish action on Enter.
+class InputBoxStub : public TxWindowedObject, public TxInputFinish {
+ public:
+  explicit InputBoxStub(std::int32_t id) : TxWindowedObject(id) {}
+  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
+    return CreateEntityByID<InputBoxStub>(owner, id);
+  }
+  static KindClass Class() { return KindClass{&InputBoxStub::CreateByID, nullptr}; }
+  void SetupControl() override {}
+  RxActionRef FinishAction() override { return finish; }
+  RxActionRef finish;
+
+ protected:
+  void SetUpKind() override {
+    SetKind(kKindInputBox, TableTagOfKind(kKindInputBox));
+    AllocBuffers();
+  }
+};
+
+// An array family that notes the elements made current in it.
+class FamilyStub : public TxLayeredObject, public TxElementFamily {
+ public:
+  explicit FamilyStub(std::int32_t id) : TxLayeredObject(id) {}
+  void Paint(gfx::Canvas&) override {}
+  void PaintClipped(gfx::Canvas&, const gfx::Rect&) override {}
+  void SetupControl() override {}
+  void ListArrays(LxOwner&) override {}
+  void ListElementItems(std::int32_t, std::vector<std::int32_t>&) override {}
+  std::int32_t CurrentElementItem(std::int32_t) override { return 0; }
+  std::int32_t ParentArrayOf(std::int32_t) override { return 0; }
+  bool SelectElement(std::int32_t element_id) override {
+    selected.push_back(element_id);
+    return true;
+  }
+  std::vector<std::int32_t> selected;
+
+ protected:
+  void SetUpKind() override {
+    SetKind(kKindArrayFamily, TableTagOfKind(kKindArrayFamily));
     AllocBuffers();
   }
 };
@@ -231,6 +276,12 @@ class WindowInputTest : public ::testing::Test {
     AddKindRows(builder, shapes, {{{"ID", 20}, {"Name", "s20"}, {"PageID", 1}}});
     AddKindRows(builder, images, {{{"ID", 30}, {"Name", "i30"}, {"PageID", 1}}});
     AddKindRows(builder, lists, {{{"ID", 40}, {"Name", "l40"}, {"PageID", 1}}});
+    // Input boxes: 50 the item of element 7, 51 that of element 8 in the old
+    // form (minus the element in PageID), 52 no element.
+    AddKindRows(builder, inputs,
+                {{{"ID", 50}, {"Name", "b50"}, {"PageID", 1}, {"ArrayElementID", 7}},
+                 {{"ID", 51}, {"Name", "b51"}, {"PageID", -8}},
+                 {{"ID", 52}, {"Name", "b52"}, {"PageID", 1}}});
     builder.AddTable(
         "data03", TabColumns(),
         {Tab(1, 1, 1, 10, 2), Tab(2, 1, 2, 20, 3), Tab(3, 1, 3, 30, 4), Tab(4, 1, 1, 11, 0),
@@ -276,11 +327,13 @@ class WindowInputTest : public ::testing::Test {
   StubLayeredHelper shapes{2, "data11"};
   StubLayeredHelper images{3, "data12"};
   StubWindowedHelper lists{22, "data60"};
+  StubWindowedHelper inputs{kKindInputBox, TxEntity::TableTagOfKind(kKindInputBox)};
   TxPageHelper pages_loader;
   KindRegistration caption_kind{captions, Caption::Class()};
   KindRegistration shape_kind{shapes, Shape::Class()};
   KindRegistration image_kind{images, Image::Class()};
   KindRegistration list_kind{lists, ListBoxStub::Class()};
+  KindRegistration input_kind{inputs, InputBoxStub::Class()};
   KindRegistration page_kind{pages_loader, TxPage::Class()};
   StubTabHelper tabs;
   KindRegistration tab_kind{tabs, StubTab::Class()};
@@ -602,20 +655,69 @@ TEST_F(WindowInputTest, ListBoxNavigationKeysDoNotRunTheAction) {
   EXPECT_EQ(w->actions.size(), 1u);
 }
 
-TEST_F(WindowInputTest, InputIsIgnoredWhileNotLive) {
+// Over a list box the cursor becomes the click cursor where its entries are.
+TEST_F(WindowInputTest, OverAListBoxsEntriesTheCursorIsTheClickCursor) {
+  TxProject project{nullptr, false, false};
+  auto w = PageOne();
+  ListBoxStub& list = w->Add<ListBoxStub>(22, 40, 120, 0, "Lbx");
+  auto box = std::make_unique<ui::ListBox>(w->form());
+  box->setName("Lbx40");
+  box->setBounds({120, 0, 60, 100});
+  box->setItemHeight(16);
+  box->add("one");
+  box->add("two");
+  w->input.AttachListBox(*box);
+  ui::ListBox& shown = *box;
+  list.SetControl(std::move(box));
+  w->input.ObjectMouseMove(shown, 0, 5, 40);  // below the two entries
+  EXPECT_EQ(shown.cursor(), ui::kCursorDefault);
+  w->input.ObjectMouseMove(shown, 0, 5, 20);
+  EXPECT_EQ(shown.cursor(), 3);  // the project's click cursor: hand cursor 3
+}
+
+// A key other than Enter in an input box that is an array element makes
+// the element current in its family; Enter runs the Finish action.
+TEST_F(WindowInputTest, AKeyInAnInputBoxOfAnArrayMakesItsElementCurrent) {
+  auto w = PageOne();
+  FamilyStub& family = w->Add<FamilyStub>(kKindArrayFamily, 70, 0, 150, "Fam");
+  InputBoxStub* boxes[] = {&w->Add<InputBoxStub>(kKindInputBox, 50, 0, 100, "Ipb"),
+                           &w->Add<InputBoxStub>(kKindInputBox, 51, 30, 100, "Ipb"),
+                           &w->Add<InputBoxStub>(kKindInputBox, 52, 60, 100, "Ipb")};
+  boxes[0]->finish = {5, 500, 0, 0};
+  for (InputBoxStub* box : boxes) {
+    int key = 'a';
+    w->input.ObjectKeyDown(*box->Control(), key, 0);
+  }
+  EXPECT_EQ(family.selected, (std::vector<std::int32_t>{7, 8}));
+  int enter = ui::key::kEnter;
+  w->input.ObjectKeyDown(*boxes[0]->Control(), enter, 0);
+  EXPECT_EQ(w->ActionIDs(), std::vector<std::int32_t>{500});
+  EXPECT_EQ(family.selected.size(), 2u);
+}
+
+// While the window is not live the mouse does nothing; the keys and the
+// form's click are handed on all the same (the dispatcher ignores their
+// actions then).
+TEST_F(WindowInputTest, OnlyTheMouseIsIgnoredWhileNotLive) {
   auto w = PageOne();
   w->input.BuildTabList();
   w->live = false;
   ASSERT_TRUE(backend->clickControl(w->form(), "Shc20"));
   Pump();
   Move(*w, 5, 5);
-  Key(*w, ui::key::kTab);
-  Key(*w, ui::key::kEnter);
-  backend->click(w->form(), 150, 150);
-  Pump();
   EXPECT_TRUE(w->actions.empty());
   EXPECT_EQ(w->input.HotKind(), 0);
   EXPECT_FALSE(cap10->GetState().Highlighted);
+
+  Key(*w, ui::key::kTab);
+  EXPECT_EQ(w->input.HotObject(), cap10);
+  Key(*w, ui::key::kTab);
+  EXPECT_EQ(w->input.HotObject(), shape20);
+  Key(*w, ui::key::kEnter);  // clicks the hot shape, whose click does nothing now
+  EXPECT_TRUE(w->actions.empty());
+  backend->click(w->form(), 150, 150);
+  Pump();
+  EXPECT_EQ(w->ActionIDs(), std::vector<std::int32_t>{9});  // the page's click action
 }
 
 }  // namespace

@@ -372,6 +372,9 @@ TEST_F(FamiliesPlayed, TheFiveSequenceActionsAndTheCursorOfAnotherSequence) {
   project.Sequence(1, 1, {11, 12, 13});
   project.Sequence(2, 10, {14});
   project.Sequence(3, 20, {15, 99});  // names a page that does not exist
+  PackBuilder missing_page_pack;
+  missing_page_pack.Version(kVersion);
+  ASSERT_FALSE(missing_page_pack.WriteTo(folder.Path(), "99.kvp").empty());
   const auto at = [&](std::int32_t page) { EXPECT_EQ(Window().PageID(), page); };
   Play({
       [&] { Click("Shc112"); },  // previous on the first page: nothing
@@ -420,15 +423,21 @@ TEST_F(FamiliesPlayed, TheFiveSequenceActionsAndTheCursorOfAnotherSequence) {
       },
       [&] {
         at(15);
-        Click("Shc154");  // next names page 99: an error line, the page stays
+        EXPECT_TRUE(Lines("box ").empty()) << trace.str();
+        Click("Shc154");  // next names page 99, which has a pack but no row
       },
       [&] {
-        at(15);
-        EXPECT_TRUE(HasError("Page sequence ID=3 names page ID=99, which does not exist"))
+        // The cursor has moved on to page 99 at once; showing it says the
+        // page is missing, and the window is left without a page.
+        at(0);
+        EXPECT_FALSE(Window().Live());
+        EXPECT_EQ(Window().SequenceCursors().Get(2).CurrentPage, 99);
+        EXPECT_EQ(
+            Lines("box "),
+            TraceLines{"box \"Corrupt database\" \"Can't find requested page in the database\""})
             << trace.str();
       },
   });
-  EXPECT_TRUE(Lines("box ").empty()) << trace.str();
 }
 
 // ---- Damaged links ----

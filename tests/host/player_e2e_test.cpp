@@ -19,7 +19,6 @@
 #include "core/action_codes.h"
 #include "core/helper.h"
 #include "core/kind_registry.h"
-#include "core/live_page.h"
 #include "core/project.h"
 #include "core/standard_window.h"
 #include "host/player_command.h"
@@ -229,7 +228,7 @@ TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
   const std::string end = "\\\\bmp\\\\7.bmp\"";  // \\bmp\\7.bmp" as traced
   EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end)
       << boxes[0];
-  // The page is shown all the same, on its colour.
+  // The page is shown all the same, with the picture held before (none here).
   EXPECT_EQ(run.With({"page "}), (Lines{"page 1 11", "page 1 12"})) << run.out;
 }
 
@@ -619,9 +618,9 @@ TEST_F(PlayerShellRun, TheReturnValueSetByAnActionEndsTheRun) {
 }
 
 // Page 11 shows a picture and a shape, then its start action goes to page
-// 12, whose picture is in no pack: page 12 shows the default page colour,
-// with nothing of page 11 left on it.
-TEST_F(PlayerShellRun, AFailedPictureShowsNothingOfTheEarlierPage) {
+// 12, whose picture is in no pack: after the box page 12 goes on with the
+// picture held before, page 11's, and nothing of page 11's objects.
+TEST_F(PlayerShellRun, AFailedPictureKeepsThePictureHeldBeforeButNoEarlierObject) {
   PlayerProject project;
   project.Window(1, 11)
       .Page(11, 1, "Pictured",
@@ -640,9 +639,9 @@ TEST_F(PlayerShellRun, AFailedPictureShowsNothingOfTheEarlierPage) {
   Play(project, [&](TStandardWindow& w) {
     EXPECT_EQ(w.PageID(), 12);
     const gfx::Bitmap& shown = w.PlatformForm().surface();
-    const std::uint32_t page = Rgb(TxActive::kDefaultPageColour);
-    for (const auto& [x, y] : {std::pair{5, 5}, {20, 20}, {150, 150}, {300, 300}})
-      EXPECT_EQ(shown.pixel(x, y), page) << x << "," << y;
+    // The shape of page 11 stood at (10, 10) to (50, 50).
+    for (const auto& [x, y] : {std::pair{5, 5}, {20, 20}, {150, 150}})
+      EXPECT_EQ(shown.pixel(x, y), 0x00CC0000u) << x << "," << y;
   });
   const std::string out = trace.str();
   EXPECT_NE(out.find("box \"Problem opening file\""), std::string::npos) << out;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -15,9 +16,11 @@
 #include "host/player_shell.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "store/number_text.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/project_fixture.h"
+#include "support/scoped_env.h"
 
 namespace kv::test {
 namespace {
@@ -188,6 +191,38 @@ TEST_F(ShellTest, AFinishedRunClosesTheOpenWindowsBeforeFreeingTheSingletons) {
   });
   EXPECT_TRUE(shell.ProjectOpened());
   EXPECT_EQ(forms.log, (Names{"show 1 11", "close 1"}));
+}
+
+// A run takes the decimal separator of the locale that the environment
+// names when it starts; the locale of the program is left as it was.
+TEST_F(ShellTest, ARunTakesTheDecimalSeparatorOfTheEnvironmentsLocale) {
+  const char* const comma = "de_DE.UTF-8";  // scripts/install-locales.sh makes it
+  const bool comma_available = std::setlocale(LC_NUMERIC, comma) != nullptr;
+  std::setlocale(LC_NUMERIC, "C");
+  const struct {
+    const char* locale;
+    char separator;
+  } cases[] = {{"C", '.'}, {comma, ','}, {"no_SUCH.locale", '.'}};
+  ShellLaunch launch;
+  launch.Location = TestFolder() + "/absent.kvq";
+  for (const auto& c : cases) {
+    if (c.separator == ',' && !comma_available) continue;
+    SCOPED_TRACE(c.locale);
+    const ScopedEnv locale("LC_ALL", c.locale);
+    SetDecimalSeparator('?');
+    TSplash shell(*app, launch, record);
+    Run(shell, [&](int) {
+      headless->waitFor(5);
+      return true;
+    });
+    EXPECT_EQ(DecimalSeparator(), c.separator);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  }
+  SetDecimalSeparator('.');
+  if (!comma_available)
+    GTEST_SKIP() << "the locale " << comma
+                 << " is not installed (scripts/install-locales.sh makes it): the decimal comma "
+                    "was not tried";
 }
 
 TEST(PlayerProgram, ExitStatusSaysHowTheRunEnded) {

@@ -401,6 +401,15 @@ TEST_F(TexObjects, PointingAtALinkHighlightsItAndLeavingPutsItOut) {
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
           EXPECT_EQ(Pixel(38, 100), kGreen);
           EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
+          run.headless->move(Form(), 30, 104);
+        },
+        [&] {
+          ASSERT_EQ(TexObject(21)->HoveredLink(), 0);
+          // The window losing the focus puts the hovered link out at once.
+          ui::Application::instance()->activate(nullptr);
+          EXPECT_EQ(Pixel(20, 100), kLinkBlue);
+          EXPECT_EQ(Pixel(38, 100), kGreen);
+          EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
         }});
 }
 

@@ -385,5 +385,20 @@ TEST_F(SavePaths, DeletingAPageDeletesItsObjectsThenItsRow) {
   EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
 }
 
+// The variables' tables come with the assignments' table, which sets them.
+TEST(VariableTables, EnsureTableMakesTheVariablesTextsAndAssignmentsTables) {
+  test::ScratchFolder dir;
+  TUtils utils;
+  TxDb db;
+  db.SetPacked(false);
+  ASSERT_TRUE(db.OpenSession(dir.Path()));
+  TxVariableHelper().EnsureTable();
+  for (const std::string& tag :
+       {std::string(TxVariable::kTable), std::string(TxVariable::kTextTable),
+        TxEntity::TableTagOfKind(kKindAssignment)})
+    EXPECT_TRUE(db.TableExists(tag)) << tag;
+  EXPECT_TRUE(ErrorLines(utils).empty()) << ErrorLines(utils).front();
+}
+
 }  // namespace
 }  // namespace kv

@@ -337,7 +337,7 @@ TEST_F(PackedFile, FieldsPointingOutsideTheFileReadNeutralValuesWithErrorLines) 
   EXPECT_EQ(db.ReadField("data10", 7, "PageID"), Variant(5));
 }
 
-TEST_F(PackedFile, AColumnOfAnUnknownTypeReadsAsAbsentAndIsSaidOnce) {
+TEST_F(PackedFile, AColumnOfAnUnknownTypeReadsAsNullMatchesOnlyZeroAndIsSaidOnce) {
   std::vector<std::uint8_t> bytes = SmallProject().Build();
   const auto h = static_cast<std::size_t>(FirstTableHeader(bytes));
   // Field 3 ("Layer") gets the type 9, which no column has.
@@ -345,12 +345,16 @@ TEST_F(PackedFile, AColumnOfAnUnknownTypeReadsAsAbsentAndIsSaidOnce) {
   Load(bytes);
   EXPECT_EQ(db.ReadField("data10", 2, "Layer"), Variant());
   EXPECT_EQ(db.ReadField("data10", 4, "Layer"), Variant());
-  LxList found;
-  db.ListWhere1("data10", "Layer", 123, found);  // an absent column is no condition
-  EXPECT_EQ(IDs(found), (std::vector<std::int32_t>{2, 4, 7}));
+  // In a condition the column reads as 0, whatever its bytes hold.
+  LxList none, all;
+  db.ListWhere1("data10", "Layer", 123, none);
+  db.ListWhere1("data10", "Layer", 0, all);
+  EXPECT_EQ(IDs(none), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(IDs(all), (std::vector<std::int32_t>{2, 4, 7}));
   ASSERT_EQ(utils.ErrorList().Count(), 1);
   EXPECT_EQ(utils.ErrorList().Get(0).Name,
-            "[Db] Column Layer of table data10 has the unknown type 9 and reads as absent");
+            "[Db] Column Layer of table data10 has the unknown type 9 and reads as null, 0 in "
+            "conditions");
   EXPECT_EQ(db.ReadField("data10", 7, "PageID"), Variant(5));
   EXPECT_TRUE(boxes.boxes.empty());
 }

@@ -95,7 +95,7 @@ TEST(PackedWriter, ValuesTheirFieldCannotHoldAreRefusedAndNoFileIsWritten) {
     Variant value;
   } cases[] = {
       {"small integer above", Column("N", kFieldSmallInt), 32768},
-      {"small integer below", Column("N", kFieldSmallInt), -32768},
+      {"small integer below", Column("N", kFieldSmallInt), -32769},
       {"small integer far above", Column("N", kFieldSmallInt), 40000},
       {"memo too long", Column("M", kFieldMemo), std::string(32768, 'm')},
       {"record too long", Column("S", kFieldString, 32766), "x"},  // 4 + 32766 bytes
@@ -121,10 +121,10 @@ TEST(PackedWriter, ValuesAtTheLimitsAreKept) {
       "t",
       test::MakeColumns({Column("ID", kFieldAutoInc), Column("N", kFieldSmallInt),
                          Column("M", kFieldMemo), Column("S", kFieldString, 32767 - 4 - 2 - 4)}),
-      {Row{1, -32767, std::string(32767, 'm'), "s"}, Row{2, 32767, "", ""}});
+      {Row{1, -32768, std::string(32767, 'm'), "s"}, Row{2, 32767, "", ""}});
   TxDb db;
   ASSERT_EQ(db.LoadPackedBytes(b.Build(), "limits"), "");
-  EXPECT_EQ(db.ReadField("t", 1, "N"), Variant(-32767));
+  EXPECT_EQ(db.ReadField("t", 1, "N"), Variant(-32768));
   EXPECT_EQ(db.ReadField("t", 2, "N"), Variant(32767));
   EXPECT_EQ(db.ReadField("t", 1, "M").AsString().size(), 32767u);
   EXPECT_TRUE(u.ErrorList().Empty());

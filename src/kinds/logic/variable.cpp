@@ -193,6 +193,8 @@ void TxVariableHelper::ListTables(NameList& control, LxList& pairs) {
 void TxVariableHelper::EnsureTable() {
   TxHelper::EnsureTable();
   EnsureTableNamed(TxVariable::kTextTable, TextFields());
+  // Assignments set variables: their table comes with the variables'.
+  TxAssignmentHelper().EnsureTable();
 }
 
 void TxVariableHelper::Compile(CompileProgress& progress) {

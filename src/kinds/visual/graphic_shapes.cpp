@@ -201,7 +201,9 @@ const LxFieldRecord& TxGraph::Columns() {
 }
 
 float TxGraph::Range(int field) const {
-  const std::optional<double> v = ReadRealText(TrimBlanks(GetValue(field).AsString()));
+  // The ranges are numbers the project stores, with a '.', not texts in
+  // the user's format.
+  const std::optional<double> v = ReadRealText(TrimBlanks(GetValue(field).AsString()), '.');
   return v ? static_cast<float>(*v) : std::numeric_limits<float>::quiet_NaN();
 }
 

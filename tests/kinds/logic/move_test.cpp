@@ -237,7 +237,6 @@ TEST_F(MoveTest, AMoveWhoseEndsCannotBeHadDoesNothingAndSaysWhy) {
       {43, "Move ID=43: its object (9, 1) is not a visible object of the page"},
       {44, "Move ID=44: its position ID=99 is not on the page"},
       {45, "Move ID=45: its target (99, 1) is not a visible object of the project"},
-      {46, "Position ID=23: its object (2, 99)"},
       {47, "Move ID=47: its target (2, 98) is not a visible object of the project"},
       {99, ""},  // no such move
   };
@@ -257,6 +256,15 @@ TEST_F(MoveTest, AMoveWhoseEndsCannotBeHadDoesNothingAndSaysWhy) {
   EXPECT_TRUE(window->Moves().Empty());
   // No finish action ran.
   EXPECT_EQ(Actions().size(), std::size(cases));
+}
+
+// A position whose object cannot be had gives the point (0, 0): the move
+// goes there and the object sits on the position.
+TEST_F(MoveTest, AMoveToAPositionWhoseObjectIsMissingGoesToItsPoint) {
+  EXPECT_TRUE(event.RunAction(Act(22, 46)));
+  EXPECT_EQ(Place(1), (std::pair{0, 0}));
+  EXPECT_EQ(State(kKindShape, 1).PositionID, 23);
+  EXPECT_TRUE(HasError("Position ID=23: its object (2, 99)")) << testing::PrintToString(Errors());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "registry_test_base.h"
+#include "store/number_text.h"
 #include "support/error_lines.h"
 #include "support/tex_font_builder.h"
 #include "tex/tex_font.h"
@@ -244,7 +245,8 @@ TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {
                     {"HalfY", half}};
   };
   Add(TxGraph::kTable, TxGraph::Columns(),
-      {graph(1, 1, "10", 20), graph(2, 1, "-10", 20), graph(3, 1, "10", 0), graph(4, 2, "10", 20)});
+      {graph(1, 1, "10", 20), graph(2, 1, "-10", 20), graph(3, 1, "10", 0), graph(4, 2, "10", 20),
+       graph(5, 1, "10.0", 20)});
   OpenProject();
   // y = x: the diagonal through the box's centre (x + 20, y + 20), two
   // pixels per unit.
@@ -274,6 +276,14 @@ TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {
   EXPECT_EQ(Inked(), 0);
   EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata05 ID=2"));
   EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata05 ID=3"));
+  // The ranges are numbers the project stores: "10.0" reads whatever the
+  // user's decimal separator.
+  SetDecimalSeparator(',');
+  page.fill(kPaper);
+  Draw<TxGraph>(5, 10, 10);
+  SetDecimalSeparator('.');
+  EXPECT_EQ(page.pixel(30, 30), kBlue);
+  EXPECT_EQ(page.pixel(40, 20), kBlue);
 }
 
 TEST_F(Graphics, SystemTextsExpandTheirReferencesWithColourWords) {
