@@ -342,23 +342,13 @@ bool TxMultimediaObject::RunActionRecorded(const RxActionRef& action) {
 // ---- Notices, suspension, sliders ----
 
 void TxMultimediaObject::PlayerNotify(const media::Player& player, media::Notice notice) {
-  // Only the notice of this object's own player counts.
-  if (closed_ || &player != player_) return;
-  switch (notice) {
-    case media::Notice::Successful:
-      SetPlayTimer(false);
-      Trace("done");
-      RunAction(item_.GetFinishAction());
-      break;
-    case media::Notice::Failure:
-      // The file could not be played to its end: the play stops with its line.
-      SetPlayTimer(false);
-      LogPlayerError("play");
-      Trace("stop");
-      break;
-    default:
-      break;
-  }
+  // Only the notice of this object's own player counts, and of its notices
+  // only a play that reached its end: superseded, aborted and failed plays
+  // are ignored.
+  if (closed_ || &player != player_ || notice != media::Notice::Successful) return;
+  SetPlayTimer(false);
+  Trace("done");
+  RunAction(item_.GetFinishAction());
 }
 
 void TxMultimediaObject::Suspend() {

@@ -300,6 +300,27 @@ TEST_F(ClipTest, OtherWindowsSuspendTheClipAndOnlyItsOwnWindowPulsesIt) {
 
 // A clip of length 0 ends at once; a pulse that comes all the same stops
 // with the error line, never dividing by the length.
+// Of the notices of the clip's own player only a play that reached its end
+// counts: superseded, aborted and failed plays change nothing.
+TEST_F(ClipTest, NoticesOtherThanAPlaysEndAreIgnored) {
+  Sound(7, 3000);
+  Open({Clip(7)});
+  Play();
+  At(100);
+  auto* item = dynamic_cast<TxMultimedia*>(window->Active()->FindItem(kKindMultimedia, kClip));
+  ASSERT_TRUE(item != nullptr && item->Player() != nullptr);
+  for (const media::Notice notice :
+       {media::Notice::Superseded, media::Notice::Aborted, media::Notice::Failure}) {
+    window->MediaPlayerNotify(*item->Player(), notice);
+    Advance(0);
+  }
+  EXPECT_TRUE(Clip()->Playing());
+  EXPECT_TRUE(window->PlayTimer().enabled());
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(Marks().empty());
+  EXPECT_TRUE(Lines("media 40 stop").empty());
+}
+
 TEST_F(ClipTest, AClipOfLengthZeroEndsItsPulsesWithAnErrorLine) {
   Sound(7, 0);
   Open({Clip(7, {{"FinishType", 0}})});
