@@ -7,9 +7,11 @@
 #include "core/item.h"
 #include "core/live_page.h"
 #include "kinds/interactive/video_screen.h"
+#include "platform/media/video_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -51,16 +53,34 @@ bool TxMultimediaObject::Open() {
     BorrowedItem screen = window_.Active()->GetItem(kKindVideoScreen, screen_id);
     if (auto* video = dynamic_cast<TxVideoScreen*>(screen.get());
         video != nullptr && !screen.IsTemporary())
-      player_->setDisplay(video->Panel());
+      display_ = video->Panel();
   }
+  player_->setDisplay(display_);
   if (!player_->open(item_.FileName())) {
     LogPlayerError("open");
     player_->setDisplay(nullptr);
+    display_ = nullptr;
     closed_ = true;
     return false;
   }
   Trace("open");
+  if (display_ == nullptr && player_->videoWidth() > 0) OpenOwnWindow();
   return true;
+}
+
+void TxMultimediaObject::OpenOwnWindow() {
+  // A video with no screen of the page plays in a window of its own, titled
+  // as the application is (the stored name without its padding).
+  if (ui::Application::instance() == nullptr) return;
+  TxProject* project = Project();
+  const std::string title(project != nullptr ? TrimTrailingBlanks(project->ApplicationTitle())
+                                             : std::string_view());
+  own_window_ =
+      std::make_unique<media::VideoWindow>(player_->videoWidth(), player_->videoHeight(), title,
+                                           kOwnWindowPrefix + std::to_string(item_id_));
+  display_ = &own_window_->panel();
+  player_->setDisplay(display_);
+  Trace("window");
 }
 
 void TxMultimediaObject::Close() {
@@ -72,11 +92,15 @@ void TxMultimediaObject::Close() {
     player_->close();
     player_->setDisplay(nullptr);
   }
+  display_ = nullptr;
+  own_window_.reset();
   ClearStatus();
 }
 
 void TxMultimediaObject::ForgetDisplay(const ui::Panel* panel) {
-  if (!closed_ && player_ != nullptr && panel != nullptr) player_->setDisplay(nullptr);
+  if (closed_ || player_ == nullptr || panel == nullptr || panel != display_) return;
+  player_->setDisplay(nullptr);
+  display_ = nullptr;
 }
 
 // ---- Helpers ----
