@@ -487,6 +487,10 @@ void TStandardWindow::AttachInput(ui::Control& control) {
   if (input_) input_->AttachControl(control);
 }
 
+void TStandardWindow::AttachMouseInput(ui::Control& control) {
+  if (input_) input_->AttachMouse(control);
+}
+
 // ---- Factory ----
 
 std::unique_ptr<TxWindowForm> TStandardWindowFactory::CreateForm(TxWindow& window) {

@@ -252,6 +252,8 @@ class TStandardWindow : public TxWindowForm,
   // Routes a control's mouse and key events to the window's input (each
   // kind's control set-up calls it); none once the form has closed.
   void AttachInput(ui::Control& control);
+  // The same for the mouse's moves, presses and releases only.
+  void AttachMouseInput(ui::Control& control);
   WindowInput* Input() const { return input_.get(); }
   // The page's list boxes (by control name), measured and drawn again once
   // the window is live.

@@ -94,6 +94,13 @@ WindowInput::~WindowInput() {
 
 void WindowInput::AttachControl(ui::Control& control) {
   control.onClick = [this](ui::Control& c) { ObjectClick(c); };
+  AttachMouse(control);
+  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) {
+    ObjectKeyDown(c, key, s);
+  };
+}
+
+void WindowInput::AttachMouse(ui::Control& control) {
   control.onMouseDown = [this](ui::Control& c, ui::MouseButton b, ui::ShiftState s, int x, int y) {
     ObjectMouseDown(c, b, s, x, y);
   };
@@ -102,9 +109,6 @@ void WindowInput::AttachControl(ui::Control& control) {
   };
   control.onMouseUp = [this](ui::Control& c, ui::MouseButton b, ui::ShiftState s, int x, int y) {
     ObjectMouseUp(c, b, s, x, y);
-  };
-  control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) {
-    ObjectKeyDown(c, key, s);
   };
 }
 

@@ -133,6 +133,9 @@ class WindowInput {
 
   // Routes the control's click, mouse and key events here.
   void AttachControl(ui::Control& control);
+  // Routes only the control's mouse moves, presses and releases here: its
+  // clicks and keys reach no handler.
+  void AttachMouse(ui::Control& control);
   // The same for a list box (its keys go to ListKeyDown); its owner-drawn
   // entries measure and draw through ListMeasureItem and ListDrawItem.
   void AttachListBox(ui::ListBox& list);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "host/dialog_place.h"
@@ -13,6 +14,7 @@
 #include "platform/net/download.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
+#include "platform/text/font.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/drawing.h"
@@ -81,20 +83,30 @@ bool IsIntegerType(PropertyType type) {
   return type != Type::kBoolean && type != Type::kText && type != Type::kFont;
 }
 
-// "<face>,<points>" with ",bold" and ",italic": a face, points 1 to 1000.
-bool IsFontText(std::string_view text) {
+// "<face>,<points>" with ",bold" and ",italic": a face, points 1 to 1000;
+// none for any other text.
+std::optional<text::FontSpec> FontOfText(std::string_view text) {
   const std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos || TrimSpace(text.substr(0, comma)).empty()) return false;
+  if (comma == std::string_view::npos) return std::nullopt;
+  text::FontSpec font;
+  font.face = std::string(TrimSpace(text.substr(0, comma)));
+  if (font.face.empty()) return std::nullopt;
   std::string_view rest = text.substr(comma + 1);
   const std::size_t next = rest.find(',');
   const std::optional<std::int32_t> points = ParseInt32(TrimSpace(rest.substr(0, next)));
-  if (!points || *points < 1 || *points > 1000) return false;
+  if (!points || *points < 1 || *points > 1000) return std::nullopt;
+  font.size = *points;
   while (rest.find(',') != std::string_view::npos) {
     rest = rest.substr(rest.find(',') + 1);
     const std::string style = ToLower(TrimSpace(rest.substr(0, rest.find(','))));
-    if (style != "bold" && style != "italic") return false;
+    if (style == "bold")
+      font.bold = true;
+    else if (style == "italic")
+      font.italic = true;
+    else
+      return std::nullopt;
   }
-  return true;
+  return font;
 }
 
 }  // namespace
@@ -248,7 +260,7 @@ PropertyError TKvlDnld::SetProperty(const PropertyInfo& p, const PropertyValue& 
   } else {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) return PropertyError::kWrongType;
-    if (p.type == Type::kFont && !IsFontText(*text)) return PropertyError::kOutOfRange;
+    if (p.type == Type::kFont && !FontOfText(*text)) return PropertyError::kOutOfRange;
     if (name == "KvqFileName")
       SetKvqFileName(*text);
     else if (name == "LocationHref")
@@ -466,8 +478,21 @@ void TKvlDnld::ApplyToForm() {
     form.invalidate();
   }
   form.setKeyPreview(f.KeyPreview);
-  for (ui::Label* label : {form_->path_label, form_->href_label, form_->status})
+  // The form's font and cursor are its controls' too.
+  const text::FontSpec font = FontOfText(f.Font).value_or(ui::dialogFont());
+  for (ui::Label* label : {form_->path_label, form_->href_label, form_->status}) {
     label->setColor(colour);
+    label->setFont(font);
+  }
+  for (ui::Button* button : {form_->kvl, form_->close}) button->setFont(font);
+  form.setCursor(f.Cursor);
+  // The platform's border is one line or none: afbSingle, afbSunken and
+  // afbRaised give the line, afbNone none.
+  const ui::BorderStyle border =
+      f.AxBorderStyle == 0 ? ui::BorderStyle::None : ui::BorderStyle::Single;
+  if (border != form.border()) form.setBorder(border);
+  form.setAutoScroll(f.AutoScroll);
+  form.setAutoSize(f.AutoSize);
   form_->path_label->setText(PathLabel_);
   form_->href_label->setText(HrefLabel_);
   form_->status->setText(Status_);
@@ -475,7 +500,14 @@ void TKvlDnld::ApplyToForm() {
   form_->progress->setPosition(ProgressPosition_);
   form_->kvl->setEnabled(f.Enabled);
   form_->close->setEnabled(f.Enabled);
-  if (form.visible() && !f.Visible) form.hide();
+  // Visible hides the form; set back to true, it shows the form it hid.
+  if (form.visible() && !f.Visible) {
+    form.hide();
+    hidden_ = true;
+  } else if (f.Visible && hidden_) {
+    hidden_ = false;
+    form.show();
+  }
 }
 
 bool TKvlDnld::ShowForm() {

@@ -289,6 +289,7 @@ class TKvlDnld {
   std::string remote_folder_;  // the folder address of a downloaded project
   std::string download_problem_;
   bool downloading_ = false;
+  bool hidden_ = false;  // the form was hidden by Visible
   std::unique_ptr<ControlForm> form_;
   PlayerShellFactory* shell_factory_ = nullptr;
   ErrorBoxFn error_box_;

@@ -148,7 +148,11 @@ std::vector<SingletonSpec> PlayerSingletons() {
                      c.ini = &held->get();
                      return std::unique_ptr<ShellSingleton>(std::move(held));
                    }});
-  specs.push_back(Plain<TxDb>("TxDb"));
+  specs.push_back({"TxDb", [](SingletonContext& c) {
+                     auto held = std::make_unique<Held<TxDb>>(std::make_unique<TxDb>());
+                     c.db = &held->get();
+                     return std::unique_ptr<ShellSingleton>(std::move(held));
+                   }});
   specs.push_back(Plain<TUtils>("TUtils"));
   specs.push_back({"TxProject", [](SingletonContext& c) {
                      auto project = std::make_unique<TxProject>(c.shell, true, false);
@@ -202,9 +206,14 @@ std::vector<SingletonSpec> PlayerSingletons() {
   specs.push_back(Registered("TxTextBoxHelper", &RegisterTextBoxKind));
   specs.push_back(Registered("TxPanoramaHelper", &RegisterPanoramaKind));
   specs.push_back(Registered("TxArrayFamilyHelper", &RegisterArrayFamilyKind));
-  // The action utilities are stateless and get no instance; the answer
-  // checker comes last.
-  specs.push_back(Plain<TxMaths>(kAnswerChecker));
+  // Then the table store gets the host program's folder; the action
+  // utilities are stateless and get no instance; the answer checker comes
+  // last.
+  specs.push_back({kAnswerChecker, [](SingletonContext& c) -> std::unique_ptr<ShellSingleton> {
+                     if (c.db != nullptr && c.shell != nullptr)
+                       c.db->SetProgramFolder(c.shell->ExeFolder());
+                     return std::make_unique<Held<TxMaths>>(std::make_unique<TxMaths>());
+                   }});
   return specs;
 }
 
@@ -261,7 +270,11 @@ class TSplash::Boxes : public BoxPresenter {
 
 TSplash::TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRecord& return_record,
                  std::vector<SingletonSpec> singletons)
-    : app_(app), launch_(launch), return_record_(return_record), specs_(std::move(singletons)) {
+    : app_(app),
+      exe_folder_(TKvlDnld::FolderOfUrl(os::ProgramFile())),
+      launch_(launch),
+      return_record_(return_record),
+      specs_(std::move(singletons)) {
   // A project from a web address fetches its packs and media with the
   // download dialog.
   if (IsRemoteFolder(launch_.FolderURL)) fetcher_ = std::make_unique<TDownloadFetcher>();
@@ -317,7 +330,7 @@ void TSplash::CreateSingletons() {
   // kinds, and "Display setup form" through the setup dialog.
   InstallClickDragActions();
   TxEvent::SetSetupForm(&ShowSetupDialog);
-  SingletonContext context{this, form_factory_, nullptr, nullptr};
+  SingletonContext context{this, form_factory_, nullptr, nullptr, nullptr};
   singletons_.Create(specs_, context, observer_);
   project_ = context.project;
   created_ = true;

@@ -43,12 +43,14 @@ class ShellSingleton {
 class ResourceFetcher;
 class StopRequest;
 class TSplash;
+class TxDb;
 
 // What the makers of the singletons share while the shell creates them.
 struct SingletonContext {
   TSplash* shell = nullptr;
   TxWindowFormFactory* forms = nullptr;
   TxIni* ini = nullptr;
+  TxDb* db = nullptr;
   TxProject* project = nullptr;
 };
 
@@ -117,6 +119,9 @@ class TSplash : public PlayerShell, public TxProjectShell {
   void StartCloseTimer() override;
   void StartCloseWindowTimer() override;
   void CloseShell() override;
+  // The folder of the host program (with its trailing separator), which the
+  // table store gets as its program folder.
+  const std::string& ExeFolder() const { return exe_folder_; }
   std::string FolderURL() const override { return launch_.FolderURL; }
   std::string LocalFolder() const override { return launch_.LocalFolder; }
   std::string StartingPage() const override { return launch_.StartingPage; }
@@ -154,6 +159,7 @@ class TSplash : public PlayerShell, public TxProjectShell {
   void CloseOpenProject();
 
   ui::Application& app_;
+  std::string exe_folder_;
   ShellLaunch launch_;
   ShellReturnRecord& return_record_;
   std::vector<SingletonSpec> specs_;

@@ -160,6 +160,10 @@ class TxDb {
   void CloseSession();
   bool SessionOpen() const { return session_open_; }
   const std::string& SessionFolder() const { return folder_; }
+  // The folder of the program that hosts the player (the player shell sets
+  // it when it makes the store's run).
+  void SetProgramFolder(std::string folder) { program_folder_ = std::move(folder); }
+  const std::string& ProgramFolder() const { return program_folder_; }
   // The file of a tag in the folder; empty (with an error line) for a tag
   // that is not one file name of letters, digits and "_".
   std::string TablePath(std::string_view tag);
@@ -381,6 +385,7 @@ class TxDb {
   // Table store state.
   bool session_open_ = false;
   std::string folder_;  // with a trailing "\"
+  std::string program_folder_;
   std::function<bool(RebuildStep)> rebuild_fault_;
   LoopPump* loop_pump_ = nullptr;  // not owned
   TableCache table_cache_;

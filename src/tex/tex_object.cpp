@@ -581,12 +581,14 @@ void TxTexHelper::Compile(CompileProgress& progress) {
   CompileSubTable(progress, TxTex::kImageTable, ImageFields());
 }
 
-ActionOutcome TxTexHelper::RunAction(const RxActionRef& action) {
+ActionOutcome TxTexHelper::RunKindAction(const RxActionRef& action,
+                                         const RxActionContext& context) {
   const auto code = static_cast<ActionCode>(action.Action & 0xFF);
   if (code != ActionCode::kClearTexHighlights && code != ActionCode::kSetTexHighlight)
     return ActionOutcome::kNotHandled;
-  TxEvent event;
-  BorrowedItem object = event.FindPageObject(kKindTex, action.ID);
+  BorrowedItem object = GetItemOnCurrentPage(kKindTex, action.ID);
+  // A seek being caught up keeps the object's state from before the action.
+  AddStatusRecord(object.get(), context.list, context.time);
   if (auto* tex = dynamic_cast<TxTex*>(object.get())) {
     if (code == ActionCode::kClearTexHighlights) {
       tex->ResetLinks();

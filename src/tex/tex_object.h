@@ -190,7 +190,9 @@ class TxTexHelper : public TxLayeredObjectHelper {
   void Compile(CompileProgress& progress) override;
   // "Clear TeX highlights" (52) and "Set TeX highlight" (54, the link's
   // index in Modifier) on the TeX object of the current page; both succeed.
-  ActionOutcome RunAction(const RxActionRef& action) override;
+  // With the open clip's status list, the object's prior state goes into
+  // it first.
+  ActionOutcome RunKindAction(const RxActionRef& action, const RxActionContext& context) override;
   // The name of link n's image of the object (live, or loaded for the
   // occasion); empty when it has no link n.
   std::string LinkImageName(std::int32_t object_id, std::int32_t n) const;

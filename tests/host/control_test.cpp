@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/lib/kvplay.h"
+
 namespace kv {
 namespace {
 
@@ -254,6 +256,36 @@ TEST(Control, EveryPropertyIsReachedByNameAndByDispatchNumber) {
     const PropertyValue before = fresh.GetProperty(p);
     EXPECT_EQ(fresh.SetProperty(p, r.value), r.error) << r.name;
     EXPECT_EQ(fresh.GetProperty(p), before) << r.name;
+  }
+}
+
+// The enumerations of the control's type library, as the embedding header
+// gives them to hosts, and the enumerated properties take their ranges.
+TEST(Control, TheEnumerationsStandInTheHeaderWithTheirValues) {
+  const struct {
+    int value, expected;
+  } values[] = {{afbNone, 0},
+                {afbSingle, 1},
+                {afbSunken, 2},
+                {afbRaised, 3},
+                {poNone, 0},
+                {poProportional, 1},
+                {poPrintToFit, 2},
+                {mbLeft, 0},
+                {mbRight, 1},
+                {mbMiddle, 2},
+                {bdLeftToRight, 0},
+                {bdRightToLeft, 1},
+                {bdRightToLeftNoAlign, 2},
+                {bdRightToLeftReadingOnly, 3}};
+  for (const auto& v : values) EXPECT_EQ(v.value, v.expected);
+  TKvlDnld control;
+  for (const auto& [name, last] : {std::pair<const char*, int>{"AxBorderStyle", afbRaised},
+                                   {"PrintScale", poPrintToFit},
+                                   {"BiDiMode", bdRightToLeftReadingOnly}}) {
+    const PropertyInfo& p = *FindProperty(name);
+    EXPECT_EQ(control.SetProperty(p, std::int32_t{last}), PropertyError::kNone) << name;
+    EXPECT_EQ(control.SetProperty(p, std::int32_t{last + 1}), PropertyError::kOutOfRange) << name;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/control.h"
 #include "host/download_dialog.h"
+#include "host/lib/kvplay.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -271,6 +272,49 @@ TEST_F(ControlDownload, TheControlsFormStartsWithItsButtonAndClosesWithTheOther)
   EXPECT_TRUE(control.ShowForm());
   EXPECT_EQ(shells.launches.size(), 1u);
   EXPECT_EQ(turns, 2);
+}
+
+// Each form property of the control is its form's: set before the form is
+// made or while it shows. Visible false hides the form (which ends its
+// modal run); set back to true, it shows the form again.
+TEST_F(ControlDownload, TheFormPropertiesAreTheFormsOwn) {
+  const auto set = [&](const char* name, const PropertyValue& value) {
+    EXPECT_EQ(control.SetProperty(*FindProperty(name), value), PropertyError::kNone) << name;
+  };
+  set("Font", std::string("Arial,10,bold"));
+  set("Cursor", std::int32_t{-21});
+  set("AxBorderStyle", std::int32_t{afbRaised});
+  set("AutoScroll", true);
+  set("AutoSize", true);
+  ui::Form* shown = nullptr;
+  headless->setDriver([&](ui::HeadlessBackend&) {
+    ui::Form* form = app->activeForm();
+    if (form == nullptr || shown != nullptr) return false;
+    shown = form;
+    EXPECT_EQ(form->border(), ui::BorderStyle::Single);
+    EXPECT_EQ(form->cursor(), -21);
+    EXPECT_TRUE(form->autoScroll());
+    // Auto size: the status panel's right edge, the status panel's bottom.
+    EXPECT_EQ(form->clientWidth(), 225);
+    EXPECT_EQ(form->clientHeight(), 161);
+    const text::FontSpec font{"Arial", 10, true};
+    auto* label = dynamic_cast<ui::Label*>(form->findControl("PathLabel"));
+    auto* button = dynamic_cast<ui::Button*>(form->findControl("kvl"));
+    EXPECT_TRUE(label != nullptr && label->font() == font);
+    EXPECT_TRUE(button != nullptr && button->font() == font);
+    set("AxBorderStyle", std::int32_t{afbNone});
+    EXPECT_EQ(form->border(), ui::BorderStyle::None);
+    set("Visible", false);
+    EXPECT_FALSE(form->visible());
+    return true;
+  });
+  EXPECT_TRUE(control.ShowForm());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(shown->visible());
+  set("Visible", true);
+  EXPECT_TRUE(shown->visible());
+  control.CloseButtonClick();
+  EXPECT_FALSE(shown->visible());
 }
 
 // ---- The download dialog ----

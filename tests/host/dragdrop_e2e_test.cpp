@@ -486,13 +486,16 @@ TEST_F(DragPlayed, OnlyTheEnabledSetDrags) {
 
 // Sources and sites that name nothing, and sites with empty or huge
 // areas, leave error-list lines; nothing of them is dragged or hit, and
-// the rest of the set works.
+// the rest of the set works. A negative tolerance shrinks the area: only
+// one left with nothing in it is refused.
 TEST_F(DragPlayed, BadSourcesAndSitesLeaveErrorLinesAndDragNothing) {
-  project.layers = {Piece(1, 10, 10)};
+  project.layers = {Piece(1, 10, 10), Piece(2, 200, 150)};
   project.sites = {Site(64, kKindShape, 77),                           // no such object
-                   Site(65, kKindPosition, 40, {{"Tolerance", -30}}),  // negative
+                   Site(65, kKindPosition, 40, {{"Tolerance", -30}}),  // empty
                    Site(66, kKindPosition, 40,
-                        {{"Tolerance", 2000000000}, {"HitAction", 38}, {"HitID", 3}})};  // huge
+                        {{"Tolerance", 2000000000}, {"HitAction", 38}, {"HitID", 3}}),  // huge
+                   Site(67, kKindShape, 2, {{"Tolerance", -5}}),                        // shrunk
+                   Site(68, kKindShape, 2, {{"Tolerance", -11}})};  // shrunk to nothing
   project.positions = {{{"ID", 40}, {"PageID", kPage}, {"Left", 300}, {"Top", 200}}};
   project.Source(88);  // no such shape
   project.Source(1);
@@ -506,12 +509,22 @@ TEST_F(DragPlayed, BadSourcesAndSitesLeaveErrorLinesAndDragNothing) {
       [&] {
         EXPECT_EQ(State(1).DropSiteID, 66);
         EXPECT_EQ(Actions(), (std::vector<std::string>{Mark(3)}));
+        // The 20 by 20 shape at (200, 150) spans 21 by 21 pixels, less 5
+        // on every side.
+        gfx::Rect area;
+        gfx::Point anchor;
+        std::int32_t element = 0;
+        ASSERT_TRUE(DropSite(67).TargetArea(area, anchor, element));
+        EXPECT_EQ(area, (gfx::Rect{205, 155, 216, 166}));
+        EXPECT_FALSE(DropSite(68).TargetArea(area, anchor, element));
       },
   });
   EXPECT_TRUE(HasError("its source (2, 88)"));
   EXPECT_TRUE(HasError("drop site ID=98"));
   EXPECT_TRUE(HasError("Drop site ID=64"));
   EXPECT_TRUE(HasError("Drop site ID=65: its area is empty"));
+  EXPECT_FALSE(HasError("Drop site ID=67"));
+  EXPECT_TRUE(HasError("Drop site ID=68: its area is empty"));
 }
 
 // A real SDL window (run under a virtual X server by CTest): the real

@@ -14,6 +14,7 @@
 #include "core/project.h"
 #include "host/player_command.h"
 #include "host/player_shell.h"
+#include "platform/os/file_system.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "store/number_text.h"
@@ -40,13 +41,57 @@ TEST(SingletonOrder, TheGenericItemLoaderIsFreedJustBeforeTheGenericLoader) {
   for (const auto& c : cases) EXPECT_EQ(SingletonFreeOrder(c.created), c.freed);
 }
 
+// The creation order of the player's singletons, as the shell must make
+// them: 43 singletons, then the answer checker.
 TEST(SingletonOrder, ThePlayersTableHoldsFortyThreeSingletonsThenTheAnswerChecker) {
+  const Names order{"TxIni",
+                    "TxDb",
+                    "TUtils",
+                    "TxProject",
+                    "TxResourceHelper",
+                    "TxWindowHelper",
+                    "TxPageHelper",
+                    "TxColourHelper",
+                    "TxSystemFontHelper",
+                    "TxHelper",
+                    "TxItemHelper",
+                    "TxCaptionHelper",
+                    "TxShapeHelper",
+                    "TxImageHelper",
+                    "TxMultimediaHelper",
+                    "TxMultipleActionHelper",
+                    "TxConditionalActionHelper",
+                    "TxRepeatedActionHelper",
+                    "TxPositionHelper",
+                    "TxMoveHelper",
+                    "TxDragHelper",
+                    "TxDropHelper",
+                    "TxVariableHelper",
+                    "TxFunctionHelper",
+                    "TxAssignmentHelper",
+                    "TxPageSequenceHelper",
+                    "TxInputBoxHelper",
+                    "TxSliderHelper",
+                    "TxVideoScreenHelper",
+                    "TxTexHelper",
+                    "TxTexTypeset",
+                    "TxFontHelper",
+                    "TxListHelper",
+                    "TxScrollHelper",
+                    "TxTabHelper",
+                    "TxGroupHelper",
+                    "TxAnimationHelper",
+                    "TxStateHelper",
+                    "TxObjectHelper",
+                    "TxVisibleObjectHelper",
+                    "TxTextBoxHelper",
+                    "TxPanoramaHelper",
+                    "TxArrayFamilyHelper",
+                    "TxMaths"};
+  ASSERT_EQ(order.size(), 44u);
   Names names;
   for (const SingletonSpec& s : PlayerSingletons()) names.push_back(s.name);
-  ASSERT_EQ(names.size(), 44u);
-  EXPECT_EQ((Names{names.begin(), names.begin() + 5}),
-            (Names{"TxIni", "TxDb", "TUtils", "TxProject", "TxResourceHelper"}));
-  EXPECT_EQ(names.back(), "TxMaths");
+  EXPECT_EQ(names, order);
   const Names freed = SingletonFreeOrder(names);
   const auto at = [&](const Names& list, const std::string& n) {
     return std::find(list.begin(), list.end(), n) - list.begin();
@@ -95,11 +140,14 @@ TEST_F(ShellTest, SingletonsAreCreatedInOrderAndFreedInTheFixedOrderEachRun) {
   for (int run = 0; run < 2; ++run) {
     Names created, freed;
     TxProject* during = nullptr;
+    std::string program_folder;
     {
       TSplash shell(*app, launch, record);
       shell.SetSingletonObserver([&](const std::string& name, bool made) {
         (made ? created : freed).push_back(name);
         if (made && name == "TxProject") during = Project();
+        // By the answer checker the table store has the host program's folder.
+        if (made && name == "TxMaths") program_folder = Db()->ProgramFolder();
       });
       Run(shell, [&](int) {
         headless->waitFor(5);
@@ -109,6 +157,8 @@ TEST_F(ShellTest, SingletonsAreCreatedInOrderAndFreedInTheFixedOrderEachRun) {
     EXPECT_EQ(created, expected_created) << "run " << run;
     EXPECT_EQ(freed, SingletonFreeOrder(expected_created)) << "run " << run;
     EXPECT_NE(during, nullptr);
+    const std::string program = os::ProgramFile();
+    EXPECT_EQ(program_folder, program.substr(0, program.rfind('/') + 1)) << "run " << run;
     // Nothing of the run survives it.
     EXPECT_EQ(Project(), nullptr);
     EXPECT_EQ(Utils(), nullptr);

@@ -19,6 +19,7 @@
 #include "core/project.h"
 #include "core/standard_window.h"
 #include "core/tex_links.h"
+#include "core/visible_object.h"
 #include "host/player_shell.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/variable.h"
@@ -656,6 +657,63 @@ TEST_F(TexObjects, AHiddenScrollBoxRendersItsObjectsWhenFirstShownAndScrollsBack
     // "Set scrollbox to top" on a box that is not on the page still succeeds.
     EXPECT_TRUE(Window().Event()->RunAction(
         RxActionRef{static_cast<std::int32_t>(ActionCode::kSetScrollboxToTop), 99, 0, 0}));
+  }});
+}
+
+TEST_F(TexObjects, AScrollBoxTakesTheMouseButNoClick) {
+  scroll_boxes = {{{"ID", std::int32_t{24}},
+                   {"Name", "Box"},
+                   {"PageID", kPage},
+                   {"Left", 10},
+                   {"Top", 150},
+                   {"Width", 60},
+                   {"Height", 40},
+                   {"Visible", true},
+                   {"ClickAction", kMark.Action},
+                   {"ClickID", kMark.ID}}};
+  Play({[&] {
+          auto* box = dynamic_cast<TxScroll*>(Window().Active()->FindItem(kKindScrollBox, 24));
+          ASSERT_NE(box, nullptr);
+          // The box and its image have the window's mouse handlers, no click.
+          for (const ui::Control* control :
+               {static_cast<ui::Control*>(box->Box()), static_cast<ui::Control*>(box->Image())}) {
+            SCOPED_TRACE(control->name());
+            EXPECT_TRUE(control->onMouseDown && control->onMouseMove && control->onMouseUp);
+            EXPECT_FALSE(control->onClick);
+          }
+          EXPECT_TRUE(run.headless->clickControl(Form(), "Sbx24"));
+          run.headless->waitFor(10);
+        },
+        [] {}});
+  // Its click action never runs.
+  EXPECT_TRUE(Lines("action 38 ").empty()) << run.trace.str();
+}
+
+// A seek being caught up runs these actions with the open clip's status
+// list: each first records the prior state of its object with the time.
+TEST_F(TexObjects, TexAndScrollBoxActionsOfASeekRecordTheirObjectsPriorState) {
+  LinkedText("\\link go \\image{pic}");
+  scroll_boxes = {
+      {{"ID", std::int32_t{24}}, {"Name", "Box"}, {"PageID", kPage}, {"Visible", true}}};
+  const struct {
+    ActionCode code;
+    std::int32_t id;
+    KindCode kind;
+  } cases[] = {{ActionCode::kSetTexHighlight, 21, kKindTex},
+               {ActionCode::kClearTexHighlights, 21, kKindTex},
+               {ActionCode::kSetScrollboxToTop, 24, kKindScrollBox}};
+  Play({[&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.code));
+      LxMultimediaStatus list;
+      EXPECT_TRUE(Window().Event()->RunAction(
+          RxActionRef{static_cast<std::int32_t>(c.code), c.id, 0, 0}, &list, 1500));
+      ASSERT_EQ(list.Count(), 1);
+      EXPECT_EQ(list.Get(0).Kind, c.kind);
+      EXPECT_EQ(list.Get(0).ID, c.id);
+      EXPECT_EQ(list.Get(0).Time, 1500);
+      EXPECT_TRUE(list.Get(0).ObjectState.Visible);
+    }
   }});
 }
 

@@ -11,6 +11,8 @@
 #include "core/page.h"
 #include "core/page_object.h"
 #include "core/window.h"
+#include "kinds/interactive/drag_set.h"
+#include "kinds/interactive/drop_site.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/tab.h"
@@ -398,6 +400,64 @@ TEST(VariableTables, EnsureTableMakesTheVariablesTextsAndAssignmentsTables) {
         TxEntity::TableTagOfKind(kKindAssignment)})
     EXPECT_TRUE(db.TableExists(tag)) << tag;
   EXPECT_TRUE(ErrorLines(utils).empty()) << ErrorLines(utils).front();
+}
+
+// A drag set without a prototype owns its source and target lists; saving
+// writes the rows of both, deleting takes the rows it owns with it. In the
+// table store a list column that the set does not inherit reads the set's
+// own rows, whatever the column holds.
+TEST_F(SavePaths, ADragSetOwnsItsListsAndSavesAndDeletesTheirRows) {
+  const std::unique_ptr<DragSetKind> drags = RegisterDragSetKind();
+  const std::unique_ptr<DropSiteKind> drops = RegisterDropSiteKind();
+  Table(drags->Helper());
+  Table(TxDrag::kSourceTable, drags->Helper().SourceFields());
+  Table(TxDrag::kTargetTable, drags->Helper().TargetFields());
+  Table(drops->Helper());
+  const std::int32_t piece = TxCaption::CreateNew(nullptr, "Piece", 0, 11)->ID();
+  const std::int32_t site = TxDrop::CreateNew(nullptr, "Site", 0, 11)->ID();
+  std::unique_ptr<TxEntity> made = TxDrag::CreateNew(nullptr, "Set", 0, 11);
+  auto& set = static_cast<TxDrag&>(*made);
+  const std::int32_t id = set.ID();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(Field("data52", id, "SourceOwnerID"), Variant(id));
+  EXPECT_EQ(Field("data52", id, "TargetOwnerD"), Variant(id));
+
+  const std::int32_t source =
+      Append("data52a", {{"OwnerID", id}, {"ObjectType", kKindCaption}, {"ObjectID", piece}});
+  const std::int32_t other_source =
+      Append("data52a", {{"OwnerID", id + 100}, {"ObjectType", kKindCaption}, {"ObjectID", piece}});
+  const std::int32_t target = Append("data52b", {{"OwnerID", id}, {"ObjectID", site}});
+  const std::int32_t other_target = Append("data52b", {{"OwnerID", id + 100}, {"ObjectID", site}});
+  set.Reload();
+  ASSERT_EQ(set.GetSources().size(), 1u);
+  EXPECT_EQ(set.GetSources()[0].ObjectID, piece);
+  ASSERT_EQ(set.GetTargets().size(), 1u);
+  EXPECT_EQ(set.GetTargets()[0].ObjectID, site);
+
+  // Save writes the rows of both lists.
+  TxEntity::SetRowValue(set.SourceRows().Get(0).Values, 2, Variant("Moved"));
+  TxEntity::SetRowValue(set.TargetRows().Get(0).Values, 2, Variant("Aimed"));
+  set.Save();
+  EXPECT_EQ(Field("data52a", source, "Name"), Variant("Moved"));
+  EXPECT_EQ(Field("data52b", target, "Name"), Variant("Aimed"));
+
+  // A derived set inherits the lists; once its column is its own, it reads
+  // its own rows (none) though the column names the prototype.
+  std::unique_ptr<TxEntity> derived_made = TxDrag::CreateNew(nullptr, "Derived", id, 11);
+  auto& derived = static_cast<TxDrag&>(*derived_made);
+  EXPECT_EQ(derived.GetSourceOwnerID(), id);
+  EXPECT_EQ(derived.GetSources().size(), 1u);
+  derived.SetInherited(TxDragHelper::kSourceOwnerIDField, false);
+  derived.SetValue(TxDragHelper::kSourceOwnerIDField, Variant(id));
+  derived.LoadSources();
+  EXPECT_TRUE(derived.GetSources().empty());
+  EXPECT_EQ(derived.GetTargets().size(), 1u);
+
+  set.Delete();
+  EXPECT_TRUE(Field("data52", id, "ID").IsNull());
+  EXPECT_EQ(IDs("data52a"), (std::vector<std::int32_t>{other_source}));
+  EXPECT_EQ(IDs("data52b"), (std::vector<std::int32_t>{other_target}));
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
 }
 
 }  // namespace

@@ -47,6 +47,24 @@ typedef struct kvplay_control kvplay_control;
 #define KVPLAY_DOWNLOAD_FAILED 3 /* the project could not be downloaded (its box said why) */
 #define KVPLAY_NOT_PLAYED 4      /* nothing could play the project */
 
+/* The enumerations of the control's type library, with their values:
+ * AxBorderStyle takes a TxActiveFormBorderStyle, PrintScale a TxPrintScale
+ * and BiDiMode a TxBiDiMode; TxMouseButton names the mouse buttons. */
+typedef enum TxActiveFormBorderStyle {
+  afbNone = 0,
+  afbSingle = 1,
+  afbSunken = 2,
+  afbRaised = 3
+} TxActiveFormBorderStyle;
+typedef enum TxPrintScale { poNone = 0, poProportional = 1, poPrintToFit = 2 } TxPrintScale;
+typedef enum TxMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 } TxMouseButton;
+typedef enum TxBiDiMode {
+  bdLeftToRight = 0,
+  bdRightToLeft = 1,
+  bdRightToLeftNoAlign = 2,
+  bdRightToLeftReadingOnly = 3
+} TxBiDiMode;
+
 /* The event sink: dispid is the event's dispatch number (1 OnActivate,
  * 2 OnClick, 3 OnCreate, 4 OnDblClick, 5 OnDestroy, 6 OnDeactivate,
  * 10 OnKeyPress, 15 OnPaint); key is set for OnKeyPress only, and the

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/item.h"
+#include "core/row_query.h"
 #include "core/visible_object.h"
 #include "kinds/interactive/dragging.h"
 #include "store/utils.h"
@@ -33,6 +34,12 @@ std::unique_ptr<TxEntity> TxDrag::CreateNew(TxEntityOwner* owner, const std::str
   set->AttachOwner(owner);
   set->CreateRecordOnPage(name, page_id, set->LoaderFields(), parent_id);
   set->Reload();
+  // A set without a prototype keeps its own sources and targets.
+  if (parent_id == 0 && set->GetID() > 0) {
+    set->SetValue(H::kSourceOwnerIDField, Variant(set->GetID()));
+    set->SetValue(H::kTargetOwnerIDField, Variant(set->GetID()));
+    set->Save();
+  }
   return set;
 }
 
@@ -40,12 +47,32 @@ void TxDrag::SetUpKind() {
   SetKind(kKind, kTable);
   sources_.clear();
   targets_.clear();
+  source_rows_.ClearAll();
+  target_rows_.ClearAll();
 }
 
 void TxDrag::Reload() {
   TxObject::Reload();
   LoadSources();
   LoadTargets();
+}
+
+void TxDrag::Save() {
+  if (StoreIsPacked()) return;
+  if (const H* loader = Loader()) {
+    SaveChildRows(loader->SourceFields(), source_rows_, nullptr, kSourceTable);
+    SaveChildRows(loader->TargetFields(), target_rows_, nullptr, kTargetTable);
+  }
+  TxObject::Save();
+  LoadSources();
+  LoadTargets();
+}
+
+void TxDrag::Delete() {
+  if (StoreIsPacked()) return;
+  DeleteOwnedRows(kSourceTable, ID());
+  DeleteOwnedRows(kTargetTable, ID());
+  TxObject::Delete();
 }
 
 const RxSnapChoice& TxDrag::GetSnapTo() {
@@ -80,18 +107,28 @@ const RxDragMovement& TxDrag::GetMovement() {
   return movement_;
 }
 
-std::int32_t TxDrag::GetSourceOwnerID() const { return GetInt(H::kSourceOwnerIDField); }
-std::int32_t TxDrag::GetTargetOwnerID() const { return GetInt(H::kTargetOwnerIDField); }
+std::int32_t TxDrag::OwnerOf(int field) const {
+  return (IsInherited(field) ? GetInheritedValue(field) : GetValue(field)).AsInt();
+}
+
+std::int32_t TxDrag::GetSourceOwnerID() const { return OwnerOf(H::kSourceOwnerIDField); }
+std::int32_t TxDrag::GetTargetOwnerID() const { return OwnerOf(H::kTargetOwnerIDField); }
+
+std::int32_t TxDrag::ListOwner(int field) const {
+  // In the table store a list the set does not inherit is its own.
+  if (!StoreIsPacked() && !IsInherited(field)) return ID();
+  return OwnerOf(field);
+}
 
 void TxDrag::LoadSources() {
   sources_.clear();
+  source_rows_.ClearAll();
   const H* loader = Loader();
-  const std::int32_t owner = GetSourceOwnerID();
+  const std::int32_t owner = ListOwner(H::kSourceOwnerIDField);
   if (loader == nullptr || owner <= 0) return;
-  LxListRecord rows;
-  LoadChildRows(loader->SourceFields(), rows, owner, kSourceTable);
+  LoadChildRows(loader->SourceFields(), source_rows_, owner, kSourceTable);
   const TxItemHelper resolver;
-  for (const std::unique_ptr<RxListRecord>& row : rows) {
+  for (const std::unique_ptr<RxListRecord>& row : source_rows_) {
     const auto at = [&row](int index) { return GetRowValue(row->Values, index).AsInt(); };
     const std::int32_t type = at(kSourceTypeColumn);
     const std::int32_t stored = at(kSourceIDColumn);
@@ -109,13 +146,13 @@ void TxDrag::LoadSources() {
 
 void TxDrag::LoadTargets() {
   targets_.clear();
+  target_rows_.ClearAll();
   const H* loader = Loader();
-  const std::int32_t owner = GetTargetOwnerID();
+  const std::int32_t owner = ListOwner(H::kTargetOwnerIDField);
   if (loader == nullptr || owner <= 0) return;
-  LxListRecord rows;
-  LoadChildRows(loader->TargetFields(), rows, owner, kTargetTable);
+  LoadChildRows(loader->TargetFields(), target_rows_, owner, kTargetTable);
   const TxItemHelper resolver;
-  for (const std::unique_ptr<RxListRecord>& row : rows) {
+  for (const std::unique_ptr<RxListRecord>& row : target_rows_) {
     const std::int32_t stored = GetRowValue(row->Values, kTargetIDColumn).AsInt();
     std::int32_t id = resolver.ResolveOnPage(kKindDropSite, stored, GetPageID());
     if (id <= 0 || !TxEntity::Exists(kKindDropSite, id)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/dragging.h"
+#include "core/field_def.h"
 #include "core/kind_registry.h"
 #include "core/page_object.h"
 #include "store/record_list.h"
@@ -72,17 +73,26 @@ class TxDrag : public TxObject, public TxDragRule {
   const RxMultipleChoice& GetMultiple();
   const RxHitChoice& GetHitAction();
   const RxDragMovement& GetMovement();
+  // The owner columns, from the inherited value when they inherit.
   std::int32_t GetSourceOwnerID() const;
   std::int32_t GetTargetOwnerID() const;
   const LxDragObject& GetSources() const { return sources_; }
   const LxDragObject& GetTargets() const { return targets_; }
+  // The loaded "data52a" and "data52b" rows, which Save writes back.
+  LxListRecord& SourceRows() { return source_rows_; }
+  LxListRecord& TargetRows() { return target_rows_; }
 
-  // Reads the source and target rows of the owner columns; an entry that
-  // names nothing on the set's page leaves an error-list line.
+  // Reads the source and target rows of the owner columns (in the table
+  // store, the set's own rows for a column it does not inherit); an entry
+  // that names nothing on the set's page leaves an error-list line.
   void LoadSources();
   void LoadTargets();
 
   void Reload() override;
+  // Table store only: the source and target rows, the row, then the lists again.
+  void Save() override;
+  // Table store only: the source and target rows the set owns, then the row.
+  void Delete() override;
   void CreateControl(TStandardWindow& /*window*/) override {}
   void DestroyControl() override {}
 
@@ -101,7 +111,13 @@ class TxDrag : public TxObject, public TxDragRule {
   RxHitChoice hit_;
   RxDragMovement movement_;
   LxDragObject sources_;
+  LxListRecord source_rows_;
   LxDragObject targets_;
+  LxListRecord target_rows_;
+
+  std::int32_t OwnerOf(int field) const;
+  // The owner whose rows the list of that column holds.
+  std::int32_t ListOwner(int field) const;
 };
 
 class TxDragHelper : public TxObjectHelper {

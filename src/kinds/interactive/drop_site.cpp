@@ -136,7 +136,9 @@ bool TxDrop::TargetArea(gfx::Rect& area, gfx::Point& anchor, std::int32_t& eleme
   const std::int64_t top = std::int64_t{anchor.y} - t;
   const std::int64_t right = std::int64_t{anchor.x} + t + w;
   const std::int64_t bottom = std::int64_t{anchor.y} + t + h;
-  if (tolerance < 0 || right <= left || bottom <= top) {
+  // A negative tolerance shrinks the area; only an area with nothing in it
+  // is refused.
+  if (right <= left || bottom <= top) {
     LogError(what + ": its area is empty (tolerance " + std::to_string(tolerance) + ")");
     return false;
   }

@@ -7,9 +7,11 @@
 #include "core/item.h"
 #include "core/live_page.h"
 #include "kinds/interactive/video_screen.h"
+#include "platform/media/video_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -51,16 +53,34 @@ bool TxMultimediaObject::Open() {
     BorrowedItem screen = window_.Active()->GetItem(kKindVideoScreen, screen_id);
     if (auto* video = dynamic_cast<TxVideoScreen*>(screen.get());
         video != nullptr && !screen.IsTemporary())
-      player_->setDisplay(video->Panel());
+      display_ = video->Panel();
   }
+  player_->setDisplay(display_);
   if (!player_->open(item_.FileName())) {
     LogPlayerError("open");
     player_->setDisplay(nullptr);
+    display_ = nullptr;
     closed_ = true;
     return false;
   }
   Trace("open");
+  if (display_ == nullptr && player_->videoWidth() > 0) OpenOwnWindow();
   return true;
+}
+
+void TxMultimediaObject::OpenOwnWindow() {
+  // A video with no screen of the page plays in a window of its own, titled
+  // as the application is (the stored name without its padding).
+  if (ui::Application::instance() == nullptr) return;
+  TxProject* project = Project();
+  const std::string title(project != nullptr ? TrimTrailingBlanks(project->ApplicationTitle())
+                                             : std::string_view());
+  own_window_ =
+      std::make_unique<media::VideoWindow>(player_->videoWidth(), player_->videoHeight(), title,
+                                           kOwnWindowPrefix + std::to_string(item_id_));
+  display_ = &own_window_->panel();
+  player_->setDisplay(display_);
+  Trace("window");
 }
 
 void TxMultimediaObject::Close() {
@@ -72,11 +92,15 @@ void TxMultimediaObject::Close() {
     player_->close();
     player_->setDisplay(nullptr);
   }
+  display_ = nullptr;
+  own_window_.reset();
   ClearStatus();
 }
 
 void TxMultimediaObject::ForgetDisplay(const ui::Panel* panel) {
-  if (!closed_ && player_ != nullptr && panel != nullptr) player_->setDisplay(nullptr);
+  if (closed_ || player_ == nullptr || panel == nullptr || panel != display_) return;
+  player_->setDisplay(nullptr);
+  display_ = nullptr;
 }
 
 // ---- Helpers ----
@@ -342,23 +366,13 @@ bool TxMultimediaObject::RunActionRecorded(const RxActionRef& action) {
 // ---- Notices, suspension, sliders ----
 
 void TxMultimediaObject::PlayerNotify(const media::Player& player, media::Notice notice) {
-  // Only the notice of this object's own player counts.
-  if (closed_ || &player != player_) return;
-  switch (notice) {
-    case media::Notice::Successful:
-      SetPlayTimer(false);
-      Trace("done");
-      RunAction(item_.GetFinishAction());
-      break;
-    case media::Notice::Failure:
-      // The file could not be played to its end: the play stops with its line.
-      SetPlayTimer(false);
-      LogPlayerError("play");
-      Trace("stop");
-      break;
-    default:
-      break;
-  }
+  // Only the notice of this object's own player counts, and of its notices
+  // only a play that reached its end: superseded, aborted and failed plays
+  // are ignored.
+  if (closed_ || &player != player_ || notice != media::Notice::Successful) return;
+  SetPlayTimer(false);
+  Trace("done");
+  RunAction(item_.GetFinishAction());
 }
 
 void TxMultimediaObject::Suspend() {

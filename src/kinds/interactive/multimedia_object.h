@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/standard_window.h"
@@ -29,19 +30,26 @@ namespace kv {
 namespace ui {
 class Panel;
 }
+namespace media {
+class VideoWindow;
+}
 
 class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
  public:
   static constexpr std::int32_t kStepMs = 3000;  // an arrow key's seek
+  // The name of a video's own window: the prefix and the item's ID.
+  static constexpr const char* kOwnWindowPrefix = "MMw";
 
   TxMultimediaObject(TxMultimedia& item, TStandardWindow& window);
   ~TxMultimediaObject() override;
   TxMultimediaObject(const TxMultimediaObject&) = delete;
   TxMultimediaObject& operator=(const TxMultimediaObject&) = delete;
 
-  // Opens the player on the item's file with the video screen as display.
-  // True when the object may stay open: a file that cannot be opened
-  // answers false and logs the player's error.
+  // Opens the player on the item's file with the video screen as display;
+  // a video without a screen of the shown page plays in a window of its own
+  // (media::VideoWindow), which closes with the object. True when the object
+  // may stay open: a file that cannot be opened answers false and logs the
+  // player's error.
   bool Open();
 
   // ---- TxOpenMultimedia ----
@@ -65,9 +73,11 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   void SuspendForSlider() override;
   void SeekToSlider(float value) override;
 
-  // The display panel is going (its video screen is freed): the player
-  // lets it go first.
+  // A video screen's panel is going: when it is the clip's display, the
+  // player lets it go first; any other panel changes nothing.
   void ForgetDisplay(const ui::Panel* panel);
+  // The video's own window while it plays in one; none otherwise.
+  media::VideoWindow* OwnWindow() const { return own_window_.get(); }
 
   // Internal steps, public for the window and the tests.
   void PlayWithAction();
@@ -105,6 +115,7 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   std::int32_t Position() const;
   // Resumes a play that a seek stopped (a stopped player plays on).
   void PlayOn();
+  void OpenOwnWindow();
 
   TxMultimedia& item_;
   TStandardWindow& window_;
@@ -115,6 +126,8 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   bool suspended_ = false;
   bool closed_ = false;
   LxMultimediaStatus status_;
+  ui::Panel* display_ = nullptr;  // the player's display: a screen's panel or the own window's
+  std::unique_ptr<media::VideoWindow> own_window_;
 };
 
 }  // namespace kv

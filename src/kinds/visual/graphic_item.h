@@ -13,8 +13,10 @@
 // again never lightens it.
 //
 // Rows are outside input: a pen, a span or a size beyond the limits below
-// gives an error-list line and the item draws nothing, and points that are
-// not finite or lie beyond the coordinate limit are not stamped.
+// gives an error-list line and the stamping item draws nothing, and points
+// that are not finite or lie beyond the coordinate limit are not stamped.
+// The rule box stamps nothing (the platform's pen draws it), so the limits
+// are not its.
 #pragma once
 
 #include <array>
@@ -60,8 +62,8 @@ class LxPixel {
 
 class TxGraphicItem : public TxEntity {
  public:
-  // The widest pen and the longest span (lengths, axes, half sizes, rule
-  // box sides) an item draws with.
+  // The widest pen and the longest span (lengths, axes, half sizes) a
+  // stamping item draws with.
   static constexpr std::int32_t kMaxPenWidth = 32;
   static constexpr std::int32_t kMaxSpan = 4096;
 

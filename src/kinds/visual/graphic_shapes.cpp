@@ -53,11 +53,14 @@ const LxFieldRecord& TxRuleBox::Columns() {
 }
 
 void TxRuleBox::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t y) {
+  // The platform's pen draws the rule box: no stamping loop runs, so the
+  // pen and span limits of the other kinds do not apply. The corners are
+  // summed in 64 bits and pulled in to the coordinate limit.
   const std::int32_t style = GetInt(kStyleField) & 0xFF;
   const std::int32_t pen_width = GetInt(kPenWidthField);
-  const std::int32_t width = GetInt(kWidthField);
-  const std::int32_t height = GetInt(kHeightField);
-  if (!WithinLimits(pen_width, {width, height})) return;
+  const auto at = [](std::int64_t a, std::int64_t b) { return gfx::clampCoordinate(a + b); };
+  const std::int64_t width = GetInt(kWidthField);
+  const std::int64_t height = GetInt(kHeightField);
   const gfx::CanvasStateSaver saved(canvas);
   const bool outlined = style == 0 || style == 1 || style == 2 || style == 4;
   canvas.pen() = outlined
@@ -71,17 +74,18 @@ void TxRuleBox::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32
   switch (style) {
     case 0:
       canvas.moveTo(x, y);
-      canvas.lineTo(x, y + height);
+      canvas.lineTo(x, at(y, height));
       break;
     case 1:
       canvas.moveTo(x, y);
-      canvas.lineTo(x + width, y);
+      canvas.lineTo(at(x, width), y);
       break;
     case 2:
     case 3:
     case 4: {
-      const int inset = outlined ? pen_width / 2 : 0;
-      canvas.rectangle(gfx::Rect{x + inset, y + inset, x + width - inset, y + height - inset});
+      const std::int64_t inset = outlined ? pen_width / 2 : 0;
+      canvas.rectangle(
+          gfx::Rect{at(x, inset), at(y, inset), at(x, width - inset), at(y, height - inset)});
       break;
     }
     default:

@@ -218,15 +218,16 @@ void TxPanorama::ReadImageSize() {
 }
 
 void TxPanorama::SetupControl() {
+  // A control made here (the live page sets up controls it has not created)
+  // is made as CreateControl makes it: the catcher, then the picture's size,
+  // which the start view's corners need.
+  if (Control() == nullptr && AttachMouseCatcher(*this, std::string())) ReadImageSize();
   if (!placed_) {
     const RxPanStart& start = GetStart();
     JumpTo(start.StartWindowID, start.StartWindowDefPos);
     placed_ = false;
   }
-  // The live page sets up controls it has not created: the catcher and the
-  // picture's size come first then.
-  if (Control() == nullptr && !AttachMouseCatcher(*this, std::string())) return;
-  ReadImageSize();
+  if (Control() == nullptr) return;
   ApplyToControl();
   TxProject* project = Project();
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;

@@ -1,7 +1,6 @@
 #include "kinds/visual/scroll_box.h"
 
 #include "core/action_codes.h"
-#include "core/event.h"
 #include "core/standard_window.h"
 #include "kinds/visual/windowed_style.h"
 #include "platform/ui/application.h"
@@ -56,13 +55,13 @@ void TxScroll::SetupControl() {
   ApplyToControl();
   box->setName(kControlTag + std::to_string(ID()));
   box->setBackground(gfx::resolveColour(WindowedBackground(GetBackColours())));
-  if (window != nullptr) window->AttachInput(*box);
+  if (window != nullptr) window->AttachMouseInput(*box);
   GetState().ContainerVisible = true;
   if (image_ == nullptr) image_ = std::make_unique<ui::ImageView>(*box);
   image_->setBounds({0, 0, 1, 1});
   image_->setName(kImageTag + std::to_string(ID()));
   image_->setAutoSize(true);
-  if (window != nullptr) window->AttachInput(*image_);
+  if (window != nullptr) window->AttachMouseInput(*image_);
 }
 
 void TxScroll::Show(bool immediate) {
@@ -110,11 +109,13 @@ void TxScrollHelper::Compile(CompileProgress& progress) {
   CompileTableData(progress, "scroll boxes");
 }
 
-ActionOutcome TxScrollHelper::RunAction(const RxActionRef& action) {
+ActionOutcome TxScrollHelper::RunKindAction(const RxActionRef& action,
+                                            const RxActionContext& context) {
   if (static_cast<ActionCode>(action.Action & 0xFF) != ActionCode::kSetScrollboxToTop)
     return ActionOutcome::kNotHandled;
-  TxEvent event;
-  BorrowedItem item = event.FindPageObject(TxScroll::kKind, action.ID);
+  BorrowedItem item = GetItemOnCurrentPage(TxScroll::kKind, action.ID);
+  // A seek being caught up keeps the box's state from before the action.
+  AddStatusRecord(item.get(), context.list, context.time);
   if (auto* box = dynamic_cast<TxScroll*>(item.get())) box->ScrollToTop();
   return ActionOutcome::kTrue;
 }

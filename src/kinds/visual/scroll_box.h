@@ -70,8 +70,9 @@ class TxScrollHelper : public TxWindowedObjectHelper {
   TxScrollHelper();
   void ListTables(NameList& control, LxList& pairs) override;
   void Compile(CompileProgress& progress) override;
-  // "Set scrollbox to top" (53) on the box of the shown page.
-  ActionOutcome RunAction(const RxActionRef& action) override;
+  // "Set scrollbox to top" (53) on the box of the shown page; with the open
+  // clip's status list, the box's prior state goes into it first.
+  ActionOutcome RunKindAction(const RxActionRef& action, const RxActionContext& context) override;
 };
 
 class ScrollBoxKind {

@@ -50,17 +50,19 @@ ReducedGlyph ReduceGlyph(const text::GlyphBitmap& glyph, int factor) {
   const std::int64_t p = s / h;  // bytes per row: rows are padded to four bytes
   if (p <= 0) return out;
 
-  // Vertical phase: origin y = q * d + r with r in 0 .. d - 1. The grid
-  // holds the phase rows too, so that the last source row keeps its ink.
+  // Vertical phase: origin y = q * d + r with r in 0 .. d - 1. The grid has
+  // as many rows as the box reduced; a source row the phase pushes below its
+  // last row (the last one when r is 1 and the height even) adds nothing.
   const int q = FloorDiv(glyph.originY, d);
   const int r = glyph.originY - q * d;
   out.Columns = static_cast<int>((p - 1) / d + 1);
-  out.Rows = static_cast<int>((r + h - 1) / d + 1);
+  out.Rows = static_cast<int>((h - 1) / d + 1);
   out.Top = -q - r;
   std::vector<int> cells(static_cast<std::size_t>(out.Columns) * static_cast<std::size_t>(out.Rows),
                          0);
   for (std::int64_t j = 0; j < h; ++j) {
-    const std::int64_t row = (r + j) / d;  // inside the grid: Rows counts the phase
+    const std::int64_t row = (r + j) / d;
+    if (row >= out.Rows) break;
     const std::uint8_t* src = glyph.levels.data() + j * p;
     int* cell_row = cells.data() + row * out.Columns;
     for (std::int64_t i = 0; i < p; ++i) {
@@ -217,21 +219,18 @@ int TxSystemFontHelper::SelectFont(text::FontSpec& font, std::int32_t id) {
   return record->Kerning;
 }
 
-int TxSystemFontHelper::DrawGlyph(std::uint8_t character, gfx::Canvas& canvas,
-                                  const text::FontSpec& font, int x, int y,
-                                  std::optional<RxBlendColour> colour) {
+int TxSystemFontHelper::DrawGlyph(std::uint8_t character, gfx::Canvas& canvas, text::FontSpec& font,
+                                  int x, int y, std::optional<RxBlendColour> colour) {
   // Factor of reduction: 2 on the anti-aliased road; the four nominal symbol
-  // glyphs are rendered at half the working size and not reduced. The
-  // halving holds for this glyph only, so the glyphs after it keep the
-  // caller's size.
+  // glyphs are rendered at half the working size and not reduced. The font
+  // keeps the halved size, so what the caller draws next with it is smaller.
   int factor = 2;
-  text::FontSpec spec = font;
   if (IsNominalSymbolGlyph(font, character)) {
-    spec.size = font.size / 2;
+    font.size /= 2;
     factor = 1;
   }
   const ReducedGlyph reduced =
-      ReduceGlyph(text::FontLibrary::shared().font(spec).glyph(character), factor);
+      ReduceGlyph(text::FontLibrary::shared().font(font).glyph(character), factor);
 
   const RxBlendColour rgb = colour.value_or(RxBlendColour{});
   const gfx::Colour draw_colour = gfx::rgbColour(rgb.Red, rgb.Green, rgb.Blue);

@@ -58,9 +58,10 @@ struct ReducedGlyph {
 // cell, capped at 255, and takes cell * 2 / factor as its alpha. Block rows
 // are aligned on the baseline (origin y = q * factor + r, r from 0 to
 // factor - 1, the first source row in block row 0 at phase r), so glyphs
-// above and below the baseline land on the same pixel grid. Factor 2 reduces
-// a double-size glyph; factor 1 keeps the size. Empty for a glyph without a
-// bitmap.
+// above and below the baseline land on the same pixel grid. The grid has
+// (height - 1) / factor + 1 rows; a source row the phase pushes beyond them
+// adds nothing. Factor 2 reduces a double-size glyph; factor 1 keeps the
+// size. Empty for a glyph without a bitmap.
 ReducedGlyph ReduceGlyph(const text::GlyphBitmap& glyph, int factor);
 
 class TxSystemFont : public TxEntity, public TxTexSystemFont {
@@ -135,9 +136,10 @@ class TxSystemFontHelper : public TxHelper {
   static int SelectFont(text::FontSpec& font, std::int32_t id);
   // Draws one character of font with its black box's left edge at x and the
   // baseline at y, blending colour (black when absent) into the canvas;
-  // answers the width drawn in pixels (0 for a glyph without ink).
-  static int DrawGlyph(std::uint8_t character, gfx::Canvas& canvas, const text::FontSpec& font,
-                       int x, int y, std::optional<RxBlendColour> colour);
+  // answers the width drawn in pixels (0 for a glyph without ink). The four
+  // nominal glyphs of the face "Symbol" halve font's size, and it stays so.
+  static int DrawGlyph(std::uint8_t character, gfx::Canvas& canvas, text::FontSpec& font, int x,
+                       int y, std::optional<RxBlendColour> colour);
 
  protected:
   void AddFields();

@@ -290,6 +290,8 @@ void Application::updateCursor() {
   if (number == 0) {
     for (Control* c = hover_; c && number == 0; c = dynamic_cast<Control*>(c->parent()))
       number = c->cursor();
+    // Controls with the default cursor show their form's.
+    if (number == 0 && hoverForm_ != nullptr) number = hoverForm_->cursor();
   }
   if (number == shownCursor_ && cursors_.revision() == shownCursorRevision_) return;
   shownCursor_ = number;

@@ -26,6 +26,9 @@ class NativeWindow {
   // Position of the client area on the screen and its size.
   virtual void setGeometry(Point outerPosition, Size clientSize) = 0;
   virtual void setVisible(bool visible) = 0;
+  // Shows the window without giving it the keyboard: the active window
+  // stays active.
+  virtual void showWithoutActivation() { setVisible(true); }
   // With or without the frame (border and caption bar).
   virtual void setFramed(bool framed) = 0;
   // Brings the window to the front and gives it the keyboard.

@@ -53,6 +53,17 @@ Control* Container::findControl(const std::string& name) const {
   return nullptr;
 }
 
+Size Container::childExtent() const {
+  int64_t right = 0;
+  int64_t bottom = 0;
+  for (const Control* c : children_) {
+    if (!c->visible()) continue;
+    right = std::max<int64_t>(right, int64_t{c->left()} + c->width());
+    bottom = std::max<int64_t>(bottom, int64_t{c->top()} + c->height());
+  }
+  return {gfx::clampCoordinate(right), gfx::clampCoordinate(bottom)};
+}
+
 // ---- Control
 
 Control::Control(Container& parent) : parent_(&parent) { parent.children_.push_back(this); }

@@ -52,6 +52,9 @@ class Container {
   Control* controlAt(Point p) const;
   // The first control with this name, searched depth-first.
   Control* findControl(const std::string& name) const;
+  // The right and bottom edges of the furthest visible child (client
+  // coordinates), each within the coordinate limit; 0 by 0 without one.
+  Size childExtent() const;
   // How far the children are scrolled: a child's bounds are taken from the
   // client origin moved back by this much (a scroll box's view).
   virtual Point scrollOffset() const { return {}; }

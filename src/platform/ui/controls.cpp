@@ -110,10 +110,15 @@ void Button::clicked() {
   if (Form* f = form()) f->setModalResult(modalResult_);
 }
 
+void Button::setFont(text::FontSpec font) {
+  font_ = std::move(font);
+  changed();
+}
+
 void Button::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, kFace);
   bevelRect(target, r, kLight, kDark);
-  drawCaption(target, r, text_, text::format::kCentre, true);
+  drawCaption(target, r, text_, text::format::kCentre, true, kTextColour, font_);
   if (focused())
     bevelRect(target, {r.left + 3, r.top + 3, r.width - 6, r.height - 6}, kShadow, kShadow);
 }

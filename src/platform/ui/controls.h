@@ -54,6 +54,7 @@ class Label : public Control {
   void setText(std::string text);
   uint32_t color() const { return color_; }
   void setColor(uint32_t rgb);
+  const text::FontSpec& font() const { return font_; }
   void setFont(text::FontSpec font);
   void setWordWrap(bool on);
   void paint(gfx::Bitmap& target, Rect r) override;
@@ -72,6 +73,9 @@ class Button : public Control {
   using Control::Control;
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // The caption's font (the dialog font unless given another).
+  const text::FontSpec& font() const { return font_; }
+  void setFont(text::FontSpec font);
   int modalResult() const { return modalResult_; }
   void setModalResult(int result) { modalResult_ = result; }
   bool canFocus() const override { return true; }
@@ -81,6 +85,7 @@ class Button : public Control {
 
  private:
   std::string text_;
+  text::FontSpec font_ = dialogFont();
   int modalResult_ = 0;
 };
 

@@ -67,12 +67,36 @@ void Form::setOuterSize(int width, int height) {
                   gfx::saturateToInt(int64_t{height} - kFrameCaption - 2 * kFrameBorder));
 }
 
+void Form::setCursor(int number) {
+  if (number == cursor_) return;
+  cursor_ = number;
+  app().updateCursor();
+}
+
+void Form::setAutoSize(bool on) {
+  autoSize_ = on;
+  fitToControls();
+}
+
+void Form::fitToControls() {
+  if (!autoSize_) return;
+  const Size extent = childExtent();
+  setClientSize(extent.width, extent.height);
+}
+
 void Form::setPosition(int left, int top) {
   position_ = {gfx::clampCoordinate(left), gfx::clampCoordinate(top)};
   syncGeometry();
 }
 
 Size Form::screenSize() const { return app().backend().screenSize(); }
+
+void Form::centreOnScreen() {
+  const Size outer = outerSize();
+  const Size screen = screenSize();
+  setPosition(std::max(0, (screen.width - outer.width) / 2),
+              std::max(0, (screen.height - outer.height) / 2));
+}
 
 void Form::syncGeometry() {
   if (!native_) return;
@@ -89,12 +113,25 @@ void Form::show() {
     activate();
     return;
   }
+  appear(false);
+  app().activate(this);
+}
+
+void Form::showWithoutActivation() {
+  if (!visible_) appear(true);
+}
+
+void Form::appear(bool inactive) {
   visible_ = true;
   syncGeometry();
   native_->setCaption(caption_);
-  if (onDesktop_) native_->setVisible(true);
+  if (onDesktop_) {
+    if (inactive)
+      native_->showWithoutActivation();
+    else
+      native_->setVisible(true);
+  }
   invalid_ = true;
-  app().activate(this);
 }
 
 void Form::hide() {

@@ -68,13 +68,33 @@ class Form : public Container, public TimerOwner {
   // Outer position on the screen.
   Point position() const { return position_; }
   void setPosition(int left, int top);
+  // Places the form (its outer size) in the middle of the screen, within it.
+  void centreOnScreen();
   Size screenSize() const;
   // Client background colour (0x00RRGGBB) used when the picture is resized.
   uint32_t color() const { return color_; }
   void setColor(uint32_t rgb) { color_ = rgb; }
+  // The cursor shown over the form's own area and over its controls whose
+  // cursor is the default (0: the arrow).
+  int cursor() const { return cursor_; }
+  void setCursor(int number);
+  // With auto size the client area takes the extent of the showing
+  // controls (the right and bottom edges of the furthest): when it is
+  // turned on, and at every fitToControls while it is on.
+  bool autoSize() const { return autoSize_; }
+  void setAutoSize(bool on);
+  void fitToControls();
+  // Whether controls beyond the client area are to be scrolled into view.
+  // The form keeps the choice for its owner; it draws no scroll bars of its
+  // own.
+  bool autoScroll() const { return autoScroll_; }
+  void setAutoScroll(bool on) { autoScroll_ = on; }
 
   bool visible() const { return visible_; }
   void show();
+  // Shows the form without making it the active form (a window that only
+  // shows something, such as a video's own window); the active form stays.
+  void showWithoutActivation();
   void hide();
   // Asks the close query; when it allows, runs the close handler, hides
   // the form and ends its modal run. Returns whether it closed. The form
@@ -160,6 +180,8 @@ class Form : public Container, public TimerOwner {
  private:
   friend class Application;
   void syncGeometry();
+  // Makes the form visible on the desktop, with or without the keyboard.
+  void appear(bool inactive);
 
   uint64_t serial_;
   std::string name_;
@@ -168,6 +190,9 @@ class Form : public Container, public TimerOwner {
   BorderStyle border_ = BorderStyle::Single;
   Point position_{};
   uint32_t color_ = 0x00C0C0C0;
+  int cursor_ = 0;
+  bool autoSize_ = false;
+  bool autoScroll_ = false;
   gfx::Bitmap client_;
   gfx::Bitmap composed_;
   bool visible_ = false;

@@ -14,16 +14,7 @@ void ScrollBox::setBackground(uint32_t rgb) {
   changed();
 }
 
-Size ScrollBox::contentSize() const {
-  int64_t right = 0, bottom = 0;
-  for (const Control* c : children()) {
-    if (!c->visible()) continue;
-    right = std::max<int64_t>(right, int64_t{c->left()} + c->width());
-    bottom = std::max<int64_t>(bottom, int64_t{c->top()} + c->height());
-  }
-  return {gfx::clampCoordinate(gfx::saturateToInt(right)),
-          gfx::clampCoordinate(gfx::saturateToInt(bottom))};
-}
+Size ScrollBox::contentSize() const { return childExtent(); }
 
 void ScrollBox::layout() const {
   const Size content = contentSize();

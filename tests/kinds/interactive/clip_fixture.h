@@ -126,6 +126,23 @@ class ClipTest : public ::testing::Test {
   void Sound(std::int32_t id, int ms) {
     ASSERT_TRUE(writeWavFile(Media(id, 3), toneSound(8000, 1, ms)));
   }
+  // A video of frames frames at 10 a second as resource id, 32 by 24: red
+  // for its first half second, blue after.
+  void Video(std::int32_t id, int frames) {
+    media::VideoTrack video;
+    video.width = 32;
+    video.height = 24;
+    video.framesPerSecond = 10;
+    video.frameCount = frames;
+    video.frame = [](int i) { return gfx::Bitmap(32, 24, i < 5 ? 0x00FF0000 : 0x000000FF); };
+    ASSERT_EQ(media::writeAvi(Media(id, 4), video), "");
+  }
+  // A shown video screen of 64 by 48 at (20, 30).
+  static NamedRow Screen(std::int32_t id, std::int32_t page, std::int32_t parent = 0) {
+    return NamedRow{{"ID", id},           {"Name", "Screen"}, {"PageID", page},
+                    {"ParentID", parent}, {"Left", 20},       {"Top", 30},
+                    {"Width", 64},        {"Height", 48},     {"Visible", true}};
+  }
 
   // Writes the project, opens it and lets page 11 show.
   void Open(std::vector<NamedRow> clips, std::vector<NamedRow> screens = {},

@@ -300,6 +300,27 @@ TEST_F(ClipTest, OtherWindowsSuspendTheClipAndOnlyItsOwnWindowPulsesIt) {
 
 // A clip of length 0 ends at once; a pulse that comes all the same stops
 // with the error line, never dividing by the length.
+// Of the notices of the clip's own player only a play that reached its end
+// counts: superseded, aborted and failed plays change nothing.
+TEST_F(ClipTest, NoticesOtherThanAPlaysEndAreIgnored) {
+  Sound(7, 3000);
+  Open({Clip(7)});
+  Play();
+  At(100);
+  auto* item = dynamic_cast<TxMultimedia*>(window->Active()->FindItem(kKindMultimedia, kClip));
+  ASSERT_TRUE(item != nullptr && item->Player() != nullptr);
+  for (const media::Notice notice :
+       {media::Notice::Superseded, media::Notice::Aborted, media::Notice::Failure}) {
+    window->MediaPlayerNotify(*item->Player(), notice);
+    Advance(0);
+  }
+  EXPECT_TRUE(Clip()->Playing());
+  EXPECT_TRUE(window->PlayTimer().enabled());
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(Marks().empty());
+  EXPECT_TRUE(Lines("media 40 stop").empty());
+}
+
 TEST_F(ClipTest, AClipOfLengthZeroEndsItsPulsesWithAnErrorLine) {
   Sound(7, 0);
   Open({Clip(7, {{"FinishType", 0}})});
@@ -316,22 +337,10 @@ TEST_F(ClipTest, AClipOfLengthZeroEndsItsPulsesWithAnErrorLine) {
 // The video goes to the screen DisplayID names, resolved onto the shown
 // page: on a derived page, the screen's instance there.
 TEST_F(ClipTest, TheVideoShowsOnTheDisplayScreenResolvedOntoTheShownPage) {
-  const std::string path = Media(9, 4);
-  media::VideoTrack video;
-  video.width = 32;
-  video.height = 24;
-  video.framesPerSecond = 10;
-  video.frameCount = 10;
-  video.frame = [](int i) { return gfx::Bitmap(32, 24, i < 5 ? 0x00FF0000 : 0x000000FF); };
-  ASSERT_EQ(media::writeAvi(path, video), "");
-  auto screen = [](std::int32_t id, std::int32_t page, std::int32_t parent) {
-    return NamedRow{{"ID", id},           {"Name", "Screen"}, {"PageID", page},
-                    {"ParentID", parent}, {"Left", 20},       {"Top", 30},
-                    {"Width", 64},        {"Height", 48},     {"Visible", true}};
-  };
+  Video(9, 10);
   Open({Clip(9, {{"DisplayID", 60}}),
         Clip(9, {{"ID", 41}, {"PageID", 12}, {"ParentID", 40}, {"DisplayID", 60}})},
-       {screen(60, kPage, 0), screen(61, 12, 60)},
+       {Screen(60, kPage), Screen(61, 12, 60)},
        {NamedRow{{"ID", 12},
                  {"Name", "B"},
                  {"WindowID", 1},
@@ -355,6 +364,29 @@ TEST_F(ClipTest, TheVideoShowsOnTheDisplayScreenResolvedOntoTheShownPage) {
   window->RequestPage(kPage);
   Advance(5);
   EXPECT_EQ(project.Multimedia(), nullptr);
+}
+
+// Another window's video screen coming and going leaves the clip's display
+// alone: only the panel of the clip's own screen is let go when it goes.
+TEST_F(ClipTest, AnotherWindowsScreenLeavesTheClipsDisplayAlone) {
+  Video(9, 20);
+  Open({Clip(9, {{"DisplayID", 60}})}, {Screen(60, kPage), Screen(62, 21)});
+  auto* shown = dynamic_cast<TxVideoScreen*>(window->Active()->FindItem(kKindVideoScreen, 60));
+  ASSERT_TRUE(shown != nullptr && shown->Panel() != nullptr);
+  Play();
+  At(100);
+  // Window 2 builds its page with screen 62 and tears it down again.
+  project.OpenWindow(2, false);
+  Advance(5);
+  project.RequestCloseWindow(2);
+  Advance(5);
+  ASSERT_EQ(project.Windows().Count(), 1);
+  backend().activateWindow(window->PlatformForm());
+  Advance(0);
+  ASSERT_NE(Clip(), nullptr);
+  At(1000);
+  EXPECT_EQ(shown->Panel()->picture().pixel(10, 10) & 0xF0F0F0, 0x000000F0u);
+  EXPECT_EQ(Clip()->OwnWindow(), nullptr);
 }
 
 }  // namespace

@@ -121,9 +121,11 @@ TEST_F(Graphics, RuleBoxesDrawRulesAndBoxesWithThePlatformsPen) {
         {"ID", id},    {"Name", "Box"}, {"Style", style},         {"PenWidth", pen},
         {"Width", 20}, {"Height", 10},  {"LineColourID", kRedId}, {"FillColourID", kBlueId}};
   };
+  NamedRow far = box(8, 1, 1);
+  far["Width"] = 2000000000;
   Add(TxRuleBox::kTable, TxRuleBox::Columns(),
       {box(1, 0, 1), box(2, 1, 1), box(3, 2, 1), box(4, 3, 1), box(5, 4, 3), box(6, 5, 1),
-       box(7, 2, 900)});
+       box(7, 2, 900), far});
   OpenProject();
   Draw<TxRuleBox>(1, 5, 5);  // vertical rule
   EXPECT_EQ(page.pixel(5, 5), kRed);
@@ -143,9 +145,16 @@ TEST_F(Graphics, RuleBoxesDrawRulesAndBoxesWithThePlatformsPen) {
   EXPECT_EQ(page.pixel(14, 10), kBlue);
   page.fill(kPaper);
   Draw<TxRuleBox>(6, 5, 5);  // an unknown style
-  Draw<TxRuleBox>(7, 5, 5);  // an absurd pen
   EXPECT_EQ(Inked(), 0);
-  EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata02 ID=7"));
+  // No stamping loop runs, so the other kinds' limits do not hold: a wide
+  // pen and a far span are the platform pen's to draw.
+  Draw<TxRuleBox>(7, 5, 5);  // an outline whose pen is wider than the box fills it
+  EXPECT_EQ(page.pixel(10, 10), kRed);
+  page.fill(kPaper);
+  Draw<TxRuleBox>(8, 5, 30);  // a rule to the far right
+  EXPECT_EQ(page.pixel(5, 30), kRed);
+  EXPECT_EQ(page.pixel(79, 30), kRed);
+  EXPECT_FALSE(HasErrorLine(utils, "[Graphic] sdata02"));
   // The canvas keeps its own pen.
   EXPECT_EQ(canvas.pen().width, 1);
 }

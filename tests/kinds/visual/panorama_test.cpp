@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,14 +80,21 @@ class Panoramas : public test::LiveWindowTest {
                 {"ID", id}, {"Name", "R" + std::to_string(id)}, {"FileType", 1}, {"InUse", true}});
           test::AddRows(b, TxResourceHelper::kTable, TxResourceHelper().Fields(), resources);
           std::vector<test::LayerItem> items;
+          // 5, 6 and 7 (hidden, under the others) start at corners 1, 2 and 3.
           for (const NamedRow& row :
-               {PanoramaRow(1, kBigPicture), PanoramaRow(2, kSmallPicture, {{"Top", 310}}),
+               {PanoramaRow(5, kBigPicture, {{"StartWindowDefPos", 1}, {"Visible", false}}),
+                PanoramaRow(6, kBigPicture, {{"StartWindowDefPos", 2}, {"Visible", false}}),
+                PanoramaRow(7, kBigPicture, {{"StartWindowDefPos", 3}, {"Visible", false}}),
+                PanoramaRow(1, kBigPicture), PanoramaRow(2, kSmallPicture, {{"Top", 310}}),
                 PanoramaRow(3, kBigPicture, {{"StandardSpeed", 0}, {"Visible", false}}),
                 PanoramaRow(4, kNotInPack, {{"Left", 500}, {"Width", 10}, {"Height", 10}})})
             items.push_back(test::LayerItem{kKindPanorama, row, {}});
           test::LinkLayers(items);
           std::vector<NamedRow> rows;
           for (const test::LayerItem& item : items) rows.push_back(item.row);
+          std::sort(rows.begin(), rows.end(), [](const NamedRow& a, const NamedRow& b) {
+            return a.at("ID").AsInt() < b.at("ID").AsInt();
+          });
           test::AddKindRows(b, kind->Helper(), rows);
           test::AddRows(b, TxPanorama::kPositionsTable, kind->Helper().PositionFields(),
                         {Position(31, 1, 250, 0), Position(32, 2, 5, 5),
@@ -142,6 +150,18 @@ TEST_F(Panoramas, CornersPositionsAndThePaintedView) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].first, "Problem opening file");
   EXPECT_NE(Panorama(4), nullptr);
+}
+
+TEST_F(Panoramas, TheStartCornerIsWhereThePageOpens) {
+  const struct {
+    std::int32_t panorama;
+    std::pair<int, int> view;
+  } cases[] = {{1, {0, 0}}, {5, {600, 0}}, {6, {0, 500}}, {7, {600, 500}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.panorama);
+    ASSERT_NE(Panorama(c.panorama), nullptr);
+    EXPECT_EQ(View(*Panorama(c.panorama)), c.view);
+  }
 }
 
 TEST_F(Panoramas, StepsFollowSpeedOrDurationAndASpeedOfZeroOrLessIsOneStep) {

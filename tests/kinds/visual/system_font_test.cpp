@@ -120,25 +120,26 @@ TEST(GlyphReduction, BlocksBecomeAlphasOnThePixelGrid) {
       {"full 2x2 block clips at 255", Glyph(2, 2, {{64, 64}, {64, 64}}), 2, 2, 1, -1, 1, {255, 0}},
       {"half block", Glyph(2, 2, {{64, 0}, {64, 0}}), 2, 2, 1, -1, 1, {128, 0}},
       {"nominal size: full pixel is 128", Glyph(1, 1, {{64}}), 1, 4, 1, -1, 1, {128, 0, 0, 0}},
-      // Origin -3: q = -2, r = 1; the first source row lands on baseline + 1,
-      // the second on the row below it (the grid grows by the phase).
+      // Origin -3: q = -2, r = 1; the first source row lands on baseline + 1.
+      // The grid has (2 - 1) / 2 + 1 = 1 row, so the second source row, which
+      // the phase pushes into grid row 1, adds nothing.
       {"below the baseline, odd origin",
        Glyph(2, -3, {{64, 64}, {64, 64}}),
        2,
        2,
-       2,
        1,
        1,
-       {128, 0, 128, 0}},
-      // Origin 3: q = 1, r = 1; rows 0 and 1 go to different cells.
+       1,
+       {128, 0}},
+      // Origin 3: q = 1, r = 1; the last source row falls beyond the grid.
       {"above the baseline, odd origin",
        Glyph(2, 3, {{64, 64}, {64, 64}}),
        2,
        2,
-       2,
+       1,
        -2,
        1,
-       {128, 0, 128, 0}},
+       {128, 0}},
       {"odd origin, odd height",
        Glyph(2, 3, {{64, 64}, {64, 64}, {64, 64}}),
        2,
@@ -208,7 +209,7 @@ Ink InkOf(const gfx::Bitmap& bitmap) {
 TEST(SystemFontDrawing, GlyphSitsOnTheBaselineAndAnswersItsInkWidth) {
   gfx::Bitmap bitmap(80, 80);
   gfx::Canvas canvas(bitmap);
-  const text::FontSpec font{"Arial", 24};
+  text::FontSpec font{"Arial", 24};
   const int width = TxSystemFontHelper::DrawGlyph('H', canvas, font, 10, 50, std::nullopt);
   const Ink ink = InkOf(bitmap);
   ASSERT_GT(ink.changed, 0);
@@ -224,8 +225,8 @@ TEST(SystemFontDrawing, GlyphSitsOnTheBaselineAndAnswersItsInkWidth) {
 TEST(SystemFontDrawing, ColourIsBlendedIntoThePixels) {
   gfx::Bitmap bitmap(60, 60);
   gfx::Canvas canvas(bitmap);
-  TxSystemFontHelper::DrawGlyph('O', canvas, text::FontSpec{"Arial", 24}, 5, 40,
-                                RxBlendColour{255, 0, 0});
+  text::FontSpec font{"Arial", 24};
+  TxSystemFontHelper::DrawGlyph('O', canvas, font, 5, 40, RxBlendColour{255, 0, 0});
   int reds = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) {
@@ -241,16 +242,16 @@ TEST(SystemFontDrawing, ColourIsBlendedIntoThePixels) {
 TEST(SystemFontDrawing, BlankDrawsNothingAndHasNoWidth) {
   gfx::Bitmap bitmap(40, 40);
   gfx::Canvas canvas(bitmap);
-  EXPECT_EQ(
-      TxSystemFontHelper::DrawGlyph(' ', canvas, text::FontSpec{"Arial", 24}, 5, 30, std::nullopt),
-      0);
+  text::FontSpec font{"Arial", 24};
+  EXPECT_EQ(TxSystemFontHelper::DrawGlyph(' ', canvas, font, 5, 30, std::nullopt), 0);
   EXPECT_EQ(InkOf(bitmap).changed, 0);
 }
 
 TEST(SystemFontDrawing, SymbolOperatorsAreDrawnAtNominalSizeAndHalfStrength) {
-  const text::FontSpec symbol{"Symbol", 24};
-  // '+', '-', '=' and the plus-minus sign: rendered at 12, not reduced.
+  // '+', '-', '=' and the plus-minus sign: rendered at 12, not reduced; the
+  // font keeps the halved size after the call.
   for (int code : {int{'+'}, int{'-'}, int{'='}, 177}) {
+    text::FontSpec symbol{"Symbol", 24};
     gfx::Bitmap bitmap(60, 60);
     gfx::Canvas canvas(bitmap);
     const int width = TxSystemFontHelper::DrawGlyph(static_cast<std::uint8_t>(code), canvas, symbol,
@@ -263,19 +264,24 @@ TEST(SystemFontDrawing, SymbolOperatorsAreDrawnAtNominalSizeAndHalfStrength) {
                                            .font(text::FontSpec{"Symbol", 12})
                                            .glyph(static_cast<std::uint8_t>(code));
     EXPECT_EQ(width, nominal.blackBoxWidth);
+    EXPECT_EQ(symbol.size, 12);
   }
-  // Any other glyph of the face takes the double-size road (the bullet is solid).
+  // Any other glyph of the face takes the double-size road (the bullet is
+  // solid) and leaves the size alone.
+  text::FontSpec symbol{"Symbol", 24};
   gfx::Bitmap bitmap(60, 60);
   gfx::Canvas canvas(bitmap);
   TxSystemFontHelper::DrawGlyph(183, canvas, symbol, 5, 40, std::nullopt);
   EXPECT_EQ(InkOf(bitmap).darkest, 0);
+  EXPECT_EQ(symbol.size, 24);
 }
 
 TEST(SystemFontDrawing, TheCanvasClipHolds) {
   gfx::Bitmap bitmap(60, 60);
   gfx::Canvas canvas(bitmap);
   canvas.setClipRect(gfx::Rect{0, 0, 60, 30});
-  TxSystemFontHelper::DrawGlyph('H', canvas, text::FontSpec{"Arial", 24}, 5, 35, std::nullopt);
+  text::FontSpec font{"Arial", 24};
+  TxSystemFontHelper::DrawGlyph('H', canvas, font, 5, 35, std::nullopt);
   const Ink ink = InkOf(bitmap);
   ASSERT_GT(ink.changed, 0);
   EXPECT_LT(ink.bottom, 30);

@@ -210,16 +210,25 @@ TEST_F(ScriptTest, SnapshotWritesAPngAndATraceLine) {
   EXPECT_TRUE(std::filesystem::exists(folder / "_._escape.png"));
 }
 
-TEST_F(ScriptTest, WindowCommandActivatesByTagAndQuitEndsTheRun) {
+TEST_F(ScriptTest, WindowCommandActivatesByTagOrNameAndQuitEndsTheRun) {
   Form second;
   second.setTag(2);
   second.show();
   int secondKeys = 0;
   second.onKeyDown = [&](Form&, int&, ShiftState) { secondKeys++; };
-  run("window 1\nkey Enter\nwindow 2\nkey Escape\nquit\nkey Tab\n");
-  EXPECT_TRUE(problems.empty());
+  Form named;
+  named.setName("MMw40");
+  named.showWithoutActivation();
+  EXPECT_TRUE(named.visible());
+  EXPECT_EQ(app->activeForm(), &second);  // shown without taking the keyboard
+  int namedKeys = 0;
+  named.onKeyDown = [&](Form&, int&, ShiftState) { namedKeys++; };
+  run("window 1\nkey Enter\nwindow 2\nkey Escape\nwindow MMw40\nkey Tab\nwindow MMw41\nquit\n"
+      "key Tab\n");
+  EXPECT_EQ(problems, std::vector<std::string>{"line 7: no open window MMw41"});
   EXPECT_EQ(log, std::vector<std::string>{"key 13"});
   EXPECT_EQ(secondKeys, 1);
+  EXPECT_EQ(namedKeys, 1);
   EXPECT_TRUE(app->quitting());
 }
 

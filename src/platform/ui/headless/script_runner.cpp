@@ -1,5 +1,6 @@
 #include "platform/ui/headless/script_runner.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "platform/ui/headless/snapshot.h"
@@ -191,10 +192,16 @@ std::optional<ScriptCommand> parseScriptLine(std::string_view raw, std::string& 
     c.kind = Kind::Key;
     c.key = *k;
   } else if (command == "window") {
-    const auto id = parseWhole(argument, INT32_MIN, INT32_MAX);
-    if (!id) return fail("window needs a window ID, not " + quoted(argument));
     c.kind = Kind::Window;
-    c.number = *id;
+    // A word that does not start like a number names a form.
+    const char first = argument.empty() ? '0' : argument.front();
+    if (std::isalpha(static_cast<unsigned char>(first)) || first == '_') {
+      c.text = std::string(argument);
+    } else {
+      const auto id = parseWhole(argument, INT32_MIN, INT32_MAX);
+      if (!id) return fail("window needs a window ID or a name, not " + quoted(argument));
+      c.number = *id;
+    }
   } else {
     c.kind = Kind::Snapshot;
     c.text = std::string(argument);
@@ -255,11 +262,11 @@ bool ScriptRunner::run(const ScriptCommand& c) {
       return true;
     case Kind::Window:
       for (Form* f : app_.forms())
-        if (f->visible() && f->tag() == c.number) {
+        if (f->visible() && (c.text.empty() ? f->tag() == c.number : f->name() == c.text)) {
           backend_.activateWindow(*f);
           return true;
         }
-      problem(c.line, "no open window " + std::to_string(c.number));
+      problem(c.line, "no open window " + (c.text.empty() ? std::to_string(c.number) : c.text));
       return false;
     default:
       break;

@@ -7,8 +7,9 @@
 //   key <name>                     a key with optional shift+ ctrl+ alt+ prefixes
 //   type <text>                    the rest of the line, typed as written
 //   snapshot <name>                the active window as <name>.png
-//   window <windowID>              make that window (the form whose tag is
-//                                  the ID) the active one
+//   window <windowID>|<name>       make that window (the form whose tag is
+//                                  the ID, or whose name is the word) the
+//                                  active one
 //   controls                       list the showing controls of the active
 //                                  window in the trace
 //   quit                           end the run
@@ -64,7 +65,7 @@ struct ScriptCommand {
   int64_t number = 0;  // wait time, window ID
   Point point{};       // click at, down, move, up
   KeyStroke key{};
-  std::string text;  // control name, typed text, snapshot name
+  std::string text;  // control name, typed text, snapshot name, form name
 };
 
 // Parses one line: the command, nothing for a blank or comment line, or an

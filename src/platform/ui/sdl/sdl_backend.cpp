@@ -205,6 +205,11 @@ class SdlWindow : public NativeWindow {
     else
       SDL_HideWindow(window_);
   }
+  void showWithoutActivation() override {
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    SDL_ShowWindow(window_);
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+  }
   void setFramed(bool framed) override {
     SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
   }
@@ -476,6 +481,11 @@ std::string SdlBackend::clipboardText() {
   std::string out = toCodePage(utf8);
   SDL_free(utf8);
   return out;
+}
+
+std::string SdlBackend::windowTitle(const Form& form) {
+  SDL_Window* window = windowOf(*impl_, form);
+  return window != nullptr ? std::string(SDL_GetWindowTitle(window)) : std::string();
 }
 
 gfx::Bitmap SdlBackend::readBack(const Form& form) {

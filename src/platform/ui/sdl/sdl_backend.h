@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/ui/backend.h"
 
@@ -42,6 +43,8 @@ class SdlBackend : public Backend {
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
   gfx::Bitmap readBack(const Form& form);
+  // The title of the form's window as the desktop has it.
+  std::string windowTitle(const Form& form);
 
   struct Impl;  // SDL state, known only to the backend's source
 
