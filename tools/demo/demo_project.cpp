@@ -716,9 +716,13 @@ void FillPages(PageObjects& objects) {
   // with the white of their strips). A style set by a control word holds to
   // the end of its group; quotes, dashes and umlauts are the parser's.
   // Below them a TeX object, set in the bitmap fonts throughout: formulae
-  // inline and displayed (scripts, symbols, a radical, stretched delimiters
-  // and an array) and a link (its words and its arrow) that leads on; two
-  // buttons fix the link's highlight and put it out.
+  // inline and displayed (scripts, symbols, a radical under an overline,
+  // stretched delimiters and an array) and a link (its words and its arrow)
+  // that leads on; two buttons fix the link's highlight and put it out. A
+  // formula sets its group in italic: each inline one has a group of its
+  // own (opened inside the word before it), so that the words after it
+  // stay upright, and the display follows an empty formula, so that its
+  // letters are italic too.
   const std::int32_t tex = Ids::kTexPage;
   objects.Shape(tex, Banner(500, tex, kRose));
   objects.Caption(tex, Text(501, tex, Box{20, 16, 600, 32}, "TeX text", 20, true, kWhite, 1));
@@ -749,15 +753,15 @@ void FillPages(PageObjects& objects) {
       Placed(Ids::kTexImage, "Sunset", tex, Box{536, 300, kSunsetWidth, kSunsetHeight});
   objects.Image(tex, Merge(picture, {{"KeepSize", true}, {"MainFileID", kSunsetPicture}}));
   NamedRow tex_object = Placed(Ids::kTexObject, "Formulae and a link", tex, Box{36, 228, 490, 20});
-  objects.Tex(tex, Merge(tex_object,
-                         {{"Text",
-                           "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
-                           "object's formulae: $\\sum_{i=1}^n x_i^2 \\leq "
-                           "\\left(\\alpha+\\beta\\right)^2$ and $\\sqrt{a^2+b^2}$, and a display "
-                           "\\[M = \\left( \\begin{array}[cc]a & b \\\\ c & d \\end{array} "
-                           "\\right)\\]"},
-                          {"ImageOwnerID", Ids::kTexObject},
-                          {"BackgroundColour", kWhite}}));
+  objects.Tex(
+      tex, Merge(tex_object, {{"Text",
+                               "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
+                               "object's formulae:{ $\\sum_{i=1}^n x_i^2 \\leq "
+                               "\\left(\\alpha+\\beta\\right)^2$} and{ $\\sqrt\\overline{ab} "
+                               "\\leq (a+b)/2$}, and a display:\\newline $$\\[M = \\left( "
+                               "\\begin{array}[cc]a & b \\\\ c & d \\end{array} \\right)\\]"},
+                              {"ImageOwnerID", Ids::kTexObject},
+                              {"BackgroundColour", kWhite}}));
   objects.TexImage({{"ID", Ids::kTexLinkImage},
                     {"OwnerID", Ids::kTexObject},
                     {"Name", "arrow"},
