@@ -16,6 +16,7 @@
 #include "core/project.h"
 #include "core/window.h"
 #include "demo_media.h"
+#include "demo_pictures.h"
 #include "font_maker.h"
 #include "kinds/interactive/animation.h"
 #include "kinds/interactive/drag_set.h"
@@ -67,12 +68,19 @@ constexpr std::int32_t kContentVersion = 1;
 // Resource rows of "data09".
 constexpr std::int32_t kSunsetPicture = 1;     // in pack 3
 constexpr std::int32_t kSunsetLitPicture = 2;  // in pack 3, the highlight picture
-constexpr std::int32_t kTilesPicture = 3;      // a file beside the project: bmp/3.bmp
+constexpr std::int32_t kTilesPicture = 3;      // in pack 3
 constexpr std::int32_t kArrowPicture = 4;      // in pack 5, the TeX link's image
 constexpr std::int32_t kArrowLitPicture = 5;   // in pack 5, its highlight picture
 constexpr int kSunsetWidth = 64, kSunsetHeight = 48;
 constexpr int kTilesSide = 48;
 constexpr int kArrowWidth = 28, kArrowHeight = 14;
+constexpr std::int32_t kRoundedPicture = 6;     // in pack 2, the rounded rectangle
+constexpr std::int32_t kRoundedLitPicture = 7;  // in pack 2, lit
+constexpr int kFigureWidth = 160, kFigureHeight = 120;
+// Each button's face and lit face: these plus the button's ID, in the pack
+// of the button's page.
+constexpr std::int32_t kFirstButtonPicture = 10000;
+constexpr std::int32_t kFirstLitButtonPicture = 20000;
 
 // The TeX fonts: resource rows 900 + style of file type 9 (strips and
 // metrics in pack 0), and the system font that stands in for them.
@@ -231,42 +239,32 @@ class PageObjects {
     return test::LayerItem{kind, std::move(row), {}};
   }
 
-  // A clickable rounded button with its label on top. The label is above
-  // the shape, so it takes the mouse over the text: it runs the same action
-  // and lights its text, while the shape's rim lights the whole button.
-  void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
-              const std::string& text, ActionCode action, std::int32_t action_id,
-              std::int32_t action_modifier = 0, std::int32_t action_detail = 0) {
-    NamedRow shape = Placed(shape_id, text + " button", page, box);
-    Shape(page, Merge(shape, {{"Options", std::int32_t{2}},
-                              {"BorderVisible", true},
-                              {"BorderColour", kNavy},
-                              {"BorderWidth", std::int32_t{2}},
-                              {"InteriorVisible", true},
-                              {"InteriorColour", kCream},
+  // A clickable button: one image whose picture is the button's face with
+  // its caption, and whose highlight picture is the lit face, so that the
+  // whole button lights while it is pointed at and Enter presses it. The
+  // faces are drawn when the packs are written (ButtonFaces).
+  void Button(std::int32_t page, std::int32_t id, Box box, const std::string& text,
+              ActionCode action, std::int32_t action_id, std::int32_t action_modifier = 0,
+              std::int32_t action_detail = 0) {
+    NamedRow image = Placed(id, text + " button", page, box);
+    Image(page, Merge(image, {{"KeepSize", true},
+                              {"MainFileID", kFirstButtonPicture + id},
                               {"Style", std::int32_t{1}},
                               {"Highlight", true},
-                              {"HighlightColour", kGold},
+                              {"HighlightFileID", kFirstLitButtonPicture + id},
                               {"ClickAction", Code(action)},
                               {"ClickID", action_id},
                               {"ClickDetail", action_detail},
                               {"ClickModifier", action_modifier}}));
-    const Box label{box.left, box.top + (box.height - 20) / 2, box.width, 20};
-    NamedRow caption = Placed(caption_id, text, page, label);
-    Caption(page, Merge(caption, {{"Text", text},
-                                  {"FontName", "Arial"},
-                                  {"FontSize", std::int32_t{11}},
-                                  {"FontBold", true},
-                                  {"FontColour", kNavy},
-                                  {"Alignment", std::int32_t{1}},
-                                  {"Style", std::int32_t{1}},
-                                  {"Highlight", true},
-                                  {"HighlightColour", kOrange},
-                                  {"ClickAction", Code(action)},
-                                  {"ClickID", action_id},
-                                  {"ClickDetail", action_detail},
-                                  {"ClickModifier", action_modifier}}));
+    faces_.push_back({page, id, box, text});
   }
+  // The buttons made so far, with their pages.
+  struct ButtonFace {
+    std::int32_t page, id;
+    Box box;
+    std::string text;
+  };
+  const std::vector<ButtonFace>& ButtonFaces() const { return faces_; }
 
   // Links every page's objects into its layer chain (NextLayer: the one
   // below, LastLayer: the one above, groups' members in their own chains),
@@ -320,6 +318,7 @@ class PageObjects {
   Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_, animations_, panoramas_,
       sliders_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
+  std::vector<ButtonFace> faces_;
 };
 
 NamedRow Text(std::int32_t id, std::int32_t page, Box box, const std::string& text,
@@ -418,11 +417,11 @@ void FillDragPage(PageObjects& objects) {
   }
   objects.Caption(page, Text(Ids::kPlacedText, page, Box{40, 356, 560, 24},
                              "No piece is in a slot yet.", 12, true, kNavy, 1));
-  objects.Button(page, Ids::kDragBack, 1221, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(page, Ids::kDragBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kWindowedPage);
-  objects.Button(page, Ids::kEnableDrag, 1223, Box{240, 400, 160, 40}, "Enable drag",
+  objects.Button(page, Ids::kEnableDrag, Box{240, 400, 160, 40}, "Enable drag",
                  ActionCode::kEnableDrag, Ids::kDragSet);
-  objects.Button(page, Ids::kDragNext, 1225, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(page, Ids::kDragNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kFirstStepPage);
   // The pieces last: on top of everything they are dragged over.
   for (std::int32_t n = 0; n < 3; ++n) {
@@ -491,18 +490,14 @@ void FillStepPages(PageObjects& objects) {
                                         {"TargetID", Ids::kStepSequence}}));
     const Box back{20, 400, 120, 40}, next{500, 400, 120, 40};
     if (n == 0) {
-      objects.Button(page, step.back, step.back + 1, back, "Back", ActionCode::kGoToPage,
-                     Ids::kDragPage);
+      objects.Button(page, step.back, back, "Back", ActionCode::kGoToPage, Ids::kDragPage);
     } else {
-      objects.Button(page, step.back, step.back + 1, back, "Previous",
-                     ActionCode::kPreviousPageInSequence, 0);
+      objects.Button(page, step.back, back, "Previous", ActionCode::kPreviousPageInSequence, 0);
     }
     if (n < 2) {
-      objects.Button(page, step.next, step.next + 1, next, "Next", ActionCode::kNextPageInSequence,
-                     0);
+      objects.Button(page, step.next, next, "Next", ActionCode::kNextPageInSequence, 0);
     } else {
-      objects.Button(page, step.next, step.next + 1, next, "Next", ActionCode::kGoToPage,
-                     Ids::kGoodbyePage);
+      objects.Button(page, step.next, next, "Next", ActionCode::kGoToPage, Ids::kGoodbyePage);
     }
   }
 }
@@ -519,8 +514,8 @@ void FillPages(PageObjects& objects) {
                                "highlight it and click it to go on, or press Enter while it is "
                                "lit.",
                                kInkColour));
-  objects.Button(welcome, Ids::kWelcomeNext, 105, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kShapesPage);
+  objects.Button(welcome, Ids::kWelcomeNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kShapesPage);
 
   // Shapes: a rectangle, a rounded rectangle and an ellipse, each lit at once
   // by hover; a lamp that the page's start action disables (so that pointing
@@ -528,11 +523,12 @@ void FillPages(PageObjects& objects) {
   const std::int32_t shapes = Ids::kShapesPage;
   objects.Shape(shapes, Banner(200, shapes, kTeal));
   objects.Caption(shapes, Text(209, shapes, Box{20, 16, 600, 32}, "Shapes", 20, true, kWhite, 1));
+  // The rounded rectangle is a picture (and a lit picture): a shape's
+  // corner ellipses are 5 pixels, too small to show on a figure this size.
   const struct {
     std::int32_t id, options, left;
-    std::int32_t interior, highlight;
-  } figures[] = {
-      {201, 0, 40, kOrange, kGold}, {202, 2, 240, kRose, kGold}, {203, 4, 440, kTeal, kGold}};
+    std::int32_t interior;
+  } figures[] = {{201, 0, 40, kOrange}, {203, 4, 440, kTeal}};
   for (const auto& f : figures) {
     NamedRow row =
         Placed(f.id, "Figure " + std::to_string(f.id), shapes, Box{f.left, 120, 160, 120});
@@ -543,18 +539,24 @@ void FillPages(PageObjects& objects) {
                                       {"InteriorVisible", true},
                                       {"InteriorColour", f.interior},
                                       {"Highlight", true},
-                                      {"HighlightColour", f.highlight},
+                                      {"HighlightColour", kGold},
                                       {"InHighlightDuration", std::int32_t{200}},
                                       {"OutHighlightDuration", std::int32_t{200}}}));
   }
+  NamedRow rounded = Placed(Ids::kRoundedFigure, "Figure " + std::to_string(Ids::kRoundedFigure),
+                            shapes, Box{240, 120, kFigureWidth, kFigureHeight});
+  objects.Image(shapes, Merge(rounded, {{"KeepSize", true},
+                                        {"MainFileID", kRoundedPicture},
+                                        {"Highlight", true},
+                                        {"HighlightFileID", kRoundedLitPicture}}));
   objects.Caption(shapes,
                   RegistryText(204, shapes, Box{40, 260, 560, 60},
                                "Rectangle, rounded rectangle and ellipse: point at one to light it "
                                "at once. The buttons fade the lamp beside them in and out.",
                                kAccentColour));
-  objects.Button(shapes, Ids::kShapesFadeIn, 211, Box{170, 330, 120, 40}, "Fade in",
+  objects.Button(shapes, Ids::kShapesFadeIn, Box{170, 330, 120, 40}, "Fade in",
                  ActionCode::kHighlightObject, Ids::kShapesLamp, TxShape::kKind);
-  objects.Button(shapes, Ids::kShapesFadeOut, 213, Box{310, 330, 120, 40}, "Fade out",
+  objects.Button(shapes, Ids::kShapesFadeOut, Box{310, 330, 120, 40}, "Fade out",
                  ActionCode::kRemoveHighlight, Ids::kShapesLamp, TxShape::kKind);
   NamedRow lamp = Placed(Ids::kShapesLamp, "Lamp", shapes, Box{450, 325, 50, 50});
   objects.Shape(shapes, Merge(lamp, {{"Options", std::int32_t{4}},
@@ -567,10 +569,10 @@ void FillPages(PageObjects& objects) {
                                      {"HighlightColour", kGold},
                                      {"InHighlightDuration", std::int32_t{600}},
                                      {"OutHighlightDuration", std::int32_t{600}}}));
-  objects.Button(shapes, Ids::kShapesBack, 207, Box{20, 400, 120, 40}, "Back",
-                 ActionCode::kGoToPage, Ids::kWelcomePage);
-  objects.Button(shapes, Ids::kShapesNext, 208, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kStructurePage);
+  objects.Button(shapes, Ids::kShapesBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kWelcomePage);
+  objects.Button(shapes, Ids::kShapesNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kStructurePage);
 
   // Moves and groups: Go runs a multiple action that moves the ball into
   // the ring (timed) and shows a group of shapes, one of them a group
@@ -625,11 +627,11 @@ void FillPages(PageObjects& objects) {
            TxGroup::kKind,
            Merge(tiles, {{"Visible", true}}),
            {tile(624, 230, 0, kTeal), tile(625, 302, 4, kRose), tile(626, 374, 2, kGold)}}});
-  objects.Button(structure, Ids::kStructureBack, 643, Box{20, 400, 120, 40}, "Back",
+  objects.Button(structure, Ids::kStructureBack, Box{20, 400, 120, 40}, "Back",
                  ActionCode::kGoToPage, Ids::kShapesPage);
-  objects.Button(structure, Ids::kStructureGo, 641, Box{260, 400, 120, 40}, "Go",
+  objects.Button(structure, Ids::kStructureGo, Box{260, 400, 120, 40}, "Go",
                  ActionCode::kMultipleAction, Ids::kStructureChain);
-  objects.Button(structure, Ids::kStructureNext, 645, Box{500, 400, 120, 40}, "Next",
+  objects.Button(structure, Ids::kStructureNext, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kFamiliesPage);
 
   // The grid page: nine tiles, the items of one array of a family laid out
@@ -664,11 +666,11 @@ void FillPages(PageObjects& objects) {
                  Joined(Placed(Ids::kFamily, "Tiles", grid, Box{60, 160, 70, 56}),
                         {{"DefaultIndexID", kFirstIndex}, {"GridLimit", std::int32_t{3}}}),
                  std::move(tiles_of_grid));
-  objects.Button(grid, Ids::kFamiliesHideAll, 741, Box{420, 180, 160, 40}, "Hide all",
+  objects.Button(grid, Ids::kFamiliesHideAll, Box{420, 180, 160, 40}, "Hide all",
                  ActionCode::kRepeatedAction, Ids::kHideLoop);
-  objects.Button(grid, Ids::kFamiliesShowAll, 743, Box{420, 240, 160, 40}, "Show all",
+  objects.Button(grid, Ids::kFamiliesShowAll, Box{420, 240, 160, 40}, "Show all",
                  ActionCode::kRepeatedAction, Ids::kShowLoop);
-  objects.Button(grid, Ids::kFamiliesNext, 745, Box{500, 400, 120, 40}, "Next",
+  objects.Button(grid, Ids::kFamiliesNext, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kNextPageInSequence, 0);
 
   // The sequence's second page: Previous steps back to the grid, Next goes
@@ -681,13 +683,15 @@ void FillPages(PageObjects& objects) {
                                       "Previous steps back to the grid, the page before this "
                                       "one in the sequence.",
                                       kInkColour));
-  objects.Button(after, Ids::kSequenceBack, 841, Box{20, 400, 120, 40}, "Previous",
+  objects.Button(after, Ids::kSequenceBack, Box{20, 400, 120, 40}, "Previous",
                  ActionCode::kPreviousPageInSequence, 0);
-  objects.Button(after, Ids::kSequenceNext, 843, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kImagesPage);
+  objects.Button(after, Ids::kSequenceNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kImagesPage);
 
   // Images: natural size and stretched from the page's pack (the stretched
-  // one shows a second picture while pointed at), and one from a file.
+  // one shows a second picture while pointed at), and a tile pattern. Every
+  // picture of the demo lies in a pack, so that the demo plays whole from a
+  // web server too, which sends only packs and the media they list.
   const std::int32_t images = Ids::kImagesPage;
   objects.Shape(images, Banner(300, images, kOrange));
   objects.Caption(images, Text(304, images, Box{20, 16, 600, 32}, "Images", 20, true, kWhite, 1));
@@ -701,16 +705,15 @@ void FillPages(PageObjects& objects) {
                                           {"Style", std::int32_t{1}},
                                           {"Highlight", true},
                                           {"HighlightFileID", kSunsetLitPicture}}));
-  NamedRow file = Placed(Ids::kFileImage, "Tiles", images, Box{460, 100, kTilesSide, kTilesSide});
-  objects.Image(images, Merge(file, {{"KeepSize", true},
-                                     {"MainFileID", kTilesPicture},
-                                     {"ImageType", std::int32_t{1}}}));
+  NamedRow pattern =
+      Placed(Ids::kTilesImage, "Tiles", images, Box{460, 100, kTilesSide, kTilesSide});
+  objects.Image(images, Merge(pattern, {{"KeepSize", true}, {"MainFileID", kTilesPicture}}));
   objects.Caption(images, RegistryText(309, images, Box{40, 310, 560, 40},
                                        "Point at the large picture to light it up.", kInkColour));
-  objects.Button(images, Ids::kImagesOpen, 307, Box{20, 400, 200, 40}, "Second window",
+  objects.Button(images, Ids::kImagesOpen, Box{20, 400, 200, 40}, "Second window",
                  ActionCode::kOpenWindow, Ids::kSecondWindow);
-  objects.Button(images, Ids::kImagesNext, 308, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kTexPage);
+  objects.Button(images, Ids::kImagesNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kTexPage);
 
   // TeX text: captions with alignment 3 on a white sheet (the glyphs come
   // with the white of their strips). A style set by a control word holds to
@@ -770,13 +773,13 @@ void FillPages(PageObjects& objects) {
                     {"HighlightFileID", kArrowLitPicture},
                     {"ClickAction", Code(ActionCode::kGoToPage)},
                     {"ClickID", Ids::kMediaPage}});
-  objects.Button(tex, Ids::kTexBack, 507, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(tex, Ids::kTexBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kImagesPage);
-  objects.Button(tex, Ids::kTexLight, 522, Box{170, 400, 140, 40}, "Light the link",
+  objects.Button(tex, Ids::kTexLight, Box{170, 400, 140, 40}, "Light the link",
                  ActionCode::kSetTexHighlight, Ids::kTexObject);
-  objects.Button(tex, Ids::kTexClear, 524, Box{330, 400, 140, 40}, "Put it out",
+  objects.Button(tex, Ids::kTexClear, Box{330, 400, 140, 40}, "Put it out",
                  ActionCode::kClearTexHighlights, Ids::kTexObject);
-  objects.Button(tex, Ids::kTexNext, 512, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(tex, Ids::kTexNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kMediaPage);
 
   // Sound and video: a button plays the tune, whose sync points light its
@@ -796,16 +799,16 @@ void FillPages(PageObjects& objects) {
         Text(id, av, Box{40 + 70 * i, 190, 64, 36}, kDemoNotes[i].word, 18, true, kNavy, 1);
     objects.Caption(av, Merge(word, {{"Highlight", true}, {"HighlightColour", kOrange}}));
   }
-  objects.Button(av, Ids::kPlaySound, 1109, Box{40, 260, 140, 40}, "Play sound",
+  objects.Button(av, Ids::kPlaySound, Box{40, 260, 140, 40}, "Play sound",
                  ActionCode::kPlayMultimedia, Ids::kSound);
-  objects.Button(av, Ids::kPlayVideo, 1111, Box{400, 300, 160, 40}, "Play video",
+  objects.Button(av, Ids::kPlayVideo, Box{400, 300, 160, 40}, "Play video",
                  ActionCode::kPlayMultimedia, Ids::kVideo);
-  objects.Button(av, Ids::kMediaBack, 1113, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(av, Ids::kMediaBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kTexPage);
-  objects.Button(av, Ids::kMediaNext, 1115, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(av, Ids::kMediaNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kWindowedPage);
-  objects.Button(av, Ids::kMotionOpen, 1401, Box{180, 400, 120, 40}, "Motion",
-                 ActionCode::kGoToPage, Ids::kMotionPage);
+  objects.Button(av, Ids::kMotionOpen, Box{180, 400, 120, 40}, "Motion", ActionCode::kGoToPage,
+                 Ids::kMotionPage);
 
   // Animation and panorama: Play animation runs the drawn frames once; Move
   // panorama glides the view to the landscape's bottom right corner and
@@ -826,16 +829,16 @@ void FillPages(PageObjects& objects) {
                            {"StandardSpeed", std::int32_t{400}},
                            {"MoveOwnerID", Ids::kPanorama},
                            {"PositionOwnerID", Ids::kPanorama}}));
-  objects.Button(motion, Ids::kPlayAnimation, 1411, Box{40, 300, 160, 40}, "Play animation",
+  objects.Button(motion, Ids::kPlayAnimation, Box{40, 300, 160, 40}, "Play animation",
                  ActionCode::kPlayAnimation, Ids::kAnimation);
-  objects.Button(motion, Ids::kMovePanorama, 1413, Box{260, 300, 150, 40}, "Move panorama",
+  objects.Button(motion, Ids::kMovePanorama, Box{260, 300, 150, 40}, "Move panorama",
                  ActionCode::kMovePanorama, Ids::kPanorama, 0, Ids::kPanoramaMove);
-  objects.Button(motion, Ids::kPositionPanorama, 1415, Box{430, 300, 170, 40}, "Position panorama",
+  objects.Button(motion, Ids::kPositionPanorama, Box{430, 300, 170, 40}, "Position panorama",
                  ActionCode::kPositionPanorama, Ids::kPanorama, 0, Ids::kPanoramaStart);
-  objects.Button(motion, Ids::kMotionBack, 1417, Box{20, 400, 120, 40}, "Back",
-                 ActionCode::kGoToPage, Ids::kMediaPage);
-  objects.Button(motion, Ids::kMotionNext, 1419, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kWindowedPage);
+  objects.Button(motion, Ids::kMotionBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kMediaPage);
+  objects.Button(motion, Ids::kMotionNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kWindowedPage);
 
   // Typing, text and lists: the captions and buttons around the page's
   // native controls (FillTyping makes those). Enter in the input box runs
@@ -850,16 +853,16 @@ void FillPages(PageObjects& objects) {
                                        kInkColour));
   objects.Caption(typing, Text(Ids::kVerdictText, typing, Box{40, 160, 280, 24},
                                "The answer checker waits.", 12, true, kNavy));
-  objects.Button(typing, Ids::kResetAnswer, 1606, Box{40, 196, 180, 36}, "Reset input box",
+  objects.Button(typing, Ids::kResetAnswer, Box{40, 196, 180, 36}, "Reset input box",
                  ActionCode::kResetInputBox, Ids::kAnswerBox);
   objects.Caption(typing, RegistryText(1608, typing, Box{360, 80, 240, 60},
                                        "The window's history pages: choose one with the arrow "
                                        "keys and Enter, or click it.",
                                        kInkColour));
-  objects.Button(typing, Ids::kWindowedBack, 1611, Box{20, 400, 120, 40}, "Back",
-                 ActionCode::kGoToPage, Ids::kMediaPage);
-  objects.Button(typing, Ids::kWindowedNext, 1613, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kDragPage);
+  objects.Button(typing, Ids::kWindowedBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kMediaPage);
+  objects.Button(typing, Ids::kWindowedNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kDragPage);
 
   FillDragPage(objects);
   FillStepPages(objects);
@@ -874,16 +877,16 @@ void FillPages(PageObjects& objects) {
                                         "Press Finish to close the project.", kInkColour));
   objects.Caption(goodbye, RegistryText(Ids::kProductText, goodbye, Box{40, 200, 560, 40},
                                         "Press Compute to multiply.", kInkColour));
-  objects.Button(goodbye, Ids::kCompute, 407, Box{40, 400, 120, 40}, "Compute",
+  objects.Button(goodbye, Ids::kCompute, Box{40, 400, 120, 40}, "Compute",
                  ActionCode::kSetCaptionText, kShowProduct);
-  objects.Button(goodbye, Ids::kFinish, 403, Box{260, 400, 120, 40}, "Finish",
-                 ActionCode::kCloseProject, 0);
+  objects.Button(goodbye, Ids::kFinish, Box{260, 400, 120, 40}, "Finish", ActionCode::kCloseProject,
+                 0);
 
   // The second window's page: its button closes that window only.
   const std::int32_t second = Ids::kSecondPage;
   objects.Caption(second, Text(1001, second, Box{20, 20, 280, 60},
                                "A second window of the project.", 12, false, kNavy, 1));
-  objects.Button(second, Ids::kSecondClose, 1003, Box{100, 160, 120, 40}, "Close",
+  objects.Button(second, Ids::kSecondClose, Box{100, 160, 120, 40}, "Close",
                  ActionCode::kCloseWindow, 0);
 }
 
@@ -1373,6 +1376,21 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
       animations->Helper().Fields(), panoramas->Helper().Fields(), sliders->Helper().Fields());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
+  // The buttons' faces and the rounded rectangle: pictures of their pages'
+  // packs.
+  const auto picture_row = [&](std::int32_t id, const std::string& name) {
+    resources.Add({{"ID", id},
+                   {"Name", name},
+                   {"FileType", std::int32_t{1}},
+                   {"Path", "bmp\\" + std::to_string(id) + ".bmp"},
+                   {"InUse", true}});
+  };
+  picture_row(kRoundedPicture, "Rounded rectangle");
+  picture_row(kRoundedLitPicture, "Rounded rectangle lit");
+  for (const PageObjects::ButtonFace& face : objects.ButtonFaces()) {
+    picture_row(kFirstButtonPicture + face.id, face.text + " button");
+    picture_row(kFirstLitButtonPicture + face.id, face.text + " button lit");
+  }
 
   // The moves and groups page's Go: the ball's centre onto the ring's
   // centre (a position relative to the ring) in 800 ms, then the group.
@@ -1416,14 +1434,17 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
 
   // The shapes page's tab stops: its three figures, lit in turn by Tab.
   Table tab_table(tabs->Helper().TableTag(), tabs->Helper().Fields());
-  const std::int32_t figures[] = {201, 202, 203};
+  const struct {
+    std::int32_t kind, id;
+  } figures[] = {
+      {TxShape::kKind, 201}, {TxImage::kKind, Ids::kRoundedFigure}, {TxShape::kKind, 203}};
   for (std::size_t i = 0; i < std::size(figures); ++i) {
     const std::int32_t id = kFirstShapesTab + static_cast<std::int32_t>(i);
     tab_table.Add({{"ID", id},
-                   {"Name", "Figure " + std::to_string(figures[i])},
+                   {"Name", "Figure " + std::to_string(figures[i].id)},
                    {"PageID", Ids::kShapesPage},
-                   {"ItemType", std::int32_t{TxShape::kKind}},
-                   {"ItemID", figures[i]},
+                   {"ItemType", figures[i].kind},
+                   {"ItemID", figures[i].id},
                    {"NextTab", i + 1 < std::size(figures) ? id + 1 : 0}});
   }
 
@@ -1535,6 +1556,11 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
                    {Ids::kThirdStepPage, Ids::kMainWindow, "Slider: third step", kPaleBlue},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
+  const auto page_colour = [&](std::int32_t page) {
+    for (const auto& p : page_rows)
+      if (p.id == page) return p.colour;
+    return kWhite;
+  };
   for (const auto& p : page_rows) {
     NamedRow row{{"ID", p.id},         {"Name", p.name},        {"WindowID", p.window},
                  {"Colour", p.colour}, {"DefaultTitle", false}, {"Title", p.name}};
@@ -1577,9 +1603,8 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   if (unpacked && builder.WriteFolder(folder).empty())
     return "cannot write the tables into " + folder;
 
-  // Packs: 0 (the TeX fonts' strips and metrics), one per page; the images
-  // page and the TeX page hold the pictures. The tile picture is a file
-  // beside the project.
+  // Packs: 0 (the TeX fonts' strips and metrics), one per page holding its
+  // pictures (its buttons' faces among them).
   const test::BmpOptions bmp;
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
@@ -1595,10 +1620,28 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
         pack.AddFile(file + ".kfm", font.metrics);
       }
     }
-    if (page == Ids::kImagesPage || page == Ids::kTexPage)
-      pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
-    if (page == Ids::kImagesPage)
-      pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
+    const auto picture = [&](std::int32_t id, const gfx::Bitmap& bitmap) {
+      pack.AddFile(std::to_string(id) + ".bmp", test::makeBmp(bitmap, bmp));
+    };
+    for (const PageObjects::ButtonFace& face : objects.ButtonFaces()) {
+      if (face.page != page) continue;
+      PanelLook look{page_colour(face.page), kCream, kNavy, 2, 12, face.text};
+      picture(kFirstButtonPicture + face.id, RoundedPanel(face.box.width, face.box.height, look));
+      look.fill = kGold;
+      picture(kFirstLitButtonPicture + face.id,
+              RoundedPanel(face.box.width, face.box.height, look));
+    }
+    if (page == Ids::kShapesPage) {
+      PanelLook look{page_colour(page), kRose, kNavy, 3, 48, ""};
+      picture(kRoundedPicture, RoundedPanel(kFigureWidth, kFigureHeight, look));
+      look.fill = kGold;
+      picture(kRoundedLitPicture, RoundedPanel(kFigureWidth, kFigureHeight, look));
+    }
+    if (page == Ids::kImagesPage || page == Ids::kTexPage) picture(kSunsetPicture, Sunset(false));
+    if (page == Ids::kImagesPage) {
+      picture(kSunsetLitPicture, Sunset(true));
+      picture(kTilesPicture, Tiles());
+    }
     if (page == Ids::kTexPage) {
       pack.AddFile(std::to_string(kArrowPicture) + ".bmp", test::makeBmp(Arrow(false), bmp));
       pack.AddFile(std::to_string(kArrowLitPicture) + ".bmp", test::makeBmp(Arrow(true), bmp));
@@ -1627,12 +1670,7 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
           WriteDemoSound((dir / "wav" / (std::to_string(Ids::kSoundFile) + ".wav")).string());
       !failed.empty())
     return failed;
-  if (std::string failed =
-          WriteDemoVideo((dir / "avi" / (std::to_string(Ids::kVideoFile) + ".avi")).string());
-      !failed.empty())
-    return failed;
-  return WriteFile(dir / "bmp" / (std::to_string(kTilesPicture) + ".bmp"),
-                   test::makeBmp(Tiles(), bmp));
+  return WriteDemoVideo((dir / "avi" / (std::to_string(Ids::kVideoFile) + ".avi")).string());
 }
 
 }  // namespace kv::demo

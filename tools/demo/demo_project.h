@@ -1,5 +1,5 @@
-// The demo project: a packed project file with its page packs and one
-// resource file, written entirely by our own code. Every table is written
+// The demo project: a packed project file with its page packs and its
+// media files, written entirely by our own code. Every table is written
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
@@ -56,13 +56,14 @@ struct DemoIds {
   static constexpr std::int32_t kSecondStepPage = 1320;
   static constexpr std::int32_t kThirdStepPage = 1340;
 
-  // Buttons (shapes) and what they do.
+  // Buttons (images: each is one object with its caption) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
   static constexpr std::int32_t kShapesBack = 205;     // to the welcome page
   static constexpr std::int32_t kShapesNext = 206;     // to the moves and groups page
   static constexpr std::int32_t kShapesFadeIn = 210;   // fades the lamp in
   static constexpr std::int32_t kShapesFadeOut = 212;  // and out again
   static constexpr std::int32_t kShapesLamp = 214;     // the shape they fade
+  static constexpr std::int32_t kRoundedFigure = 202;  // the rounded rectangle, a picture
   static constexpr std::int32_t kImagesOpen = 305;     // opens the second window
   static constexpr std::int32_t kImagesNext = 306;     // to the TeX page
   static constexpr std::int32_t kTexBack = 505;        // to the images page
@@ -108,7 +109,7 @@ struct DemoIds {
   // The images of the images page.
   static constexpr std::int32_t kNaturalImage = 301;    // natural size, from the pack
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
-  static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
+  static constexpr std::int32_t kTilesImage = 303;      // natural size, from the pack
 
   // The TeX page: a TeX object whose link (its label "Tic520_1" when the
   // page is first shown) leads on to the sound and video page, the link's image
