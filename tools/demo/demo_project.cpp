@@ -38,11 +38,14 @@
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
+#include "kinds/visual/graphic.h"
+#include "kinds/visual/graphic_shapes.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/list_box.h"
 #include "kinds/visual/panorama.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "kinds/visual/system_text.h"
 #include "kinds/visual/text_box.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/os/file_system.h"
@@ -88,10 +91,13 @@ constexpr std::int32_t kFirstTexFontFile = 900;
 constexpr std::int32_t kTexFontFileType = 9;
 constexpr int kTexTextPixels = 17;
 constexpr std::int32_t kSerifSystemFont = 1;
+constexpr std::int32_t kSansSystemFont = 2;
 
 // Colour rows of "data06".
 constexpr std::int32_t kInkColour = 1;
 constexpr std::int32_t kAccentColour = 2;
+constexpr std::int32_t kWarmColour = 3;
+constexpr std::int32_t kPaperColour = 4;
 
 // The goodbye page's own variable (a "data82" row): its start action makes
 // the variable's value the project's return value.
@@ -384,16 +390,19 @@ gfx::Bitmap Landscape() {
 // The drag-and-drop page: three pieces on the left, a tray with three slots
 // on the right (the drop sites' targets, below the pieces), the verdict
 // caption that a drop into a slot sets, and the buttons. The pieces are
-// draggable (Style 2) and light in gold while they would land in a slot.
+// draggable (Style 2) and light in gold while they would land in a slot; a
+// piece keeps the light that its last move gave it, so one in a slot stays
+// lit, as the page says.
 void FillDragPage(PageObjects& objects) {
   const std::int32_t page = Ids::kDragPage;
   objects.Shape(page, Banner(1200, page, kOrange));
   objects.Caption(page,
                   Text(1201, page, Box{20, 16, 600, 32}, "Drag and drop", 20, true, kWhite, 1));
-  objects.Caption(page, RegistryText(1202, page, Box{40, 72, 560, 40},
+  objects.Caption(page, RegistryText(1202, page, Box{40, 68, 560, 56},
                                      "Press Enable drag, then drag the pieces on the left into "
-                                     "the slots of the tray. A piece dropped outside the slots "
-                                     "goes back to where it started.",
+                                     "the slots of the tray. A piece lights up over a free slot "
+                                     "and stays lit once it is in one; a piece dropped outside "
+                                     "the slots goes back to where it started.",
                                      kInkColour));
   objects.Caption(page, RegistryText(1208, page, Box{180, 200, 220, 40},
                                      "Drag a piece across into a slot.", kAccentColour));
@@ -460,11 +469,12 @@ void FillStepPages(PageObjects& objects) {
     objects.Shape(page, Banner(id, page, kNavy));
     objects.Caption(page,
                     Text(id + 1, page, Box{20, 16, 600, 32}, step.title, 20, true, kWhite, 1));
-    objects.Caption(page, RegistryText(id + 2, page, Box{40, 80, 560, 60},
+    objects.Caption(page, RegistryText(id + 2, page, Box{40, 76, 560, 80},
                                        "The slider's squares stand for the pages of a page "
-                                       "sequence, the square of the page shown filled: click a "
-                                       "square to go to its page. Previous and Next step through "
-                                       "the sequence, and Next on its last page goes on.",
+                                       "sequence, the filled one for the page shown. Click "
+                                       "another square to go to its page (a click: the squares "
+                                       "are not dragged); Previous and Next step through the "
+                                       "sequence.",
                                        kInkColour));
     // The step's dots, centred: n + 1 circles 60 wide, 20 apart.
     const std::int32_t dots = n + 1;
@@ -847,10 +857,9 @@ void FillPages(PageObjects& objects) {
   objects.Shape(typing, Banner(1600, typing, kRose));
   objects.Caption(typing, Text(1601, typing, Box{20, 16, 600, 32}, "Typing, text and lists", 20,
                                true, kWhite, 1));
-  objects.Caption(typing, RegistryText(1602, typing, Box{40, 80, 280, 40},
-                                       "Write a+2b with its terms in another order and press "
-                                       "Enter:",
-                                       kInkColour));
+  objects.Caption(typing,
+                  RegistryText(1602, typing, Box{40, 80, 280, 40},
+                               "Write a+2b, its terms in any order, and press Enter:", kInkColour));
   objects.Caption(typing, Text(Ids::kVerdictText, typing, Box{40, 160, 280, 24},
                                "The answer checker waits.", 12, true, kNavy));
   objects.Button(typing, Ids::kResetAnswer, Box{40, 196, 180, 36}, "Reset input box",
@@ -1102,6 +1111,120 @@ void FillDragRules(DragTables& t) {
                                         Ids::kPlacedText));
 }
 
+// The tables of the graphic kinds, which no page shows: kvgraphic draws
+// their rows.
+struct GraphicTables {
+  Table &graphics, &items, &system_texts, &rule_boxes, &lines, &conics, &graphs, &variables,
+      &functions;
+};
+
+// One row of each graphic kind, all of them items of one graphic: a framed
+// panel, a line, an ellipse and a hyperbola, the graph of the sine over
+// one period, a plain system text and a typeset one whose formula another
+// system text supplies (a macro, drawn in that text's colour). The graph
+// plots a project-wide function of a project-wide real variable. The
+// formula has a group of its own, so that the words after it stay upright.
+void FillGraphics(GraphicTables& t) {
+  constexpr std::int32_t kProjectScope = 2;
+  // A typeset system text's font is the typesetter's font selection: -1
+  // sets it in the bitmap TeX fonts throughout, as the TeX page is.
+  constexpr std::int32_t kBitmapTexFonts = -1;
+  constexpr std::int32_t kSine = 51;
+  t.variables.Add({{"ID", Ids::kGraphX},
+                   {"Name", "x"},
+                   {"Scope", kProjectScope},
+                   {"Type", std::int32_t{kValueReal}}});
+  t.functions.Add({{"ID", Ids::kGraphSine},
+                   {"Name", "sin x"},
+                   {"Scope", kProjectScope},
+                   {"Type", std::int32_t{kValueReal}},
+                   {"FunctionType", kSine},
+                   {"Source1Type", std::int32_t{kOperandVariable}},
+                   {"Source1ID", Ids::kGraphX}});
+  t.rule_boxes.Add({{"ID", std::int32_t{1}},
+                    {"Name", "Panel"},
+                    {"Style", std::int32_t{4}},
+                    {"PenWidth", std::int32_t{2}},
+                    {"Width", std::int32_t{380}},
+                    {"Height", std::int32_t{280}},
+                    {"LineColourID", kInkColour},
+                    {"FillColourID", kPaperColour}});
+  t.rule_boxes.Add({{"ID", std::int32_t{2}},
+                    {"Name", "Rule"},
+                    {"Style", std::int32_t{1}},
+                    {"PenWidth", std::int32_t{1}},
+                    {"Width", std::int32_t{340}},
+                    {"LineColourID", kInkColour}});
+  t.lines.Add({{"ID", std::int32_t{1}},
+               {"Name", "Slope"},
+               {"Length", std::int32_t{90}},
+               {"Angle", std::int32_t{300}},
+               {"PenWidth", std::int32_t{2}},
+               {"ColourID", kAccentColour}});
+  t.conics.Add({{"ID", std::int32_t{1}},
+                {"Name", "Ellipse"},
+                {"AxisA", std::int32_t{44}},
+                {"AxisB", std::int32_t{22}},
+                {"Angle", std::int32_t{300}},
+                {"PenWidth", std::int32_t{2}},
+                {"ColourID", kWarmColour}});
+  t.conics.Add({{"ID", std::int32_t{2}},
+                {"Name", "Hyperbola"},
+                {"AxisA", std::int32_t{12}},
+                {"AxisB", std::int32_t{-10}},
+                {"PenWidth", std::int32_t{2}},
+                {"ColourID", kAccentColour},
+                {"HalfX", std::int32_t{50}},
+                {"HalfY", std::int32_t{40}}});
+  t.graphs.Add({{"ID", std::int32_t{1}},
+                {"Name", "Sine"},
+                {"FunctionID", Ids::kGraphSine},
+                {"VariableID", Ids::kGraphX},
+                {"PenWidth", std::int32_t{2}},
+                {"ColourID", kInkColour},
+                {"XMin", "-3.1416"},
+                {"XMax", "3.1416"},
+                {"YMin", "-1.25"},
+                {"YMax", "1.25"},
+                {"HalfX", std::int32_t{160}},
+                {"HalfY", std::int32_t{40}}});
+  t.system_texts.Add({{"ID", std::int32_t{1}},
+                      {"Name", "Title"},
+                      {"Text", "Graphics drawn by kvgraphic"},
+                      {"SysFontID", kSansSystemFont},
+                      {"ColourID", kInkColour}});
+  t.system_texts.Add({{"ID", std::int32_t{2}},
+                      {"Name", "Pythagoras"},
+                      {"TeXname", "pythagoras"},
+                      {"Text", "$a^2+b^2=c^2$"},
+                      {"SysFontID", kBitmapTexFonts},
+                      {"ColourID", kAccentColour}});
+  t.system_texts.Add({{"ID", std::int32_t{3}},
+                      {"Name", "Right triangles"},
+                      {"TeXname", "triangles"},
+                      {"Text", "In a right triangle{ \\pythagoras} holds."},
+                      {"SysFontID", kBitmapTexFonts},
+                      {"ColourID", kInkColour}});
+  t.graphics.Add({{"ID", Ids::kGraphic}, {"Name", "The demo's graphics"}, {"FirstItemID", 1}});
+  // Item types: 1 system text, 2 rule box, 3 line, 4 conic, 5 graph. The
+  // first item is drawn last, on top; the panel, last, lies below them all.
+  const struct {
+    std::int32_t type, id, left, top;
+  } items[] = {{1, 1, 20, 30}, {1, 3, 20, 238}, {2, 2, 20, 44},  {5, 1, 30, 110},
+               {3, 1, 40, 56}, {4, 1, 160, 60}, {4, 2, 270, 50}, {2, 1, 10, 10}};
+  for (std::size_t i = 0; i < std::size(items); ++i) {
+    const auto id = static_cast<std::int32_t>(i + 1);
+    t.items.Add({{"ID", id},
+                 {"OwnerID", Ids::kGraphic},
+                 {"Name", std::string(TxGraphic::kDefaultItemName)},
+                 {"ItemType", items[i].type},
+                 {"ItemID", items[i].id},
+                 {"Left", items[i].left},
+                 {"Top", items[i].top},
+                 {"NextID", i + 1 < std::size(items) ? id + 1 : 0}});
+  }
+}
+
 // Pictures, drawn by code: a sunset (and a brighter one for the highlight)
 // and a tile pattern. Pixels are 0x00RRGGBB.
 gfx::Bitmap Sunset(bool lit) {
@@ -1227,6 +1350,8 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   Table colour_table(colours->Helper().TableTag(), colours->Helper().Fields());
   colour_table.Add({{"ID", kInkColour}, {"Name", "Ink"}, {"Colour", kNavy}});
   colour_table.Add({{"ID", kAccentColour}, {"Name", "Accent"}, {"Colour", kRose}});
+  colour_table.Add({{"ID", kWarmColour}, {"Name", "Warm"}, {"Colour", kOrange}});
+  colour_table.Add({{"ID", kPaperColour}, {"Name", "Paper"}, {"Colour", kWhite}});
 
   Table variable_table(variables->Helper().TableTag(), variables->Helper().Fields());
   variable_table.Add({{"ID", kResultVariable},
@@ -1348,6 +1473,11 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
                          {"Name", "Serif"},
                          {"FontName", "Times New Roman"},
                          {"FontSize", std::int32_t{12}}});
+  system_font_table.Add({{"ID", kSansSystemFont},
+                         {"Name", "Sans"},
+                         {"FontName", "Arial"},
+                         {"FontSize", std::int32_t{14}},
+                         {"FontBold", true}});
   Table tex_font_table(tex_fonts->Helper().TableTag(), tex_fonts->Helper().Fields());
   std::vector<texfont::MadeFont> made_fonts;
   for (const texfont::StyleSource& style :
@@ -1585,6 +1715,19 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
     pages.Add(std::move(row));
   }
 
+  // The graphic kinds' rows, for kvgraphic.
+  Table graphic_table(TxGraphic::kTable, TxGraphic::Columns());
+  Table graphic_items(TxGraphic::kItemTable, TxGraphic::ItemColumns());
+  Table system_texts(TxSystemText::kTable, TxSystemText::Columns());
+  Table rule_boxes(TxRuleBox::kTable, TxRuleBox::Columns());
+  Table line_table(TxLine::kTable, TxLine::Columns());
+  Table conic_table(TxConic::kTable, TxConic::Columns());
+  Table graph_table(TxGraph::kTable, TxGraph::Columns());
+  GraphicTables graphic_tables{graphic_table, graphic_items,  system_texts,
+                               rule_boxes,    line_table,     conic_table,
+                               graph_table,   variable_table, function_table};
+  FillGraphics(graphic_tables);
+
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
   for (Table* table :
@@ -1594,7 +1737,9 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
         &tab_table,      &array_table,    &index_table,    &element_table,     &loop_table,
         &sequence_table, &sequence_items, &clips,          &sync_points,       &screen_table,
         &input_table,    &text_box_table, &list_table,     &conditional_table, &panorama_positions,
-        &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets}) {
+        &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets,
+        &graphic_table,  &graphic_items,  &system_texts,   &rule_boxes,        &line_table,
+        &conic_table,    &graph_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;

@@ -22,7 +22,11 @@
 // lets the reader drag three pieces into the slots of a tray once "Enable
 // drag" has run; a piece dropped outside the slots goes back. Three small
 // pages after it form a page sequence whose slider's squares go to each of
-// them; the last one leads on to the last page.
+// them; the last one leads on to the last page. Every button is one image
+// (its face and lit face pictures of its page's pack), and every picture
+// lies in a pack, so that the demo plays whole from a web server. Beside
+// the pages, a row of each graphic kind, which no page shows and kvgraphic
+// draws.
 #pragma once
 
 #include <cstdint>
@@ -190,6 +194,14 @@ struct DemoIds {
   static constexpr std::int32_t kFirstStepNext = 1314;
   static constexpr std::int32_t kSecondStepNext = 1334;
   static constexpr std::int32_t kThirdStepNext = 1354;  // to the goodbye page
+
+  // The graphic kinds' rows, which no page shows: the graphic (table
+  // "sdata90") whose items are one row of each other graphic kind, drawn by
+  // kvgraphic (`kvgraphic demo.kvq 39 1 OUT.png`), and the project-wide
+  // real variable and sine function that its graph plots.
+  static constexpr std::int32_t kGraphic = 1;
+  static constexpr std::int32_t kGraphX = 1700;
+  static constexpr std::int32_t kGraphSine = 1701;
 
   // Every page of the project.
   static constexpr std::int32_t kPages[] = {
