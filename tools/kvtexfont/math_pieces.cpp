@@ -35,7 +35,7 @@ constexpr int kDelimiterHeadroom = 5;
 // The character at the size that makes its ink about `rows` rows tall.
 Ink WholeOfRows(const std::string& file, int pixels, char32_t whole, int rows) {
   text::FontLibrary& library = text::FontLibrary::shared();
-  const Ink natural = ComposeInk(library.fontFromFile(file, pixels), std::u32string(1, whole));
+  Ink natural = ComposeInk(library.fontFromFile(file, pixels), std::u32string(1, whole));
   if (natural.height <= 0) return natural;
   const int size = std::max(1, (pixels * rows + natural.height / 2) / natural.height);
   return ComposeInk(library.fontFromFile(file, size), std::u32string(1, whole));
