@@ -532,8 +532,8 @@ TEST(DemoWalk, TheDemoFromAWebServerWalksAsItDoesFromItsFolder) {
                    ReadBytes(entry.path()));
   const DemoWalkRun local = WalkDemo(folder.Path(), site + demo::kProjectFile, "local");
   ASSERT_EQ(local.status, 0);
+  // The download cache in the scratch folder.
   const test::ScopedEnv temp("TEMP", folder.Path() + "temp");
-  const test::ScopedEnv config("XDG_CONFIG_HOME", folder.Path() + "config");
   const DemoWalkRun remote =
       WalkDemo(folder.Path(), server.Url("/demo/") + demo::kProjectFile, "remote");
   std::string errors;
