@@ -13,6 +13,9 @@
 //   edge of the extension;
 // - the radical's top lies on the row of an overline over ascender-high
 //   contents (2 rows above them), and its foot at a parenthesis's depth.
+// A delimiter's span ends a fixed 15 rows above the bottom of its contents'
+// strips: with fonts of the default 17 pixels that is a parenthesis's
+// depth below the baseline; larger sizes reach further down.
 #pragma once
 
 #include <map>
