@@ -127,7 +127,11 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
       live_ = false;
       if (project != nullptr) project->CloseProject();
     } else {
-      // The shown page stays, and takes input again.
+      // The shown page stays, and takes input again. No box, but a line for
+      // standard error: the page asked for did not come, and why.
+      LogError("[Window] No pack for page " + std::to_string(page_id) + " (" +
+               std::to_string(page_id) + ".kvp could not be had): page " +
+               std::to_string(page_id_) + " stays");
       KeepShownPage();
     }
     return false;

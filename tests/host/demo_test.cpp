@@ -24,7 +24,9 @@
 #include "store/record_list.h"
 #include "store/resource_pack.h"
 #include "store/utils.h"
+#include "support/loopback_server.h"
 #include "support/pack_builder.h"
+#include "support/scoped_env.h"
 
 namespace kv {
 namespace {
@@ -53,6 +55,13 @@ class DemoProjectFile : public ::testing::Test {
   }
   std::int32_t Int(const char* table, std::int32_t id, const char* column) {
     return db_.ReadField(table, id, column).AsInt();
+  }
+  struct Rect {
+    std::int32_t left, top, width, height;
+  };
+  Rect RectOf(const char* table, std::int32_t id) {
+    return {Int(table, id, "Left"), Int(table, id, "Top"), Int(table, id, "Width"),
+            Int(table, id, "Height")};
   }
 
   test::ScratchFolder folder_;
@@ -145,9 +154,12 @@ TEST_F(DemoProjectFile, LayerChainOfEveryPageHoldsAllItsObjects) {
 }
 
 // Every button goes somewhere that exists: a page, a window, or the end.
-TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
+// Each is one object for the pointer: an image whose face and lit face are
+// pictures of its page's pack, with no caption over it to catch the
+// pointer, so that what lights is what a click or Enter presses.
+TEST_F(DemoProjectFile, ButtonsAreOneObjectEachAndLeadToPagesAndWindowsThatExist) {
   const struct {
-    std::int32_t shape;
+    std::int32_t image;
     ActionCode action;
     std::int32_t target;
   } buttons[] = {
@@ -189,56 +201,73 @@ TEST_F(DemoProjectFile, ButtonsLeadToPagesAndWindowsThatExist) {
       {DemoIds::kSecondClose, ActionCode::kCloseWindow, 0},
   };
   for (const auto& b : buttons) {
-    SCOPED_TRACE("shape " + std::to_string(b.shape));
-    EXPECT_EQ(Int("data11", b.shape, "ClickAction"), static_cast<std::int32_t>(b.action));
-    EXPECT_EQ(Int("data11", b.shape, "ClickID"), b.target);
-    EXPECT_EQ(Int("data11", b.shape, "Style"), 1);
-    EXPECT_TRUE(db_.ReadField("data11", b.shape, "Highlight").AsBool());
+    SCOPED_TRACE("button " + std::to_string(b.image));
+    EXPECT_EQ(Int("data12", b.image, "ClickAction"), static_cast<std::int32_t>(b.action));
+    EXPECT_EQ(Int("data12", b.image, "ClickID"), b.target);
+    EXPECT_EQ(Int("data12", b.image, "Style"), 1);
+    EXPECT_TRUE(db_.ReadField("data12", b.image, "Highlight").AsBool());
+    const std::int32_t own_page = Int("data12", b.image, "PageID");
+    const Rect box = RectOf("data12", b.image);
+    const std::vector<std::uint8_t> pack_bytes =
+        ReadBytes(folder_.Path() + std::to_string(own_page) + ".kvp");
+    const ResourcePack pack(pack_bytes);
+    for (const char* column : {"MainFileID", "HighlightFileID"}) {
+      const PackFileEntry* entry = pack.Find(Int("data12", b.image, column));
+      ASSERT_NE(entry, nullptr) << column;
+      gfx::Bitmap face;
+      std::string error;
+      ASSERT_TRUE(
+          gfx::decodeBmp(std::span(pack_bytes).subspan(entry->offset, entry->length), face, error))
+          << error;
+      EXPECT_EQ(face.width(), box.width);
+      EXPECT_EQ(face.height(), box.height);
+    }
+    LxList captions;
+    db_.ListWhere1("data10", "PageID", own_page, captions);
+    for (const auto& caption : captions) {
+      const Rect other = RectOf("data10", caption->ID);
+      EXPECT_FALSE(other.left < box.left + box.width && box.left < other.left + other.width &&
+                   other.top < box.top + box.height && box.top < other.top + other.height)
+          << "caption " << caption->ID;
+    }
     if (b.action == ActionCode::kGoToPage) {
       // Within the window of the button's own page.
-      const std::int32_t own_page = Int("data11", b.shape, "PageID");
       EXPECT_EQ(Int("data02", b.target, "WindowID"), Int("data02", own_page, "WindowID"));
     }
     if (b.action == ActionCode::kOpenWindow) {
       EXPECT_GT(Int("data01", b.target, "StartPageID"), 0);
     }
     if (b.action == ActionCode::kPlayMultimedia) {
-      EXPECT_EQ(Int("data20", b.target, "PageID"), Int("data11", b.shape, "PageID"));
+      EXPECT_EQ(Int("data20", b.target, "PageID"), own_page);
     }
     if (b.action == ActionCode::kEnableDrag) {
-      EXPECT_EQ(Int("data52", b.target, "PageID"), Int("data11", b.shape, "PageID"));
+      EXPECT_EQ(Int("data52", b.target, "PageID"), own_page);
     }
   }
 }
 
-// Pictures of the images page: pack pictures are entries of that page's
-// pack, the file picture is a readable BMP beside the project, and a
-// natural-size image has the picture's own size.
-TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePackOrBesideTheProject) {
-  const ResourcePack pack(
-      ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp"));
+// Pictures of the images page: entries of that page's pack (a web server
+// sends only packs and the media they list), and a natural-size image has
+// the picture's own size.
+TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePagesPack) {
+  const std::vector<std::uint8_t> bytes =
+      ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp");
+  const ResourcePack pack(bytes);
   for (std::int32_t image :
-       {DemoIds::kNaturalImage, DemoIds::kStretchedImage, DemoIds::kFileImage}) {
+       {DemoIds::kNaturalImage, DemoIds::kStretchedImage, DemoIds::kTilesImage}) {
     SCOPED_TRACE("image " + std::to_string(image));
     EXPECT_EQ(Int("data12", image, "PageID"), DemoIds::kImagesPage);
+    EXPECT_EQ(Int("data12", image, "ImageType"), 0);
     const std::int32_t main = Int("data12", image, "MainFileID");
     ASSERT_GT(main, 0);
     EXPECT_EQ(Int("data09", main, "FileType"), 1);  // bmp
+    const PackFileEntry* entry = pack.Find(main);
+    ASSERT_NE(entry, nullptr);
     gfx::Bitmap picture;
     std::string error;
-    if (Int("data12", image, "ImageType") == 0) {
-      const PackFileEntry* entry = pack.Find(main);
-      ASSERT_NE(entry, nullptr);
-      const std::vector<std::uint8_t> bytes =
-          ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp");
-      ASSERT_TRUE(
-          gfx::decodeBmp(std::span(bytes).subspan(entry->offset, entry->length), picture, error))
-          << error;
-    } else {
-      ASSERT_TRUE(
-          gfx::loadBmpFile(folder_.Path() + "bmp/" + std::to_string(main) + ".bmp", picture, error))
-          << error;
-    }
+    ASSERT_TRUE(
+        gfx::decodeBmp(std::span(bytes).subspan(entry->offset, entry->length), picture, error))
+        << error;
     if (db_.ReadField("data12", image, "KeepSize").AsBool()) {
       EXPECT_EQ(Int("data12", image, "Width"), picture.width());
       EXPECT_EQ(Int("data12", image, "Height"), picture.height());
@@ -357,19 +386,37 @@ TEST_F(DemoProjectFile, GoodbyePageSetsTheReturnValueFromItsVariable) {
   EXPECT_EQ(Int("data82", variable, "Default"), 7);
 }
 
+// One walk of the demo with examples/walk.script: its status, its trace
+// lines and its standard error lines.
+struct DemoWalkRun {
+  int status = -1;
+  std::vector<std::string> lines, errors;
+  std::string snapshots;
+};
+DemoWalkRun WalkDemo(const std::string& work, const std::string& project, const std::string& name) {
+  DemoWalkRun run;
+  run.snapshots = work + name + "-snapshots";
+  std::filesystem::create_directories(run.snapshots);
+  const std::string trace = work + name + "-trace.txt";
+  const std::string errors = work + name + "-errors.txt";
+  run.status = test::RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT,
+                                "--snapshots", run.snapshots, project},
+                               trace, errors)
+                   .status;
+  run.lines = test::FileLines(trace);
+  run.errors = test::FileLines(errors);
+  return run;
+}
+
 TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   test::ScratchFolder folder;
   ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
-  const std::string snapshots = folder.Path() + "snapshots";
-  std::filesystem::create_directories(snapshots);
-  const std::string trace = folder.Path() + "trace.txt";
-  const int status = test::RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT,
-                                      "--snapshots", snapshots, folder.Path() + demo::kProjectFile},
-                                     trace, folder.Path() + "errors.txt")
-                         .status;
-  const std::vector<std::string> lines = test::FileLines(trace);
+  const DemoWalkRun run = WalkDemo(folder.Path(), folder.Path() + demo::kProjectFile, "local");
+  const std::vector<std::string>& lines = run.lines;
+  const std::string snapshots = run.snapshots;
+  const int status = run.status;
   // Every line of the script ran: it names controls and windows that exist.
-  for (const std::string& l : test::FileLines(folder.Path() + "errors.txt")) ADD_FAILURE() << l;
+  for (const std::string& l : run.errors) ADD_FAILURE() << l;
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   EXPECT_EQ(status, 0) << all;
@@ -466,6 +513,39 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   for (const auto& entry : std::filesystem::directory_iterator(snapshots))
     files += entry.path().extension() == ".png" ? 1 : 0;
   EXPECT_EQ(files, snapshot_lines);
+}
+
+// Served over http from the loopback address, the demo plays whole: every
+// picture is in a pack, so nothing is looked for that the player does not
+// fetch; the walk goes as the local walk does, without a box. (The traces
+// differ only in the actions that do nothing: a download dialog that
+// closes gives the activation back to the window that had it, whose page's
+// Return action, none in the demo, runs once more.)
+TEST(DemoWalk, TheDemoFromAWebServerWalksAsItDoesFromItsFolder) {
+  test::ScratchFolder folder;
+  const std::string site = folder.Path() + "site/";
+  ASSERT_EQ(demo::WriteDemoProject(site), "");
+  test::LoopbackServer server;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(site))
+    if (entry.is_regular_file())
+      server.Serve("/demo/" + std::filesystem::relative(entry.path(), site).generic_string(),
+                   ReadBytes(entry.path()));
+  const DemoWalkRun local = WalkDemo(folder.Path(), site + demo::kProjectFile, "local");
+  ASSERT_EQ(local.status, 0);
+  // The download cache in the scratch folder.
+  const test::ScopedEnv temp("TEMP", folder.Path() + "temp");
+  const DemoWalkRun remote =
+      WalkDemo(folder.Path(), server.Url("/demo/") + demo::kProjectFile, "remote");
+  std::string errors;
+  for (const std::string& l : remote.errors) errors += l + "\n";
+  EXPECT_EQ(remote.status, 0) << errors;
+  EXPECT_EQ(errors, "");
+  const auto acting = [](std::vector<std::string> lines) {
+    std::erase(lines, "action 0 \"(do nothing)\" 0");
+    return lines;
+  };
+  EXPECT_EQ(acting(remote.lines), acting(local.lines));
+  EXPECT_EQ(server.Hits("/demo/" + std::to_string(DemoIds::kImagesPage) + ".kvp"), 1);
 }
 
 }  // namespace

@@ -233,9 +233,10 @@ TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
 }
 
 TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
-  // A later page without a pack leaves the shown page live: its next button
-  // still works. A start page without a pack closes the project; a start
-  // page without a row is "Corrupt database".
+  // A later page without a pack leaves the shown page live without a box,
+  // saying so on standard error: its next button still works. A start page
+  // without a pack closes the project; a start page without a row is
+  // "Corrupt database".
   {
     PlayerProject project;
     project.Window(1, 11)
@@ -248,6 +249,9 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.With({"page "}), (Lines{"page 1 11", "page 1 14"})) << run.out;
     EXPECT_EQ(run.With({"box "}), (Lines{})) << run.out;
+    EXPECT_EQ(run.err,
+              "kvplay: error: [Window] No pack for page 13 (13.kvp could not be had): page 11 "
+              "stays\n");
   }
   {
     PlayerProject project;

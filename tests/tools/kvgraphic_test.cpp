@@ -1,6 +1,7 @@
 // kvgraphic: its arguments, and the graphic rows of a project drawn into a
 // picture: the items of a graphic with the project's colours, a system
-// text typeset from the TeX fonts of pack 0, and the PNG file it writes.
+// text typeset from the TeX fonts of pack 0, the PNG file it writes, and
+// the demo's row of each graphic kind.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "core/project.h"
+#include "demo_project.h"
 #include "graphic_render.h"
 #include "kinds/visual/colour.h"
 #include "kinds/visual/graphic.h"
@@ -142,6 +144,39 @@ TEST_F(KvgraphicRows, ThePictureIsWrittenAsAPngFile) {
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
   request.project = folder.Path() + "missing.kvq";
   EXPECT_NE(RenderGraphicRow(request, diagnostics), "");
+}
+
+// The demo carries a row of each graphic kind; kvgraphic draws every one of
+// them without a box or an error line, and the demo's graphic holds them
+// all, in the project's colours.
+TEST(KvgraphicDemo, DrawsTheDemosRowOfEachGraphicKind) {
+  test::ScratchFolder folder;
+  ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
+  const auto inked = [](const gfx::Bitmap& picture, std::uint32_t pixel) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) == pixel ? 1 : 0;
+    return count;
+  };
+  for (const KindCode kind :
+       {kKindSystemText, kKindRuleBox, kKindGraphic, kKindLine, kKindConic, kKindGraph}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    GraphicRequest request;
+    request.project = folder.Path() + demo::kProjectFile;
+    request.kind = kind;
+    request.id = kind == kKindGraphic ? demo::DemoIds::kGraphic : 1;
+    gfx::Bitmap picture;
+    std::ostringstream diagnostics;
+    ASSERT_EQ(DrawGraphicRow(request, picture, diagnostics), "");
+    EXPECT_EQ(diagnostics.str(), "");
+    EXPECT_LT(inked(picture, 0x00FFFFFF), picture.width() * picture.height());
+    if (kind == kKindGraphic) {
+      // The frame and the graph in navy, the line in rose, the ellipse in
+      // orange (pixels are 0x00RRGGBB).
+      for (const std::uint32_t colour : {0x00102060u, 0x00E06080u, 0x00F08020u})
+        EXPECT_GT(inked(picture, colour), 20) << std::hex << colour;
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The TeX font maker: its code maps, and the fonts it makes from Latin
-// Modern read back as the font loader reads them.
+// Modern read back as the font loader reads them and typeset from: words
+// and formulae, whose delimiters and radicals the typesetter builds from
+// the pieces the maker cuts to its measure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_maker.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "platform/gfx/canvas.h"
 #include "store/utils.h"
 #include "tex/control_words.h"
 #include "tex/tex_font.h"
@@ -134,6 +140,114 @@ TEST_F(MadeFonts, TheParserSetsWordsInThemWithTheirLigatures) {
   // The ligature has ink of its own: it is wider than a single f.
   const RxFontRecord* font = kind->Helper().FontRecord(0, false);
   EXPECT_GT(font->Glyph(139)->Advance, font->Glyph('f')->Advance);
+}
+
+// Formulae typeset from all twelve fonts: each stretched parenthesis is one
+// stroke from its top to its bottom and stays within the line's depth, and
+// the radical's top meets the overline of its contents.
+class MadeFormulae : public MadeFonts {
+ protected:
+  void SetUp() override {
+    for (const texfont::MadeFont& font : made)
+      kind->Helper().PutFont(TxFont::FromRecord(font.font_type, Read(font)));
+  }
+
+  // A placed glyph: its cell's columns and its baseline on the page.
+  struct Placed {
+    int code = 0, left = 0, right = 0, baseline = 0;
+  };
+
+  // Typesets text onto a white page; answers the glyphs of its items as
+  // placed.
+  std::vector<Placed> Typeset(const std::string& text) {
+    LxWord items;
+    typeset.Parse(text, TxTexTypeset::kBitmapFonts, nullptr, nullptr, nullptr, items, 0);
+    std::int32_t width = page.width();
+    typeset.LayoutLines(width, items, nullptr);
+    std::vector<Placed> placed;
+    for (const auto& item : items)
+      for (const RxChar& g : item->Glyphs) {
+        const RxGlyphMetric* m = g.Font != nullptr ? g.Font->Glyph(g.Code) : nullptr;
+        const int left = item->Left + g.X;
+        placed.push_back({g.Code, left, left + (m != nullptr ? m->Advance : 6), item->Top + g.Y});
+      }
+    gfx::Canvas canvas(page);
+    typeset.DrawWords(canvas, items, nullptr, nullptr);
+    return placed;
+  }
+  static Placed Find(const std::vector<Placed>& placed, int code) {
+    for (const Placed& p : placed)
+      if (p.code == code) return p;
+    ADD_FAILURE() << "no glyph " << code;
+    return {};
+  }
+  bool Ink(int x, int y) const { return page.pixel(x, y) != 0x00FFFFFFu; }
+  bool InkInColumns(int left, int right, int y) const {
+    for (int x = left; x < right; ++x)
+      if (Ink(x, y)) return true;
+    return false;
+  }
+  // The rows from the first to the last that have ink in the columns.
+  std::pair<int, int> InkRows(int left, int right) const {
+    int first = -1, last = -1;
+    for (int y = 0; y < page.height(); ++y)
+      if (InkInColumns(left, right, y)) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    return {first, last};
+  }
+
+  const std::unique_ptr<TexFontKind> kind = RegisterTexFontKind();
+  TxTexTypeset typeset;
+  gfx::Bitmap page{400, 120, 0x00FFFFFF};
+};
+
+TEST_F(MadeFormulae, StretchedParenthesesAreWholeStrokesWithinTheLine) {
+  const RxFontRecord* symbol = kind->Helper().FontRecord(3, false);
+  ASSERT_NE(symbol, nullptr);
+  // A parenthesis of the symbol font as the line's lowest reach.
+  const int paren_depth = symbol->Glyph('(')->Depth;
+  for (const char* formula : {"$\\left(\\alpha+\\beta\\right)$",
+                              "$\\left(\\begin{array}a \\\\ b \\\\ c\\end{array}\\right)$"}) {
+    SCOPED_TRACE(formula);
+    page = gfx::Bitmap(400, 120, 0x00FFFFFF);
+    const std::vector<Placed> placed = Typeset(formula);
+    const Placed left = Find(placed, 3), right = Find(placed, 4);
+    // The last glyph inside them, on the lowest line of the contents.
+    const auto inside =
+        std::find_if(placed.begin(), placed.end(), [](const Placed& p) { return p.code == 4; });
+    ASSERT_NE(inside, placed.begin());
+    const Placed content = *std::prev(inside);
+    const int left_right = left.left + symbol->Glyph(230)->Advance;
+    const int right_right = right.left + symbol->Glyph(248)->Advance;
+    for (const auto& [from, to] : {std::pair{left.left, left_right}, {right.left, right_right}}) {
+      const auto [top, bottom] = InkRows(from, to);
+      ASSERT_GE(top, 0);
+      for (int y = top; y <= bottom; ++y) EXPECT_TRUE(InkInColumns(from, to, y)) << "row " << y;
+      EXPECT_LT(bottom, content.baseline + std::max(paren_depth, 1) + 1);
+      EXPECT_GT(bottom - top, symbol->Glyph('(')->Height);
+    }
+  }
+}
+
+TEST_F(MadeFormulae, TheRadicalsTopMeetsTheOverlineOfItsContents) {
+  const std::vector<Placed> placed = Typeset("$\\sqrt\\overline{ab}$");
+  const Placed radical = Find(placed, 214), a = Find(placed, 'a'), b = Find(placed, 'b');
+  // The overline: the row above the contents with ink all across them.
+  int bar = -1;
+  for (int y = a.baseline; y >= 0 && bar < 0; --y) {
+    bool across = true;
+    for (int x = a.left; x < b.right && across; ++x) across = Ink(x, y);
+    if (across) bar = y;
+  }
+  ASSERT_GE(bar, 0);
+  EXPECT_LT(bar, b.baseline - kind->Helper().FontRecord(1, false)->Glyph('b')->Height);
+  // The radical's cell holds ink on that row up to its end, and none above.
+  EXPECT_TRUE(Ink(radical.right - 1, bar));
+  for (int y = 0; y < bar; ++y) EXPECT_FALSE(InkInColumns(radical.left, radical.right, y)) << y;
+  // Its foot reaches below the baseline.
+  EXPECT_GT(InkRows(radical.left, radical.right).second, a.baseline);
 }
 
 }  // namespace

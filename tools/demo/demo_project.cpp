@@ -16,6 +16,7 @@
 #include "core/project.h"
 #include "core/window.h"
 #include "demo_media.h"
+#include "demo_pictures.h"
 #include "font_maker.h"
 #include "kinds/interactive/animation.h"
 #include "kinds/interactive/drag_set.h"
@@ -37,11 +38,14 @@
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "kinds/visual/colour.h"
+#include "kinds/visual/graphic.h"
+#include "kinds/visual/graphic_shapes.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/list_box.h"
 #include "kinds/visual/panorama.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
+#include "kinds/visual/system_text.h"
 #include "kinds/visual/text_box.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/os/file_system.h"
@@ -67,12 +71,19 @@ constexpr std::int32_t kContentVersion = 1;
 // Resource rows of "data09".
 constexpr std::int32_t kSunsetPicture = 1;     // in pack 3
 constexpr std::int32_t kSunsetLitPicture = 2;  // in pack 3, the highlight picture
-constexpr std::int32_t kTilesPicture = 3;      // a file beside the project: bmp/3.bmp
+constexpr std::int32_t kTilesPicture = 3;      // in pack 3
 constexpr std::int32_t kArrowPicture = 4;      // in pack 5, the TeX link's image
 constexpr std::int32_t kArrowLitPicture = 5;   // in pack 5, its highlight picture
 constexpr int kSunsetWidth = 64, kSunsetHeight = 48;
 constexpr int kTilesSide = 48;
 constexpr int kArrowWidth = 28, kArrowHeight = 14;
+constexpr std::int32_t kRoundedPicture = 6;     // in pack 2, the rounded rectangle
+constexpr std::int32_t kRoundedLitPicture = 7;  // in pack 2, lit
+constexpr int kFigureWidth = 160, kFigureHeight = 120;
+// Each button's face and lit face: these plus the button's ID, in the pack
+// of the button's page.
+constexpr std::int32_t kFirstButtonPicture = 10000;
+constexpr std::int32_t kFirstLitButtonPicture = 20000;
 
 // The TeX fonts: resource rows 900 + style of file type 9 (strips and
 // metrics in pack 0), and the system font that stands in for them.
@@ -80,10 +91,13 @@ constexpr std::int32_t kFirstTexFontFile = 900;
 constexpr std::int32_t kTexFontFileType = 9;
 constexpr int kTexTextPixels = 17;
 constexpr std::int32_t kSerifSystemFont = 1;
+constexpr std::int32_t kSansSystemFont = 2;
 
 // Colour rows of "data06".
 constexpr std::int32_t kInkColour = 1;
 constexpr std::int32_t kAccentColour = 2;
+constexpr std::int32_t kWarmColour = 3;
+constexpr std::int32_t kPaperColour = 4;
 
 // The goodbye page's own variable (a "data82" row): its start action makes
 // the variable's value the project's return value.
@@ -231,42 +245,32 @@ class PageObjects {
     return test::LayerItem{kind, std::move(row), {}};
   }
 
-  // A clickable rounded button with its label on top. The label is above
-  // the shape, so it takes the mouse over the text: it runs the same action
-  // and lights its text, while the shape's rim lights the whole button.
-  void Button(std::int32_t page, std::int32_t shape_id, std::int32_t caption_id, Box box,
-              const std::string& text, ActionCode action, std::int32_t action_id,
-              std::int32_t action_modifier = 0, std::int32_t action_detail = 0) {
-    NamedRow shape = Placed(shape_id, text + " button", page, box);
-    Shape(page, Merge(shape, {{"Options", std::int32_t{2}},
-                              {"BorderVisible", true},
-                              {"BorderColour", kNavy},
-                              {"BorderWidth", std::int32_t{2}},
-                              {"InteriorVisible", true},
-                              {"InteriorColour", kCream},
+  // A clickable button: one image whose picture is the button's face with
+  // its caption, and whose highlight picture is the lit face, so that the
+  // whole button lights while it is pointed at and Enter presses it. The
+  // faces are drawn when the packs are written (ButtonFaces).
+  void Button(std::int32_t page, std::int32_t id, Box box, const std::string& text,
+              ActionCode action, std::int32_t action_id, std::int32_t action_modifier = 0,
+              std::int32_t action_detail = 0) {
+    NamedRow image = Placed(id, text + " button", page, box);
+    Image(page, Merge(image, {{"KeepSize", true},
+                              {"MainFileID", kFirstButtonPicture + id},
                               {"Style", std::int32_t{1}},
                               {"Highlight", true},
-                              {"HighlightColour", kGold},
+                              {"HighlightFileID", kFirstLitButtonPicture + id},
                               {"ClickAction", Code(action)},
                               {"ClickID", action_id},
                               {"ClickDetail", action_detail},
                               {"ClickModifier", action_modifier}}));
-    const Box label{box.left, box.top + (box.height - 20) / 2, box.width, 20};
-    NamedRow caption = Placed(caption_id, text, page, label);
-    Caption(page, Merge(caption, {{"Text", text},
-                                  {"FontName", "Arial"},
-                                  {"FontSize", std::int32_t{11}},
-                                  {"FontBold", true},
-                                  {"FontColour", kNavy},
-                                  {"Alignment", std::int32_t{1}},
-                                  {"Style", std::int32_t{1}},
-                                  {"Highlight", true},
-                                  {"HighlightColour", kOrange},
-                                  {"ClickAction", Code(action)},
-                                  {"ClickID", action_id},
-                                  {"ClickDetail", action_detail},
-                                  {"ClickModifier", action_modifier}}));
+    faces_.push_back({page, id, box, text});
   }
+  // The buttons made so far, with their pages.
+  struct ButtonFace {
+    std::int32_t page, id;
+    Box box;
+    std::string text;
+  };
+  const std::vector<ButtonFace>& ButtonFaces() const { return faces_; }
 
   // Links every page's objects into its layer chain (NextLayer: the one
   // below, LastLayer: the one above, groups' members in their own chains),
@@ -320,6 +324,7 @@ class PageObjects {
   Table captions_, shapes_, images_, groups_, families_, tex_, tex_images_, animations_, panoramas_,
       sliders_;
   std::map<std::int32_t, std::vector<test::LayerItem>> layers_;
+  std::vector<ButtonFace> faces_;
 };
 
 NamedRow Text(std::int32_t id, std::int32_t page, Box box, const std::string& text,
@@ -385,16 +390,19 @@ gfx::Bitmap Landscape() {
 // The drag-and-drop page: three pieces on the left, a tray with three slots
 // on the right (the drop sites' targets, below the pieces), the verdict
 // caption that a drop into a slot sets, and the buttons. The pieces are
-// draggable (Style 2) and light in gold while they would land in a slot.
+// draggable (Style 2) and light in gold while they would land in a slot; a
+// piece keeps the light that its last move gave it, so one in a slot stays
+// lit, as the page says.
 void FillDragPage(PageObjects& objects) {
   const std::int32_t page = Ids::kDragPage;
   objects.Shape(page, Banner(1200, page, kOrange));
   objects.Caption(page,
                   Text(1201, page, Box{20, 16, 600, 32}, "Drag and drop", 20, true, kWhite, 1));
-  objects.Caption(page, RegistryText(1202, page, Box{40, 72, 560, 40},
+  objects.Caption(page, RegistryText(1202, page, Box{40, 68, 560, 56},
                                      "Press Enable drag, then drag the pieces on the left into "
-                                     "the slots of the tray. A piece dropped outside the slots "
-                                     "goes back to where it started.",
+                                     "the slots of the tray. A piece lights up over a free slot "
+                                     "and stays lit once it is in one; a piece dropped outside "
+                                     "the slots goes back to where it started.",
                                      kInkColour));
   objects.Caption(page, RegistryText(1208, page, Box{180, 200, 220, 40},
                                      "Drag a piece across into a slot.", kAccentColour));
@@ -418,11 +426,11 @@ void FillDragPage(PageObjects& objects) {
   }
   objects.Caption(page, Text(Ids::kPlacedText, page, Box{40, 356, 560, 24},
                              "No piece is in a slot yet.", 12, true, kNavy, 1));
-  objects.Button(page, Ids::kDragBack, 1221, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(page, Ids::kDragBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kWindowedPage);
-  objects.Button(page, Ids::kEnableDrag, 1223, Box{240, 400, 160, 40}, "Enable drag",
+  objects.Button(page, Ids::kEnableDrag, Box{240, 400, 160, 40}, "Enable drag",
                  ActionCode::kEnableDrag, Ids::kDragSet);
-  objects.Button(page, Ids::kDragNext, 1225, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(page, Ids::kDragNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kFirstStepPage);
   // The pieces last: on top of everything they are dragged over.
   for (std::int32_t n = 0; n < 3; ++n) {
@@ -461,11 +469,12 @@ void FillStepPages(PageObjects& objects) {
     objects.Shape(page, Banner(id, page, kNavy));
     objects.Caption(page,
                     Text(id + 1, page, Box{20, 16, 600, 32}, step.title, 20, true, kWhite, 1));
-    objects.Caption(page, RegistryText(id + 2, page, Box{40, 80, 560, 60},
+    objects.Caption(page, RegistryText(id + 2, page, Box{40, 76, 560, 80},
                                        "The slider's squares stand for the pages of a page "
-                                       "sequence, the square of the page shown filled: click a "
-                                       "square to go to its page. Previous and Next step through "
-                                       "the sequence, and Next on its last page goes on.",
+                                       "sequence, the filled one for the page shown. Click "
+                                       "another square to go to its page (a click: the squares "
+                                       "are not dragged); Previous and Next step through the "
+                                       "sequence.",
                                        kInkColour));
     // The step's dots, centred: n + 1 circles 60 wide, 20 apart.
     const std::int32_t dots = n + 1;
@@ -491,18 +500,14 @@ void FillStepPages(PageObjects& objects) {
                                         {"TargetID", Ids::kStepSequence}}));
     const Box back{20, 400, 120, 40}, next{500, 400, 120, 40};
     if (n == 0) {
-      objects.Button(page, step.back, step.back + 1, back, "Back", ActionCode::kGoToPage,
-                     Ids::kDragPage);
+      objects.Button(page, step.back, back, "Back", ActionCode::kGoToPage, Ids::kDragPage);
     } else {
-      objects.Button(page, step.back, step.back + 1, back, "Previous",
-                     ActionCode::kPreviousPageInSequence, 0);
+      objects.Button(page, step.back, back, "Previous", ActionCode::kPreviousPageInSequence, 0);
     }
     if (n < 2) {
-      objects.Button(page, step.next, step.next + 1, next, "Next", ActionCode::kNextPageInSequence,
-                     0);
+      objects.Button(page, step.next, next, "Next", ActionCode::kNextPageInSequence, 0);
     } else {
-      objects.Button(page, step.next, step.next + 1, next, "Next", ActionCode::kGoToPage,
-                     Ids::kGoodbyePage);
+      objects.Button(page, step.next, next, "Next", ActionCode::kGoToPage, Ids::kGoodbyePage);
     }
   }
 }
@@ -519,8 +524,8 @@ void FillPages(PageObjects& objects) {
                                "highlight it and click it to go on, or press Enter while it is "
                                "lit.",
                                kInkColour));
-  objects.Button(welcome, Ids::kWelcomeNext, 105, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kShapesPage);
+  objects.Button(welcome, Ids::kWelcomeNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kShapesPage);
 
   // Shapes: a rectangle, a rounded rectangle and an ellipse, each lit at once
   // by hover; a lamp that the page's start action disables (so that pointing
@@ -528,11 +533,12 @@ void FillPages(PageObjects& objects) {
   const std::int32_t shapes = Ids::kShapesPage;
   objects.Shape(shapes, Banner(200, shapes, kTeal));
   objects.Caption(shapes, Text(209, shapes, Box{20, 16, 600, 32}, "Shapes", 20, true, kWhite, 1));
+  // The rounded rectangle is a picture (and a lit picture): a shape's
+  // corner ellipses are 5 pixels, too small to show on a figure this size.
   const struct {
     std::int32_t id, options, left;
-    std::int32_t interior, highlight;
-  } figures[] = {
-      {201, 0, 40, kOrange, kGold}, {202, 2, 240, kRose, kGold}, {203, 4, 440, kTeal, kGold}};
+    std::int32_t interior;
+  } figures[] = {{201, 0, 40, kOrange}, {203, 4, 440, kTeal}};
   for (const auto& f : figures) {
     NamedRow row =
         Placed(f.id, "Figure " + std::to_string(f.id), shapes, Box{f.left, 120, 160, 120});
@@ -543,18 +549,24 @@ void FillPages(PageObjects& objects) {
                                       {"InteriorVisible", true},
                                       {"InteriorColour", f.interior},
                                       {"Highlight", true},
-                                      {"HighlightColour", f.highlight},
+                                      {"HighlightColour", kGold},
                                       {"InHighlightDuration", std::int32_t{200}},
                                       {"OutHighlightDuration", std::int32_t{200}}}));
   }
+  NamedRow rounded = Placed(Ids::kRoundedFigure, "Figure " + std::to_string(Ids::kRoundedFigure),
+                            shapes, Box{240, 120, kFigureWidth, kFigureHeight});
+  objects.Image(shapes, Merge(rounded, {{"KeepSize", true},
+                                        {"MainFileID", kRoundedPicture},
+                                        {"Highlight", true},
+                                        {"HighlightFileID", kRoundedLitPicture}}));
   objects.Caption(shapes,
                   RegistryText(204, shapes, Box{40, 260, 560, 60},
                                "Rectangle, rounded rectangle and ellipse: point at one to light it "
                                "at once. The buttons fade the lamp beside them in and out.",
                                kAccentColour));
-  objects.Button(shapes, Ids::kShapesFadeIn, 211, Box{170, 330, 120, 40}, "Fade in",
+  objects.Button(shapes, Ids::kShapesFadeIn, Box{170, 330, 120, 40}, "Fade in",
                  ActionCode::kHighlightObject, Ids::kShapesLamp, TxShape::kKind);
-  objects.Button(shapes, Ids::kShapesFadeOut, 213, Box{310, 330, 120, 40}, "Fade out",
+  objects.Button(shapes, Ids::kShapesFadeOut, Box{310, 330, 120, 40}, "Fade out",
                  ActionCode::kRemoveHighlight, Ids::kShapesLamp, TxShape::kKind);
   NamedRow lamp = Placed(Ids::kShapesLamp, "Lamp", shapes, Box{450, 325, 50, 50});
   objects.Shape(shapes, Merge(lamp, {{"Options", std::int32_t{4}},
@@ -567,10 +579,10 @@ void FillPages(PageObjects& objects) {
                                      {"HighlightColour", kGold},
                                      {"InHighlightDuration", std::int32_t{600}},
                                      {"OutHighlightDuration", std::int32_t{600}}}));
-  objects.Button(shapes, Ids::kShapesBack, 207, Box{20, 400, 120, 40}, "Back",
-                 ActionCode::kGoToPage, Ids::kWelcomePage);
-  objects.Button(shapes, Ids::kShapesNext, 208, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kStructurePage);
+  objects.Button(shapes, Ids::kShapesBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kWelcomePage);
+  objects.Button(shapes, Ids::kShapesNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kStructurePage);
 
   // Moves and groups: Go runs a multiple action that moves the ball into
   // the ring (timed) and shows a group of shapes, one of them a group
@@ -625,11 +637,11 @@ void FillPages(PageObjects& objects) {
            TxGroup::kKind,
            Merge(tiles, {{"Visible", true}}),
            {tile(624, 230, 0, kTeal), tile(625, 302, 4, kRose), tile(626, 374, 2, kGold)}}});
-  objects.Button(structure, Ids::kStructureBack, 643, Box{20, 400, 120, 40}, "Back",
+  objects.Button(structure, Ids::kStructureBack, Box{20, 400, 120, 40}, "Back",
                  ActionCode::kGoToPage, Ids::kShapesPage);
-  objects.Button(structure, Ids::kStructureGo, 641, Box{260, 400, 120, 40}, "Go",
+  objects.Button(structure, Ids::kStructureGo, Box{260, 400, 120, 40}, "Go",
                  ActionCode::kMultipleAction, Ids::kStructureChain);
-  objects.Button(structure, Ids::kStructureNext, 645, Box{500, 400, 120, 40}, "Next",
+  objects.Button(structure, Ids::kStructureNext, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kGoToPage, Ids::kFamiliesPage);
 
   // The grid page: nine tiles, the items of one array of a family laid out
@@ -664,11 +676,11 @@ void FillPages(PageObjects& objects) {
                  Joined(Placed(Ids::kFamily, "Tiles", grid, Box{60, 160, 70, 56}),
                         {{"DefaultIndexID", kFirstIndex}, {"GridLimit", std::int32_t{3}}}),
                  std::move(tiles_of_grid));
-  objects.Button(grid, Ids::kFamiliesHideAll, 741, Box{420, 180, 160, 40}, "Hide all",
+  objects.Button(grid, Ids::kFamiliesHideAll, Box{420, 180, 160, 40}, "Hide all",
                  ActionCode::kRepeatedAction, Ids::kHideLoop);
-  objects.Button(grid, Ids::kFamiliesShowAll, 743, Box{420, 240, 160, 40}, "Show all",
+  objects.Button(grid, Ids::kFamiliesShowAll, Box{420, 240, 160, 40}, "Show all",
                  ActionCode::kRepeatedAction, Ids::kShowLoop);
-  objects.Button(grid, Ids::kFamiliesNext, 745, Box{500, 400, 120, 40}, "Next",
+  objects.Button(grid, Ids::kFamiliesNext, Box{500, 400, 120, 40}, "Next",
                  ActionCode::kNextPageInSequence, 0);
 
   // The sequence's second page: Previous steps back to the grid, Next goes
@@ -681,13 +693,15 @@ void FillPages(PageObjects& objects) {
                                       "Previous steps back to the grid, the page before this "
                                       "one in the sequence.",
                                       kInkColour));
-  objects.Button(after, Ids::kSequenceBack, 841, Box{20, 400, 120, 40}, "Previous",
+  objects.Button(after, Ids::kSequenceBack, Box{20, 400, 120, 40}, "Previous",
                  ActionCode::kPreviousPageInSequence, 0);
-  objects.Button(after, Ids::kSequenceNext, 843, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kImagesPage);
+  objects.Button(after, Ids::kSequenceNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kImagesPage);
 
   // Images: natural size and stretched from the page's pack (the stretched
-  // one shows a second picture while pointed at), and one from a file.
+  // one shows a second picture while pointed at), and a tile pattern. Every
+  // picture of the demo lies in a pack, so that the demo plays whole from a
+  // web server too, which sends only packs and the media they list.
   const std::int32_t images = Ids::kImagesPage;
   objects.Shape(images, Banner(300, images, kOrange));
   objects.Caption(images, Text(304, images, Box{20, 16, 600, 32}, "Images", 20, true, kWhite, 1));
@@ -701,24 +715,27 @@ void FillPages(PageObjects& objects) {
                                           {"Style", std::int32_t{1}},
                                           {"Highlight", true},
                                           {"HighlightFileID", kSunsetLitPicture}}));
-  NamedRow file = Placed(Ids::kFileImage, "Tiles", images, Box{460, 100, kTilesSide, kTilesSide});
-  objects.Image(images, Merge(file, {{"KeepSize", true},
-                                     {"MainFileID", kTilesPicture},
-                                     {"ImageType", std::int32_t{1}}}));
+  NamedRow pattern =
+      Placed(Ids::kTilesImage, "Tiles", images, Box{460, 100, kTilesSide, kTilesSide});
+  objects.Image(images, Merge(pattern, {{"KeepSize", true}, {"MainFileID", kTilesPicture}}));
   objects.Caption(images, RegistryText(309, images, Box{40, 310, 560, 40},
                                        "Point at the large picture to light it up.", kInkColour));
-  objects.Button(images, Ids::kImagesOpen, 307, Box{20, 400, 200, 40}, "Second window",
+  objects.Button(images, Ids::kImagesOpen, Box{20, 400, 200, 40}, "Second window",
                  ActionCode::kOpenWindow, Ids::kSecondWindow);
-  objects.Button(images, Ids::kImagesNext, 308, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kTexPage);
+  objects.Button(images, Ids::kImagesNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kTexPage);
 
   // TeX text: captions with alignment 3 on a white sheet (the glyphs come
   // with the white of their strips). A style set by a control word holds to
   // the end of its group; quotes, dashes and umlauts are the parser's.
   // Below them a TeX object, set in the bitmap fonts throughout: formulae
-  // inline and displayed (scripts, symbols, a radical, stretched delimiters
-  // and an array) and a link (its words and its arrow) that leads on; two
-  // buttons fix the link's highlight and put it out.
+  // inline and displayed (scripts, symbols, a radical under an overline,
+  // stretched delimiters and an array) and a link (its words and its arrow)
+  // that leads on; two buttons fix the link's highlight and put it out. A
+  // formula sets its group in italic: each inline one has a group of its
+  // own (opened inside the word before it), so that the words after it
+  // stay upright, and the display follows an empty formula, so that its
+  // letters are italic too.
   const std::int32_t tex = Ids::kTexPage;
   objects.Shape(tex, Banner(500, tex, kRose));
   objects.Caption(tex, Text(501, tex, Box{20, 16, 600, 32}, "TeX text", 20, true, kWhite, 1));
@@ -749,15 +766,15 @@ void FillPages(PageObjects& objects) {
       Placed(Ids::kTexImage, "Sunset", tex, Box{536, 300, kSunsetWidth, kSunsetHeight});
   objects.Image(tex, Merge(picture, {{"KeepSize", true}, {"MainFileID", kSunsetPicture}}));
   NamedRow tex_object = Placed(Ids::kTexObject, "Formulae and a link", tex, Box{36, 228, 490, 20});
-  objects.Tex(tex, Merge(tex_object,
-                         {{"Text",
-                           "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
-                           "object's formulae: $\\sum_{i=1}^n x_i^2 \\leq "
-                           "\\left(\\alpha+\\beta\\right)^2$ and $\\sqrt{a^2+b^2}$, and a display "
-                           "\\[M = \\left( \\begin{array}[cc]a & b \\\\ c & d \\end{array} "
-                           "\\right)\\]"},
-                          {"ImageOwnerID", Ids::kTexObject},
-                          {"BackgroundColour", kWhite}}));
+  objects.Tex(
+      tex, Merge(tex_object, {{"Text",
+                               "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
+                               "object's formulae:{ $\\sum_{i=1}^n x_i^2 \\leq "
+                               "\\left(\\alpha+\\beta\\right)^2$} and{ $\\sqrt\\overline{ab} "
+                               "\\leq (a+b)/2$}, and a display:\\newline $$\\[M = \\left( "
+                               "\\begin{array}[cc]a & b \\\\ c & d \\end{array} \\right)\\]"},
+                              {"ImageOwnerID", Ids::kTexObject},
+                              {"BackgroundColour", kWhite}}));
   objects.TexImage({{"ID", Ids::kTexLinkImage},
                     {"OwnerID", Ids::kTexObject},
                     {"Name", "arrow"},
@@ -766,13 +783,13 @@ void FillPages(PageObjects& objects) {
                     {"HighlightFileID", kArrowLitPicture},
                     {"ClickAction", Code(ActionCode::kGoToPage)},
                     {"ClickID", Ids::kMediaPage}});
-  objects.Button(tex, Ids::kTexBack, 507, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(tex, Ids::kTexBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kImagesPage);
-  objects.Button(tex, Ids::kTexLight, 522, Box{170, 400, 140, 40}, "Light the link",
+  objects.Button(tex, Ids::kTexLight, Box{170, 400, 140, 40}, "Light the link",
                  ActionCode::kSetTexHighlight, Ids::kTexObject);
-  objects.Button(tex, Ids::kTexClear, 524, Box{330, 400, 140, 40}, "Put it out",
+  objects.Button(tex, Ids::kTexClear, Box{330, 400, 140, 40}, "Put it out",
                  ActionCode::kClearTexHighlights, Ids::kTexObject);
-  objects.Button(tex, Ids::kTexNext, 512, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(tex, Ids::kTexNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kMediaPage);
 
   // Sound and video: a button plays the tune, whose sync points light its
@@ -792,16 +809,16 @@ void FillPages(PageObjects& objects) {
         Text(id, av, Box{40 + 70 * i, 190, 64, 36}, kDemoNotes[i].word, 18, true, kNavy, 1);
     objects.Caption(av, Merge(word, {{"Highlight", true}, {"HighlightColour", kOrange}}));
   }
-  objects.Button(av, Ids::kPlaySound, 1109, Box{40, 260, 140, 40}, "Play sound",
+  objects.Button(av, Ids::kPlaySound, Box{40, 260, 140, 40}, "Play sound",
                  ActionCode::kPlayMultimedia, Ids::kSound);
-  objects.Button(av, Ids::kPlayVideo, 1111, Box{400, 300, 160, 40}, "Play video",
+  objects.Button(av, Ids::kPlayVideo, Box{400, 300, 160, 40}, "Play video",
                  ActionCode::kPlayMultimedia, Ids::kVideo);
-  objects.Button(av, Ids::kMediaBack, 1113, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+  objects.Button(av, Ids::kMediaBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
                  Ids::kTexPage);
-  objects.Button(av, Ids::kMediaNext, 1115, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+  objects.Button(av, Ids::kMediaNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
                  Ids::kWindowedPage);
-  objects.Button(av, Ids::kMotionOpen, 1401, Box{180, 400, 120, 40}, "Motion",
-                 ActionCode::kGoToPage, Ids::kMotionPage);
+  objects.Button(av, Ids::kMotionOpen, Box{180, 400, 120, 40}, "Motion", ActionCode::kGoToPage,
+                 Ids::kMotionPage);
 
   // Animation and panorama: Play animation runs the drawn frames once; Move
   // panorama glides the view to the landscape's bottom right corner and
@@ -822,16 +839,16 @@ void FillPages(PageObjects& objects) {
                            {"StandardSpeed", std::int32_t{400}},
                            {"MoveOwnerID", Ids::kPanorama},
                            {"PositionOwnerID", Ids::kPanorama}}));
-  objects.Button(motion, Ids::kPlayAnimation, 1411, Box{40, 300, 160, 40}, "Play animation",
+  objects.Button(motion, Ids::kPlayAnimation, Box{40, 300, 160, 40}, "Play animation",
                  ActionCode::kPlayAnimation, Ids::kAnimation);
-  objects.Button(motion, Ids::kMovePanorama, 1413, Box{260, 300, 150, 40}, "Move panorama",
+  objects.Button(motion, Ids::kMovePanorama, Box{260, 300, 150, 40}, "Move panorama",
                  ActionCode::kMovePanorama, Ids::kPanorama, 0, Ids::kPanoramaMove);
-  objects.Button(motion, Ids::kPositionPanorama, 1415, Box{430, 300, 170, 40}, "Position panorama",
+  objects.Button(motion, Ids::kPositionPanorama, Box{430, 300, 170, 40}, "Position panorama",
                  ActionCode::kPositionPanorama, Ids::kPanorama, 0, Ids::kPanoramaStart);
-  objects.Button(motion, Ids::kMotionBack, 1417, Box{20, 400, 120, 40}, "Back",
-                 ActionCode::kGoToPage, Ids::kMediaPage);
-  objects.Button(motion, Ids::kMotionNext, 1419, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kWindowedPage);
+  objects.Button(motion, Ids::kMotionBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kMediaPage);
+  objects.Button(motion, Ids::kMotionNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kWindowedPage);
 
   // Typing, text and lists: the captions and buttons around the page's
   // native controls (FillTyping makes those). Enter in the input box runs
@@ -840,22 +857,21 @@ void FillPages(PageObjects& objects) {
   objects.Shape(typing, Banner(1600, typing, kRose));
   objects.Caption(typing, Text(1601, typing, Box{20, 16, 600, 32}, "Typing, text and lists", 20,
                                true, kWhite, 1));
-  objects.Caption(typing, RegistryText(1602, typing, Box{40, 80, 280, 40},
-                                       "Write a+2b with its terms in another order and press "
-                                       "Enter:",
-                                       kInkColour));
+  objects.Caption(typing,
+                  RegistryText(1602, typing, Box{40, 80, 280, 40},
+                               "Write a+2b, its terms in any order, and press Enter:", kInkColour));
   objects.Caption(typing, Text(Ids::kVerdictText, typing, Box{40, 160, 280, 24},
                                "The answer checker waits.", 12, true, kNavy));
-  objects.Button(typing, Ids::kResetAnswer, 1606, Box{40, 196, 180, 36}, "Reset input box",
+  objects.Button(typing, Ids::kResetAnswer, Box{40, 196, 180, 36}, "Reset input box",
                  ActionCode::kResetInputBox, Ids::kAnswerBox);
   objects.Caption(typing, RegistryText(1608, typing, Box{360, 80, 240, 60},
                                        "The window's history pages: choose one with the arrow "
                                        "keys and Enter, or click it.",
                                        kInkColour));
-  objects.Button(typing, Ids::kWindowedBack, 1611, Box{20, 400, 120, 40}, "Back",
-                 ActionCode::kGoToPage, Ids::kMediaPage);
-  objects.Button(typing, Ids::kWindowedNext, 1613, Box{500, 400, 120, 40}, "Next",
-                 ActionCode::kGoToPage, Ids::kDragPage);
+  objects.Button(typing, Ids::kWindowedBack, Box{20, 400, 120, 40}, "Back", ActionCode::kGoToPage,
+                 Ids::kMediaPage);
+  objects.Button(typing, Ids::kWindowedNext, Box{500, 400, 120, 40}, "Next", ActionCode::kGoToPage,
+                 Ids::kDragPage);
 
   FillDragPage(objects);
   FillStepPages(objects);
@@ -870,16 +886,16 @@ void FillPages(PageObjects& objects) {
                                         "Press Finish to close the project.", kInkColour));
   objects.Caption(goodbye, RegistryText(Ids::kProductText, goodbye, Box{40, 200, 560, 40},
                                         "Press Compute to multiply.", kInkColour));
-  objects.Button(goodbye, Ids::kCompute, 407, Box{40, 400, 120, 40}, "Compute",
+  objects.Button(goodbye, Ids::kCompute, Box{40, 400, 120, 40}, "Compute",
                  ActionCode::kSetCaptionText, kShowProduct);
-  objects.Button(goodbye, Ids::kFinish, 403, Box{260, 400, 120, 40}, "Finish",
-                 ActionCode::kCloseProject, 0);
+  objects.Button(goodbye, Ids::kFinish, Box{260, 400, 120, 40}, "Finish", ActionCode::kCloseProject,
+                 0);
 
   // The second window's page: its button closes that window only.
   const std::int32_t second = Ids::kSecondPage;
   objects.Caption(second, Text(1001, second, Box{20, 20, 280, 60},
                                "A second window of the project.", 12, false, kNavy, 1));
-  objects.Button(second, Ids::kSecondClose, 1003, Box{100, 160, 120, 40}, "Close",
+  objects.Button(second, Ids::kSecondClose, Box{100, 160, 120, 40}, "Close",
                  ActionCode::kCloseWindow, 0);
 }
 
@@ -1095,6 +1111,120 @@ void FillDragRules(DragTables& t) {
                                         Ids::kPlacedText));
 }
 
+// The tables of the graphic kinds, which no page shows: kvgraphic draws
+// their rows.
+struct GraphicTables {
+  Table &graphics, &items, &system_texts, &rule_boxes, &lines, &conics, &graphs, &variables,
+      &functions;
+};
+
+// One row of each graphic kind, all of them items of one graphic: a framed
+// panel, a line, an ellipse and a hyperbola, the graph of the sine over
+// one period, a plain system text and a typeset one whose formula another
+// system text supplies (a macro, drawn in that text's colour). The graph
+// plots a project-wide function of a project-wide real variable. The
+// formula has a group of its own, so that the words after it stay upright.
+void FillGraphics(GraphicTables& t) {
+  constexpr std::int32_t kProjectScope = 2;
+  // A typeset system text's font is the typesetter's font selection: -1
+  // sets it in the bitmap TeX fonts throughout, as the TeX page is.
+  constexpr std::int32_t kBitmapTexFonts = -1;
+  constexpr std::int32_t kSine = 51;
+  t.variables.Add({{"ID", Ids::kGraphX},
+                   {"Name", "x"},
+                   {"Scope", kProjectScope},
+                   {"Type", std::int32_t{kValueReal}}});
+  t.functions.Add({{"ID", Ids::kGraphSine},
+                   {"Name", "sin x"},
+                   {"Scope", kProjectScope},
+                   {"Type", std::int32_t{kValueReal}},
+                   {"FunctionType", kSine},
+                   {"Source1Type", std::int32_t{kOperandVariable}},
+                   {"Source1ID", Ids::kGraphX}});
+  t.rule_boxes.Add({{"ID", std::int32_t{1}},
+                    {"Name", "Panel"},
+                    {"Style", std::int32_t{4}},
+                    {"PenWidth", std::int32_t{2}},
+                    {"Width", std::int32_t{380}},
+                    {"Height", std::int32_t{280}},
+                    {"LineColourID", kInkColour},
+                    {"FillColourID", kPaperColour}});
+  t.rule_boxes.Add({{"ID", std::int32_t{2}},
+                    {"Name", "Rule"},
+                    {"Style", std::int32_t{1}},
+                    {"PenWidth", std::int32_t{1}},
+                    {"Width", std::int32_t{340}},
+                    {"LineColourID", kInkColour}});
+  t.lines.Add({{"ID", std::int32_t{1}},
+               {"Name", "Slope"},
+               {"Length", std::int32_t{90}},
+               {"Angle", std::int32_t{300}},
+               {"PenWidth", std::int32_t{2}},
+               {"ColourID", kAccentColour}});
+  t.conics.Add({{"ID", std::int32_t{1}},
+                {"Name", "Ellipse"},
+                {"AxisA", std::int32_t{44}},
+                {"AxisB", std::int32_t{22}},
+                {"Angle", std::int32_t{300}},
+                {"PenWidth", std::int32_t{2}},
+                {"ColourID", kWarmColour}});
+  t.conics.Add({{"ID", std::int32_t{2}},
+                {"Name", "Hyperbola"},
+                {"AxisA", std::int32_t{12}},
+                {"AxisB", std::int32_t{-10}},
+                {"PenWidth", std::int32_t{2}},
+                {"ColourID", kAccentColour},
+                {"HalfX", std::int32_t{50}},
+                {"HalfY", std::int32_t{40}}});
+  t.graphs.Add({{"ID", std::int32_t{1}},
+                {"Name", "Sine"},
+                {"FunctionID", Ids::kGraphSine},
+                {"VariableID", Ids::kGraphX},
+                {"PenWidth", std::int32_t{2}},
+                {"ColourID", kInkColour},
+                {"XMin", "-3.1416"},
+                {"XMax", "3.1416"},
+                {"YMin", "-1.25"},
+                {"YMax", "1.25"},
+                {"HalfX", std::int32_t{160}},
+                {"HalfY", std::int32_t{40}}});
+  t.system_texts.Add({{"ID", std::int32_t{1}},
+                      {"Name", "Title"},
+                      {"Text", "Graphics drawn by kvgraphic"},
+                      {"SysFontID", kSansSystemFont},
+                      {"ColourID", kInkColour}});
+  t.system_texts.Add({{"ID", std::int32_t{2}},
+                      {"Name", "Pythagoras"},
+                      {"TeXname", "pythagoras"},
+                      {"Text", "$a^2+b^2=c^2$"},
+                      {"SysFontID", kBitmapTexFonts},
+                      {"ColourID", kAccentColour}});
+  t.system_texts.Add({{"ID", std::int32_t{3}},
+                      {"Name", "Right triangles"},
+                      {"TeXname", "triangles"},
+                      {"Text", "In a right triangle{ \\pythagoras} holds."},
+                      {"SysFontID", kBitmapTexFonts},
+                      {"ColourID", kInkColour}});
+  t.graphics.Add({{"ID", Ids::kGraphic}, {"Name", "The demo's graphics"}, {"FirstItemID", 1}});
+  // Item types: 1 system text, 2 rule box, 3 line, 4 conic, 5 graph. The
+  // first item is drawn last, on top; the panel, last, lies below them all.
+  const struct {
+    std::int32_t type, id, left, top;
+  } items[] = {{1, 1, 20, 30}, {1, 3, 20, 238}, {2, 2, 20, 44},  {5, 1, 30, 110},
+               {3, 1, 40, 56}, {4, 1, 160, 60}, {4, 2, 270, 50}, {2, 1, 10, 10}};
+  for (std::size_t i = 0; i < std::size(items); ++i) {
+    const auto id = static_cast<std::int32_t>(i + 1);
+    t.items.Add({{"ID", id},
+                 {"OwnerID", Ids::kGraphic},
+                 {"Name", std::string(TxGraphic::kDefaultItemName)},
+                 {"ItemType", items[i].type},
+                 {"ItemID", items[i].id},
+                 {"Left", items[i].left},
+                 {"Top", items[i].top},
+                 {"NextID", i + 1 < std::size(items) ? id + 1 : 0}});
+  }
+}
+
 // Pictures, drawn by code: a sunset (and a brighter one for the highlight)
 // and a tile pattern. Pixels are 0x00RRGGBB.
 gfx::Bitmap Sunset(bool lit) {
@@ -1220,6 +1350,8 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   Table colour_table(colours->Helper().TableTag(), colours->Helper().Fields());
   colour_table.Add({{"ID", kInkColour}, {"Name", "Ink"}, {"Colour", kNavy}});
   colour_table.Add({{"ID", kAccentColour}, {"Name", "Accent"}, {"Colour", kRose}});
+  colour_table.Add({{"ID", kWarmColour}, {"Name", "Warm"}, {"Colour", kOrange}});
+  colour_table.Add({{"ID", kPaperColour}, {"Name", "Paper"}, {"Colour", kWhite}});
 
   Table variable_table(variables->Helper().TableTag(), variables->Helper().Fields());
   variable_table.Add({{"ID", kResultVariable},
@@ -1341,6 +1473,11 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
                          {"Name", "Serif"},
                          {"FontName", "Times New Roman"},
                          {"FontSize", std::int32_t{12}}});
+  system_font_table.Add({{"ID", kSansSystemFont},
+                         {"Name", "Sans"},
+                         {"FontName", "Arial"},
+                         {"FontSize", std::int32_t{14}},
+                         {"FontBold", true}});
   Table tex_font_table(tex_fonts->Helper().TableTag(), tex_fonts->Helper().Fields());
   std::vector<texfont::MadeFont> made_fonts;
   for (const texfont::StyleSource& style :
@@ -1369,6 +1506,21 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
       animations->Helper().Fields(), panoramas->Helper().Fields(), sliders->Helper().Fields());
   FillPages(objects);
   const auto tops = objects.LinkLayers();
+  // The buttons' faces and the rounded rectangle: pictures of their pages'
+  // packs.
+  const auto picture_row = [&](std::int32_t id, const std::string& name) {
+    resources.Add({{"ID", id},
+                   {"Name", name},
+                   {"FileType", std::int32_t{1}},
+                   {"Path", "bmp\\" + std::to_string(id) + ".bmp"},
+                   {"InUse", true}});
+  };
+  picture_row(kRoundedPicture, "Rounded rectangle");
+  picture_row(kRoundedLitPicture, "Rounded rectangle lit");
+  for (const PageObjects::ButtonFace& face : objects.ButtonFaces()) {
+    picture_row(kFirstButtonPicture + face.id, face.text + " button");
+    picture_row(kFirstLitButtonPicture + face.id, face.text + " button lit");
+  }
 
   // The moves and groups page's Go: the ball's centre onto the ring's
   // centre (a position relative to the ring) in 800 ms, then the group.
@@ -1412,14 +1564,17 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
 
   // The shapes page's tab stops: its three figures, lit in turn by Tab.
   Table tab_table(tabs->Helper().TableTag(), tabs->Helper().Fields());
-  const std::int32_t figures[] = {201, 202, 203};
+  const struct {
+    std::int32_t kind, id;
+  } figures[] = {
+      {TxShape::kKind, 201}, {TxImage::kKind, Ids::kRoundedFigure}, {TxShape::kKind, 203}};
   for (std::size_t i = 0; i < std::size(figures); ++i) {
     const std::int32_t id = kFirstShapesTab + static_cast<std::int32_t>(i);
     tab_table.Add({{"ID", id},
-                   {"Name", "Figure " + std::to_string(figures[i])},
+                   {"Name", "Figure " + std::to_string(figures[i].id)},
                    {"PageID", Ids::kShapesPage},
-                   {"ItemType", std::int32_t{TxShape::kKind}},
-                   {"ItemID", figures[i]},
+                   {"ItemType", figures[i].kind},
+                   {"ItemID", figures[i].id},
                    {"NextTab", i + 1 < std::size(figures) ? id + 1 : 0}});
   }
 
@@ -1531,6 +1686,11 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
                    {Ids::kThirdStepPage, Ids::kMainWindow, "Slider: third step", kPaleBlue},
                    {Ids::kGoodbyePage, Ids::kMainWindow, "Goodbye", kPaleBlue},
                    {Ids::kSecondPage, Ids::kSecondWindow, "Second", kPaleGreen}};
+  const auto page_colour = [&](std::int32_t page) {
+    for (const auto& p : page_rows)
+      if (p.id == page) return p.colour;
+    return kWhite;
+  };
   for (const auto& p : page_rows) {
     NamedRow row{{"ID", p.id},         {"Name", p.name},        {"WindowID", p.window},
                  {"Colour", p.colour}, {"DefaultTitle", false}, {"Title", p.name}};
@@ -1555,6 +1715,19 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
     pages.Add(std::move(row));
   }
 
+  // The graphic kinds' rows, for kvgraphic.
+  Table graphic_table(TxGraphic::kTable, TxGraphic::Columns());
+  Table graphic_items(TxGraphic::kItemTable, TxGraphic::ItemColumns());
+  Table system_texts(TxSystemText::kTable, TxSystemText::Columns());
+  Table rule_boxes(TxRuleBox::kTable, TxRuleBox::Columns());
+  Table line_table(TxLine::kTable, TxLine::Columns());
+  Table conic_table(TxConic::kTable, TxConic::Columns());
+  Table graph_table(TxGraph::kTable, TxGraph::Columns());
+  GraphicTables graphic_tables{graphic_table, graphic_items,  system_texts,
+                               rule_boxes,    line_table,     conic_table,
+                               graph_table,   variable_table, function_table};
+  FillGraphics(graphic_tables);
+
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
   for (Table* table :
@@ -1564,7 +1737,9 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
         &tab_table,      &array_table,    &index_table,    &element_table,     &loop_table,
         &sequence_table, &sequence_items, &clips,          &sync_points,       &screen_table,
         &input_table,    &text_box_table, &list_table,     &conditional_table, &panorama_positions,
-        &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets}) {
+        &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets,
+        &graphic_table,  &graphic_items,  &system_texts,   &rule_boxes,        &line_table,
+        &conic_table,    &graph_table}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
@@ -1573,9 +1748,8 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   if (unpacked && builder.WriteFolder(folder).empty())
     return "cannot write the tables into " + folder;
 
-  // Packs: 0 (the TeX fonts' strips and metrics), one per page; the images
-  // page and the TeX page hold the pictures. The tile picture is a file
-  // beside the project.
+  // Packs: 0 (the TeX fonts' strips and metrics), one per page holding its
+  // pictures (its buttons' faces among them).
   const test::BmpOptions bmp;
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
@@ -1591,10 +1765,28 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
         pack.AddFile(file + ".kfm", font.metrics);
       }
     }
-    if (page == Ids::kImagesPage || page == Ids::kTexPage)
-      pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
-    if (page == Ids::kImagesPage)
-      pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
+    const auto picture = [&](std::int32_t id, const gfx::Bitmap& bitmap) {
+      pack.AddFile(std::to_string(id) + ".bmp", test::makeBmp(bitmap, bmp));
+    };
+    for (const PageObjects::ButtonFace& face : objects.ButtonFaces()) {
+      if (face.page != page) continue;
+      PanelLook look{page_colour(face.page), kCream, kNavy, 2, 12, face.text};
+      picture(kFirstButtonPicture + face.id, RoundedPanel(face.box.width, face.box.height, look));
+      look.fill = kGold;
+      picture(kFirstLitButtonPicture + face.id,
+              RoundedPanel(face.box.width, face.box.height, look));
+    }
+    if (page == Ids::kShapesPage) {
+      PanelLook look{page_colour(page), kRose, kNavy, 3, 48, ""};
+      picture(kRoundedPicture, RoundedPanel(kFigureWidth, kFigureHeight, look));
+      look.fill = kGold;
+      picture(kRoundedLitPicture, RoundedPanel(kFigureWidth, kFigureHeight, look));
+    }
+    if (page == Ids::kImagesPage || page == Ids::kTexPage) picture(kSunsetPicture, Sunset(false));
+    if (page == Ids::kImagesPage) {
+      picture(kSunsetLitPicture, Sunset(true));
+      picture(kTilesPicture, Tiles());
+    }
     if (page == Ids::kTexPage) {
       pack.AddFile(std::to_string(kArrowPicture) + ".bmp", test::makeBmp(Arrow(false), bmp));
       pack.AddFile(std::to_string(kArrowLitPicture) + ".bmp", test::makeBmp(Arrow(true), bmp));
@@ -1623,12 +1815,7 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
           WriteDemoSound((dir / "wav" / (std::to_string(Ids::kSoundFile) + ".wav")).string());
       !failed.empty())
     return failed;
-  if (std::string failed =
-          WriteDemoVideo((dir / "avi" / (std::to_string(Ids::kVideoFile) + ".avi")).string());
-      !failed.empty())
-    return failed;
-  return WriteFile(dir / "bmp" / (std::to_string(kTilesPicture) + ".bmp"),
-                   test::makeBmp(Tiles(), bmp));
+  return WriteDemoVideo((dir / "avi" / (std::to_string(Ids::kVideoFile) + ".avi")).string());
 }
 
 }  // namespace kv::demo

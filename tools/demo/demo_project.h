@@ -1,5 +1,5 @@
-// The demo project: a packed project file with its page packs and one
-// resource file, written entirely by our own code. Every table is written
+// The demo project: a packed project file with its page packs and its
+// media files, written entirely by our own code. Every table is written
 // with the column list of the loader that reads it, by column name, so the
 // file always matches the player.
 //
@@ -22,7 +22,11 @@
 // lets the reader drag three pieces into the slots of a tray once "Enable
 // drag" has run; a piece dropped outside the slots goes back. Three small
 // pages after it form a page sequence whose slider's squares go to each of
-// them; the last one leads on to the last page.
+// them; the last one leads on to the last page. Every button is one image
+// (its face and lit face pictures of its page's pack), and every picture
+// lies in a pack, so that the demo plays whole from a web server. Beside
+// the pages, a row of each graphic kind, which no page shows and kvgraphic
+// draws.
 #pragma once
 
 #include <cstdint>
@@ -56,13 +60,14 @@ struct DemoIds {
   static constexpr std::int32_t kSecondStepPage = 1320;
   static constexpr std::int32_t kThirdStepPage = 1340;
 
-  // Buttons (shapes) and what they do.
+  // Buttons (images: each is one object with its caption) and what they do.
   static constexpr std::int32_t kWelcomeNext = 102;    // to the shapes page
   static constexpr std::int32_t kShapesBack = 205;     // to the welcome page
   static constexpr std::int32_t kShapesNext = 206;     // to the moves and groups page
   static constexpr std::int32_t kShapesFadeIn = 210;   // fades the lamp in
   static constexpr std::int32_t kShapesFadeOut = 212;  // and out again
   static constexpr std::int32_t kShapesLamp = 214;     // the shape they fade
+  static constexpr std::int32_t kRoundedFigure = 202;  // the rounded rectangle, a picture
   static constexpr std::int32_t kImagesOpen = 305;     // opens the second window
   static constexpr std::int32_t kImagesNext = 306;     // to the TeX page
   static constexpr std::int32_t kTexBack = 505;        // to the images page
@@ -108,7 +113,7 @@ struct DemoIds {
   // The images of the images page.
   static constexpr std::int32_t kNaturalImage = 301;    // natural size, from the pack
   static constexpr std::int32_t kStretchedImage = 302;  // stretched, from the pack
-  static constexpr std::int32_t kFileImage = 303;       // natural size, from a file
+  static constexpr std::int32_t kTilesImage = 303;      // natural size, from the pack
 
   // The TeX page: a TeX object whose link (its label "Tic520_1" when the
   // page is first shown) leads on to the sound and video page, the link's image
@@ -189,6 +194,14 @@ struct DemoIds {
   static constexpr std::int32_t kFirstStepNext = 1314;
   static constexpr std::int32_t kSecondStepNext = 1334;
   static constexpr std::int32_t kThirdStepNext = 1354;  // to the goodbye page
+
+  // The graphic kinds' rows, which no page shows: the graphic (table
+  // "sdata90") whose items are one row of each other graphic kind, drawn by
+  // kvgraphic (`kvgraphic demo.kvq 39 1 OUT.png`), and the project-wide
+  // real variable and sine function that its graph plots.
+  static constexpr std::int32_t kGraphic = 1;
+  static constexpr std::int32_t kGraphX = 1700;
+  static constexpr std::int32_t kGraphSine = 1701;
 
   // Every page of the project.
   static constexpr std::int32_t kPages[] = {

@@ -1,8 +1,10 @@
 #include "font_maker.h"
 
 #include <algorithm>
-#include <limits>
+#include <map>
 
+#include "glyph_ink.h"
+#include "math_pieces.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/text/code_page.h"
 #include "platform/text/font_library.h"
@@ -120,58 +122,6 @@ char32_t ScriptLetter(int code) {
   }
 }
 
-// Ink of one glyph in coverage levels, relative to the pen on the
-// baseline: columns from left, rows from top rows above the baseline down.
-struct Ink {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  int advance = 0;
-  std::vector<std::uint8_t> levels;  // width * height
-
-  bool empty() const { return levels.empty(); }
-};
-
-// The characters set side by side from the pen, each at its own advance.
-Ink Compose(text::Font& font, const std::u32string& chars) {
-  std::vector<std::pair<int, text::GlyphBitmap>> parts;
-  int pen = 0;
-  int min_x = std::numeric_limits<int>::max(), max_x = std::numeric_limits<int>::min();
-  int max_top = std::numeric_limits<int>::min(), min_bottom = std::numeric_limits<int>::max();
-  for (const char32_t c : chars) {
-    text::GlyphBitmap g = font.renderCharacter(c);
-    if (g.hasInk()) {
-      min_x = std::min(min_x, pen + g.originX);
-      max_x = std::max(max_x, pen + g.originX + g.blackBoxWidth);
-      max_top = std::max(max_top, g.originY);
-      min_bottom = std::min(min_bottom, g.originY - g.blackBoxHeight);
-    }
-    const int advance = g.advance;
-    parts.emplace_back(pen, std::move(g));
-    pen += advance;
-  }
-  Ink ink;
-  ink.advance = pen;
-  if (max_x <= min_x) return ink;
-  ink.left = min_x;
-  ink.top = max_top;
-  ink.width = max_x - min_x;
-  ink.height = max_top - min_bottom;
-  ink.levels.assign(static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height), 0);
-  for (const auto& [at, g] : parts) {
-    if (!g.hasInk()) continue;
-    const int x0 = at + g.originX - ink.left;
-    const int y0 = ink.top - g.originY;
-    for (int y = 0; y < g.blackBoxHeight; ++y)
-      for (int x = 0; x < g.blackBoxWidth; ++x) {
-        std::uint8_t& level = ink.levels[static_cast<std::size_t>(y0 + y) * ink.width + x0 + x];
-        level = std::max(level, g.level(x, y));
-      }
-  }
-  return ink;
-}
-
 std::uint8_t RowsByte(int rows) { return static_cast<std::uint8_t>(rows >= 0 ? rows : rows + 256); }
 
 }  // namespace
@@ -217,25 +167,35 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
   std::vector<int> shifts(kGlyphCount, 0);
   std::vector<int> advances(kGlyphCount, 0);
   int cell = 1, max_height = 0, max_depth = 0;
+  // The delimiter pieces and the radical of a symbol font are cut to the
+  // typesetter's measure (math_pieces.h).
+  const std::map<int, Ink> pieces = source.map == CodeMap::kSymbol
+                                        ? MathPieces(source.file, source.pixels)
+                                        : std::map<int, Ink>{};
   for (int k = 0; k < kGlyphCount; ++k) {
     const int code = kFirstCode + k;
-    text::Font* face = nullptr;
-    std::u32string chars;
-    for (const std::u32string& candidate : CharactersOf(source.map, code)) {
-      if (holds(primary, candidate))
-        face = &primary;
-      else if (fallback != nullptr && holds(*fallback, candidate))
-        face = fallback;
-      if (face != nullptr) {
-        chars = candidate;
-        break;
+    Ink ink;
+    if (const auto piece = pieces.find(code); piece != pieces.end()) {
+      ink = piece->second;
+    } else {
+      text::Font* face = nullptr;
+      std::u32string chars;
+      for (const std::u32string& candidate : CharactersOf(source.map, code)) {
+        if (holds(primary, candidate))
+          face = &primary;
+        else if (fallback != nullptr && holds(*fallback, candidate))
+          face = fallback;
+        if (face != nullptr) {
+          chars = candidate;
+          break;
+        }
       }
+      if (face == nullptr) {
+        if (!CharactersOf(source.map, code).empty()) out.missing_codes.push_back(code);
+        continue;
+      }
+      ink = ComposeInk(*face, chars);
     }
-    if (face == nullptr) {
-      if (!CharactersOf(source.map, code).empty()) out.missing_codes.push_back(code);
-      continue;
-    }
-    Ink ink = Compose(*face, chars);
     // The glyph's cell image runs from the origin to its advance, and is
     // copied whole: ink that hangs over either end (italics, a j) moves
     // inside it, and only ink wider than the advance widens it, so that
@@ -284,7 +244,7 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
     const int y0 = max_height - ink.top;
     for (int y = 0; y < ink.height; ++y)
       for (int x = 0; x < ink.width; ++x) {
-        const int level = ink.levels[static_cast<std::size_t>(y) * ink.width + x];
+        const int level = ink.level(x, y);
         if (level == 0) continue;
         // Black ink over white, the coverage as grey.
         const auto grey = static_cast<std::uint32_t>(255 - (level * 255 + text::kFullCoverage / 2) /

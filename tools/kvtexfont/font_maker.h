@@ -4,8 +4,9 @@
 // 255. A code map says which characters of the face each code stands for:
 // the Western code page for text, with the parser's own codes for
 // ligatures, quotes and dashes; the symbol encoding with the symbols of the
-// control-word table for formulae; script letters for the calligraphic
-// style.
+// control-word table for formulae, its delimiter pieces and radical cut to
+// the typesetter's measure (math_pieces.h); script letters for the
+// calligraphic style.
 #pragma once
 
 #include <cstdint>
