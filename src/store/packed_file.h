@@ -165,6 +165,11 @@ class TxDb {
   // True when the tag's table file exists (a table left in its backup by an
   // interrupted rebuild is put back first).
   bool TableExists(std::string_view tag);
+  // The table files of this session that could not be read whole, each
+  // once, in the order they were found: a damaged file is said once with
+  // an error line naming it ("Table file <file> cannot be read: <why>") and
+  // then reads as no table until it changes.
+  const std::vector<DamagedTable>& DamagedTables() const { return damaged_tables_; }
   // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
   // outermost one counts) each table file is looked at once, and later
   // opens trust the table as read or as this store wrote it. For one
@@ -276,7 +281,8 @@ class TxDb {
   // new output with a header placeholder; WriteTable writes one whole table
   // and appends {tag, header offset} to tables; FinishPackedFile writes the
   // table list and fills in the header; SavePackedFile writes the output to
-  // disk unless a value was refused (then false and no file).
+  // disk unless a value was refused (then false and no file), beside the
+  // path and renamed into place, so a failure leaves an older file whole.
   void BeginPackedFile();
   std::int32_t WriteTable(const std::string& tag, const LxFieldRecord& definitions,
                           const std::vector<std::vector<Variant>>& rows, LxList& tables);
@@ -324,8 +330,10 @@ class TxDb {
                       const std::int32_t (&values)[3], LxList& result, NameList* names);
   Variant ReadTableField(std::string_view tag, std::int32_t id, std::string_view column);
   // The table as read, from the cache when its file is unchanged; null
-  // (with an error line when report is set, always for a damaged file).
+  // (with an error line for a missing table when report is set, and once
+  // for a damaged file, which DamagedTables then lists).
   const TableCache::Entry* LoadTable(std::string_view tag, bool report);
+  void NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why);
   // Writes the table in place of its file and keeps it as the cached one.
   bool SaveTable(std::string_view tag, std::shared_ptr<db::Table> table);
   std::unique_ptr<TxTable> OpenFilter(std::string_view tag, const std::string_view (&columns)[3],
@@ -383,6 +391,7 @@ class TxDb {
   std::function<bool(RebuildStep)> rebuild_fault_;
   LoopPump* loop_pump_ = nullptr;  // not owned
   TableCache table_cache_;
+  std::vector<DamagedTable> damaged_tables_;
   std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;
   int phase_depth_ = 0;
