@@ -9,9 +9,13 @@
 //
 // Selection: SelectTable, SelectRecord, then ReadPackedField per column. The
 // selection is shared by every reader: select immediately before reading.
-// Everything in the file is outside input. A table whose header, records or
-// fields do not fit in the file is treated as a table without a header
-// (the "can't find table header" box), never read past the end.
+// Everything in the file is outside input. A table whose header contradicts
+// the file (a header, records or field names outside the file or inside the
+// file header, records over the header, no fields, fields outside the
+// record or over each other) is treated as a table without a header (the
+// "can't find table header" box), said once with an error line that names
+// the table and why, and never read past the end. A table-list entry whose
+// name lies outside the file names no table (said once).
 //
 // Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
 // ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
@@ -310,12 +314,15 @@ class TxDb {
   };
   enum class ListState { kUnchecked, kValid, kCorrupt };
 
-  // Reads the selected table header and checks that it, its field entries
-  // and its records lie inside the file, and that every field of a known
-  // type lies inside a record. HeaderFits is silent;
-  // ReadTableHeader shows the corrupt-header box when it fails.
+  // Reads the selected table header and checks it against the file: the
+  // header, its field entries and field names, and its records lie inside
+  // the file after the file header, the records apart from the header; the
+  // table has fields, and every field of a known type lies inside a record
+  // apart from the others. CheckHeader answers why a header fails;
+  // HeaderFits checks a table once per file and says a failure once in the
+  // error list; ReadTableHeader also shows the corrupt-header box.
   bool HeaderFits(TableHeader& header);
-  bool CheckHeader(TableHeader& header);
+  bool CheckHeader(TableHeader& header, std::string& why);
   bool ReadTableHeader(TableHeader& header);
   // Checks the table list once per loaded file (the box at most once).
   bool TableList(std::int64_t& at, std::int64_t& count);
@@ -382,6 +389,7 @@ class TxDb {
   CheckedHeader* last_checked_ = nullptr;  // element of checked_headers_ (stable)
   std::int64_t list_at_ = 0;
   std::int64_t list_count_ = 0;
+  std::vector<bool> bad_entries_;  // table-list entries whose name lies outside the file
   bool packed_ = true;
   TxDb* previous_ = nullptr;
 
