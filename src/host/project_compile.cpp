@@ -37,6 +37,19 @@ bool ProjectRow(TxDb& db, const LxFieldRecord& fields, std::vector<Variant>& row
   return true;
 }
 
+// Whether the compile has met table files it could not read whole; the
+// report then names each and why.
+bool Damaged(const TxDb& db, CompileReport& report) {
+  const std::vector<DamagedTable>& damaged = db.DamagedTables();
+  if (damaged.empty()) return false;
+  for (const DamagedTable& d : damaged)
+    report.damaged.push_back(d.file + " cannot be read: " + d.reason);
+  report.problem = damaged.size() == 1
+                       ? "a table file cannot be read whole"
+                       : std::to_string(damaged.size()) + " table files cannot be read whole";
+  return true;
+}
+
 // Every kind's loader once, in ascending kind code.
 std::vector<TxHelper*> KindLoaders() {
   std::vector<TxHelper*> loaders;
@@ -85,8 +98,9 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
   TxProject::BuildFieldList(project_fields);
   std::vector<Variant> project_row;
   if (!ProjectRow(*db, project_fields, project_row)) {
+    if (!Damaged(*db, report))
+      report.problem = "the folder holds no project table with a row: " + folder;
     db->CloseSession();
-    report.problem = "the folder holds no project table with a row: " + folder;
     return report;
   }
 
@@ -101,6 +115,11 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
                             TxPageSequenceHelper::ItemFields());
   for (TxHelper* loader : KindLoaders()) loader->Compile(progress);
 
+  // A table that could not be read whole would leave its rows out.
+  if (Damaged(*db, report)) {
+    db->CloseSession();
+    return report;
+  }
   const int version_column = TxProject::kVersion - 1;
   db->FinishPackedFile(progress.Tables(), project_row[version_column].AsInt());
   db->CloseSession();

@@ -10,6 +10,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "store/compile_progress.h"
 
@@ -18,15 +19,22 @@ namespace kv {
 enum class CompileOutcome {
   kCompiled,
   kNoFolder,  // the folder does not exist or cannot be read
-  kFailed,    // no project table, a value the format cannot hold, or the file was not written
+  // No project table, a table file that cannot be read whole, a value the
+  // format cannot hold, or the file was not written.
+  kFailed,
 };
 
 struct CompileReport {
   CompileOutcome outcome = CompileOutcome::kFailed;
   std::string problem;  // what went wrong, for the user
+  // Each table file that could not be read whole: "<file> cannot be read: <why>".
+  std::vector<std::string> damaged;
 };
 
-// Compiles folder into the packed file out.
+// Compiles folder into the packed file out. Every table must be read whole:
+// a damaged table file fails the compile, so no project is written without
+// rows of it. The file is written beside out and renamed into place, so a
+// failed compile leaves an older out as it was.
 CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,
                                      CompileProgress& progress);
 

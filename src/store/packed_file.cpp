@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "store/utils.h"
 
@@ -62,6 +65,23 @@ bool NameEquals(MemoryStream& file, std::int64_t ref, std::string_view name) {
     }
   }
   return TUtils::ReadVarStringView(file, ref) == name;
+}
+
+// Whether the reference at ref leads to a name record (16-bit length, then
+// the characters) that lies whole inside the file, after the file header
+// (where the writer puts every name).
+bool NameRecordFits(MemoryStream& file, std::int64_t ref) {
+  const std::int64_t size = file.Size();
+  if (ref < TxDb::kHeaderSize || ref > size - 4) return false;
+  const std::int64_t at = Int32At(file, ref);
+  if (at < TxDb::kHeaderSize || at > size - 2) return false;
+  const std::uint8_t* p = file.Data() + at;
+  const std::int64_t length = TUtils::DecodeInt16(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+  return length >= 0 && at + 2 + length <= size;
+}
+
+std::string CorruptTableText(const std::string& table, const std::string& why) {
+  return "Corrupt .kvq file - table " + table + ": " + why;
 }
 
 const char* const kFileError = "File error";
@@ -131,6 +151,7 @@ void TxDb::ClosePacked() {
   record_selected_ = false;
   list_state_ = ListState::kUnchecked;
   list_at_ = list_count_ = 0;
+  bad_entries_.clear();
   checked_headers_.clear();
   last_checked_ = nullptr;
 }
@@ -150,6 +171,15 @@ bool TxDb::TableList(std::int64_t& at, std::int64_t& count) {
     // A broken table list stays broken for the whole file: one box, not one
     // per table selection.
     if (!ok) ShowErrorBox(kFileError, kNoTableList);
+    // An entry whose name lies outside the file names no table; it is said
+    // once and passed over by every selection.
+    bad_entries_.assign(ok ? static_cast<std::size_t>(n) : 0, false);
+    for (std::int64_t i = 0; ok && i < n; ++i) {
+      if (NameRecordFits(file_, l + 8 + 8 * i)) continue;
+      bad_entries_[static_cast<std::size_t>(i)] = true;
+      LogError("Corrupt .kvq file - the name of table " + std::to_string(i + 1) +
+               " of the table list lies outside the file");
+    }
   }
   at = list_at_;
   count = list_count_;
@@ -162,7 +192,11 @@ bool TxDb::HeaderFits(TableHeader& h) {
     auto it = checked_headers_.find(selected_table_);
     if (it == checked_headers_.end()) {
       CheckedHeader c;
-      c.fits = CheckHeader(c.header);
+      std::string why;
+      c.fits = CheckHeader(c.header, why);
+      // What contradicts the file is said once per table and file; the
+      // box of a corrupt table still comes at every selection.
+      if (!c.fits) LogError(CorruptTableText(SelectedTableName(), why));
       it = checked_headers_.emplace(selected_table_, c).first;
     }
     last_checked_ = &it->second;
@@ -171,29 +205,64 @@ bool TxDb::HeaderFits(TableHeader& h) {
   return last_checked_->fits;
 }
 
-bool TxDb::CheckHeader(TableHeader& h) {
+bool TxDb::CheckHeader(TableHeader& h, std::string& why) {
   h = TableHeader();
   h.at = selected_table_;
-  if (h.at < 0 || h.at > file_.Size() - kFieldEntriesAt) return false;
-  if (TUtils::ReadFixedStringView(file_, h.at, 2) != "TH") return false;
+  const std::int64_t size = file_.Size();
+  const auto fail = [&](std::string text) {
+    why = std::move(text);
+    return false;
+  };
+  if (h.at < kHeaderSize || h.at > size - kFieldEntriesAt)
+    return fail("its header at " + std::to_string(h.at) + " lies outside the file's tables");
+  if (TUtils::ReadFixedStringView(file_, h.at, 2) != "TH")
+    return fail("its header does not begin with TH");
   h.records = TUtils::ReadInt32(file_, h.at + 2);
   h.count = TUtils::ReadInt32(file_, h.at + 6);
   h.record_size = TUtils::ReadInt16(file_, h.at + 10);
   h.field_count = TUtils::ReadInt16(file_, h.at + 12);
-  const std::int64_t size = file_.Size();
-  if (h.field_count < 0 || h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count > size)
-    return false;
-  if (h.count < 0 || h.records < 0 || h.record_size < 0) return false;
-  // Every record holds at least its ID, and all of them lie inside the file.
-  if (h.count > 0 && (h.record_size < 4 || h.records + h.count * h.record_size > size))
-    return false;
-  // Every field of a known type lies inside the record; a record too small
+  const std::int64_t header_end = h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count;
+  // Every table has its ID column at least.
+  if (h.field_count <= 0)
+    return fail("its field count " + std::to_string(h.field_count) + " is not above 0");
+  if (header_end > size) return fail("its field entries run past the end of the file");
+  if (h.count < 0) return fail("its record count " + std::to_string(h.count) + " is negative");
+  if (h.record_size < 0)
+    return fail("its record size " + std::to_string(h.record_size) + " is negative");
+  // The records lie after the file header and inside the file, apart from
+  // the table header; every record holds at least its ID.
+  if (h.records < kHeaderSize || h.records > size)
+    return fail("its records offset " + std::to_string(h.records) +
+                " lies outside the file's tables");
+  const std::int64_t records_end = h.records + h.count * h.record_size;
+  if (h.count > 0) {
+    if (h.record_size < 4)
+      return fail("its record size " + std::to_string(h.record_size) + " cannot hold an ID");
+    if (records_end > size)
+      return fail("its " + std::to_string(h.count) + " records of " +
+                  std::to_string(h.record_size) + " bytes run past the end of the file");
+    if (h.records < header_end && records_end > h.at) return fail("its records overlap its header");
+  }
+  // Every field has its name inside the file, and every field of a known
+  // type lies inside the record, apart from the others: a record too small
   // for its columns would read them from the records after it.
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // {offset, field}
   for (std::int64_t j = 0; j < h.field_count; ++j) {
+    if (!NameRecordFits(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6))
+      return fail("the name of its field " + std::to_string(j + 1) + " lies outside the file");
     const PackedColumn c = FieldAt(h, j);
     if (!KnownFieldType(c.type)) continue;
     const std::int64_t width = FieldWidth(c.type, c.size);
-    if (c.offset < 0 || width < 0 || c.offset + width > h.record_size) return false;
+    if (c.offset < 0 || width < 0 || c.offset + width > h.record_size)
+      return fail("its column " + std::string(FieldName(h, j)) + " lies outside its record");
+    if (width > 0) spans.emplace_back(c.offset, j);
+  }
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t k = 1; k < spans.size(); ++k) {
+    const PackedColumn before = FieldAt(h, spans[k - 1].second);
+    if (before.offset + FieldWidth(before.type, before.size) > spans[k].first)
+      return fail("its columns " + std::string(FieldName(h, spans[k - 1].second)) + " and " +
+                  std::string(FieldName(h, spans[k].second)) + " overlap");
   }
   return true;
 }
@@ -226,6 +295,7 @@ void TxDb::SelectTable(std::string_view name) {
   std::int64_t l = 0, n = 0;
   if (!TableList(l, n)) return;
   for (std::int64_t i = 0; i < n; ++i) {
+    if (bad_entries_[static_cast<std::size_t>(i)]) continue;
     if (NameEquals(file_, l + 8 + 8 * i, name)) {
       selected_table_ = TUtils::ReadInt32(file_, l + 4 + 8 * i);
       selected_entry_ = i;
@@ -407,7 +477,8 @@ std::vector<std::string> TxDb::TableNames() {
   std::int64_t l = 0, n = 0;
   if (!TableList(l, n)) return out;
   for (std::int64_t i = 0; i < n; ++i)
-    out.emplace_back(TUtils::ReadVarStringView(file_, l + 8 + 8 * i));
+    if (!bad_entries_[static_cast<std::size_t>(i)])
+      out.emplace_back(TUtils::ReadVarStringView(file_, l + 8 + 8 * i));
   return out;
 }
 

@@ -9,9 +9,13 @@
 //
 // Selection: SelectTable, SelectRecord, then ReadPackedField per column. The
 // selection is shared by every reader: select immediately before reading.
-// Everything in the file is outside input. A table whose header, records or
-// fields do not fit in the file is treated as a table without a header
-// (the "can't find table header" box), never read past the end.
+// Everything in the file is outside input. A table whose header contradicts
+// the file (a header, records or field names outside the file or inside the
+// file header, records over the header, no fields, fields outside the
+// record or over each other) is treated as a table without a header (the
+// "can't find table header" box), said once with an error line that names
+// the table and why, and never read past the end. A table-list entry whose
+// name lies outside the file names no table (said once).
 //
 // Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
 // ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
@@ -170,6 +174,11 @@ class TxDb {
   // True when the tag's table file exists (a table left in its backup by an
   // interrupted rebuild is put back first).
   bool TableExists(std::string_view tag);
+  // The table files of this session that could not be read whole, each
+  // once, in the order they were found: a damaged file is said once with
+  // an error line naming it ("Table file <file> cannot be read: <why>") and
+  // then reads as no table until it changes.
+  const std::vector<DamagedTable>& DamagedTables() const { return damaged_tables_; }
   // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
   // outermost one counts) each table file is looked at once, and later
   // opens trust the table as read or as this store wrote it. For one
@@ -281,7 +290,8 @@ class TxDb {
   // new output with a header placeholder; WriteTable writes one whole table
   // and appends {tag, header offset} to tables; FinishPackedFile writes the
   // table list and fills in the header; SavePackedFile writes the output to
-  // disk unless a value was refused (then false and no file).
+  // disk unless a value was refused (then false and no file), beside the
+  // path and renamed into place, so a failure leaves an older file whole.
   void BeginPackedFile();
   std::int32_t WriteTable(const std::string& tag, const LxFieldRecord& definitions,
                           const std::vector<std::vector<Variant>>& rows, LxList& tables);
@@ -309,12 +319,15 @@ class TxDb {
   };
   enum class ListState { kUnchecked, kValid, kCorrupt };
 
-  // Reads the selected table header and checks that it, its field entries
-  // and its records lie inside the file, and that every field of a known
-  // type lies inside a record. HeaderFits is silent;
-  // ReadTableHeader shows the corrupt-header box when it fails.
+  // Reads the selected table header and checks it against the file: the
+  // header, its field entries and field names, and its records lie inside
+  // the file after the file header, the records apart from the header; the
+  // table has fields, and every field of a known type lies inside a record
+  // apart from the others. CheckHeader answers why a header fails;
+  // HeaderFits checks a table once per file and says a failure once in the
+  // error list; ReadTableHeader also shows the corrupt-header box.
   bool HeaderFits(TableHeader& header);
-  bool CheckHeader(TableHeader& header);
+  bool CheckHeader(TableHeader& header, std::string& why);
   bool ReadTableHeader(TableHeader& header);
   // Checks the table list once per loaded file (the box at most once).
   bool TableList(std::int64_t& at, std::int64_t& count);
@@ -329,8 +342,10 @@ class TxDb {
                       const std::int32_t (&values)[3], LxList& result, NameList* names);
   Variant ReadTableField(std::string_view tag, std::int32_t id, std::string_view column);
   // The table as read, from the cache when its file is unchanged; null
-  // (with an error line when report is set, always for a damaged file).
+  // (with an error line for a missing table when report is set, and once
+  // for a damaged file, which DamagedTables then lists).
   const TableCache::Entry* LoadTable(std::string_view tag, bool report);
+  void NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why);
   // Writes the table in place of its file and keeps it as the cached one.
   bool SaveTable(std::string_view tag, std::shared_ptr<db::Table> table);
   std::unique_ptr<TxTable> OpenFilter(std::string_view tag, const std::string_view (&columns)[3],
@@ -379,6 +394,7 @@ class TxDb {
   CheckedHeader* last_checked_ = nullptr;  // element of checked_headers_ (stable)
   std::int64_t list_at_ = 0;
   std::int64_t list_count_ = 0;
+  std::vector<bool> bad_entries_;  // table-list entries whose name lies outside the file
   bool packed_ = true;
   TxDb* previous_ = nullptr;
 
@@ -389,6 +405,7 @@ class TxDb {
   std::function<bool(RebuildStep)> rebuild_fault_;
   LoopPump* loop_pump_ = nullptr;  // not owned
   TableCache table_cache_;
+  std::vector<DamagedTable> damaged_tables_;
   std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;
   int phase_depth_ = 0;

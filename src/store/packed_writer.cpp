@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/os/file_system.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
 
@@ -217,7 +218,9 @@ std::vector<std::uint8_t> TxDb::TakeOutput() {
 
 bool TxDb::SavePackedFile(const std::string& path) {
   if (output_failed_) return false;
-  return output_.SaveToFile(path);
+  // Written beside the target and renamed over it: a failed write leaves
+  // the old file whole.
+  return os::ReplaceFile(path, output_.Data(), static_cast<std::size_t>(output_.Size()));
 }
 
 }  // namespace kv

@@ -150,17 +150,19 @@ bool StatFile(const std::string& path, std::filesystem::file_time_type& time,
 
 // ---- TableCache ----
 
+std::optional<TableCache::Stamp> TableCache::StampOf(const std::string& path) {
+  Stamp s;
+  if (!StatFile(path, s.time, s.size)) return std::nullopt;
+  StatFile(db::MemoPathOf(path), s.memo_time, s.memo_size);
+  return s;
+}
+
 const TableCache::Entry* TableCache::Find(const std::string& path, std::uint64_t phase) {
   const auto it = entries_.find(path);
   if (it == entries_.end()) return nullptr;
   Entry& e = it->second;
   if (phase != 0 && e.phase == phase) return &e;
-  std::filesystem::file_time_type time, memo_time;
-  std::uintmax_t size = 0, memo_size = 0;
-  if (!StatFile(path, time, size)) return nullptr;
-  StatFile(db::MemoPathOf(path), memo_time, memo_size);
-  if (time != e.time || size != e.size || memo_time != e.memo_time || memo_size != e.memo_size)
-    return nullptr;
+  if (StampOf(path) != e.stamp) return nullptr;
   e.phase = phase;
   return &e;
 }
@@ -169,8 +171,7 @@ const TableCache::Entry& TableCache::Put(const std::string& path,
                                          std::shared_ptr<const db::Table> table,
                                          std::uint64_t phase) {
   Entry e;
-  StatFile(path, e.time, e.size);
-  StatFile(db::MemoPathOf(path), e.memo_time, e.memo_size);
+  e.stamp = StampOf(path).value_or(Stamp());
   e.id_column = AutoIncColumn(*table);
   e.id_sorted = e.id_column >= 0;
   std::int32_t last = std::numeric_limits<std::int32_t>::min();
@@ -213,20 +214,32 @@ bool TableCache::KnownMissing(const std::string& path, std::uint64_t phase) cons
   return phase != 0 && missing_phase_ == phase && missing_.count(path) != 0;
 }
 
+void TableCache::NoteDamaged(const std::string& path) {
+  if (const std::optional<Stamp> stamp = StampOf(path)) damaged_[path] = *stamp;
+}
+
+bool TableCache::KnownDamaged(const std::string& path) const {
+  const auto it = damaged_.find(path);
+  return it != damaged_.end() && StampOf(path) == it->second;
+}
+
 void TableCache::Forget(const std::string& path) {
   entries_.erase(path);
+  damaged_.erase(path);
   missing_.clear();
 }
 
 void TableCache::Written(const std::string& path, std::shared_ptr<const db::Table> table,
                          std::uint64_t phase) {
-  // A table written by this store may be one that was missing.
+  // A table written by this store may be one that was missing or damaged.
   missing_.clear();
+  damaged_.erase(path);
   Put(path, std::move(table), phase);
 }
 
 void TableCache::Clear() {
   entries_.clear();
+  damaged_.clear();
   missing_.clear();
 }
 
@@ -292,6 +305,7 @@ bool TxDb::OpenSession(const std::string& folder) {
   folder_ = folder;
   if (folder_.empty() || (folder_.back() != '\\' && folder_.back() != '/')) folder_ += '\\';
   session_open_ = true;
+  damaged_tables_.clear();
   return true;
 }
 
@@ -363,14 +377,28 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
   }
   const std::string path = TablePath(tag);
   if (const TableCache::Entry* e = table_cache_.Find(path, phase_)) return e;
+  // A damaged file was said when it was found; it stays no table until it changes.
+  if (table_cache_.KnownDamaged(path)) return nullptr;
   auto table = std::make_shared<db::Table>();
   std::string error;
   if (!table->load(path, error)) {
     table_cache_.Forget(path);
-    LogError("Table " + std::string(tag) + " cannot be read: " + error);
+    NoteDamagedTable(tag, path, error);
     return nullptr;
   }
   return &table_cache_.Put(path, std::move(table), phase_);
+}
+
+void TxDb::NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why) {
+  table_cache_.NoteDamaged(path);
+  const std::string file = os::NativePath(path);
+  LogError("Table file " + file + " cannot be read: " + why);
+  const auto known = std::find_if(damaged_tables_.begin(), damaged_tables_.end(),
+                                  [&](const DamagedTable& d) { return d.file == file; });
+  if (known != damaged_tables_.end())
+    known->reason = why;
+  else
+    damaged_tables_.push_back(DamagedTable{std::string(tag), file, why});
 }
 
 bool TxDb::SaveTable(std::string_view tag, std::shared_ptr<db::Table> table) {

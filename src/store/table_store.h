@@ -104,6 +104,13 @@ class TxTable {
   std::optional<std::size_t> edit_index_;  // the edited row; none for a new row
 };
 
+// A table file that could not be read whole (TxDb::DamagedTables).
+struct DamagedTable {
+  std::string tag;
+  std::string file;    // the table file, a path of this machine
+  std::string reason;  // why it cannot be read
+};
+
 // A table being defined (NewTable, AddFieldDef, CreateTable).
 class TxTableDef {
  public:
@@ -129,11 +136,19 @@ class TxTableDef {
 // store writes or renames a table.
 class TableCache {
  public:
+  // What a table file and its memo file look like on disk (size and time);
+  // none when the table file cannot be looked at.
+  struct Stamp {
+    std::filesystem::file_time_type time, memo_time;
+    std::uintmax_t size = 0, memo_size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static std::optional<Stamp> StampOf(const std::string& path);
+
   struct Entry {
     std::shared_ptr<const db::Table> table;
     std::shared_ptr<const ColumnIndex> columns;
-    std::filesystem::file_time_type time, memo_time;
-    std::uintmax_t size = 0, memo_size = 0;
+    Stamp stamp;
     int id_column = -1;      // the auto-increment ID column
     bool id_sorted = false;  // rows in strictly ascending ID order
     // Otherwise {ID, row} of every row with an ID, in ID order and, for one
@@ -153,11 +168,17 @@ class TableCache {
   bool CheckedIn(const std::string& path, std::uint64_t phase) const;
   void NoteMissing(const std::string& path, std::uint64_t phase);
   bool KnownMissing(const std::string& path, std::uint64_t phase) const;
+  // A file that could not be read: noted with its stamp, so that it is said
+  // once while it stays as it is (KnownDamaged answers true until the file
+  // or its memo file changes, or this store writes or forgets it).
+  void NoteDamaged(const std::string& path);
+  bool KnownDamaged(const std::string& path) const;
   void Forget(const std::string& path);
   void Clear();
 
  private:
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, Stamp> damaged_;
   std::unordered_set<std::string> missing_;  // table files found missing in missing_phase_
   std::uint64_t missing_phase_ = 0;
 };

@@ -32,6 +32,7 @@
 #include "player_project.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
+#include "support/file_listing.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
 
@@ -275,6 +276,47 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
                      "window close 1", "return 0"}))
         << run.out;
   }
+}
+
+// The offset of the table header of tag in a packed project file.
+std::int64_t PackedTableHeader(const std::vector<std::uint8_t>& bytes, const std::string& tag) {
+  const auto at = [&](std::int64_t i, int width) {
+    std::int64_t v = 0;
+    for (int k = 0; k < width; ++k) v = (v << 8) | bytes.at(static_cast<std::size_t>(i + k));
+    return v;
+  };
+  const std::int64_t list = at(31, 4);
+  for (std::int64_t i = 0; i < at(list + 2, 2); ++i) {
+    const std::int64_t name = at(list + 8 + 8 * i, 4);
+    const std::string text(bytes.begin() + name + 2, bytes.begin() + name + 2 + at(name, 2));
+    if (text == tag) return at(list + 4 + 8 * i, 4);
+  }
+  ADD_FAILURE() << "no table " << tag;
+  return 0;
+}
+
+// A table whose header contradicts the file (its records at offset 0, in
+// the file header) is not read as records: the run says once on standard
+// error which table and why.
+TEST_F(PlayerCommandRun, ATableHeaderThatContradictsTheFileIsSaidOnce) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main").Add(Shape(1, 11, kRed, 10, 10, 40, 20));
+  const std::string dir = folder.Path() + "damaged/";
+  std::filesystem::create_directories(dir);
+  const std::string file = project.Write(dir);
+  std::vector<std::uint8_t> bytes = ReadFileBytes(file);
+  const std::int64_t header = PackedTableHeader(bytes, TxShape::kTable);
+  std::fill_n(bytes.begin() + header + 2, 4, 0);  // the records offset
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const CommandRun run = Kvplay({"--headless", "--run-for", "500", file});
+  const std::string line = std::string("kvplay: error: Corrupt .kvq file - table ") +
+                           TxShape::kTable +
+                           ": its records offset 0 lies outside the file's tables\n";
+  const std::size_t said = run.err.find(line);
+  EXPECT_NE(said, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(line, said + 1), std::string::npos) << run.err;
 }
 
 // ---- What the user of the program sees: exit status and standard error ----

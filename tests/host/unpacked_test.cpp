@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "demo_project.h"
 #include "player_process.h"
 #include "player_project.h"
+#include "support/file_listing.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -104,6 +107,94 @@ TEST(UnpackedDemo, KvpackSaysWhatWentWrongByItsExitStatus) {
     EXPECT_EQ(RunKvpack(c.args, folder.Path()).status, c.status) << c.args.size();
     EXPECT_FALSE(std::filesystem::exists(out));
   }
+}
+
+// A project folder of two pages; its pages table ("data02.db") is the one
+// the damage cases below break.
+std::string WriteTwoPageFolder(const std::string& folder) {
+  test::PlayerProject project;
+  project.Window(1, 10)
+      .Page(10, 1, "First")
+      .Page(11, 1, "Second")
+      .Add(test::Shape(100, 10, test::kRed, 10, 10, 60, 40, ActionCode::kGoToPage, 11));
+  std::filesystem::create_directories(folder);
+  project.Write(folder, true);
+  std::filesystem::remove(folder + "project.kvq");
+  return folder + "data02.db";
+}
+
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+  bytes.at(at) = static_cast<std::uint8_t>(value);
+  bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Damages of a table file that leave it unreadable as a whole; the
+// offsets are those of the table file's header (record size at 0, header
+// size at 2, record count at 6, field count at 33; the first data block
+// follows the header and begins with the number of the next block).
+struct TableDamage {
+  const char* what;
+  std::function<void(std::vector<std::uint8_t>&)> change;
+};
+
+std::vector<TableDamage> TableDamages() {
+  return {
+      {"a record size of 0", [](auto& b) { Put16(b, 0, 0); }},
+      {"a block chain that points past the file",
+       [](auto& b) {
+         const std::size_t header = b.at(2) | (b.at(3) << 8);
+         Put16(b, header, 0x4000);
+       }},
+      {"a header cut short", [](auto& b) { b.resize(100); }},
+      {"a field count of 0", [](auto& b) { Put16(b, 33, 0); }},
+      {"one record more than its blocks hold", [](auto& b) { ++b.at(6); }},
+  };
+}
+
+void Damage(const std::string& file, const TableDamage& damage) {
+  std::vector<std::uint8_t> bytes = test::ReadFileBytes(file);
+  damage.change(bytes);
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A table that cannot be read whole fails the compile: a line names the
+// table file and why, the status is 3, and an older output stays as it was
+// with nothing written beside it.
+TEST(UnpackedProject, KvpackFailsOnATableFileItCannotReadWhole) {
+  for (const TableDamage& damage : TableDamages()) {
+    test::ScratchFolder folder;
+    const std::string tables = folder.Path() + "tables/";
+    const std::string pages = WriteTwoPageFolder(tables);
+    const std::string out_folder = folder.Path() + "out/";
+    std::filesystem::create_directories(out_folder);
+    const std::string out = out_folder + "out.kvq";
+    // The folder as written compiles; damaged, it does not.
+    ASSERT_EQ(RunKvpack({tables, out}, folder.Path()).status, 0) << damage.what;
+    const std::vector<std::uint8_t> older = test::ReadFileBytes(out);
+    Damage(pages, damage);
+    EXPECT_EQ(RunKvpack({tables, out}, folder.Path()).status, 3) << damage.what;
+    const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+    EXPECT_NE(err.find("kvpack: " + pages + " cannot be read: "), std::string::npos)
+        << damage.what << "\n"
+        << err;
+    EXPECT_NE(err.find("kvpack: the compile failed: "), std::string::npos) << damage.what;
+    EXPECT_TRUE(test::ReadFileBytes(out) == older) << damage.what << ": the older output changed";
+    EXPECT_EQ(test::FilesUnder(out_folder), std::vector<std::string>{"out.kvq"}) << damage.what;
+  }
+}
+
+// Played as its folder, a project with a damaged table says so on standard
+// error, naming the table file.
+TEST(UnpackedProject, PlayingAFolderNamesADamagedTableFile) {
+  test::ScratchFolder folder;
+  const std::string pages = WriteTwoPageFolder(folder.Path());
+  Damage(pages, TableDamages()[0]);
+  const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
+  EXPECT_NE(run.err.find("kvplay: error: Table file " + pages + " cannot be read: "),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/error_lines.h"
 #include "support/project_builder.h"
 
 namespace kv {
@@ -292,36 +293,102 @@ std::int64_t FirstTableHeader(const std::vector<std::uint8_t>& bytes) {
   return Int32At(bytes, Int32At(bytes, 31) + 4);
 }
 
-TEST_F(PackedFile, HeadersThatDoNotFitTheFileAreCorruptAndNeverRead) {
+std::vector<std::uint8_t> PatchedInt32(std::vector<std::uint8_t> bytes, std::int64_t at,
+                                       std::int64_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  return Patched(std::move(bytes), static_cast<std::size_t>(at),
+                 {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                  static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+}
+
+// A header that contradicts the file makes a corrupt table: nothing of it is
+// read, the box comes at every selection and scan, and the error list says
+// once which table and why.
+TEST_F(PackedFile, HeadersThatContradictTheFileAreCorruptSaidOnceAndNeverRead) {
   const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t list = Int32At(good, 31);
   const auto h = static_cast<std::size_t>(FirstTableHeader(good));
+  // Field j's entry: type, size, offset in the record, name reference. The
+  // record: ID 0..3, Name 4..53, PageID 54..57, Layer, Visible, Text.
+  const auto field = [&](int j) { return h + 14 + 10 * static_cast<std::size_t>(j); };
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
+    const char* why;
   } cases[] = {
-      {"no TH", Patched(good, h, {'X'})},
-      {"record count beyond the file", Patched(good, h + 6, {0x00, 0x10, 0x00, 0x00})},
-      {"records offset beyond the file", Patched(good, h + 2, {0x7F, 0x00, 0x00, 0x00})},
-      {"negative records offset", Patched(good, h + 2, {0x80, 0x00, 0x00, 0x05})},
-      {"record size beyond the file", Patched(good, h + 10, {0x7F, 0xFF})},
-      {"record smaller than an ID", Patched(good, h + 10, {0x00, 0x02})},
-      {"field entries beyond the file", Patched(good, h + 12, {0x7F, 0xFF})},
-      {"negative field count", Patched(good, h + 12, {0x80, 0x05})},
-      {"field beyond its record", Patched(good, h + 14 + 10 * 5 + 4, {0x7F, 0x00})},
-      {"record smaller than its columns", Patched(good, h + 10, {0x00, 0x10})},
+      {"no TH", Patched(good, h, {'X'}), "its header does not begin with TH"},
+      {"a header inside the file header", PatchedInt32(good, list + 4, 20),
+       "its header at 20 lies outside the file's tables"},
+      {"a record count beyond the file", Patched(good, h + 6, {0x00, 0x10, 0x00, 0x00}),
+       "its 1048576 records of 65 bytes run past the end of the file"},
+      {"a records offset beyond the file", Patched(good, h + 2, {0x7F, 0x00, 0x00, 0x00}),
+       "its records offset 2130706432 lies outside the file's tables"},
+      {"a records offset of 0", PatchedInt32(good, h + 2, 0),
+       "its records offset 0 lies outside the file's tables"},
+      {"records inside the file header", PatchedInt32(good, h + 2, 20),
+       "its records offset 20 lies outside the file's tables"},
+      {"records over the table header",
+       PatchedInt32(good, h + 2, static_cast<std::int64_t>(h) - 10),
+       "its records overlap its header"},
+      {"a negative records offset", Patched(good, h + 2, {0x80, 0x00, 0x00, 0x05}),
+       "its records offset -6 lies outside the file's tables"},
+      {"a record size beyond the file", Patched(good, h + 10, {0x7F, 0xFF}),
+       "its 3 records of 32767 bytes run past the end of the file"},
+      {"a record smaller than an ID", Patched(good, h + 10, {0x00, 0x02}),
+       "its record size 2 cannot hold an ID"},
+      {"field entries beyond the file", Patched(good, h + 12, {0x7F, 0xFF}),
+       "its field entries run past the end of the file"},
+      {"a field count of 0", Patched(good, h + 12, {0x00, 0x00}),
+       "its field count 0 is not above 0"},
+      {"a negative field count", Patched(good, h + 12, {0x80, 0x05}),
+       "its field count -6 is not above 0"},
+      {"a field name beyond the file", Patched(good, field(1) + 6, {0x7F, 0x00, 0x00, 0x00}),
+       "the name of its field 2 lies outside the file"},
+      {"a field name inside the file header", PatchedInt32(good, field(1) + 6, 3),
+       "the name of its field 2 lies outside the file"},
+      {"a field beyond its record", Patched(good, field(5) + 4, {0x7F, 0x00}),
+       "its column Text lies outside its record"},
+      {"a record smaller than its columns", Patched(good, h + 10, {0x00, 0x10}),
+       "its column Name lies outside its record"},
+      {"columns over each other", Patched(good, field(2) + 4, {0x00, 0x0A}),
+       "its columns Name and PageID overlap"},
   };
   for (const auto& c : cases) {
     boxes.boxes.clear();
+    utils.ClearErrors();
     Load(c.bytes);
     EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant()) << c.what;
     LxList found;
     db.ListAll("data10", found);
     EXPECT_TRUE(found.Empty()) << c.what;
-    EXPECT_EQ(boxes.boxes.size(), 2u) << c.what;  // the record selection and the scan
+    EXPECT_EQ(db.ReadField("data10", 7, "Name"), Variant()) << c.what;
+    EXPECT_EQ(boxes.boxes.size(), 3u) << c.what;  // two record selections and the scan
     if (!boxes.boxes.empty()) {
       EXPECT_EQ(boxes.boxes[0].second, kNoTableHeader) << c.what;
     }
+    EXPECT_EQ(test::ErrorLines(utils),
+              std::vector<std::string>{std::string("Corrupt .kvq file - table data10: ") + c.why})
+        << c.what;
+    // The other tables read on.
+    EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99)) << c.what;
   }
+}
+
+// A table-list entry whose name lies outside the file names no table: said
+// once, passed over by every selection, the other tables read on.
+TEST_F(PackedFile, ATableNameOutsideTheFileNamesNoTableAndIsSaidOnce) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t list = Int32At(good, 31);
+  Load(PatchedInt32(good, list + 8, 0x7F000000));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(db.ReadField("data10", 2, "ID"), Variant());
+    EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99));
+  }
+  EXPECT_EQ(db.TableNames(), (std::vector<std::string>{"empty", "Data10"}));
+  EXPECT_EQ(test::ErrorLines(utils),
+            std::vector<std::string>{
+                "Corrupt .kvq file - the name of table 1 of the table list lies outside the file"});
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(PackedFile, FieldsPointingOutsideTheFileReadNeutralValuesWithErrorLines) {

@@ -393,23 +393,38 @@ TEST_F(TableStore, AFilePhaseLooksAtEachFileOnceAndStillSeesTheStoresOwnWrites) 
   EXPECT_TRUE(db_.ReadField("data10", 4, "Name").IsNull());
 }
 
-TEST_F(TableStore, DamagedFilesAreErrorLinesAndNeutralAnswers) {
-  auto bytes = *os::ReadWholeFile(dir_.Path() + "data10.db");
+TEST_F(TableStore, DamagedFilesAreSaidOnceByTheirFileAndListed) {
+  const std::string file = dir_.Path() + "data10.db";
+  const std::vector<std::uint8_t> good = *os::ReadWholeFile(file);
+  std::vector<std::uint8_t> bytes = good;
   bytes[33] = 0;  // no fields
-  ASSERT_TRUE(os::ReplaceFile(dir_.Path() + "data10.db", bytes.data(), bytes.size()));
+  ASSERT_TRUE(os::ReplaceFile(file, bytes.data(), bytes.size()));
   LxList list;
   db_.ListAll("data10", list);
   EXPECT_TRUE(list.Empty());
   EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
   EXPECT_FALSE(db_.OpenTable("data10"));
   EXPECT_FALSE(db_.AppendRecord("data10"));
-  EXPECT_TRUE(HasErrorLine(utils_, "Table data10 cannot be read: table field count out of range"));
+  EXPECT_EQ(test::ErrorLines(utils_),
+            (std::vector<std::string>{"Table file " + file +
+                                      " cannot be read: table field count out of range"}));
+  ASSERT_EQ(db_.DamagedTables().size(), 1u);
+  EXPECT_EQ(db_.DamagedTables()[0].tag, "data10");
+  EXPECT_EQ(db_.DamagedTables()[0].file, file);
+  EXPECT_EQ(db_.DamagedTables()[0].reason, "table field count out of range");
   // The memo file gone: the row that needs it cannot be read.
   WriteParadoxTable(dir_.Path(), "data11", ItemColumns(),
                     {{1, std::string("A"), 1, 1, true, std::string(100, 'm')}});
   std::filesystem::remove(dir_.Path() + "data11.mb");
   EXPECT_TRUE(db_.ReadField("data11", 1, "Name").IsNull());
+  EXPECT_TRUE(HasErrorLine(utils_, "Table file " + dir_.Path() + "data11.db cannot be read"));
   EXPECT_TRUE(HasErrorLine(utils_, "memo file missing"));
+  EXPECT_EQ(db_.DamagedTables().size(), 2u);
+  // Mended, the table reads again; a new session starts with no damage known.
+  ASSERT_TRUE(os::ReplaceFile(file, good.data(), good.size()));
+  EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
+  ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+  EXPECT_TRUE(db_.DamagedTables().empty());
 }
 
 TEST_F(TableStore, WithoutASessionTheTableStoreAnswersAsAMissingTable) {

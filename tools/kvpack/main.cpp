@@ -3,7 +3,8 @@
 //   kvpack FOLDER OUT.kvq
 //
 // The progress lines go to standard error. Exit statuses: 0 compiled, 2 bad
-// arguments or a folder that cannot be read, 3 the compile failed.
+// arguments or a folder that cannot be read, 3 the compile failed (a table
+// file that cannot be read whole is named with why; nothing is written).
 #include <iostream>
 #include <string>
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     case kv::CompileOutcome::kFailed:
       break;
   }
+  for (const std::string& line : report.damaged) std::cerr << "kvpack: " << line << '\n';
   std::cerr << "kvpack: the compile failed: " << report.problem << '\n';
   return 3;
 }

@@ -242,6 +242,43 @@ AVCodecContext* OpenDecoder(AVStream* stream, std::string& error) {
   return context;
 }
 
+// Why a chosen stream's header contradicts the data it describes; empty
+// when it does not. Sound: PCM whose sample width or block size is not what
+// its format and channels make (a PCM header given 7 bits, or 3 channels in
+// blocks of 4 bytes), ADPCM that is not 4 bits a sample (a PCM header given
+// an ADPCM format tag) or whose block cannot hold its channels' headers.
+// AVI: a stream whose stated length is 0 while its index holds entries.
+std::string HeaderContradiction(const AVFormatContext* format, const AVStream* stream) {
+  const AVCodecParameters* p = stream->codecpar;
+  const bool sound = p->codec_type == AVMEDIA_TYPE_AUDIO;
+  if (sound) {
+    const int64_t channels = p->ch_layout.nb_channels;
+    const int64_t bits = p->bits_per_coded_sample;
+    const int64_t block = p->block_align;
+    const std::string form = std::string(avcodec_get_name(p->codec_id)) + ", " +
+                             std::to_string(bits) + " bits a sample, " + std::to_string(channels) +
+                             " channels, blocks of " + std::to_string(block) + " bytes";
+    const bool pcm =
+        p->codec_id >= AV_CODEC_ID_FIRST_AUDIO && p->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    const int64_t width = av_get_bits_per_sample(p->codec_id);
+    bool sound_fits = true;
+    if (pcm && width > 0)
+      sound_fits = bits == width && block == channels * width / 8;
+    else if (p->codec_id == AV_CODEC_ID_ADPCM_MS)
+      sound_fits = bits == 4 && block >= 7 * channels;
+    else if (p->codec_id == AV_CODEC_ID_ADPCM_IMA_WAV)
+      sound_fits = bits == 4 && block >= 4 * channels;
+    if (!sound_fits) return "The sound's header contradicts its data (" + form + ")";
+  }
+  if (std::strcmp(format->iformat->name, "avi") == 0 && stream->nb_frames == 0) {
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries > 0)
+      return std::string("The AVI's ") + (sound ? "sound" : "video") +
+             " stream has a length of 0 and " + std::to_string(entries) + " index entries";
+  }
+  return {};
+}
+
 double UsableRate(AVRational rate) {
   if (rate.num <= 0 || rate.den <= 0) return 0;
   const double fps = av_q2d(rate);
@@ -269,7 +306,8 @@ bool MediaSource::finishOpen() {
       s_.reset();
       return fail("The video's frame size " + size + " is out of range");
     }
-    s.video = OpenDecoder(stream, why);
+    why = HeaderContradiction(s.format, stream);
+    if (why.empty()) s.video = OpenDecoder(stream, why);
     if (s.video == nullptr) {
       s_.reset();
       return fail(why);
@@ -294,7 +332,8 @@ bool MediaSource::finishOpen() {
       s_.reset();
       return fail("The sound's form (" + form + ") is out of range");
     }
-    s.audio = OpenDecoder(stream, why);
+    why = HeaderContradiction(s.format, stream);
+    if (why.empty()) s.audio = OpenDecoder(stream, why);
     if (s.audio == nullptr) {
       s_.reset();
       return fail(why);

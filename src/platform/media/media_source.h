@@ -9,8 +9,11 @@
 // project holds), from a file or from bytes in memory. A file is outside
 // input, so everything it says is checked: a frame larger than
 // kMaxFrameSide or kMaxFramePixels, a length beyond kMaxLengthMs, a sound
-// with no usable rate or channel count, a file with neither sound nor
-// video do not open. While decoding, a bad packet is skipped; a run of
+// with no usable rate or channel count, a header that contradicts its data
+// (PCM whose bits or block size do not fit its format and channels, ADPCM
+// that is not 4 bits a sample, an AVI stream of length 0 with frames in its
+// index), a file with neither sound nor video do not open, and error()
+// says why. While decoding, a bad packet is skipped; a run of
 // kMaxBadPackets bad packets in a row, or kMaxPacketsPerStep packets that
 // give nothing, ends decoding with an error. Frames without a time stamp
 // are timed from the frame rate (kDefaultFrameRate when the file gives none

@@ -1,7 +1,7 @@
 // The seeds of the media fuzz target (fuzz/media_source.cpp): short WAV
 // files of each sound form and short AVI files of each video codec with a
-// sound track, written by our own writers (the WAV maker and the media
-// layer's encoder).
+// sound track (one with ADPCM sound), written by our own writers (the WAV
+// maker and the media layer's encoder).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media_fixture.h"
+#include "platform/media/media_source.h"
 #include "support/fuzz_seeds.h"
 
 namespace kv::test {
@@ -43,6 +44,15 @@ TEST(MediaFuzzSeeds, AreShortClipsOfEachFormOldProjectsHold) {
     ASSERT_EQ(WriteColourAvi(path, codec, 3, 10, 16, 16, &sound), "");
     seeds.push_back({name, FileBytes(path)});
   }
+  // ADPCM sound inside an AVI: its header is checked against its data as a
+  // WAV file's is.
+  const media::SoundTrack adpcm = Track(toneSound(8000, 1, 300, 200.0), media::AudioCodec::MsAdpcm);
+  const std::string path = folder.Path() + "raw_msadpcm.avi";
+  ASSERT_EQ(WriteColourAvi(path, media::VideoCodec::Raw, 3, 10, 16, 16, &adpcm), "");
+  seeds.push_back({"raw_msadpcm.avi", FileBytes(path)});
+  // Every form our writers make passes the open's checks of its header.
+  for (const auto& [name, bytes] : seeds)
+    EXPECT_TRUE(media::MediaSource().openBytes(bytes)) << name;
   ExpectCommittedSeeds("media_source", seeds);
 }
 

@@ -58,9 +58,10 @@ void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at] = static_cast<uint8_t>(value);
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
-// The offset of the data of the first chunk tagged tag (after its size).
-size_t ChunkData(const std::vector<uint8_t>& bytes, const char* tag) {
-  for (size_t i = 0; i + 8 <= bytes.size(); ++i)
+// The offset of the data of the first chunk tagged tag (after its size),
+// looking from offset from on.
+size_t ChunkData(const std::vector<uint8_t>& bytes, const char* tag, size_t from = 0) {
+  for (size_t i = from; i + 8 <= bytes.size(); ++i)
     if (std::memcmp(bytes.data() + i, tag, 4) == 0) return i + 8;
   ADD_FAILURE() << "no chunk " << tag;
   return 0;
@@ -206,6 +207,18 @@ TEST_F(MediaSourceTest, DamagedOrAbsurdMediaFailsToOpenWithAReason) {
   };
   const size_t fmt = ChunkData(wav, "fmt ");
   const size_t strf = ChunkData(avi, "strf");
+  // Headers that contradict their data: a stereo 16-bit PCM sound, an AVI
+  // of three frames with a PCM sound track (its "strh" headers: the
+  // video's, then the sound's, the stream length at 32).
+  const std::vector<uint8_t> stereo = makeWav(RampSound(8000, 2, 200));
+  const size_t stereo_fmt = ChunkData(stereo, "fmt ");
+  const media::SoundTrack track = Track(RampSound(8000, 1, 300), AudioCodec::Pcm16);
+  ASSERT_EQ(WriteColourAvi(Path("sound.avi"), VideoCodec::Cinepak, 3, 10, 16, 16, &track), "");
+  const std::vector<uint8_t> with_sound = ReadBytes(Path("sound.avi"));
+  const size_t video_strh = ChunkData(with_sound, "strh");
+  const size_t sound_strh = ChunkData(with_sound, "strh", video_strh);
+  ASSERT_TRUE(MediaSource().openBytes(stereo));
+  ASSERT_TRUE(MediaSource().openBytes(with_sound));
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -224,6 +237,16 @@ TEST_F(MediaSourceTest, DamagedOrAbsurdMediaFailsToOpenWithAReason) {
                                           Put32(b, strf + 8, 60000);
                                         })},
       {"a picture called a sound", makeBmp(gfx::Bitmap(8, 8))},
+      {"an ADPCM format tag on PCM data",
+       patched(stereo, [&](auto& b) { Put16(b, stereo_fmt, 2); })},
+      {"7 bits a sample", patched(stereo, [&](auto& b) { Put16(b, stereo_fmt + 14, 7); })},
+      {"3 channels in blocks of 4 bytes",
+       patched(stereo, [&](auto& b) { Put16(b, stereo_fmt + 2, 3); })},
+      {"blocks of 3 bytes", patched(stereo, [&](auto& b) { Put16(b, stereo_fmt + 12, 3); })},
+      {"an AVI video stream of length 0",
+       patched(with_sound, [&](auto& b) { Put32(b, video_strh + 32, 0); })},
+      {"an AVI sound stream of length 0",
+       patched(with_sound, [&](auto& b) { Put32(b, sound_strh + 32, 0); })},
   };
   for (const auto& c : cases) {
     MediaSource source;
