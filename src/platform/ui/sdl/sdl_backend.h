@@ -41,6 +41,8 @@ class SdlBackend : public Backend {
   void injectKey(const Form& form, int virtualKey);
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
+  // The desktop asks the form's window to close (its close button).
+  void injectCloseRequest(const Form& form);
   gfx::Bitmap readBack(const Form& form);
 
   struct Impl;  // SDL state, known only to the backend's source
