@@ -105,6 +105,8 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   std::int32_t Position() const;
   // Resumes a play that a seek stopped (a stopped player plays on).
   void PlayOn();
+  // Makes sure that a play can advance; false when this one must not start.
+  bool ReadyToAdvance();
 
   TxMultimedia& item_;
   TStandardWindow& window_;
@@ -114,6 +116,7 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   const RxSync* pending_ = nullptr;
   bool suspended_ = false;
   bool closed_ = false;
+  bool played_empty_ = false;  // a clip of length 0 has played once
   LxMultimediaStatus status_;
 };
 
