@@ -61,6 +61,10 @@ class TxProjectShell {
   virtual void PageShown(std::int32_t /*window_id*/, std::int32_t /*page_id*/) {}
   // Something the host asked for cannot be done; the project goes on.
   virtual void Warning(const std::string& /*text*/) {}
+  // A run of the loop is nested over a handler of the project (a message
+  // box or a dialog is up, or a handler pumps the loop): what a handler may
+  // hold on the stack (its window, its page) is not freed meanwhile.
+  virtual bool NestedRun() const { return false; }
 };
 
 // The TeX fonts of a project (pack 0): loaded at open, freed at release.
@@ -314,6 +318,8 @@ class TxProject : public TxEntityOwner {
   int Mode() const { return mode_; }
   bool Closing() const { return closing_; }
   bool Released() const { return released_; }
+  // TxProjectShell::NestedRun of the shell; false without one.
+  bool NestedRun() const { return shell_ != nullptr && shell_->NestedRun(); }
   bool HistoryOn() const { return history_; }
   bool ReleaseWhenEmpty() const { return release_when_empty_; }
   void SetReleaseWhenEmpty(bool on) { release_when_empty_ = on; }

@@ -77,6 +77,8 @@ void TStandardWindow::FormCreate() {
 
   form_.setCaption(kDefaultCaption);
   form_.setBorder(ui::BorderStyle::Single);
+  // Closing the window from the desktop works while a box is up over it.
+  form_.setClosesOverModal(true);
   form_.setClientSize(kClientWidth, kClientHeight);
   form_.setColor(gfx::resolveColour(gfx::systemColour(gfx::sys::kButtonFace)));
   form_.setTag(window_id_);
@@ -264,9 +266,16 @@ bool TStandardWindow::ClipIsOurs() const {
 
 // ---- Timers ----
 
+bool TStandardWindow::PageHeld() const {
+  if (building_) return true;
+  TxProject* project = Project();
+  return project != nullptr && project->NestedRun();
+}
+
 void TStandardWindow::EventTimerTimer() {
-  // A tick during a build comes again after it: the timer stays on.
-  if (building_ || closed_) return;
+  // A tick while the page is held (a build, or a box over a handler) comes
+  // again after it: the timer stays on.
+  if (closed_ || PageHeld()) return;
   ui::ScreenCursorOverride hourglass(ui::kCursorHourglass);
   event_timer_.setEnabled(false);
   if (pending_page_ > 0) {
@@ -367,25 +376,29 @@ void TStandardWindow::FormDeactivate() {
 }
 
 void TStandardWindow::FormCloseQuery(bool& can_close) {
-  if (building_) {
-    // The page being built is on the stack: the close waits for it.
+  TxProject* project = Project();
+  const bool start = project != nullptr && window_id_ == project->GetStartWindowID();
+  // Closing the start window asks the project to close, which frees nothing
+  // now: its close timer closes the windows.
+  if (start && !building_ && !project->Closing()) {
+    live_ = false;
+    can_close = false;
+    project->CloseProject();
+    return;
+  }
+  if (PageHeld()) {
+    // The page may be on the stack: the close waits for it.
     can_close = false;
     pending_close_ = true;
     event_timer_.setEnabled(true);
     return;
   }
-  TxProject* project = Project();
-  if (project == nullptr || window_id_ != project->GetStartWindowID()) return;
-  live_ = false;
-  if (!project->Closing()) {
-    can_close = false;
-    project->CloseProject();
-  }
+  if (start) live_ = false;
 }
 
 void TStandardWindow::Close() {
   if (closed_) return;
-  if (building_) {
+  if (PageHeld()) {
     pending_close_ = true;
     event_timer_.setEnabled(true);
     return;

@@ -229,6 +229,10 @@ class TStandardWindow : public TxWindowForm,
   void SetLastDropID(std::int32_t id) { last_drop_id_ = id; }
   // True while a page is being built (events are pumped meanwhile).
   bool Building() const { return building_; }
+  // True while a handler may hold this window's page on the stack under a
+  // run of the loop: a page being built, or a box or dialog up over a
+  // handler of the project. Page changes and closes wait meanwhile.
+  bool PageHeld() const;
   bool Closed() const { return closed_; }
 
   // ---- Timers ----

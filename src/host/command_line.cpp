@@ -193,7 +193,8 @@ std::string UsageText() {
          "  3      the project played, but a script line could not run, or a snapshot\n"
          "         or the trace could not be written\n"
          "  4      a headless run reached its time limit\n"
-         "  128+N  stopped by signal N, after the project was closed\n"
+         "  128+N  stopped by signal N, whatever it was doing (a running project is\n"
+         "         closed first)\n"
          "\n"
          "The script commands, key names, control names and trace lines are described\n"
          "in docs/headless.md of the kvplay sources.\n";

@@ -261,6 +261,10 @@ class TSplash::Boxes : public BoxPresenter {
   explicit Boxes(TSplash& shell) : shell_(shell) {}
   void Show(const std::string& caption, const std::string& text) override {
     if (shell_.diagnostics_ != nullptr) shell_.diagnostics_->Box(caption, text);
+    // Once the run is being ended (a stop request, the project closing), a
+    // box that comes due is only said: the user has asked to end.
+    const TxProject* project = shell_.project_;
+    if (shell_.interrupted_ || (project != nullptr && project->Closing())) return;
     ui::showMessageBox(caption, text);
   }
 
@@ -292,6 +296,7 @@ TSplash::~TSplash() {
 void TSplash::ShowModal() {
   FormCreate();
   FormShow();
+  run_depth_ = app_.loopDepth() + 1;
   app_.runModal(*form_);
   // A run that ended with the loop (a finished script) still has windows
   // open: they close first, so that the singletons go with none open.
@@ -381,6 +386,8 @@ void TSplash::Warning(const std::string& text) {
   if (diagnostics_ != nullptr) diagnostics_->Warning(text);
 }
 
+bool TSplash::NestedRun() const { return app_.loopDepth() > run_depth_; }
+
 void TSplash::Interrupt() {
   if (interrupted_) return;
   interrupted_ = true;
@@ -393,6 +400,11 @@ void TSplash::Interrupt() {
     if (!form->close()) form->hide();
   }
   CloseOpenProject();
+  // The run ends now rather than at the close timer, so that a stop is
+  // carried out even while the project keeps the loop busy at one instant
+  // of the clock. The windows close after the run (ShowModal), where no
+  // handler of theirs is on the stack.
+  CloseShell();
 }
 
 bool TSplash::IsProjectWindow(const ui::Form& form) const {
@@ -415,12 +427,17 @@ ui::Form* TSplash::FormShowingPage(std::int32_t window_id, std::int32_t page_id)
   return nullptr;
 }
 
+// Under a nested run (a box or dialog up over a handler) the windows are
+// not closed or freed: the handler below may hold one. The timers stay on
+// and come again.
 void TSplash::CloseTimerTimer() {
+  if (NestedRun()) return;
   close_timer_->setEnabled(false);
   if (project_ != nullptr) project_->CloseAllWindows();
 }
 
 void TSplash::CloseWindowTimerTimer() {
+  if (NestedRun()) return;
   close_window_timer_->setEnabled(false);
   if (project_ != nullptr) project_->FreeClosedWindow();
 }
@@ -507,12 +524,10 @@ void PlayerShells::Stop(int signal) {
   if (stopped_by_ != 0) return;
   stopped_by_ = signal;
   state_->signal = signal;
-  // With no project running (the control's form is up, or its download is
-  // on its way) there is nothing to close: the program ends.
-  if (running_ != nullptr)
-    running_->Interrupt();
-  else
-    app_->quit();
+  // The project closes, and the program ends with it: every run of the
+  // loop returns (the control's form, a download on its way).
+  if (running_ != nullptr) running_->Interrupt();
+  app_->quit();
 }
 
 bool PlayerShells::Drive(ui::HeadlessBackend& backend) {
@@ -523,8 +538,6 @@ bool PlayerShells::Drive(ui::HeadlessBackend& backend) {
     backend.waitFor(TSplash::kOpenDelayMs);
     return true;
   }
-  // A stopped run lets its project close at its own pace.
-  if (stopped_by_ != 0) return RunTimers(backend);
   if (script_) return script_->step();
   SnapshotNewPages(false);
   if (RunTimers(backend)) return true;

@@ -129,13 +129,18 @@ class TSplash : public PlayerShell, public TxProjectShell {
   void SetReturnValue(std::int32_t value) override { return_record_.ID = value; }
   void PageShown(std::int32_t window_id, std::int32_t page_id) override;
   void Warning(const std::string& text) override;
+  // True while the loop runs deeper than the shell's own modal run.
+  bool NestedRun() const override;
 
   // Whether the project opened (its file loaded and its start window opened).
   bool ProjectOpened() const { return opened_; }
   // Whether a window of the project showed a page.
   bool PageWasShown() const { return page_shown_; }
-  // Ends the run as closing the start window does: message boxes that are
-  // up go, and the project closes (or, before it has opened, never opens).
+  // Ends the run within this round of the loop, whatever is still queued:
+  // message boxes and dialogs that are up go, no box is shown any more, the
+  // shell's run ends, and the project's windows close when it has returned,
+  // as closing the start window closes them (before the project has opened,
+  // it never opens).
   void Interrupt();
   // The form of the project's window when it shows that page; none otherwise.
   ui::Form* FormShowingPage(std::int32_t window_id, std::int32_t page_id) const;
@@ -175,6 +180,9 @@ class TSplash : public PlayerShell, public TxProjectShell {
   std::unique_ptr<ui::Timer> load_time_;
   std::unique_ptr<ui::Timer> close_timer_;
   std::unique_ptr<ui::Timer> close_window_timer_;
+  // The loop depth of the handlers of the shell's own run (1 when the loop
+  // is run from outside, as tests do).
+  int run_depth_ = 1;
   bool created_ = false;
   bool opened_ = false;
   bool page_shown_ = false;

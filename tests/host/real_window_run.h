@@ -1,7 +1,8 @@
 // The assembled player in a real SDL window, for the SdlVisual tests (run
 // under a virtual X server by CTest): the player shell plays a project,
 // and a tick every 100 ms drives the first window through the backend's
-// real SDL input once that window shows the page the test waits for. A run
+// real SDL input once that window shows the page the test waits for (or a
+// message box that is up, when the test has a tick for boxes). A run
 // whose ticks never finish closes its project after 10 s, so that nothing
 // hangs. The run's trace is kept, and readable while the run goes on.
 #pragma once
@@ -18,6 +19,7 @@
 #include "core/window.h"
 #include "host/player_shell.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
 
@@ -44,8 +46,14 @@ class RealWindowRun {
     {
       TSplash shell(app, launch, record);
       shell.SetWindowFormFactory(&forms);
+      shell_ = &shell;
       ui::Timer step(nullptr, "real input", 100);
       step.setOnTick([&](ui::Timer& t) {
+        if (ui::Form* box = app.modalForm();
+            box_tick_ && box != nullptr && box->visible() && box->name() == "MessageBox") {
+          box_tick_(*box, *sdl);
+          return;
+        }
         TxProject* p = Project();
         if (p == nullptr || p->Windows().Count() == 0) return;
         auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
@@ -60,14 +68,24 @@ class RealWindowRun {
       });
       give_up.setEnabled(true);
       shell.ShowModal();
+      shell_ = nullptr;
     }
     app.trace().setOutput(nullptr);
   }
 
+  // Sees every tick while a message box is up (instead of the page's tick),
+  // from the project's open on.
+  using BoxTick = std::function<void(ui::Form& box, ui::SdlBackend& sdl)>;
+  void SetBoxTick(BoxTick tick) { box_tick_ = std::move(tick); }
+
   std::string Trace() const { return trace_.str(); }
+  // The shell while Play runs.
+  TSplash* Shell() const { return shell_; }
 
  private:
   std::ostringstream trace_;
+  TSplash* shell_ = nullptr;
+  BoxTick box_tick_;
 };
 
 }  // namespace kv::test

@@ -52,10 +52,13 @@ class SteppedShell {
     launch.FolderURL = folder;
     launch.LocalFolder = folder;
     ShellReturnRecord record;
-    TSplash shell(*app, launch, record);
-    shell.SetWindowFormFactory(&forms);
+    TSplash splash(*app, launch, record);
+    splash.SetWindowFormFactory(&forms);
+    headless->setHoldBoxes(hold_boxes);
+    shell = &splash;
     steps.insert(steps.begin(), [this] { Wait(5); });
-    std::size_t next = 0;
+    std::size_t& next = steps_run;
+    next = 0;
     headless->setDriver([&](ui::HeadlessBackend&) {
       if (next >= steps.size() || ::testing::Test::HasFatalFailure()) return false;
       try {
@@ -66,9 +69,12 @@ class SteppedShell {
       }
       return true;
     });
-    shell.ShowModal();
+    splash.ShowModal();
+    shell = nullptr;
     headless->setDriver(nullptr);
-    EXPECT_EQ(next, steps.size()) << "the run ended before its last step";
+    if (all_steps) {
+      EXPECT_EQ(next, steps.size()) << "the run ended before its last step";
+    }
   }
 
   void Wait(std::int64_t ms) { headless->waitFor(ms); }
@@ -117,6 +123,19 @@ class SteppedShell {
     Wait(wait_ms);
   }
 
+  // The innermost modal form when it is a message box (held boxes), else none.
+  ui::Form* Box() const {
+    ui::Form* modal = app ? app->modalForm() : nullptr;
+    return modal != nullptr && modal->visible() && modal->name() == "MessageBox" ? modal : nullptr;
+  }
+
+  // Set before Play: boxes stay up as dialogs that the steps answer (their
+  // nested runs ask the steps for input); a run may end before its last step.
+  bool hold_boxes = false;
+  bool all_steps = true;
+  // The shell while Play runs; the steps that ran (the first wait included).
+  TSplash* shell = nullptr;
+  std::size_t steps_run = 0;
   ui::HeadlessBackend* headless = nullptr;
   std::unique_ptr<ui::Application> app;
   std::ostringstream trace;

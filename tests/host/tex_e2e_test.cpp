@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,8 +33,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/input.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/scroll_box.h"
+#include "platform/ui/sdl/sdl_backend.h"
+#include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
@@ -272,6 +276,14 @@ class TexCaptions : public ::testing::Test {
   std::vector<NamedRow> tex_images, variables, variable_texts, assignments, scroll_boxes,
       list_boxes;
   std::vector<std::pair<std::int32_t, gfx::Bitmap>> pictures;
+  // Four captions without their fonts: a caption's parse shows "Missing
+  // font" (each parse its own box, or only the first of the run).
+  void MissingFontCaptions() {
+    with_fonts = false;
+    layers.clear();
+    for (std::int32_t id = 1; id <= 4; ++id) Caption(id, 20, 30 * id, 200, 20, "ab");
+  }
+
   bool with_fonts = true;
   SteppedShell run;
 };
@@ -317,6 +329,112 @@ TEST_F(TexCaptions, WithoutTheirFontsCaptionsSayMissingFontAndDrawNothing) {
   EXPECT_NE(boxes[1].find("52.kfm"), std::string::npos);
   for (std::size_t i = 2; i < boxes.size(); ++i)
     EXPECT_EQ(boxes[i], "box \"Missing font\" \"Can't load regular font\"");
+}
+
+// The open's boxes are answered; then "Missing font" comes up while the page
+// paints, and the user ends the run while it is up: by a stop request, or
+// by closing the window from the desktop. The box goes, no box comes up any
+// more, and the project closes without the paint under the box ever
+// reaching a freed page (the sanitizers watch). A box that did come after
+// the end (the next caption's) would be held up past the project's close
+// timer and then answered, which is how the paint under it met its freed
+// page.
+TEST_F(TexCaptions, EndingTheRunWhileAMissingFontBoxIsUpOverAPaintClosesItSafely) {
+  const struct {
+    const char* what;
+    std::function<void(SteppedShell&)> end;
+    bool run_ends_at_once;
+  } cases[] = {
+      {"stop request", [](SteppedShell& r) { r.shell->Interrupt(); }, true},
+      {"window closed", [](SteppedShell& r) { r.headless->requestClose(r.Form()); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MissingFontCaptions();
+    run.trace.str("");
+    run.hold_boxes = true;
+    run.all_steps = false;
+    bool ended = false, waited = false;
+    int steps_after_end = 0;
+    std::size_t trace_at_end = 0;
+    const SteppedShell::Step step = [&] {
+      if (ended) ++steps_after_end;
+      ui::Form* box = run.Box();
+      if (box == nullptr) {
+        run.Wait(10);
+      } else if (ended && !waited) {
+        // A box up after the end: the close timer's time passes under it.
+        waited = true;
+        run.Wait(100);
+      } else if (!ended && box->caption() == "Missing font") {
+        ended = true;
+        c.end(run);
+        trace_at_end = run.trace.str().size();
+      } else {
+        EXPECT_TRUE(run.headless->clickControl(*box, "OK"));
+        run.Wait(1);
+      }
+    };
+    Play(std::vector<SteppedShell::Step>(200, step));
+    ASSERT_TRUE(ended) << run.trace.str();
+    const std::string after = run.trace.str().substr(trace_at_end);
+    EXPECT_EQ(after.find("box "), std::string::npos) << after;
+    EXPECT_NE(after.find("window close 1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("return 0\n"), std::string::npos) << after;
+    if (c.run_ends_at_once) {
+      EXPECT_EQ(steps_after_end, 0);
+    }
+    EXPECT_LT(run.steps_run, 200u);
+  }
+}
+
+// The same in a real window (run by CTest's host_sdl_visual under a virtual
+// X server): the boxes are real dialogs, answered with the Enter key.
+TEST_F(TexCaptions, InARealWindowEndingTheRunWhileAMissingFontBoxIsUpClosesItSafely) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
+  const struct {
+    const char* what;
+    std::function<void(RealWindowRun&, ui::SdlBackend&)> end;
+  } cases[] = {
+      {"stop request", [](RealWindowRun& r, ui::SdlBackend&) { r.Shell()->Interrupt(); }},
+      {"window closed",
+       [this](RealWindowRun&, ui::SdlBackend& sdl) { sdl.injectCloseRequest(Form()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MissingFontCaptions();
+    const std::string path = Write();
+    ASSERT_FALSE(path.empty());
+    RealWindowRun real;
+    std::uint64_t last_box = 0;
+    bool ended = false;
+    int ticks_with_box_after_end = 0;
+    std::size_t trace_at_end = 0;
+    real.SetBoxTick([&](ui::Form& box, ui::SdlBackend& sdl) {
+      if (ended) {
+        // A box up after the end: the close timer's time passes under it,
+        // then it is answered.
+        if (++ticks_with_box_after_end > 2) sdl.injectKey(box, ui::key::kEnter);
+        return;
+      }
+      if (box.serial() == last_box) return;  // its answer is on its way
+      last_box = box.serial();
+      if (box.caption() == "Missing font") {
+        ended = true;
+        c.end(real, sdl);
+        trace_at_end = real.Trace().size();
+        return;
+      }
+      sdl.injectKey(box, ui::key::kEnter);
+    });
+    real.Play(path, folder.Path(), kPage, [](TStandardWindow&, ui::SdlBackend&) { return true; });
+    ASSERT_TRUE(ended) << real.Trace();
+    const std::string after = real.Trace().substr(trace_at_end);
+    EXPECT_EQ(after.find("box "), std::string::npos) << after;
+    EXPECT_NE(after.find("window close 1\n"), std::string::npos) << after;
+    EXPECT_EQ(ticks_with_box_after_end, 0);
+  }
 }
 
 TEST_F(TexCaptions, ACaptionLargerThanAnyPictureIsATeXError) {

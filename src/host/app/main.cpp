@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
       args, display, kv::MakePlayerShells(state, std::cout, std::cerr, &forms, &stop), std::cout,
       std::cerr);
   int status = kv::PlayerExitStatus(command, *state);
-  // A signal that came when nothing was running still ends with its status.
-  if (status == kv::kExitRan && stop.Signal() != 0) status = kv::kExitSignalBase + stop.Signal();
+  // A stop request ends with its status whatever the program was doing
+  // (reading the script, downloading the project, playing it).
+  if (stop.Signal() != 0) status = kv::kExitSignalBase + stop.Signal();
   std::cout.flush();
   if (!std::cout && status == kv::kExitRan) {
     std::cerr << "kvplay: standard output could not be written\n";

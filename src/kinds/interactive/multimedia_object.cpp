@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/event.h"
 #include "core/item.h"
@@ -16,6 +17,8 @@
 
 namespace kv {
 namespace {
+
+constexpr const char* kNoLengthText = "The clip's length is 0";
 
 // The first sync point of the smallest Time that satisfies keep.
 template <class Keep>
@@ -179,8 +182,30 @@ void TxMultimediaObject::PlayOn() {
 
 // ---- Play, pause and the actions around them ----
 
+// A play of a clip at its end could not advance: it would end at the
+// instant it started, and a Finish action that plays the clip again would
+// repeat that without the clock ever moving. So a clip at its end starts
+// again from its beginning, put there as Rewind puts it (the recorded states
+// restored, every sync point pending again); a clip of length 0 has nothing
+// to go back to and plays once while it is open.
+bool TxMultimediaObject::ReadyToAdvance() {
+  if (!player_->isOpen() || player_->mode() == media::Mode::Playing) return true;
+  const std::int32_t length = Length();
+  if (Position() < length) return true;
+  if (length <= 0) {
+    if (std::exchange(played_empty_, true)) {
+      LogError("[MMobj] Trying to play multimedia ID=" + std::to_string(item_id_) +
+               " giving a media player error " + kNoLengthText);
+      return false;
+    }
+    return true;
+  }
+  Rewind();
+  return !Gone();
+}
+
 void TxMultimediaObject::Play() {
-  if (closed_ || CheckNoFileName("play")) return;
+  if (closed_ || CheckNoFileName("play") || !ReadyToAdvance()) return;
   if (!player_->play()) {
     LogPlayerError("play");
     return;
@@ -297,7 +322,7 @@ bool TxMultimediaObject::TimerPulse() {
   }
   const std::int32_t length = Length();
   if (length <= 0) {
-    LogTimerError("The clip's length is 0");
+    LogTimerError(kNoLengthText);
     SetPlayTimer(false);
     return false;
   }

@@ -104,9 +104,9 @@ CURL* MakeEasy(Transfer& t, char* error_buffer) {
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-  // A server that sends nothing for a minute has gone.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+  // A server that sends too little for too long has as good as gone.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t.request.least_bytes_per_second);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.request.slow_seconds);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "kvplay");
   // Large reads: fewer calls and fewer writes to the file for big bodies.
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1L << 20);
@@ -183,6 +183,10 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   const CURLcode code = Perform(t.easy, cancel, cancelled);
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t connect_time = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connect_time);
+  // A time-out after the connection was made is the low-speed limit's.
+  const bool connected = connect_time > 0 || status != 0 || t.received > 0;
   curl_easy_cleanup(t.easy);
 
   const std::string why = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
@@ -200,6 +204,11 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
                 status, t.received);
   if (t.write_failed || (code == CURLE_OK && !part.Flush()))
     return Fail(DownloadStatus::kFailed, "cannot write beside " + request.path, status, t.received);
+  if (code == CURLE_OPERATION_TIMEDOUT && connected)
+    return Fail(DownloadStatus::kFailed,
+                "the transfer stayed below " + std::to_string(request.least_bytes_per_second) +
+                    " bytes a second for " + std::to_string(request.slow_seconds) + " s",
+                status, t.received);
   if (code != CURLE_OK) return Fail(DownloadStatus::kFailed, why, status, t.received);
   if (!IsSuccess(status))
     return Fail(DownloadStatus::kHttpError, "the server answered " + std::to_string(status), status,

@@ -16,6 +16,9 @@
 //   target is left as it was. The target's folder must exist.
 // - A body longer than the request's limit (default 2 GiB) ends the
 //   transfer with kTooLarge, whether or not the server announced its size.
+// - A transfer slower than the request's least speed (default 1 KiB a
+//   second) over the request's window (default 30 s) fails (kFailed, with a
+//   message that says so): a server that drips never holds a run for good.
 // - DownloadToFile blocks its caller and calls the progress function on the
 //   caller's thread. Download runs the same transfer on a worker thread that
 //   never runs a handler: it only hands work to the poster its owner gives
@@ -38,6 +41,8 @@
 namespace kv::net {
 
 inline constexpr std::int64_t kDefaultMaxBytes = std::int64_t{2} << 30;  // 2 GiB
+inline constexpr long kDefaultLeastBytesPerSecond = 1024;
+inline constexpr long kDefaultSlowSeconds = 30;
 inline constexpr int kMaxRedirects = 10;
 inline constexpr int kProgressIntervalMs = 20;
 
@@ -45,6 +50,10 @@ struct DownloadRequest {
   std::string url;
   std::string path;  // the target file, stored form
   std::int64_t max_bytes = kDefaultMaxBytes;
+  // The transfer fails when fewer than least_bytes_per_second arrive a
+  // second on average over slow_seconds.
+  long least_bytes_per_second = kDefaultLeastBytesPerSecond;
+  long slow_seconds = kDefaultSlowSeconds;
 };
 
 struct DownloadProgress {

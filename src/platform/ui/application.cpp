@@ -99,6 +99,11 @@ void Application::endOutsideWork() {
 }
 
 void Application::iterate(bool block) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(loopDepth_);
   backend_->poll();
   bool did = dispatchPosted();
   did |= dispatchInput();
@@ -230,6 +235,21 @@ bool Application::acceptsInput(const Form& form) const {
   return form.visible() && !form.disabledByModal();
 }
 
+void Application::closeOverModal(Form& form) {
+  // The runs that disable a form are the innermost ones: every run started
+  // while the form existed disables it. Their forms close first, the
+  // innermost first; one that refuses keeps the form as it is.
+  const uint64_t serial = form.serial();
+  const size_t runs = std::min(modal_.size(), static_cast<size_t>(form.modalDisabled_));
+  std::vector<uint64_t> above;
+  for (size_t i = modal_.size(); i-- > modal_.size() - runs;) above.push_back(modal_[i]->serial());
+  for (uint64_t s : above) {
+    Form* f = findForm(s);
+    if (f != nullptr && f->visible() && !f->close()) return;
+  }
+  if (Form* f = findForm(serial); f != nullptr && f->visible()) f->close();
+}
+
 void Application::activate(Form* form) {
   if (form == active_) {
     if (form) form->raiseWindow();
@@ -319,7 +339,10 @@ void Application::dispatch(const InputEvent& e) {
       if (active_ == form) activate(nullptr);
       return;
     case InputEvent::Type::CloseRequest:
-      if (acceptsInput(*form)) form->close();
+      if (acceptsInput(*form))
+        form->close();
+      else if (form->visible() && form->closesOverModal())
+        closeOverModal(*form);
       return;
     case InputEvent::Type::Expose:
       form->recompose();

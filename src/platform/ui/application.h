@@ -53,6 +53,10 @@ class Application {
   // Dispatches what is pending now (input, posted work, due timers,
   // paints) without waiting. Safe to call from inside any handler.
   void processPendingEvents();
+  // How many rounds of the loop are on the stack now: 0 outside the loop,
+  // 1 in a handler of the outermost run, more in a handler of a run nested
+  // inside another handler (a message box, a dialog, a pump of the loop).
+  int loopDepth() const { return loopDepth_; }
   // Runs the loop (nested when called from a handler) until done() answers
   // true or the application quits. Unlike a modal run, every form keeps
   // taking input.
@@ -141,12 +145,14 @@ class Application {
   void dispatchWheel(Form& form, const InputEvent& e);
   bool paintForms();
   bool acceptsInput(const Form& form) const;
+  void closeOverModal(Form& form);
 
   std::unique_ptr<Backend> backend_;
   TimerQueue timers_;
   CursorTable cursors_;
   Trace trace_;
   bool quitting_ = false;
+  int loopDepth_ = 0;
   std::atomic<int> outsideWork_{0};
 
   std::mutex postedMutex_;

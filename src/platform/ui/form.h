@@ -56,6 +56,12 @@ class Form : public Container, public TimerOwner {
   // next timer instead of asking the run's driver for input.
   bool selfDriven() const { return selfDriven_; }
   void setSelfDriven(bool on) { selfDriven_ = on; }
+  // A close request from the desktop while modal runs keep the form from
+  // taking input: ignored, unless the form closes over them; then the forms
+  // of those runs close first (a message box that is up goes), innermost
+  // first, and the form after them.
+  bool closesOverModal() const { return closesOverModal_; }
+  void setClosesOverModal(bool on) { closesOverModal_ = on; }
   // Brings the desktop window to the front (nothing for a form off the desktop).
   void raiseWindow();
 
@@ -199,6 +205,7 @@ class Form : public Container, public TimerOwner {
   bool onDesktop_ = true;
   bool keyPreview_ = false;
   bool selfDriven_ = false;
+  bool closesOverModal_ = false;
   bool invalid_ = false;
   bool presentWanted_ = false;
   bool activeFlag_ = false;

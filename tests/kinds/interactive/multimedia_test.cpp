@@ -334,6 +334,43 @@ TEST_F(ClipTest, AClipOfLengthZeroEndsItsPulsesWithAnErrorLine) {
   EXPECT_FALSE(window->PlayTimer().enabled());
 }
 
+// A clip whose Finish action plays it again: a play at its end cannot
+// advance, so it starts from its beginning (the sync points pending again,
+// what they did undone) and the clip loops with the clock moving, never at
+// one instant.
+TEST_F(ClipTest, AClipPlayedAgainAtItsEndStartsFromItsBeginning) {
+  Sound(7, 1000);
+  Shape(1, false);
+  Sync(500, RxActionRef{11, 1, 0, kKindShape});  // show shape 1
+  Open({Clip(7, {{"FinishType", 16}, {"FinishID", kClip}})});
+  Play();
+  At(990);
+  EXPECT_TRUE(Visible(1));
+  At(1010);
+  EXPECT_FALSE(Visible(1));  // undone as the clip starts again
+  At(2600);
+  EXPECT_TRUE(Visible(1));
+  EXPECT_EQ(Lines("media "), (Texts{"0 media open 40 0 1000", "0 media play 40 0 1000",
+                                    "1000 media done 40 1000 1000", "1000 media stop 40 0 1000",
+                                    "1000 media play 40 0 1000", "2000 media done 40 1000 1000",
+                                    "2000 media stop 40 0 1000", "2000 media play 40 0 1000"}));
+  EXPECT_EQ(Lines("action 11 ").size(), 3u);  // the sync point in every round
+  EXPECT_TRUE(Errors().empty());
+}
+
+// A clip of length 0 has no beginning to go back to: played again at its
+// end, it says so and stays ended.
+TEST_F(ClipTest, AClipOfLengthZeroPlayedAgainAtItsEndStaysEnded) {
+  Sound(7, 0);
+  Open({Clip(7, {{"FinishType", 16}, {"FinishID", kClip}})});
+  Play();
+  At(100);
+  EXPECT_EQ(Lines("media "),
+            (Texts{"0 media open 40 0 0", "0 media play 40 0 0", "0 media done 40 0 0"}));
+  EXPECT_EQ(Errors(), Texts{"[MMobj] Trying to play multimedia ID=40 giving a media player "
+                            "error The clip's length is 0"});
+}
+
 // The video goes to the screen DisplayID names, resolved onto the shown
 // page: on a derived page, the screen's instance there.
 TEST_F(ClipTest, TheVideoShowsOnTheDisplayScreenResolvedOntoTheShownPage) {

@@ -246,6 +246,27 @@ TEST_F(DownloadTest, ACancelStopsASlowDripAtOnceAndDeletesThePart) {
   EXPECT_TRUE(FilesUnder(folder.Path()).empty());
 }
 
+// A transfer that stays below the least speed for the whole window fails
+// with its line, and leaves no part behind; one above it arrives whole.
+TEST_F(DownloadTest, ATransferBelowTheLeastSpeedForItsWindowFails) {
+  server.ServeDrip("/drip", 200, 2, 1000);  // 2 bytes a second
+  server.ServePaced("/paced", 8000, 4000);  // 4000 bytes a second
+  DownloadRequest request{server.Url("/drip"), Target()};
+  request.least_bytes_per_second = 1024;
+  request.slow_seconds = 1;
+  const DownloadResult slow = DownloadToFile(request, {});
+  EXPECT_EQ(slow.status, DownloadStatus::kFailed);
+  EXPECT_EQ(slow.message, "the transfer stayed below 1024 bytes a second for 1 s");
+  EXPECT_TRUE(FilesUnder(folder.Path()).empty());
+  request.url = server.Url("/paced");
+  const DownloadResult paced = DownloadToFile(request, {});
+  EXPECT_EQ(paced.status, DownloadStatus::kDone) << paced.message;
+  EXPECT_EQ(paced.bytes, 8000);
+  // The defaults: 1 KiB a second over 30 s.
+  EXPECT_EQ(DownloadRequest{}.least_bytes_per_second, 1024);
+  EXPECT_EQ(DownloadRequest{}.slow_seconds, 30);
+}
+
 TEST_F(DownloadTest, NoHandlerRunsAfterTheDownloadIsDestroyed) {
   server.ServeDrip("/drip", 50 * 1000, 1000, 100);
   PostedWork loop;

@@ -10,6 +10,7 @@
 #include "platform/ui/headless/script_runner.h"
 #include "platform/ui/headless/snapshot.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/timer.h"
 #include "ui_fixture.h"
 
 namespace kv::ui {
@@ -91,6 +92,41 @@ TEST_F(BoxTest, HeldBoxIsModalWhileOtherTimersRunUntilItsOkIsClicked) {
   EXPECT_EQ(ticks, 5);
   EXPECT_EQ(mainClicks, 0);
   EXPECT_TRUE(main.active());
+}
+
+// A box up over a handler (a timer's tick, in a round of the loop): the
+// loop runs two rounds deep. Closing the form under it from the desktop
+// closes the box first and then the form when the form closes over modal
+// runs; otherwise the request is ignored and the box stays for its OK.
+TEST_F(BoxTest, ClosingTheFormUnderABoxClosesTheBoxFirstWhenTheFormClosesOverIt) {
+  headless->setHoldBoxes(true);
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    Form main;
+    main.setClosesOverModal(over);
+    main.show();
+    Timer t(&main, "box", 1);
+    t.setOnTick([&](Timer& timer) {
+      timer.setEnabled(false);
+      showMessageBox("Missing font", "Can't load regular font");
+    });
+    t.setEnabled(true);
+    int steps = 0, depth = 0;
+    headless->setDriver([&](HeadlessBackend& h) {
+      depth = app->loopDepth();
+      if (steps++ == 0)
+        h.requestClose(main);
+      else
+        h.clickControl(*app->activeForm(), "OK");
+      return true;
+    });
+    EXPECT_EQ(app->loopDepth(), 0);
+    headless->advance(1);
+    EXPECT_EQ(depth, 2);
+    EXPECT_EQ(steps, over ? 1 : 2);
+    EXPECT_EQ(main.visible(), !over);
+    EXPECT_EQ(app->modalForm(), nullptr);
+  }
 }
 
 TEST_F(BoxTest, ActiveFormSeesTheBoxComeAndGoWhetherRecordedOrShown) {

@@ -471,6 +471,16 @@ void SdlBackend::injectText(const Form& form, const std::string& utf8) {
   SDL_PushEvent(&ev);
 }
 
+void SdlBackend::injectCloseRequest(const Form& form) {
+  SDL_Window* window = windowOf(*impl_, form);
+  if (window == nullptr) return;
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.event = SDL_WINDOWEVENT_CLOSE;
+  ev.window.windowID = SDL_GetWindowID(window);
+  SDL_PushEvent(&ev);
+}
+
 void SdlBackend::setClipboardText(const std::string& text) {
   SDL_SetClipboardText(fromCodePage(text).c_str());
 }

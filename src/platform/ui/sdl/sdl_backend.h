@@ -42,6 +42,8 @@ class SdlBackend : public Backend {
   void injectKey(const Form& form, int virtualKey);
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
+  // The desktop asks the form's window to close (its close button).
+  void injectCloseRequest(const Form& form);
   gfx::Bitmap readBack(const Form& form);
   // The title of the form's window as the desktop has it.
   std::string windowTitle(const Form& form);
