@@ -1,9 +1,7 @@
 // Unpacked projects end to end: a project played as its folder, and
 // compiled from it by kvpack, gives the trace of its packed file; the
-// demo's tables compiled by kvpack walk to the end.
-// (The demo keeps its pictures and fonts in its packs only, where an
-// unpacked project keeps them as files at their resource paths, so the
-// demo itself is not played as a folder.)
+// demo's tables, played as their folder or compiled by kvpack, walk to the
+// end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +52,19 @@ TEST(UnpackedDemo, TheCompiledDemoWalksToItsEnd) {
   ASSERT_GT(played.size(), 20u);
   EXPECT_NE(std::find(played.begin(), played.end(), "action 23 \"Enable drag\" 1250"),
             played.end());
+}
+
+// The demo written as a table folder plays from its tables: every
+// resource is a file at its stored path, so the walk, the TeX page's fonts
+// included, shows no box and no error line.
+TEST(UnpackedDemo, TheDemoPlaysAsItsTableFolder) {
+  test::ScratchFolder folder;
+  const std::string tables = folder.Path() + "tables/";
+  ASSERT_EQ(demo::WriteDemoProject(tables, true), "");
+  const std::vector<std::string> played = WalkTrace(folder.Path(), tables, "tables");
+  EXPECT_NE(
+      std::find(played.begin(), played.end(), "page 1 " + std::to_string(demo::DemoIds::kTexPage)),
+      played.end());
 }
 
 TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {

@@ -1575,8 +1575,20 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
 
   // Packs: 0 (the TeX fonts' strips and metrics), one per page; the images
   // page and the TeX page hold the pictures. The tile picture is a file
-  // beside the project.
+  // beside the project. A table folder also keeps every entry as a file at
+  // its resource path (the folder of its type, the metrics beside their
+  // strip), where the table store finds its resources.
   const test::BmpOptions bmp;
+  std::string failed_file;
+  const auto add_file = [&](test::PackBuilder& pack, const char* type_folder,
+                            const std::string& name, std::vector<std::uint8_t> bytes) {
+    if (unpacked && failed_file.empty()) failed_file = WriteFile(dir / type_folder / name, bytes);
+    pack.AddFile(name, std::move(bytes));
+  };
+  const auto add_picture = [&](test::PackBuilder& pack, std::int32_t id,
+                               const gfx::Bitmap& picture) {
+    add_file(pack, "bmp", std::to_string(id) + ".bmp", test::makeBmp(picture, bmp));
+  };
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
         Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kWindowedPage,
@@ -1587,31 +1599,30 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
     if (page == 0) {
       for (const texfont::MadeFont& font : made_fonts) {
         const std::string file = std::to_string(kFirstTexFontFile + font.font_type);
-        pack.AddFile(file + ".kfb", font.strip);
-        pack.AddFile(file + ".kfm", font.metrics);
+        add_file(pack, "kfb", file + ".kfb", font.strip);
+        add_file(pack, "kfb", file + ".kfm", font.metrics);
       }
     }
     if (page == Ids::kImagesPage || page == Ids::kTexPage)
-      pack.AddFile(std::to_string(kSunsetPicture) + ".bmp", test::makeBmp(Sunset(false), bmp));
-    if (page == Ids::kImagesPage)
-      pack.AddFile(std::to_string(kSunsetLitPicture) + ".bmp", test::makeBmp(Sunset(true), bmp));
+      add_picture(pack, kSunsetPicture, Sunset(false));
+    if (page == Ids::kImagesPage) add_picture(pack, kSunsetLitPicture, Sunset(true));
     if (page == Ids::kTexPage) {
-      pack.AddFile(std::to_string(kArrowPicture) + ".bmp", test::makeBmp(Arrow(false), bmp));
-      pack.AddFile(std::to_string(kArrowLitPicture) + ".bmp", test::makeBmp(Arrow(true), bmp));
+      add_picture(pack, kArrowPicture, Arrow(false));
+      add_picture(pack, kArrowLitPicture, Arrow(true));
     }
     // The sound and video page's pack lists its media files.
     if (page == Ids::kMediaPage) pack.AddMedia(Ids::kSoundFile, 3).AddMedia(Ids::kVideoFile, 4);
     if (page == Ids::kMotionPage) {
-      pack.AddFile(std::to_string(Ids::kFramesFile) + ".kvv", BarFrames());
-      pack.AddFile(std::to_string(Ids::kLandscapePicture) + ".bmp",
-                   test::makeBmp(Landscape(), bmp));
+      add_file(pack, "kvv", std::to_string(Ids::kFramesFile) + ".kvv", BarFrames());
+      add_picture(pack, Ids::kLandscapePicture, Landscape());
     }
     // The typing page's pack holds its text box's rich text.
     if (page == Ids::kWindowedPage) {
       const std::string rtf(kTypingRtf);
-      pack.AddFile(std::to_string(Ids::kRichText) + ".rtf",
-                   std::vector<std::uint8_t>(rtf.begin(), rtf.end()));
+      add_file(pack, "rtf", std::to_string(Ids::kRichText) + ".rtf",
+               std::vector<std::uint8_t>(rtf.begin(), rtf.end()));
     }
+    if (!failed_file.empty()) return failed_file;
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }
