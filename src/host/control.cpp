@@ -311,7 +311,9 @@ std::string TKvlDnld::ResolveLocation() const {
       location = "//" + std::string(rest);
     }
   }
-  return location;
+  // A folder (an unpacked project) is its own folder of packs and media,
+  // however it was written.
+  return FolderLocation(std::move(location));
 }
 
 // ---- Starting ----
