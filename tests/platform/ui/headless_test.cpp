@@ -35,6 +35,8 @@ TEST(Trace, EscapesQuotedTextsAndWritesOneLinePerEvent) {
   trace.action(5, "Go to page", 21);
   trace.box("File error", "C:\\a.kvq\n\rline \"2\"");
   trace.error("[ProjData] x");
+  // NUL as \0, every other control byte as \x and two hex digits.
+  trace.error(std::string("a\0b\x01\t\x1b\x7f\xe9", 8));
   trace.snapshot("first.png");
   trace.windowClose(1);
   trace.returnValue(-3);
@@ -44,6 +46,7 @@ TEST(Trace, EscapesQuotedTextsAndWritesOneLinePerEvent) {
             "action 5 \"Go to page\" 21\n"
             "box \"File error\" \"C:\\\\a.kvq\\n\\rline \\\"2\\\"\"\n"
             "error \"[ProjData] x\"\n"
+            "error \"a\\0b\\x01\\x09\\x1b\\x7f\xe9\"\n"
             "snapshot first.png\n"
             "window close 1\n"
             "return -3\n");
