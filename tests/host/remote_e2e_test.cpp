@@ -109,6 +109,27 @@ TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
       << run.out;
 }
 
+// Headless without a script nobody clicks the form's button: the start
+// runs as its click would, and the run's outcome is the command's.
+TEST_F(EndToEnd, WithoutAScriptTheControlsFormStartsTheRunAsItsButtonWould) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First", {{"StartAction", Code(ActionCode::kCloseProject)}});
+  const std::string file = project.Write(folder.Path());
+  const CommandRun ran = Kvplay({"--headless", "--trace", "--show-control", file});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.With({"window ", "page ", "return "}),
+            (Lines{"window open 1", "page 1 11", "window close 1", "return 0"}))
+      << ran.out;
+
+  // A start that fails says why and plays nothing.
+  LoopbackServer server;
+  const CommandRun failed =
+      Kvplay({"--headless", "--trace", "--show-control", server.Url("/course/absent.kvq")});
+  EXPECT_EQ(failed.status, kExitNotPlayed);
+  EXPECT_EQ(failed.With({"box ", "window "}), (Lines{"box \"404\" \"hRes < 0\""})) << failed.out;
+  EXPECT_NE(failed.err.find("the server answered 404"), std::string::npos) << failed.err;
+}
+
 TEST_F(EndToEnd, AStopRequestEndsTheControlsFormWhenNoProjectRuns) {
   const std::string script = folder.Path() + "idle.script";
   WriteText(script, "wait 100000\n");
