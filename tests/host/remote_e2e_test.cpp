@@ -152,6 +152,26 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
   EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
 }
 
+// A body that is no packed project, sent with status 200 (a server's page
+// in its place), is said by the open and not kept: the next run asks again.
+TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
+  LoopbackServer server;
+  const std::string body = "<html>moved</html>";
+  server.Serve("/course/project.kvq", std::vector<std::uint8_t>(body.begin(), body.end()));
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string cache =
+      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/course/";
+  for (int run = 1; run <= 2; ++run) {
+    const CommandRun played = Play(address, "wait 20\n");
+    EXPECT_EQ(played.status, kExitNotPlayed) << played.err;
+    ASSERT_EQ(played.With({"box "}).size(), 1u) << played.out;
+    EXPECT_NE(played.With({"box "})[0].find("is not a valid .kvq file"), std::string::npos)
+        << played.out;
+    EXPECT_FALSE(fs::exists(cache + "project.kvq"));
+    EXPECT_EQ(server.Hits("/course/project.kvq"), run);
+  }
+}
+
 TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {
   TxTextBoxHelper text_boxes;
   PlayerProject project;
