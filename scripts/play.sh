@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the player and plays a project: the bundled demo unless a project
-# file or an unpacked project's folder is given. With a display (DISPLAY or WAYLAND_DISPLAY) the project opens
-# in a real window; without one it runs headless on the virtual clock,
-# printing the trace and writing snapshots (the demo is walked through by
-# examples/walk.script; another project runs without a script).
+# file or an unpacked project's folder is given. With a display (DISPLAY or
+# WAYLAND_DISPLAY) the project opens in a real window; without one it runs
+# headless on the virtual clock, printing the trace and writing snapshots
+# (the demo is walked through by examples/walk.script; another project runs
+# without a script).
 #   scripts/play.sh [PROJECT.kvq | FOLDER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
