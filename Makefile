@@ -1,6 +1,7 @@
 # Top-level commands. Each one installs what it needs first (scripts/install-deps.sh).
 #   make test              build under ASan+UBSan and run every test
-#   make play [PROJECT=f]  build the player and the demo, play PROJECT (the demo by default)
+#   make play [PROJECT=f]  build the player and the demo, play PROJECT (a project file or
+#                          folder; the demo by default)
 #   make lint              check the style (clang-format) and run the named clang-tidy checks
 #   make release           build the default optimised configuration with the benchmarks
 #   make fuzz              build the fuzz targets with clang and run each for FUZZ_SECONDS

@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/headless/script_runner.h"
 
 namespace {
 
@@ -106,6 +108,23 @@ void BM_DispatchClick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_DispatchClick);
+
+// Loading a script whose one key line has n "ctrl+" prefixes: linear in the
+// script's size (the complexity fit says so).
+void BM_ScriptWithALongKeyName(benchmark::State& state) {
+  Headless h;
+  std::string script = "key ";
+  for (int64_t i = 0; i < state.range(0); ++i) script += "ctrl+";
+  script += "a\n";
+  ScriptRunner runner(*h.app, *h.backend, "");
+  for (auto _ : state) {
+    runner.load(script);
+    benchmark::DoNotOptimize(runner.problems().size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(script.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ScriptWithALongKeyName)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 
 }  // namespace
 

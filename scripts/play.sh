@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds the player and plays a project: the bundled demo unless a project
-# file is given. With a display (DISPLAY or WAYLAND_DISPLAY) the project opens
-# in a real window; without one it runs headless on the virtual clock,
-# printing the trace and writing snapshots (the demo is walked through by
-# examples/walk.script; another project runs without a script).
-#   scripts/play.sh [PROJECT.kvq]
+# file or an unpacked project's folder is given. With a display (DISPLAY or
+# WAYLAND_DISPLAY) the project opens in a real window; without one it runs
+# headless on the virtual clock, printing the trace and writing snapshots
+# (the demo is walked through by examples/walk.script; another project runs
+# without a script).
+#   scripts/play.sh [PROJECT.kvq | FOLDER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/play"
 project=${1:-}
 if [ -n "$project" ]; then
-  if [ ! -f "$project" ]; then
-    echo "No such project file: $project" >&2
+  if [ ! -f "$project" ] && [ ! -d "$project" ]; then
+    echo "No such project file or folder: $project" >&2
     exit 1
   fi
   project=$(realpath -- "$project")

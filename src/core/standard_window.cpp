@@ -11,6 +11,7 @@
 #include "core/visible_object.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/colour.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/list_box.h"
@@ -124,6 +125,10 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   // The page's pack first: without it nothing changes.
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;
   if (resources != nullptr && !resources->LoadPagePack(page_id)) {
+    // The box keeps its short text; the error line says where the pack was
+    // looked for.
+    LogError("Page " + std::to_string(page_id) + ": cannot load its page pack " +
+             os::NativePath(resources->PagePackPath(page_id)));
     if (page_id_ == 0) {
       ShowErrorBox(form_.caption(), kNoPackText);
       live_ = false;

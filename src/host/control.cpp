@@ -29,6 +29,15 @@
 namespace kv {
 namespace {
 
+// The file at path when it is a packed project (its signature and size).
+std::optional<MemoryStream> ReadCachedProject(const std::string& path) {
+  auto bytes = os::ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  MemoryStream stream(std::move(*bytes));
+  if (!TxDb::CheckPackedBytes(stream, path).empty()) return std::nullopt;
+  return stream;
+}
+
 using Type = PropertyType;
 
 // In declaration order.
@@ -323,7 +332,9 @@ std::string TKvlDnld::ResolveLocation() const {
       location = "//" + std::string(rest);
     }
   }
-  return location;
+  // A folder (an unpacked project) is its own folder of packs and media,
+  // however it was written.
+  return FolderLocation(std::move(location));
 }
 
 // ---- Starting ----
@@ -369,7 +380,11 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
   else if (result.status != net::DownloadStatus::kDone)
     code = kBindFailed;
   if (code != 0) download_problem_ = result.message;
-  return OnStopBinding(code);
+  const StartOutcome outcome = OnStopBinding(code);
+  // A body that is no packed project (a server's page sent with status 200)
+  // was reported by the project's open; it is not kept as the cached copy.
+  if (code == 0 && !ReadCachedProject(LocalPath_)) os::RemoveFile(LocalPath_);
+  return outcome;
 }
 
 net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request) {
@@ -397,12 +412,9 @@ net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request) {
 }
 
 bool TKvlDnld::CachedVersionOk() const {
-  auto bytes = os::ReadWholeFile(LocalPath_);
+  std::optional<MemoryStream> stream = ReadCachedProject(LocalPath_);
   // The version is the 32-bit integer at offset 27: a shorter file has none.
-  if (!bytes || bytes->size() < 31) return false;
-  MemoryStream stream(std::move(*bytes));
-  if (!TxDb::CheckPackedBytes(stream, LocalPath_).empty()) return false;
-  return TUtils::ReadInt32(stream, 27) >= KvqVersion_;
+  return stream && stream->Size() >= 31 && TUtils::ReadInt32(*stream, 27) >= KvqVersion_;
 }
 
 void TKvlDnld::OnProgress(std::int64_t progress, std::int64_t maximum,

@@ -206,7 +206,8 @@ class TKvlDnld {
   static std::string FolderOfUrl(std::string_view text);
   // KvqFileName taken relative to the folder of LocationHref when it is
   // relative (not rooted, no drive, no scheme of http, https or file); a
-  // "file:" address becomes the local path it names. Empty when KvqFileName is.
+  // "file:" address becomes the local path it names, and a local folder
+  // ends in a separator. Empty when KvqFileName is.
   std::string ResolveLocation() const;
 
   // Resolves the location and runs the project, downloading it first when

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "host/control.h"
 #include "host/diagnostics.h"
+#include "platform/ui/application.h"
 
 namespace kv {
 
@@ -53,6 +55,31 @@ bool PrepareSnapshotFolder(const std::string& folder, std::string& error) {
   return false;
 }
 
+namespace {
+
+// The exit status of a start, with what standard error says of one that failed.
+int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld& control,
+                std::ostream& err) {
+  switch (outcome) {
+    case StartOutcome::kRan:
+      return kExitRan;
+    case StartOutcome::kDownloadFailed:
+      err << "kvplay: " << control.ResolveLocation() << ": " << control.DownloadProblem() << '\n';
+      return kExitNotPlayed;
+    case StartOutcome::kNoShell:
+      err << "kvplay: " << options.file
+          << ": the project cannot be played yet: this build has no player\n";
+      return kExitNotPlayed;
+    case StartOutcome::kNoFileName:
+    case StartOutcome::kBusy:
+    case StartOutcome::kNotStarted:
+      break;
+  }
+  return kExitNotPlayed;
+}
+
+}  // namespace
+
 int RunPlayerCommand(const std::vector<std::string>& args, bool display_available,
                      const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err) {
   const CommandLineParse parse = ParseCommandLine(args);
@@ -98,27 +125,17 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
 
   if (options.show_control) {
     // The control's own form: its "kvl" button starts the run, "Close" ends.
-    if (shells && control.ShowForm()) return kExitRan;
-    err << "kvplay: " << options.file
-        << ": the project cannot be played yet: this build has no player\n";
-    return kExitNotPlayed;
+    // Headless without a script nobody clicks: once the form is up, the
+    // start runs as a click on "kvl" would, and its outcome is the run's.
+    std::optional<StartOutcome> started;
+    ui::Application* app = ui::Application::instance();
+    if (shells && app != nullptr && options.headless && options.script.empty())
+      app->post([&control, &started] { started = control.Start(); });
+    if (!shells || !control.ShowForm())
+      return StartStatus(StartOutcome::kNoShell, options, control, err);
+    return started ? StartStatus(*started, options, control, err) : kExitRan;
   }
-  switch (control.SetStarted(true)) {
-    case StartOutcome::kRan:
-      return kExitRan;
-    case StartOutcome::kDownloadFailed:
-      err << "kvplay: " << control.ResolveLocation() << ": " << control.DownloadProblem() << '\n';
-      return kExitNotPlayed;
-    case StartOutcome::kNoShell:
-      err << "kvplay: " << options.file
-          << ": the project cannot be played yet: this build has no player\n";
-      return kExitNotPlayed;
-    case StartOutcome::kNoFileName:
-    case StartOutcome::kBusy:
-    case StartOutcome::kNotStarted:
-      break;
-  }
-  return kExitNotPlayed;
+  return StartStatus(control.SetStarted(true), options, control, err);
 }
 
 }  // namespace kv

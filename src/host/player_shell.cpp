@@ -363,10 +363,8 @@ void TSplash::LoadTimeTimer() {
   }
   if (project_ != nullptr) {
     // A local folder is an unpacked project: its tables are read in place.
-    std::string location = launch_.Location;
-    const bool unpacked = !IsRemoteFolder(location) && os::FolderExists(UrlToPath(location));
-    if (unpacked && location.find_last_of("\\/") + 1 != location.size()) location += "/";
-    opened_ = project_->Open(location, !unpacked);
+    const std::string location = FolderLocation(launch_.Location);
+    opened_ = project_->Open(location, !IsLocalFolder(location));
   }
   // A stop that came while the project was opening (its first page pumps
   // the loop) closes it now that it is open.

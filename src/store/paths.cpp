@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/os/file_system.h"
 #include "platform/os/temp_folder.h"
 #include "store/text.h"
 
@@ -42,6 +43,15 @@ std::string TempFolder() { return os::TempFolder(); }
 
 bool IsRemoteFolder(std::string_view folder) {
   return StartsWithNoCase(folder, "http:") || StartsWithNoCase(folder, "https:");
+}
+
+bool IsLocalFolder(std::string_view location) {
+  return !location.empty() && !IsRemoteFolder(location) && os::FolderExists(UrlToPath(location));
+}
+
+std::string FolderLocation(std::string location) {
+  if (IsLocalFolder(location) && location.back() != '/' && location.back() != '\\') location += '/';
+  return location;
 }
 
 }  // namespace kv

@@ -25,5 +25,12 @@ std::string TempFolder();
 // True for a web address: it begins with "http:" or "https:" in any
 // letter case (both are fetched alike).
 bool IsRemoteFolder(std::string_view folder);
+// True when the location names a folder of this machine (an unpacked
+// project).
+bool IsLocalFolder(std::string_view location);
+// A location that names a folder of this machine ends in a separator, so
+// that its folder part is that folder ("demo" becomes "demo/", "." "./");
+// any other location comes back as it is.
+std::string FolderLocation(std::string location);
 
 }  // namespace kv

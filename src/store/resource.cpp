@@ -160,9 +160,13 @@ bool TxResource::PackIsCurrent(const ResourcePack& index) const {
   return index.IndexComplete() && index.Version() == context_.version;
 }
 
+std::string TxResource::PagePackPath(std::int32_t page_number) const {
+  return context_.local_folder + std::to_string(page_number) + ".kvp";
+}
+
 bool TxResource::LoadPagePack(std::int32_t page_number) {
   const std::string name = std::to_string(page_number) + ".kvp";
-  const std::string local = context_.local_folder + name;
+  const std::string local = PagePackPath(page_number);
   const bool remote = IsRemoteFolder(context_.source_folder);
   // The local copy is read once: it serves both the cached-pack check and the load.
   auto pack = ReadPack(local);

@@ -99,6 +99,8 @@ class TxResource {
   // pack is read beside the loaded one, which it replaces only when the
   // whole load (media files included) succeeds.
   bool LoadPagePack(std::int32_t page_number);
+  // Where page n's pack is looked for: the local folder + n + ".kvp".
+  std::string PagePackPath(std::int32_t page_number) const;
   // The file exists, holds its whole index, and its version is the project's.
   bool CachedPackOk(std::string_view path) const;
   // Loads pack bytes directly (tests, tools); the old pack stays on failure.

@@ -12,7 +12,9 @@
 //
 // State kept from one parse to the next (the typesetter's module state):
 // the image counter, which numbers images and link labels and is never
-// reset while the program runs. The link flag and the overline flags start
+// reset while the program runs, and the font types already said missing
+// ("Missing font" comes once per font type in a run, however often the
+// texts are typeset again). The link flag and the overline flags start
 // clear at every parse, so that a \link at the end of one text does not
 // mark a word of the next.
 //
@@ -25,6 +27,7 @@
 // instance serves the run.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -133,7 +136,8 @@ class TxTexTypeset {
   void PopColour();
   // The top of the colour stack, none when it is empty.
   std::optional<RxBlendColour> TopColour() const;
-  // Shows "Missing font" for a font type, once per parse and type.
+  // Shows "Missing font" for a font type, once per type while this
+  // typesetter lives (the player's typesetter lives for one project run).
   void MissingFont(std::int32_t font_type);
   void AddBreak(bool is_newline);
   // Takes the link flag for an item that starts now, clearing it.
@@ -189,10 +193,11 @@ class TxTexTypeset {
   bool link_flag_ = false;
   bool overline_pending_ = false;
   bool overline_open_ = false;
+  std::bitset<128> missing_reported_;  // the font types said missing, by FontType and 0x7F
 
   // What one parse works on. A parse can start while another waits (a
-  // repaint under a "Missing font" box), so each has its own, and run_
-  // points at the innermost.
+  // repaint under a message box), so each has its own, and run_ points at
+  // the innermost.
   struct ParseRun {
     std::string_view text;
     std::size_t pos = 0;
@@ -207,7 +212,6 @@ class TxTexTypeset {
     std::string word;
     std::string math;
     std::string name;
-    std::uint32_t missing_reported = 0;  // a bit per font type
   };
   ParseRun* run_ = nullptr;
 

@@ -132,19 +132,14 @@ std::optional<RxBlendColour> TxTexTypeset::TopColour() const {
 }
 
 void TxTexTypeset::MissingFont(std::int32_t font_type) {
-  if (run_ != nullptr) {
-    const std::uint32_t bit = 1u << ((font_type & 0x7F) % 32);
-    if ((run_->missing_reported & bit) != 0) return;
-    run_->missing_reported |= bit;
-  }
-  // The box is modal: the repaints it lets through typeset again and would
-  // show it again, endlessly. While one is up, the others are not shown.
-  static bool showing = false;
-  if (showing) return;
-  showing = true;
+  // Every repaint typesets again, and a box lets repaints through: a font
+  // is said missing once in the run, before its box goes up, so neither a
+  // repaint under the box nor the next one shows it again.
+  const std::size_t type = static_cast<std::size_t>(font_type & 0x7F);
+  if (missing_reported_.test(type)) return;
+  missing_reported_.set(type);
   ShowErrorBox(TxFontHelper::kMissingFontCaption,
                "Can't load " + TxFontHelper::StyleName(font_type) + " font");
-  showing = false;
 }
 
 bool TxTexTypeset::UseSystemFonts() const { return run_ != nullptr && run_->font_selection >= 0; }

@@ -466,7 +466,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
       "action 21 \"Conditional action\" " + std::to_string(DemoIds::kCheckAnswer),
       "action 31 \"Set caption text\" 1650",
       "control Txt1607 40,250,280,130 \"A text box shows rich text from the page's pack: "
-      "italic, underlined, coloured and another face.\\nTabs:\tone\ttwo\\nThis one is "
+      "italic, underlined, coloured and another face.\\nTabs:\\x09one\\x09two\\nThis one is "
       "read-only; it scrolls when the text is longer than the box.\\n\"",
       "control Ipb1603 40,124,200,23 \"2b+a\"",
       "control Lbx1609 360,144,240,236 \"Drag and drop\"",

@@ -359,6 +359,8 @@ TEST_F(PlayerCommandRun, ExitStatusAndStandardErrorTellHowTheRunEnded) {
        "wait 200\n",
        {},
        kExitNotPlayed,
+       // The box keeps its text; the error line says where the pack was looked for.
+       "kvplay: error: Page 11: cannot load its page pack {run}11.kvp\n"
        "kvplay: Demo: Unable to open file\n"},
       {"an action code that names no action",
        StartsWith(static_cast<ActionCode>(200), 5),
@@ -422,7 +424,10 @@ TEST_F(PlayerCommandRun, ExitStatusAndStandardErrorTellHowTheRunEnded) {
                 0u)
           << run.err;
     } else {
-      EXPECT_EQ(run.err, c.err);
+      std::string err = c.err;
+      if (const std::size_t at = err.find("{run}"); at != std::string::npos)
+        err.replace(at, 5, folder.Path() + "run" + std::to_string(runs) + "/");
+      EXPECT_EQ(run.err, err);
     }
     if (c.status == kExitBadOptions) {
       EXPECT_EQ(run.out, "") << "nothing played";

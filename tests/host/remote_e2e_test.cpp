@@ -109,6 +109,27 @@ TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
       << run.out;
 }
 
+// Headless without a script nobody clicks the form's button: the start
+// runs as its click would, and the run's outcome is the command's.
+TEST_F(EndToEnd, WithoutAScriptTheControlsFormStartsTheRunAsItsButtonWould) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First", {{"StartAction", Code(ActionCode::kCloseProject)}});
+  const std::string file = project.Write(folder.Path());
+  const CommandRun ran = Kvplay({"--headless", "--trace", "--show-control", file});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.With({"window ", "page ", "return "}),
+            (Lines{"window open 1", "page 1 11", "window close 1", "return 0"}))
+      << ran.out;
+
+  // A start that fails says why and plays nothing.
+  LoopbackServer server;
+  const CommandRun failed =
+      Kvplay({"--headless", "--trace", "--show-control", server.Url("/course/absent.kvq")});
+  EXPECT_EQ(failed.status, kExitNotPlayed);
+  EXPECT_EQ(failed.With({"box ", "window "}), (Lines{"box \"404\" \"hRes < 0\""})) << failed.out;
+  EXPECT_NE(failed.err.find("the server answered 404"), std::string::npos) << failed.err;
+}
+
 TEST_F(EndToEnd, AStopRequestEndsTheControlsFormWhenNoProjectRuns) {
   const std::string script = folder.Path() + "idle.script";
   WriteText(script, "wait 100000\n");
@@ -129,6 +150,26 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
   EXPECT_EQ(run.TraceLines(), (Lines{"box \"404\" \"hRes < 0\""})) << run.out;
   EXPECT_NE(run.err.find("kvplay: 404: hRes < 0\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
+}
+
+// A body that is no packed project, sent with status 200 (a server's page
+// in its place), is said by the open and not kept: the next run asks again.
+TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
+  LoopbackServer server;
+  const std::string body = "<html>moved</html>";
+  server.Serve("/course/project.kvq", std::vector<std::uint8_t>(body.begin(), body.end()));
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string cache =
+      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/course/";
+  for (int run = 1; run <= 2; ++run) {
+    const CommandRun played = Play(address, "wait 20\n");
+    EXPECT_EQ(played.status, kExitNotPlayed) << played.err;
+    ASSERT_EQ(played.With({"box "}).size(), 1u) << played.out;
+    EXPECT_NE(played.With({"box "})[0].find("is not a valid .kvq file"), std::string::npos)
+        << played.out;
+    EXPECT_FALSE(fs::exists(cache + "project.kvq"));
+    EXPECT_EQ(server.Hits("/course/project.kvq"), run);
+  }
 }
 
 TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {

@@ -316,19 +316,23 @@ TEST_F(TexCaptions, LinesWrapAtTheCaptionsWidthAndTheBottomCutsThem) {
   }});
 }
 
-TEST_F(TexCaptions, WithoutTheirFontsCaptionsSayMissingFontAndDrawNothing) {
+TEST_F(TexCaptions, WithoutTheirFontsCaptionsSayMissingFontOnceAndDrawNothing) {
   with_fonts = false;
   Caption(1, 20, 30, 200, 60, "ab");
-  Play({[&] { EXPECT_EQ(Pixel(20, 30), kPaper); }});
-  // The open says which metrics entries it could not load; every paint
-  // says the regular font is missing.
+  // Each repaint typesets the caption again.
+  const SteppedShell::Step repaint = [&] {
+    Window().Active()->InvalidateAll();
+    run.Wait(100);
+  };
+  Play({repaint, repaint, repaint, [&] { EXPECT_EQ(Pixel(20, 30), kPaper); }});
+  // The open says which metrics entries it could not load; the first paint
+  // says the regular font is missing, and no later one says it again.
   const std::vector<std::string> boxes = Lines("box ");
-  ASSERT_GE(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 3u) << run.trace.str();
   EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\"", 0), 0u);
   EXPECT_NE(boxes[0].find("50.kfm"), std::string::npos);
   EXPECT_NE(boxes[1].find("52.kfm"), std::string::npos);
-  for (std::size_t i = 2; i < boxes.size(); ++i)
-    EXPECT_EQ(boxes[i], "box \"Missing font\" \"Can't load regular font\"");
+  EXPECT_EQ(boxes[2], "box \"Missing font\" \"Can't load regular font\"");
 }
 
 // The open's boxes are answered; then "Missing font" comes up while the page

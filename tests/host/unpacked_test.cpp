@@ -1,9 +1,7 @@
 // Unpacked projects end to end: a project played as its folder, and
 // compiled from it by kvpack, gives the trace of its packed file; the
-// demo's tables compiled by kvpack walk to the end.
-// (The demo keeps its pictures and fonts in its packs only, where an
-// unpacked project keeps them as files at their resource paths, so the
-// demo itself is not played as a folder.)
+// demo's tables, played as their folder or compiled by kvpack, walk to the
+// end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +57,19 @@ TEST(UnpackedDemo, TheCompiledDemoWalksToItsEnd) {
             played.end());
 }
 
+// The demo written as a table folder plays from its tables: every
+// resource is a file at its stored path, so the walk, the TeX page's fonts
+// included, shows no box and no error line.
+TEST(UnpackedDemo, TheDemoPlaysAsItsTableFolder) {
+  test::ScratchFolder folder;
+  const std::string tables = folder.Path() + "tables/";
+  ASSERT_EQ(demo::WriteDemoProject(tables, true), "");
+  const std::vector<std::string> played = WalkTrace(folder.Path(), tables, "tables");
+  EXPECT_NE(
+      std::find(played.begin(), played.end(), "page 1 " + std::to_string(demo::DemoIds::kTexPage)),
+      played.end());
+}
+
 TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {
   test::ScratchFolder folder;
   test::PlayerProject project;
@@ -86,6 +97,48 @@ TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {
   const std::string compiled = folder.Path() + "compiled.kvq";
   ASSERT_EQ(RunKvpack({folder.Path(), compiled}, folder.Path()).status, 0);
   EXPECT_EQ(walk(compiled), lines);
+}
+
+// However the folder is named on the command line (relative or absolute,
+// with or without its trailing "/", or "."), its packs are found in it and
+// it plays like its packed file.
+TEST(UnpackedProject, EveryFormOfTheFolderNamePlays) {
+  test::ScratchFolder folder;
+  const std::string project_folder = folder.Path() + "proj/";
+  test::PlayerProject project;
+  project.Window(1, 10)
+      .Page(10, 1, "First")
+      .Page(11, 1, "Second")
+      .Add(test::Shape(100, 10, test::kRed, 10, 10, 60, 40, ActionCode::kGoToPage, 11));
+  const std::string packed = project.Write(project_folder, true);
+  const std::string script = folder.Path() + "walk.script";
+  std::ofstream(script) << "click Shc100\nwait 100\nquit\n";
+  const auto walk = [&](const std::string& location, const std::string& working_folder) {
+    const std::string out = folder.Path() + "walk.out";
+    const std::string err = folder.Path() + "walk.err";
+    const int status = test::RunProgram(KVPLAY_PLAYER_PATH,
+                                        {"--headless", "--trace", "--script", script, "--snapshots",
+                                         folder.Path() + "shots", location},
+                                        out, err, {}, working_folder)
+                           .status;
+    EXPECT_EQ(status, 0) << location;
+    for (const std::string& l : test::FileLines(err)) ADD_FAILURE() << location << ": " << l;
+    return test::FileLines(out);
+  };
+  const std::vector<std::string> lines = walk(packed, folder.Path());
+  ASSERT_NE(std::find(lines.begin(), lines.end(), "page 1 11"), lines.end());
+  const struct {
+    std::string location, working_folder;
+  } forms[] = {
+      {"proj", folder.Path()},
+      {"proj/", folder.Path()},
+      {"./proj", folder.Path()},
+      {project_folder.substr(0, project_folder.size() - 1), folder.Path()},
+      {project_folder, folder.Path()},
+      {".", project_folder},
+      {"./", project_folder},
+  };
+  for (const auto& form : forms) EXPECT_EQ(walk(form.location, form.working_folder), lines);
 }
 
 TEST(UnpackedDemo, KvpackSaysWhatWentWrongByItsExitStatus) {

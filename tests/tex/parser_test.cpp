@@ -133,25 +133,30 @@ TEST_F(Parser, TouchingBitmapGlyphsGetAOnePixelGap) {
   EXPECT_EQ(word.Width, 18);
 }
 
-TEST_F(Parser, MissingFontsAreSaidOncePerParseAndStyle) {
+// Every repaint typesets again: a missing font is said once in a run, not
+// at every parse.
+TEST_F(Parser, MissingFontsAreSaidOncePerFontInARun) {
   fonts->Helper().FreeFonts();
   EXPECT_TRUE(Parse("anything").Empty());
+  EXPECT_TRUE(Parse("anything again").Empty());
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0],
             (std::pair<std::string, std::string>{"Missing font", "Can't load regular font"}));
 
   boxes.boxes.clear();
   Install(0, test::BoxFont{});
-  // Bold and calligraphic words are dropped, each style said once in this parse.
+  // Bold and calligraphic words are dropped, each font said once.
   EXPECT_EQ(Describe(Parse("\\bf b c \\cal d e")), "''~ | <para>");
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].second, "Can't load bold font");
   EXPECT_EQ(boxes.boxes[1].second, "Can't load calligraphic font");
-  // The next parse says it again.
-  Parse("{\\bf x}y");
-  EXPECT_EQ(boxes.boxes.size(), 2u);
+  // Later parses drop them without a word; another missing font is said.
+  Parse("{\\bf x}y \\cal z");
   Parse("\\bf x");
-  EXPECT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+  Parse("\\bssf x");
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(boxes.boxes[2].second, "Can't load bold sans serif font");
 }
 
 // A box is modal, and the repaints under it typeset again: such a parse

@@ -1749,8 +1749,20 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
     return "cannot write the tables into " + folder;
 
   // Packs: 0 (the TeX fonts' strips and metrics), one per page holding its
-  // pictures (its buttons' faces among them).
+  // pictures (its buttons' faces among them). A table folder also keeps every
+  // entry as a file at its resource path (the folder of its type, the
+  // metrics beside their strip), where the table store finds its resources.
   const test::BmpOptions bmp;
+  std::string failed_file;
+  const auto add_file = [&](test::PackBuilder& pack, const char* type_folder,
+                            const std::string& name, std::vector<std::uint8_t> bytes) {
+    if (unpacked && failed_file.empty()) failed_file = WriteFile(dir / type_folder / name, bytes);
+    pack.AddFile(name, std::move(bytes));
+  };
+  const auto add_picture = [&](test::PackBuilder& pack, std::int32_t id,
+                               const gfx::Bitmap& picture) {
+    add_file(pack, "bmp", std::to_string(id) + ".bmp", test::makeBmp(picture, bmp));
+  };
   for (const std::int32_t page :
        {0, Ids::kWelcomePage, Ids::kShapesPage, Ids::kStructurePage, Ids::kFamiliesPage,
         Ids::kSequencePage, Ids::kImagesPage, Ids::kTexPage, Ids::kMediaPage, Ids::kWindowedPage,
@@ -1761,12 +1773,12 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
     if (page == 0) {
       for (const texfont::MadeFont& font : made_fonts) {
         const std::string file = std::to_string(kFirstTexFontFile + font.font_type);
-        pack.AddFile(file + ".kfb", font.strip);
-        pack.AddFile(file + ".kfm", font.metrics);
+        add_file(pack, "kfb", file + ".kfb", font.strip);
+        add_file(pack, "kfb", file + ".kfm", font.metrics);
       }
     }
     const auto picture = [&](std::int32_t id, const gfx::Bitmap& bitmap) {
-      pack.AddFile(std::to_string(id) + ".bmp", test::makeBmp(bitmap, bmp));
+      add_picture(pack, id, bitmap);
     };
     for (const PageObjects::ButtonFace& face : objects.ButtonFaces()) {
       if (face.page != page) continue;
@@ -1788,22 +1800,22 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
       picture(kTilesPicture, Tiles());
     }
     if (page == Ids::kTexPage) {
-      pack.AddFile(std::to_string(kArrowPicture) + ".bmp", test::makeBmp(Arrow(false), bmp));
-      pack.AddFile(std::to_string(kArrowLitPicture) + ".bmp", test::makeBmp(Arrow(true), bmp));
+      add_picture(pack, kArrowPicture, Arrow(false));
+      add_picture(pack, kArrowLitPicture, Arrow(true));
     }
     // The sound and video page's pack lists its media files.
     if (page == Ids::kMediaPage) pack.AddMedia(Ids::kSoundFile, 3).AddMedia(Ids::kVideoFile, 4);
     if (page == Ids::kMotionPage) {
-      pack.AddFile(std::to_string(Ids::kFramesFile) + ".kvv", BarFrames());
-      pack.AddFile(std::to_string(Ids::kLandscapePicture) + ".bmp",
-                   test::makeBmp(Landscape(), bmp));
+      add_file(pack, "kvv", std::to_string(Ids::kFramesFile) + ".kvv", BarFrames());
+      add_picture(pack, Ids::kLandscapePicture, Landscape());
     }
     // The typing page's pack holds its text box's rich text.
     if (page == Ids::kWindowedPage) {
       const std::string rtf(kTypingRtf);
-      pack.AddFile(std::to_string(Ids::kRichText) + ".rtf",
-                   std::vector<std::uint8_t>(rtf.begin(), rtf.end()));
+      add_file(pack, "rtf", std::to_string(Ids::kRichText) + ".rtf",
+               std::vector<std::uint8_t>(rtf.begin(), rtf.end()));
     }
+    if (!failed_file.empty()) return failed_file;
     if (pack.WriteTo(folder, std::to_string(page) + ".kvp").empty())
       return "cannot write pack " + std::to_string(page);
   }

@@ -212,7 +212,8 @@ struct DemoIds {
 
 // Writes the demo project into folder (created when missing). With
 // unpacked, its tables also go into the folder as an unpacked project (one
-// table file per tag beside the packed file, the packs and the media).
+// table file per tag beside the packed file, the packs and the media), and
+// every resource is also a file at its stored path ("kfb/900.kfb").
 // Answers an empty string on success, else what went wrong.
 std::string WriteDemoProject(const std::string& folder, bool unpacked = false);
 

@@ -71,6 +71,13 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool
   return ok;
 }
 
+bool RemoveFile(std::string_view path) {
+  std::error_code ec;
+  const fs::path native(NativePath(path));
+  if (!fs::is_regular_file(native, ec)) return false;
+  return fs::remove(native, ec) && !ec;
+}
+
 bool FolderExists(std::string_view folder) {
   std::error_code ec;
   return fs::is_directory(fs::path(NativePath(folder)), ec);

@@ -29,6 +29,10 @@ bool MakeFolders(std::string_view folder);
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size,
                  bool make_folder = false);
 
+// Removes the regular file at the path; false when there is none or it
+// cannot be removed.
+bool RemoveFile(std::string_view path);
+
 // True when a folder exists at the path.
 bool FolderExists(std::string_view folder);
 

@@ -20,8 +20,22 @@ std::string Trace::quote(std::string_view text) {
       case '\\':
         out += "\\\\";
         break;
-      default:
-        out += c;
+      case '\0':
+        out += "\\0";
+        break;
+      default: {
+        // Every other control byte as \x and two hex digits: none reaches
+        // the trace raw.
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+          static constexpr char kHexDigits[] = "0123456789abcdef";
+          out += "\\x";
+          out += kHexDigits[u >> 4];
+          out += kHexDigits[u & 15];
+        } else {
+          out += c;
+        }
+      }
     }
   }
   out += '"';

@@ -3,8 +3,9 @@
 // output for `kvplay --headless`), so that runs can be compared. The
 // platform writes the box and snapshot lines; the system code writes the
 // window, page, action, error and return lines through the same sink.
-// Quoted texts escape line feed, carriage return, double quote and
-// backslash. A trace without an output writes nothing. A line that cannot
+// Quoted texts escape line feed (\n), carriage return (\r), double quote,
+// backslash, NUL (\0) and every other control byte (\x and two lower-case
+// hex digits: \x01, \x1b, \x7f). A trace without an output writes nothing. A line that cannot
 // be written (a full disk) marks the trace failed; the run says so at its end.
 #include <cstdint>
 #include <optional>

@@ -36,6 +36,8 @@ TEST(Trace, EscapesQuotedTextsAndWritesOneLinePerEvent) {
   trace.action(5, "Go to page", 21);
   trace.box("File error", "C:\\a.kvq\n\rline \"2\"");
   trace.error("[ProjData] x");
+  // NUL as \0, every other control byte as \x and two hex digits.
+  trace.error(std::string("a\0b\x01\t\x1b\x7f\xe9", 8));
   trace.snapshot("first.png");
   trace.windowClose(1);
   trace.returnValue(-3);
@@ -45,6 +47,7 @@ TEST(Trace, EscapesQuotedTextsAndWritesOneLinePerEvent) {
             "action 5 \"Go to page\" 21\n"
             "box \"File error\" \"C:\\\\a.kvq\\n\\rline \\\"2\\\"\"\n"
             "error \"[ProjData] x\"\n"
+            "error \"a\\0b\\x01\\x09\\x1b\\x7f\xe9\"\n"
             "snapshot first.png\n"
             "window close 1\n"
             "return -3\n");
@@ -335,8 +338,39 @@ TEST(KeyNames, ParseWithPrefixes) {
     EXPECT_EQ(k->key, code) << name;
     EXPECT_EQ(k->shift, shift) << name;
   }
-  for (const char* bad : {"", "shift+", "F13", "ab", "ctrl+"})
+  for (const char* bad : {"", "shift+", "F13", "ab", "ctrl+", "hyper+a"})
     EXPECT_FALSE(parseKeyName(bad)) << bad;
+  // Each modifier comes at most once; a repeated one is named.
+  for (const auto& [name, named] :
+       std::vector<std::pair<std::string, std::string>>{{"ctrl+CTRL+a", "ctrl+"},
+                                                        {"shift+alt+Shift+Tab", "shift+"},
+                                                        {"alt+ctrl+alt+x", "alt+"}}) {
+    std::string problem;
+    EXPECT_FALSE(parseKeyName(name, &problem)) << name;
+    EXPECT_EQ(problem, "the key name holds " + named + " twice") << name;
+  }
+}
+
+// A long chain of prefixes is read once (each prefix up to its "+"), so a
+// script line of 100,000 of them is refused as soon as one repeats; a long
+// name of one key is looked at once too.
+TEST_F(ScriptTest, LongKeyNamesAreRefusedWithTheirReason) {
+  std::string prefixes;
+  for (int i = 0; i < 100000; ++i) prefixes += "ctrl+";
+  run("key " + prefixes + "a\nkey " + std::string(100000, 'x') + "+a\nkey Home\n");
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "line 1: the key name holds ctrl+ twice");
+  EXPECT_EQ(problems[1].rfind("line 2: unknown key 'xxx", 0), 0u);
+  EXPECT_EQ(log, std::vector<std::string>{"key 36"});
+}
+
+// Editors that save UTF-8 may write a byte-order mark: the first line is
+// still a command.
+TEST_F(ScriptTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  run("\xEF\xBB\xBFkey Home\n\xEF\xBB\xBFkey End\n");
+  EXPECT_EQ(log, std::vector<std::string>{"key 36"});
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("line 2: unknown command", 0), 0u);
 }
 
 TEST(SnapshotNames, AreSafeFileNames) {

@@ -1,5 +1,6 @@
 #include "platform/ui/headless/script_runner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -69,22 +70,26 @@ std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 }  // namespace
 
-std::optional<KeyStroke> parseKeyName(std::string_view name) {
+std::optional<KeyStroke> parseKeyName(std::string_view name, std::string* problem) {
+  static constexpr std::pair<std::string_view, ShiftState> modifiers[] = {
+      {"shift", kShift}, {"ctrl", kCtrl}, {"alt", kAlt}};
   KeyStroke k;
+  // Each prefix is looked at once, up to its "+": linear in the name.
   for (;;) {
-    const std::string l = lower(name);
-    if (l.starts_with("shift+")) {
-      k.shift |= kShift;
-      name.remove_prefix(6);
-    } else if (l.starts_with("ctrl+")) {
-      k.shift |= kCtrl;
-      name.remove_prefix(5);
-    } else if (l.starts_with("alt+")) {
-      k.shift |= kAlt;
-      name.remove_prefix(4);
-    } else {
-      break;
+    const size_t plus = name.find('+');
+    if (plus == std::string_view::npos) break;
+    const std::string_view word = name.substr(0, plus);
+    const auto modifier = std::find_if(
+        std::begin(modifiers), std::end(modifiers),
+        [word](const auto& m) { return word.size() == m.first.size() && lower(word) == m.first; });
+    if (modifier == std::end(modifiers)) break;
+    if ((k.shift & modifier->second) != 0) {
+      if (problem != nullptr)
+        *problem = "the key name holds " + std::string(modifier->first) + "+ twice";
+      return std::nullopt;
     }
+    k.shift |= modifier->second;
+    name.remove_prefix(plus + 1);
   }
   static constexpr std::pair<std::string_view, int> names[] = {
       {"tab", key::kTab},
@@ -187,8 +192,9 @@ std::optional<ScriptCommand> parseScriptLine(std::string_view raw, std::string& 
     c.kind = command == "down" ? Kind::Down : command == "move" ? Kind::Move : Kind::Up;
     c.point = *p;
   } else if (command == "key") {
-    const auto k = parseKeyName(argument);
-    if (!k) return fail("unknown key " + quoted(argument));
+    std::string why;
+    const auto k = parseKeyName(argument, &why);
+    if (!k) return fail(why.empty() ? "unknown key " + quoted(argument) : why);
     c.kind = Kind::Key;
     c.key = *k;
   } else if (command == "window") {
@@ -217,6 +223,8 @@ void ScriptRunner::load(std::string_view script) {
   problems_.clear();
   next_ = 0;
   quit_ = false;
+  // Editors that save UTF-8 may put a byte-order mark first.
+  if (script.starts_with("\xEF\xBB\xBF")) script.remove_prefix(3);
   int number = 0;
   size_t start = 0;
   while (start < script.size()) {

@@ -13,7 +13,8 @@
 //   controls                       list the showing controls of the active
 //                                  window in the trace
 //   quit                           end the run
-// Command names and key names are not case-sensitive. Points are client
+// Command names and key names are not case-sensitive. A script may start
+// with a UTF-8 byte-order mark. Points are client
 // coordinates of the active window, each within -100000..100000. Empty
 // lines and lines whose first non-blank character is '#' are skipped.
 //
@@ -41,8 +42,10 @@ struct KeyStroke {
 
 // A key name with its prefixes, or nullopt. The names: Tab, Enter (or
 // Return), Escape (or Esc), Left, Right, Up, Down, PageUp, PageDown, Home,
-// End, Space, Backspace, Delete (or Del), a letter or a digit.
-std::optional<KeyStroke> parseKeyName(std::string_view name);
+// End, Space, Backspace, Delete (or Del), a letter or a digit. Each of
+// shift+, ctrl+ and alt+ may come once: a repeated one is refused, and
+// problem (when given) says which.
+std::optional<KeyStroke> parseKeyName(std::string_view name, std::string* problem = nullptr);
 
 // One parsed line of a script.
 struct ScriptCommand {
