@@ -125,20 +125,19 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   // The page's pack first: without it nothing changes.
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;
   if (resources != nullptr && !resources->LoadPagePack(page_id)) {
-    // The box keeps its short text; the error line says where the pack was
-    // looked for.
-    LogError("Page " + std::to_string(page_id) + ": cannot load its page pack " +
-             os::NativePath(resources->PagePackPath(page_id)));
+    // The box keeps its short text; the error line (standard error) says
+    // where the pack was looked for.
+    const std::string missing = "Page " + std::to_string(page_id) + ": cannot load its page pack " +
+                                os::NativePath(resources->PagePackPath(page_id));
     if (page_id_ == 0) {
+      LogError(missing);
       ShowErrorBox(form_.caption(), kNoPackText);
       live_ = false;
       if (project != nullptr) project->CloseProject();
     } else {
-      // The shown page stays, and takes input again. No box, but a line for
-      // standard error: the page asked for did not come, and why.
-      LogError("[Window] No pack for page " + std::to_string(page_id) + " (" +
-               std::to_string(page_id) + ".kvp could not be had): page " +
-               std::to_string(page_id_) + " stays");
+      // The shown page stays, and takes input again: no box, but the line
+      // says so.
+      LogError(missing + "; page " + std::to_string(page_id_) + " stays");
       KeepShownPage();
     }
     return false;

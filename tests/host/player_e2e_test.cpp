@@ -250,9 +250,10 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.With({"page "}), (Lines{"page 1 11", "page 1 14"})) << run.out;
     EXPECT_EQ(run.With({"box "}), (Lines{})) << run.out;
-    EXPECT_EQ(run.err,
-              "kvplay: error: [Window] No pack for page 13 (13.kvp could not be had): page 11 "
-              "stays\n");
+    EXPECT_TRUE(run.err.starts_with("kvplay: error: Page 13: cannot load its page pack "))
+        << run.err;
+    EXPECT_TRUE(run.err.ends_with("13.kvp; page 11 stays\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   {
     PlayerProject project;

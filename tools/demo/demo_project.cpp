@@ -1115,7 +1115,7 @@ void FillDragRules(DragTables& t) {
 // their rows.
 struct GraphicTables {
   Table &graphics, &items, &system_texts, &rule_boxes, &lines, &conics, &graphs, &variables,
-      &functions;
+      &variable_texts, &functions;
 };
 
 // One row of each graphic kind, all of them items of one graphic: a framed
@@ -1130,10 +1130,13 @@ void FillGraphics(GraphicTables& t) {
   // sets it in the bitmap TeX fonts throughout, as the TeX page is.
   constexpr std::int32_t kBitmapTexFonts = -1;
   constexpr std::int32_t kSine = 51;
+  // A real variable keeps its default as a text (0 here).
   t.variables.Add({{"ID", Ids::kGraphX},
                    {"Name", "x"},
                    {"Scope", kProjectScope},
-                   {"Type", std::int32_t{kValueReal}}});
+                   {"Type", std::int32_t{kValueReal}},
+                   {"Default", Ids::kGraphX}});
+  t.variable_texts.Add({{"ID", Ids::kGraphX}, {"OwnerID", Ids::kGraphX}, {"Value", "0"}});
   t.functions.Add({{"ID", Ids::kGraphSine},
                    {"Name", "sin x"},
                    {"Scope", kProjectScope},
@@ -1723,9 +1726,9 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   Table line_table(TxLine::kTable, TxLine::Columns());
   Table conic_table(TxConic::kTable, TxConic::Columns());
   Table graph_table(TxGraph::kTable, TxGraph::Columns());
-  GraphicTables graphic_tables{graphic_table, graphic_items,  system_texts,
-                               rule_boxes,    line_table,     conic_table,
-                               graph_table,   variable_table, function_table};
+  GraphicTables graphic_tables{graphic_table,  graphic_items, system_texts, rule_boxes,
+                               line_table,     conic_table,   graph_table,  variable_table,
+                               variable_texts, function_table};
   FillGraphics(graphic_tables);
 
   test::ProjectBuilder builder;
