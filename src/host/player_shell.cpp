@@ -262,7 +262,11 @@ TSplash::TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRec
     : app_(app), launch_(launch), return_record_(return_record), specs_(std::move(singletons)) {
   // A project from a web address fetches its packs and media with the
   // download dialog.
-  if (IsRemoteFolder(launch_.FolderURL)) fetcher_ = std::make_unique<TDownloadFetcher>();
+  if (IsRemoteFolder(launch_.FolderURL)) {
+    fetcher_ = std::make_unique<TDownloadFetcher>([this](const std::string& failure) {
+      if (diagnostics_ != nullptr) diagnostics_->Say(failure);
+    });
+  }
 }
 
 TSplash::~TSplash() {

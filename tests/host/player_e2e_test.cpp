@@ -96,6 +96,31 @@ TEST_F(PlayerCommandRun, HelpAndAMissingFileGiveTheirExitStatus) {
   EXPECT_EQ(unscripted.out, "");
 }
 
+// What cannot be played is said in lines a user can act on: one line for
+// an empty file, one for a folder that holds no project, paths as this
+// system writes them.
+TEST_F(PlayerCommandRun, AFileOrFolderThatHoldsNoProjectIsSaidInOneLine) {
+  const std::string empty = folder.Path() + "empty.kvq";
+  std::ofstream(empty).flush();
+  const std::string other = folder.Path() + "other/";
+  std::filesystem::create_directories(other);
+  std::ofstream(other + "notes.txt") << "not a table";
+  const struct {
+    std::string project;
+    std::string err;
+  } cases[] = {
+      {empty, "kvplay: error: " + empty + ": not a packed project file (0 bytes)\n" +
+                  "kvplay: File error: " + empty + " is not a valid .kvq file\n"},
+      {other, "kvplay: error: the folder " + other +
+                  " holds no project table (project.db): it is not an unpacked project\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun run = Kvplay({"--headless", c.project});
+    EXPECT_EQ(run.status, kExitNotPlayed) << c.project;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(PlayerCommandRun, TheStartWindowShowsItsFirstPageOrTheNamedStartingPage) {
   const struct {
     std::vector<std::string> options;
