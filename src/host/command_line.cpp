@@ -154,11 +154,14 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
   return result;
 }
 
+std::string UsageLine() { return "usage: kvplay [options] FILE\n"; }
+
 std::string UsageText() {
-  return "Usage: kvplay [options] FILE\n"
+  return UsageLine() +
          "Plays the packed project FILE (.kvq) in a window, or headless on a virtual clock.\n"
-         "FILE may be an http or https address: the project, its page packs and media\n"
-         "are then downloaded into the temporary folder (https with certificate checks).\n"
+         "FILE may be a folder of table files (an unpacked project), or an http or https\n"
+         "address: the project, its page packs and media are then downloaded into the\n"
+         "temporary folder (https with certificate checks).\n"
          "\n"
          "Options:\n"
          "  --href URL            address of the page that embeds the player; a relative\n"
@@ -196,7 +199,8 @@ std::string UsageText() {
          "  128+N  stopped by signal N, after the project was closed\n"
          "\n"
          "The script commands, key names, control names and trace lines are described\n"
-         "in docs/headless.md of the kvplay sources.\n";
+         "in kvplay(1) and in headless.md (docs/ of the sources; share/doc/kvplay/ when\n"
+         "installed).\n";
 }
 
 std::string VersionText() { return std::string("kvplay ") + KVPLAY_VERSION + "\n"; }
