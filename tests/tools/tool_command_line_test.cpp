@@ -1,0 +1,117 @@
+// The command line every tool shares: options bound to the tool's
+// variables, operands, --help and --version, and the refusals that say why.
+#include "tool_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kv::tools {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Bound {
+  bool flag = false;
+  std::string text;
+  std::int32_t number = 7;
+};
+
+ToolCommandLine Sample(Bound& b) {
+  ToolCommandLine command("kvsample", "usage: kvsample [--flag] [--text T] [--number N] IN OUT",
+                          "Does nothing.\n");
+  command.Flag("--flag", b.flag).Text("--text", b.text).Number("--number", 4, 60, b.number);
+  command.Operands(2, 2);
+  return command;
+}
+
+TEST(ToolCommandLine, AcceptedArgumentsFillTheToolsVariables) {
+  Bound b;
+  ToolCommandLine command = Sample(b);
+  ASSERT_EQ(command.Parse(Args{"--number=60", "in", "--flag", "--text", "a b", "out"}),
+            ToolCommandLine::Outcome::kRun)
+      << command.Error();
+  EXPECT_TRUE(b.flag);
+  EXPECT_EQ(b.text, "a b");
+  EXPECT_EQ(b.number, 60);
+  EXPECT_EQ(command.Arguments(), (Args{"in", "out"}));
+  EXPECT_TRUE(command.Given("--flag"));
+  EXPECT_FALSE(Sample(b).Given("--flag"));
+
+  // After "--" everything is an operand; a lone "-" is one too.
+  Bound after;
+  ToolCommandLine ended = Sample(after);
+  ASSERT_EQ(ended.Parse(Args{"-", "--", "--help"}), ToolCommandLine::Outcome::kRun);
+  EXPECT_EQ(ended.Arguments(), (Args{"-", "--help"}));
+}
+
+TEST(ToolCommandLine, HelpAndVersionAnswerWhateverElseIsThere) {
+  for (const Args& args : {Args{"--help"}, Args{"--bogus", "-h"}, Args{"in", "--help"}}) {
+    Bound b;
+    EXPECT_EQ(Sample(b).Parse(args), ToolCommandLine::Outcome::kHelp) << args[0];
+  }
+  Bound b;
+  EXPECT_EQ(Sample(b).Parse(Args{"--number", "0", "--version"}),
+            ToolCommandLine::Outcome::kVersion);
+  EXPECT_EQ(Sample(b).VersionText(), std::string("kvsample ") + KVPLAY_VERSION + "\n");
+}
+
+TEST(ToolCommandLine, RefusedArgumentsSayWhy) {
+  const struct {
+    Args args;
+    const char* why;
+  } cases[] = {
+      {{}, "missing arguments"},
+      {{"in"}, "too few arguments"},
+      {{"a", "b", "c"}, "too many arguments: 2 arguments at most, not 3"},
+      {{"in", ""}, "an empty argument"},
+      {{"--bogus", "in", "out"}, "unknown option '--bogus'"},
+      {{"-v", "in", "out"}, "unknown option '-v'"},
+      {{"--flag", "--flag", "in", "out"}, "option '--flag' given twice"},
+      {{"--flag=yes", "in", "out"}, "option '--flag' takes no value"},
+      {{"in", "out", "--text"}, "option '--text' needs a value"},
+      {{"--text=", "in", "out"}, "option '--text' needs a value"},
+      {{"--number", "0", "in", "out"},
+       "option '--number' needs a whole number from 4 to 60, not '0'"},
+      {{"--number", "12x", "in", "out"}, "not '12x'"},
+  };
+  for (const auto& c : cases) {
+    Bound b;
+    ToolCommandLine command = Sample(b);
+    EXPECT_EQ(command.Parse(c.args), ToolCommandLine::Outcome::kRefused) << c.why;
+    EXPECT_NE(command.Error().find(c.why), std::string::npos) << command.Error();
+  }
+}
+
+TEST(ToolCommandLine, TheProgramsAnswersGoToTheirStreamsWithTheirStatus) {
+  const auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
+    Bound b;
+    ToolCommandLine command = Sample(b);
+    std::vector<char*> argv{const_cast<char*>("kvsample")};
+    for (std::string& a : args) argv.push_back(a.data());
+    std::ostringstream o;
+    std::ostringstream e;
+    const std::optional<int> status =
+        command.Parse(static_cast<int>(argv.size()), argv.data(), o, e);
+    out = o.str();
+    err = e.str();
+    return status;
+  };
+  std::string out, err;
+  EXPECT_EQ(run({"--help"}, out, err), 0);
+  EXPECT_EQ(out, "usage: kvsample [--flag] [--text T] [--number N] IN OUT\n\nDoes nothing.\n");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(run({"--number", "99", "a", "b"}, out, err), kExitUsage);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err,
+            "kvsample: option '--number' needs a whole number from 4 to 60, not '99'\n"
+            "usage: kvsample [--flag] [--text T] [--number N] IN OUT\n"
+            "Try 'kvsample --help' for more information.\n");
+  EXPECT_EQ(run({"a", "b"}, out, err), std::nullopt);
+  EXPECT_EQ(out + err, "");
+}
+
+}  // namespace
+}  // namespace kv::tools
