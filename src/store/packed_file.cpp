@@ -106,7 +106,7 @@ std::string TxDb::LoadPackedFile(const std::string& path) {
 }
 
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
-  const std::string not_valid = path + "\n\ris not a valid .kvq file";
+  std::string not_valid = path + "\n\ris not a valid .kvq file";
   // Too short for the signature (an empty file, a download that stopped):
   // said in one line with its size, not as reads beyond its end.
   if (stream.Size() < kSignatureLength) {

@@ -5,24 +5,21 @@
 #include <string>
 
 #include "demo_project.h"
-#include "tool_command_line.h"
+#include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
   bool tables = false;
-  kv::tools::ToolCommandLine command(
+  kv::ProgramCommandLine command(
       "kvdemo", "usage: kvdemo [--tables] OUTDIR",
       "Writes the demo project into OUTDIR (created when missing): demo.kvq, its\n"
-      "page packs, its pictures, its sound and its video.\n"
-      "\n"
-      "Options:\n"
-      "  --tables     also write the project's tables into OUTDIR, one table file\n"
-      "               per tag, so that OUTDIR plays as an unpacked project\n"
-      "               (kvplay OUTDIR/) and compiles with kvpack\n"
-      "  -h, --help   print this help and exit\n"
-      "  --version    print the version and exit\n"
-      "\n"
+      "page packs, its pictures, its sound and its video.\n",
       "Exit status: 0 written, 1 the project could not be written, 2 bad arguments.\n");
-  command.Flag("--tables", tables).Operands(1, 1);
+  command
+      .Flag("--tables", tables,
+            "also write the project's tables into OUTDIR, one table\n"
+            "file per tag, so that OUTDIR plays as an unpacked project\n"
+            "(kvplay OUTDIR/) and compiles with kvpack")
+      .Operands(1, 1);
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::string& folder = command.Arguments()[0];

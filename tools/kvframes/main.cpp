@@ -18,12 +18,12 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/bmp_decoder.h"
 #include "platform/os/file_system.h"
+#include "store/program_command_line.h"
 #include "store/stream.h"
 #include "store/text.h"
 #include "store/utils.h"
 #include "support/bmp_maker.h"
 #include "support/frame_file_maker.h"
-#include "tool_command_line.h"
 
 namespace {
 
@@ -54,21 +54,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
   bool draw = false;
-  kv::tools::ToolCommandLine command(
+  kv::ProgramCommandLine command(
       "kvframes", "usage: kvframes OUT FRAME.bmp...\n       kvframes --draw N W H OUT",
       "Writes the animation frame file OUT: one frame per BMP file, in order, each\n"
       "frame's text its file's name without the extension; with --draw, N drawn\n"
       "frames of W by H pixels, a blue bar that grows from the left edge. OUT may not\n"
-      "be one of the frames' files. The file is read back before the tool ends.\n"
-      "\n"
-      "Options:\n"
-      "  --draw       draw the frames instead of reading them\n"
-      "  -h, --help   print this help and exit\n"
-      "  --version    print the version and exit\n"
-      "\n"
+      "be one of the frames' files. The file is read back before the tool ends.\n",
       "Exit status: 0 written, 1 a frame could not be read or the file not written,\n"
       "2 bad arguments.\n");
-  command.Flag("--draw", draw).Operands(2, -1);
+  command.Flag("--draw", draw, "draw the frames instead of reading them").Operands(2, -1);
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::vector<std::string>& args = command.Arguments();

@@ -13,25 +13,22 @@
 #include <string>
 
 #include "host/project_compile.h"
-#include "tool_command_line.h"
+#include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
   bool verbose = false;
-  kv::tools::ToolCommandLine command(
+  kv::ProgramCommandLine command(
       "kvpack", "usage: kvpack [--verbose] FOLDER OUT.kvq",
       "Compiles the unpacked project in FOLDER (one table file per table tag) into\n"
-      "the packed project file OUT.kvq, which plays as the folder does.\n"
-      "\n"
-      "Options:\n"
-      "  --verbose    say every progress line on standard error (the default when\n"
-      "               standard error is not a terminal; on a terminal one line\n"
-      "               follows the compile)\n"
-      "  -h, --help   print this help and exit\n"
-      "  --version    print the version and exit\n"
-      "\n"
+      "the packed project file OUT.kvq, which plays as the folder does.\n",
       "Exit status: 0 compiled, 2 bad arguments or a folder that cannot be read,\n"
       "3 the compile failed.\n");
-  command.Flag("--verbose", verbose).Operands(2, 2);
+  command
+      .Flag("--verbose", verbose,
+            "say every progress line on standard error (the default\n"
+            "when standard error is not a terminal; on a terminal one\n"
+            "line follows the compile)")
+      .Operands(2, 2);
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::string& folder = command.Arguments()[0];

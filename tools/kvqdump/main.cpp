@@ -5,25 +5,19 @@
 
 #include "pack_dump.h"
 #include "packed_dump.h"
-#include "tool_command_line.h"
+#include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
   bool pack = false;
-  kv::tools::ToolCommandLine command(
+  kv::ProgramCommandLine command(
       "kvqdump", "usage: kvqdump FILE\n       kvqdump --pack FILE",
       "Prints what the player reads from the packed project file FILE, one line per\n"
       "table, column and row; with --pack, what it reads from the resource pack FILE,\n"
       "one line per media and file entry. Message boxes and error-list lines go to\n"
-      "standard error, one line each.\n"
-      "\n"
-      "Options:\n"
-      "  --pack       FILE is a resource pack (.kvp)\n"
-      "  -h, --help   print this help and exit\n"
-      "  --version    print the version and exit\n"
-      "\n"
+      "standard error, one line each.\n",
       "Exit status: 0 read whole, 1 a file that cannot be read, is damaged or is not\n"
       "of its kind, 2 bad arguments.\n");
-  command.Flag("--pack", pack).Operands(1, 1);
+  command.Flag("--pack", pack, "FILE is a resource pack (.kvp)").Operands(1, 1);
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::string& file = command.Arguments()[0];

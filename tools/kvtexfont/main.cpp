@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "font_maker.h"
+#include "store/program_command_line.h"
 #include "support/pack_builder.h"
 #include "tex/tex_font.h"
-#include "tool_command_line.h"
 
 namespace {
 
@@ -31,30 +31,23 @@ bool WriteFontFile(const std::filesystem::path& path, const std::vector<std::uin
 int main(int argc, char** argv) {
   std::int32_t pixels = 17, first_id = 900, version = 1;
   std::string fonts = kv::texfont::kDefaultFontFolder;
-  kv::tools::ToolCommandLine command(
+  kv::ProgramCommandLine command(
       "kvtexfont",
-      "usage: kvtexfont [--pixels N] [--first-id ID] [--pack-version V] [--fonts DIR] OUTDIR",
+      "usage: kvtexfont [--pixels N] [--first-id ID] [--pack-version V] [--fonts DIR]\n"
+      "                 OUTDIR",
       "Makes the twelve bitmap TeX fonts from Latin Modern: for each style, resource\n"
       "ID = first ID + style, OUTDIR/<ID>.kfb (the glyph strip) and OUTDIR/<ID>.kfm\n"
       "(the metrics), and OUTDIR/0.kvp, a pack 0 holding them all. It prints the\n"
-      "resource row and the TeX-font row of each style that a project needs.\n"
-      "\n"
-      "Options:\n"
-      "  --pixels N        the size of the regular style in pixels, 4 to 60 (17)\n"
-      "  --first-id ID     the resource ID of style 0, 1 to 2000000000 (900)\n"
-      "  --pack-version V  the version of the pack 0.kvp, -32768 to 32767 (1)\n"
-      "  --fonts DIR       the folder of the Latin Modern fonts\n"
-      "                    (" +
-          std::string(kv::texfont::kDefaultFontFolder) +
-          ")\n"
-          "  -h, --help        print this help and exit\n"
-          "  --version         print the version and exit\n"
-          "\n"
-          "Exit status: 0 made, 1 a font could not be made or written, 2 bad arguments.\n");
-  command.Number("--pixels", 4, 60, pixels)
-      .Number("--first-id", 1, 2000000000, first_id)
-      .Number("--pack-version", -32768, 32767, version)
-      .Text("--fonts", fonts)
+      "resource row and the TeX-font row of each style that a project needs.\n",
+      "Exit status: 0 made, 1 a font could not be made or written, 2 bad arguments.\n");
+  command.Number("--pixels", "N", 4, 60, pixels, "the regular style's size in pixels, 4 to 60 (17)")
+      .Number("--first-id", "ID", 1, 2000000000, first_id,
+              "the resource ID of style 0, 1 to 2000000000 (900)")
+      .Number("--pack-version", "V", -32768, 32767, version,
+              "the version of the pack 0.kvp, -32768 to 32767 (1)")
+      .Text("--fonts", "DIR", fonts,
+            "the folder of the Latin Modern fonts\n(" +
+                std::string(kv::texfont::kDefaultFontFolder) + ")")
       .Operands(1, 1);
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;

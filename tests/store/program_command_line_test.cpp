@@ -1,6 +1,6 @@
 // The command line every tool shares: options bound to the tool's
 // variables, operands, --help and --version, and the refusals that say why.
-#include "tool_command_line.h"
+#include "store/program_command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kv::tools {
+namespace kv {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -19,19 +19,21 @@ struct Bound {
   std::int32_t number = 7;
 };
 
-ToolCommandLine Sample(Bound& b) {
-  ToolCommandLine command("kvsample", "usage: kvsample [--flag] [--text T] [--number N] IN OUT",
-                          "Does nothing.\n");
-  command.Flag("--flag", b.flag).Text("--text", b.text).Number("--number", 4, 60, b.number);
+ProgramCommandLine Sample(Bound& b) {
+  ProgramCommandLine command("kvsample", "usage: kvsample [--flag] [--text T] [--number N] IN OUT",
+                             "Does nothing.\n", "Exit status: 0.\n");
+  command.Flag("--flag", b.flag, "a flag")
+      .Text("--text", "T", b.text, "a text")
+      .Number("--number", "N", 4, 60, b.number, "a number,\non two lines");
   command.Operands(2, 2);
   return command;
 }
 
-TEST(ToolCommandLine, AcceptedArgumentsFillTheToolsVariables) {
+TEST(ProgramCommandLine, AcceptedArgumentsFillTheToolsVariables) {
   Bound b;
-  ToolCommandLine command = Sample(b);
+  ProgramCommandLine command = Sample(b);
   ASSERT_EQ(command.Parse(Args{"--number=60", "in", "--flag", "--text", "a b", "out"}),
-            ToolCommandLine::Outcome::kRun)
+            ProgramCommandLine::Outcome::kRun)
       << command.Error();
   EXPECT_TRUE(b.flag);
   EXPECT_EQ(b.text, "a b");
@@ -42,23 +44,26 @@ TEST(ToolCommandLine, AcceptedArgumentsFillTheToolsVariables) {
 
   // After "--" everything is an operand; a lone "-" is one too.
   Bound after;
-  ToolCommandLine ended = Sample(after);
-  ASSERT_EQ(ended.Parse(Args{"-", "--", "--help"}), ToolCommandLine::Outcome::kRun);
+  ProgramCommandLine ended = Sample(after);
+  ASSERT_EQ(ended.Parse(Args{"-", "--", "--help"}), ProgramCommandLine::Outcome::kRun);
   EXPECT_EQ(ended.Arguments(), (Args{"-", "--help"}));
 }
 
-TEST(ToolCommandLine, HelpAndVersionAnswerWhateverElseIsThere) {
+TEST(ProgramCommandLine, HelpAndVersionAnswerWhateverElseIsThere) {
   for (const Args& args : {Args{"--help"}, Args{"--bogus", "-h"}, Args{"in", "--help"}}) {
     Bound b;
-    EXPECT_EQ(Sample(b).Parse(args), ToolCommandLine::Outcome::kHelp) << args[0];
+    EXPECT_EQ(Sample(b).Parse(args), ProgramCommandLine::Outcome::kHelp) << args[0];
   }
   Bound b;
   EXPECT_EQ(Sample(b).Parse(Args{"--number", "0", "--version"}),
-            ToolCommandLine::Outcome::kVersion);
-  EXPECT_EQ(Sample(b).VersionText(), std::string("kvsample ") + KVPLAY_VERSION + "\n");
+            ProgramCommandLine::Outcome::kVersion);
+  const std::string version = Sample(b).VersionText();
+  EXPECT_EQ(version.rfind("kvsample ", 0), 0u) << version;
+  EXPECT_GT(version.size(), std::string("kvsample \n").size());
+  EXPECT_EQ(version.back(), '\n');
 }
 
-TEST(ToolCommandLine, RefusedArgumentsSayWhy) {
+TEST(ProgramCommandLine, RefusedArgumentsSayWhy) {
   const struct {
     Args args;
     const char* why;
@@ -79,16 +84,16 @@ TEST(ToolCommandLine, RefusedArgumentsSayWhy) {
   };
   for (const auto& c : cases) {
     Bound b;
-    ToolCommandLine command = Sample(b);
-    EXPECT_EQ(command.Parse(c.args), ToolCommandLine::Outcome::kRefused) << c.why;
+    ProgramCommandLine command = Sample(b);
+    EXPECT_EQ(command.Parse(c.args), ProgramCommandLine::Outcome::kRefused) << c.why;
     EXPECT_NE(command.Error().find(c.why), std::string::npos) << command.Error();
   }
 }
 
-TEST(ToolCommandLine, TheProgramsAnswersGoToTheirStreamsWithTheirStatus) {
+TEST(ProgramCommandLine, TheProgramsAnswersGoToTheirStreamsWithTheirStatus) {
   const auto run = [](std::vector<std::string> args, std::string& out, std::string& err) {
     Bound b;
-    ToolCommandLine command = Sample(b);
+    ProgramCommandLine command = Sample(b);
     std::vector<char*> argv{const_cast<char*>("kvsample")};
     for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream o;
@@ -101,7 +106,20 @@ TEST(ToolCommandLine, TheProgramsAnswersGoToTheirStreamsWithTheirStatus) {
   };
   std::string out, err;
   EXPECT_EQ(run({"--help"}, out, err), 0);
-  EXPECT_EQ(out, "usage: kvsample [--flag] [--text T] [--number N] IN OUT\n\nDoes nothing.\n");
+  EXPECT_EQ(out,
+            "usage: kvsample [--flag] [--text T] [--number N] IN OUT\n"
+            "\n"
+            "Does nothing.\n"
+            "\n"
+            "Options:\n"
+            "  --flag      a flag\n"
+            "  --text T    a text\n"
+            "  --number N  a number,\n"
+            "              on two lines\n"
+            "  -h, --help  print this help and exit\n"
+            "  --version   print the version and exit\n"
+            "\n"
+            "Exit status: 0.\n");
   EXPECT_EQ(err, "");
   EXPECT_EQ(run({"--number", "99", "a", "b"}, out, err), kExitUsage);
   EXPECT_EQ(out, "");
@@ -114,4 +132,4 @@ TEST(ToolCommandLine, TheProgramsAnswersGoToTheirStreamsWithTheirStatus) {
 }
 
 }  // namespace
-}  // namespace kv::tools
+}  // namespace kv

@@ -1,11 +1,12 @@
-#include "tool_command_line.h"
+#include "store/program_command_line.h"
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "store/text.h"
 
-namespace kv::tools {
+namespace kv {
 namespace {
 
 std::string QuotedArgument(const std::string& text) {
@@ -21,44 +22,84 @@ std::string OperandCount(int count) {
 
 }  // namespace
 
-ToolCommandLine::ToolCommandLine(std::string name, std::string usage, std::string details)
-    : name_(std::move(name)), usage_(std::move(usage)), details_(std::move(details)) {
+ProgramCommandLine::ProgramCommandLine(std::string name, std::string usage, std::string description,
+                                       std::string exit_statuses)
+    : name_(std::move(name)),
+      usage_(std::move(usage)),
+      description_(std::move(description)),
+      exit_statuses_(std::move(exit_statuses)) {
   if (!usage_.empty() && usage_.back() != '\n') usage_ += '\n';
 }
 
-ToolCommandLine& ToolCommandLine::Flag(std::string option, bool& value) {
-  options_.push_back({std::move(option), Kind::kFlag, &value});
+ProgramCommandLine& ProgramCommandLine::Flag(std::string option, bool& value, std::string help) {
+  options_.push_back({std::move(option), Kind::kFlag, {}, std::move(help), &value});
   return *this;
 }
 
-ToolCommandLine& ToolCommandLine::Text(std::string option, std::string& value) {
-  options_.push_back({std::move(option), Kind::kText, nullptr, &value});
+ProgramCommandLine& ProgramCommandLine::Text(std::string option, std::string value_name,
+                                             std::string& value, std::string help,
+                                             bool empty_allowed) {
+  Option text{std::move(option), Kind::kText, std::move(value_name),
+              std::move(help),   nullptr,     &value};
+  text.empty_allowed = empty_allowed;
+  options_.push_back(std::move(text));
   return *this;
 }
 
-ToolCommandLine& ToolCommandLine::Number(std::string option, std::int32_t low, std::int32_t high,
-                                         std::int32_t& value) {
-  options_.push_back({std::move(option), Kind::kNumber, nullptr, nullptr, &value, low, high});
+ProgramCommandLine& ProgramCommandLine::Number(std::string option, std::string value_name,
+                                               std::int32_t low, std::int32_t high,
+                                               std::int32_t& value, std::string help) {
+  options_.push_back({std::move(option), Kind::kNumber, std::move(value_name), std::move(help),
+                      nullptr, nullptr, &value, low, high});
   return *this;
 }
 
-ToolCommandLine& ToolCommandLine::Operands(int at_least, int at_most) {
+std::string ProgramCommandLine::HelpText() const {
+  // The options' own and the two every tool has, their help in one column.
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const Option& option : options_)
+    rows.emplace_back(option.name + (option.value_name.empty() ? "" : " " + option.value_name),
+                      option.help);
+  rows.emplace_back("-h, --help", "print this help and exit");
+  rows.emplace_back("--version", "print the version and exit");
+  std::size_t column = 0;
+  for (const auto& row : rows) column = std::max(column, row.first.size());
+  column += 4;  // two blanks before the option, two after the longest
+  std::string text = usage_ + "\n" + description_ + "\nOptions:\n";
+  for (const auto& [option, help] : rows) {
+    std::string line = "  " + option;
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t end = help.find('\n', from);
+      line.append(column - std::min(column, line.size()), ' ');
+      line += help.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      text += line + "\n";
+      if (end == std::string::npos) break;
+      line.clear();
+      from = end + 1;
+    }
+  }
+  return text + "\n" + exit_statuses_;
+}
+
+ProgramCommandLine& ProgramCommandLine::Operands(int at_least, int at_most, bool empty_allowed) {
   at_least_ = at_least;
   at_most_ = at_most;
+  empty_operands_allowed_ = empty_allowed;
   return *this;
 }
 
-const ToolCommandLine::Option* ToolCommandLine::Find(const std::string& name) const {
+const ProgramCommandLine::Option* ProgramCommandLine::Find(const std::string& name) const {
   for (const Option& option : options_)
     if (option.name == name) return &option;
   return nullptr;
 }
 
-bool ToolCommandLine::Given(const std::string& option) const {
+bool ProgramCommandLine::Given(const std::string& option) const {
   return std::find(given_.begin(), given_.end(), option) != given_.end();
 }
 
-bool ToolCommandLine::Take(const Option& option, const std::string& value) {
+bool ProgramCommandLine::Take(const Option& option, const std::string& value) {
   if (option.kind == Kind::kText) {
     *option.text = value;
     return true;
@@ -74,7 +115,7 @@ bool ToolCommandLine::Take(const Option& option, const std::string& value) {
   return true;
 }
 
-ToolCommandLine::Outcome ToolCommandLine::Parse(const std::vector<std::string>& args) {
+ProgramCommandLine::Outcome ProgramCommandLine::Parse(const std::vector<std::string>& args) {
   operands_.clear();
   given_.clear();
   error_.clear();
@@ -125,7 +166,7 @@ ToolCommandLine::Outcome ToolCommandLine::Parse(const std::vector<std::string>& 
       error_ = "option " + QuotedArgument(name) + " needs a value";
       return Outcome::kRefused;
     }
-    if (value.empty()) {
+    if (value.empty() && option->kind == Kind::kText && !option->empty_allowed) {
       error_ = "option " + QuotedArgument(name) + " needs a value";
       return Outcome::kRefused;
     }
@@ -143,7 +184,7 @@ ToolCommandLine::Outcome ToolCommandLine::Parse(const std::vector<std::string>& 
     return Outcome::kRefused;
   }
   for (const std::string& operand : operands_) {
-    if (operand.empty()) {
+    if (operand.empty() && !empty_operands_allowed_) {
       error_ = "an empty argument";
       return Outcome::kRefused;
     }
@@ -151,8 +192,8 @@ ToolCommandLine::Outcome ToolCommandLine::Parse(const std::vector<std::string>& 
   return Outcome::kRun;
 }
 
-std::optional<int> ToolCommandLine::Parse(int argc, char** argv, std::ostream& out,
-                                          std::ostream& err) {
+std::optional<int> ProgramCommandLine::Parse(int argc, char** argv, std::ostream& out,
+                                             std::ostream& err) {
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   switch (Parse(args)) {
     case Outcome::kRun:
@@ -171,17 +212,17 @@ std::optional<int> ToolCommandLine::Parse(int argc, char** argv, std::ostream& o
   return Refuse(error_, err);
 }
 
-int ToolCommandLine::Refuse(const std::string& why, std::ostream& err) const {
+int ProgramCommandLine::Refuse(const std::string& why, std::ostream& err) const {
   Say(why, err);
   err << usage_ << "Try '" << name_ << " --help' for more information.\n";
   err.flush();
   return kExitUsage;
 }
 
-void ToolCommandLine::Say(const std::string& text, std::ostream& err) const {
+void ProgramCommandLine::Say(const std::string& text, std::ostream& err) const {
   err << name_ << ": " << OneLine(text) << '\n';
 }
 
-std::string ToolCommandLine::VersionText() const { return name_ + " " + KVPLAY_VERSION + "\n"; }
+std::string ProgramCommandLine::VersionText() const { return name_ + " " + KVPLAY_VERSION + "\n"; }
 
-}  // namespace kv::tools
+}  // namespace kv
