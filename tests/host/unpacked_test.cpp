@@ -4,9 +4,8 @@
 // (The demo keeps its pictures and fonts in its packs only, where an
 // unpacked project keeps them as files at their resource paths, so the
 // demo itself is not played as a folder.)
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -122,9 +121,9 @@ TEST(UnpackedProject, KvpackShowsItsProgressInOneLineOnATerminal) {
       char buffer[4096];
       for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
     });
-    EXPECT_EQ(test::RunProgram(KVPLAY_KVPACK_PATH, args, folder.Path() + "kvpack.out", terminal)
-                  .status,
-              0);
+    EXPECT_EQ(
+        test::RunProgram(KVPLAY_KVPACK_PATH, args, folder.Path() + "kvpack.out", terminal).status,
+        0);
     close(keep_open);
     reader.join();
     close(master);
@@ -141,8 +140,7 @@ TEST(UnpackedProject, KvpackShowsItsProgressInOneLineOnATerminal) {
   EXPECT_NE(line.find("\rpages data compiled\x1b[K"), std::string::npos) << line;
 
   const std::string verbose = on_terminal({"--verbose", folder.Path(), out});
-  EXPECT_EQ(verbose.rfind("Compiling project data\r\nproject data compiled\r\n", 0), 0u)
-      << verbose;
+  EXPECT_EQ(verbose.rfind("Compiling project data\r\nproject data compiled\r\n", 0), 0u) << verbose;
 }
 
 TEST(UnpackedDemo, KvpackSaysWhatWentWrongByItsExitStatus) {
