@@ -18,6 +18,7 @@
 #include "core/visible_object.h"
 #include "core/window_input.h"
 #include "platform/gfx/canvas.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "store/packed_file.h"
@@ -641,7 +642,7 @@ void TxActive::PrepareBackground() {
       if (loaded && !background_picture_.empty()) {
         picture_page_ = true;
       } else {
-        ShowErrorBox(kPictureErrorCaption, path);
+        ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
       }
     }
   }

@@ -230,8 +230,8 @@ TEST_F(PlayerCommandRun, ClosingTheProjectEndsTheRunWithItsExitStatus) {
 
 TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
   // An action code that names no action leaves an error line; a background
-  // picture whose file is in no pack shows its box with the stored path
-  // (backslashes).
+  // picture whose file is in no pack shows its box with its path as this
+  // system writes it.
   PlayerProject project;
   project.Window(1, 11)
       .Page(11, 1, "Main")
@@ -250,8 +250,9 @@ TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
   EXPECT_NE(errors[0].find("77"), std::string::npos) << errors[0];
   const Lines boxes = run.With({"box "});
   ASSERT_EQ(boxes.size(), 1u) << run.out;
-  EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"\\\\", 0), 0u) << boxes[0];
-  const std::string end = "\\\\bmp\\\\7.bmp\"";  // \\bmp\\7.bmp" as traced
+  EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"/", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
+  const std::string end = "/bmp/7.bmp\"";
   EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end)
       << boxes[0];
   // The page is shown all the same, on its colour.
