@@ -2,6 +2,7 @@
 #   make test              build under ASan+UBSan and run every test
 #   make play [PROJECT=f]  build the player and the demo, play PROJECT (a project file or
 #                          folder; the demo by default)
+#   make install [PREFIX=p] build as make play does and install into PREFIX (/usr/local)
 #   make lint              check the style (clang-format) and run the named clang-tidy checks
 #   make release           build the default optimised configuration with the benchmarks
 #   make fuzz              build the fuzz targets with clang and run each for FUZZ_SECONDS
@@ -10,13 +11,14 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 BUILD ?= build
+PREFIX ?= /usr/local
 export JOBS
 # The compiler cache keys on paths relative to the checkout, so that another
 # clone of the same tree reuses what this one compiled.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: deps test play lint release fuzz bench clean
+.PHONY: deps test play install lint release fuzz bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +35,13 @@ test: deps
 
 play: deps
 	@bash scripts/play.sh $(PROJECT)
+
+# The player and every tool, libkvplay with kvplay.h and kvplay.pc, the docs
+# and the man pages, from the build that `make play` uses.
+install: deps
+	cmake -S . -B $(BUILD)/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_TESTS=OFF
+	cmake --build $(BUILD)/play -j $(JOBS)
+	cmake --install $(BUILD)/play --prefix $(PREFIX)
 
 lint: deps
 	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null

@@ -18,6 +18,7 @@
 #include "core/visible_object.h"
 #include "core/window_input.h"
 #include "platform/gfx/canvas.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "store/packed_file.h"
@@ -645,7 +646,7 @@ void TxActive::PrepareBackground() {
       if (ok && !loaded.empty())
         background_picture_ = std::move(loaded);
       else
-        ShowErrorBox(kPictureErrorCaption, path);
+        ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
     }
   }
 

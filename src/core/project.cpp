@@ -209,6 +209,15 @@ bool TxProject::Open(const std::string& location, bool packed) {
       Release();
       return false;
     }
+    // A folder of other files: said once, instead of once for each table
+    // the opening would look for.
+    if (!db->TableExists(kTable)) {
+      LogError("the folder " + os::NativePath(folder) + " holds no project table (" +
+               std::string(kTable) + ".db): it is not an unpacked project");
+      CloseProject();
+      Release();
+      return false;
+    }
   }
 
   BuildFieldList(fields_);

@@ -44,8 +44,9 @@ struct CommandLineParse {
 // FILE are errors. With --help or --version nothing else is checked.
 CommandLineParse ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text that --help prints.
+// The usage text that --help prints; its first line alone, for a refusal.
 std::string UsageText();
+std::string UsageLine();
 // The line that --version prints.
 std::string VersionText();
 

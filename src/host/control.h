@@ -198,6 +198,8 @@ class TKvlDnld {
   bool Running() const { return Shell_ != nullptr || downloading_; }
   // What went wrong with the last download, for people; empty when nothing.
   const std::string& DownloadProblem() const { return download_problem_; }
+  // The address of the last download that failed and why: "<address>: <why>".
+  std::string DownloadFailure() const { return ResolveLocation() + ": " + download_problem_; }
 
   void SetShellFactory(PlayerShellFactory* factory) { shell_factory_ = factory; }
   void SetErrorBox(ErrorBoxFn box) { error_box_ = std::move(box); }

@@ -2,23 +2,9 @@
 
 #include <ostream>
 
-namespace kv {
+#include "store/text.h"
 
-std::string Diagnostics::OneLine(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool in_break = false;
-  for (char c : text) {
-    if (c == '\n' || c == '\r') {
-      in_break = true;
-      continue;
-    }
-    if (in_break && !out.empty()) out += ' ';
-    in_break = false;
-    out += c;
-  }
-  return out;
-}
+namespace kv {
 
 void Diagnostics::Write(std::string_view head, std::string_view text) {
   err_ << "kvplay: " << head << OneLine(text) << '\n';

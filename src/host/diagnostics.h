@@ -24,10 +24,6 @@ class Diagnostics {
   void Warning(std::string_view text);
   void Say(std::string_view text);
 
-  // The text with every run of line feeds and carriage returns made one
-  // blank (none at the ends).
-  static std::string OneLine(std::string_view text);
-
  private:
   void Write(std::string_view head, std::string_view text);
   std::ostream& err_;

@@ -82,6 +82,7 @@ void TDownload::OnStopBinding(const net::DownloadResult& result) {
   // A cancelled download leaves the result as it was.
   if (result.status != net::DownloadStatus::kCancelled)
     result_.ID = result.status == net::DownloadStatus::kDone ? kDownloaded : kFailed;
+  if (result_.ID == kFailed) problem_ = result.message;
   form_->close();
 }
 
@@ -99,6 +100,7 @@ bool TDownloadFetcher::Fetch(const FetchRequest& request) {
   dialog.Form().setCaption(request.caption);
   CentreOn(dialog.Form(), CurrentWindowForm());
   dialog.ShowModal();
+  if (result.ID == TDownload::kFailed && say_) say_(dialog.URL + ": " + dialog.Problem());
   return result.ID == TDownload::kDownloaded;
 }
 

@@ -6,10 +6,12 @@
 //
 // TDownloadFetcher is the ResourceFetcher that the player installs for a
 // project from a web address: each fetch shows one dialog, centred on the
-// current window.
+// current window, and a download that failed is said with its address and
+// the reason (the server's answer, or why the transfer broke off).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,8 @@ class TDownload {
 
   ui::Form& Form() { return *form_; }
   ui::ProgressBar& Progress() { return *progress_; }
+  // Why the download failed, for people; empty unless the result is kFailed.
+  const std::string& Problem() const { return problem_; }
   // Shows the dialog modally until the download ends or Cancel is pressed.
   void ShowModal();
 
@@ -73,11 +77,18 @@ class TDownload {
   std::unique_ptr<ui::Timer> start_;
   std::unique_ptr<ui::OutsideWork> waiting_;
   std::unique_ptr<net::Download> download_;
+  std::string problem_;
 };
 
 class TDownloadFetcher : public ResourceFetcher {
  public:
+  // say hears "<address>: <why>" for each download that failed (none: not said).
+  explicit TDownloadFetcher(std::function<void(const std::string&)> say = {})
+      : say_(std::move(say)) {}
   bool Fetch(const FetchRequest& request) override;
+
+ private:
+  std::function<void(const std::string&)> say_;
 };
 
 }  // namespace kv

@@ -64,7 +64,7 @@ int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld
     case StartOutcome::kRan:
       return kExitRan;
     case StartOutcome::kDownloadFailed:
-      err << "kvplay: " << control.ResolveLocation() << ": " << control.DownloadProblem() << '\n';
+      err << "kvplay: " << control.DownloadFailure() << '\n';
       return kExitNotPlayed;
     case StartOutcome::kNoShell:
       err << "kvplay: " << options.file
@@ -84,7 +84,8 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
                      const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err) {
   const CommandLineParse parse = ParseCommandLine(args);
   if (!parse.ok) {
-    err << "kvplay: " << parse.error << "\nTry 'kvplay --help' for more information.\n";
+    err << "kvplay: " << parse.error << '\n'
+        << UsageLine() << "Try 'kvplay --help' for more information.\n";
     return kExitBadOptions;
   }
   CommandLine options = parse.options;
@@ -97,8 +98,7 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     return kExitRan;
   }
   if (!options.headless && !display_available) {
-    err << "kvplay: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set);"
-           " use --headless to run without one\n";
+    err << "kvplay: " << kNoDisplayText << "; use --headless to run without one\n";
     return kExitNotPlayed;
   }
   // What a headless run needs is checked before anything plays.
@@ -107,6 +107,9 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     err << "kvplay: script " << options.script << ": " << problem << '\n';
     return kExitBadOptions;
   }
+  // The program's headless runs take their snapshots into the current
+  // folder unless told otherwise (the library's take none unless told).
+  if (options.headless && options.snapshots.empty()) options.snapshots = kDefaultSnapshotFolder;
   if (!PrepareSnapshotFolder(options.snapshots, problem)) {
     err << "kvplay: cannot make the snapshot folder " << options.snapshots << ": " << problem
         << '\n';
@@ -114,7 +117,11 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
   }
 
   std::unique_ptr<PlayerShellFactory> shells;
-  if (make_shells) shells = make_shells(options);
+  if (make_shells) {
+    shells = make_shells(options);
+    // The maker said why (no window can be opened): nothing plays.
+    if (!shells) return kExitNotPlayed;
+  }
 
   TKvlDnld control;
   control.SetErrorBox([&err](const std::string& caption, const std::string& text) {

@@ -26,6 +26,12 @@ using ShellFactoryMaker = std::function<std::unique_ptr<PlayerShellFactory>(cons
 // True when a desktop display is there to open windows on: DISPLAY or
 // WAYLAND_DISPLAY is set and not empty (either may be null).
 bool DisplayAvailable(const char* display, const char* wayland_display);
+// Why no window can be opened when DisplayAvailable says no.
+inline constexpr const char* kNoDisplayText =
+    "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+// Where a headless run of the program writes its snapshots when no
+// --snapshots folder is named: the current folder.
+inline constexpr const char* kDefaultSnapshotFolder = ".";
 
 // The exit statuses of the program (kvplay --help lists them).
 inline constexpr int kExitRan = 0;            // the project ran and closed

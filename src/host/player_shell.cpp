@@ -281,7 +281,11 @@ TSplash::TSplash(ui::Application& app, const ShellLaunch& launch, ShellReturnRec
       specs_(std::move(singletons)) {
   // A project from a web address fetches its packs and media with the
   // download dialog.
-  if (IsRemoteFolder(launch_.FolderURL)) fetcher_ = std::make_unique<TDownloadFetcher>();
+  if (IsRemoteFolder(launch_.FolderURL)) {
+    fetcher_ = std::make_unique<TDownloadFetcher>([this](const std::string& failure) {
+      if (diagnostics_ != nullptr) diagnostics_->Say(failure);
+    });
+  }
 }
 
 TSplash::~TSplash() {
@@ -552,8 +556,13 @@ bool PlayerShells::RunTimers(ui::HeadlessBackend& backend) {
 
 // A run without a script takes a picture of each page the first time a
 // window shows it, once the page has been built, started and painted (its
-// repaint comes 1 ms after the start action).
+// repaint comes 1 ms after the start action), when it has a folder to
+// write them into.
 void PlayerShells::SnapshotNewPages(bool all) {
+  if (snapshots_.empty()) {
+    new_pages_.clear();
+    return;
+  }
   std::vector<NewPage> due;
   const std::int64_t now = app_->now();
   std::erase_if(new_pages_, [&](const NewPage& p) {
@@ -572,7 +581,7 @@ void PlayerShells::SnapshotNewPages(bool all) {
     snapshot_pages_.emplace_back(window, page);
     const std::string file =
         "window" + std::to_string(window) + "-page" + std::to_string(page) + ".png";
-    const std::string path = snapshots_.empty() ? file : snapshots_ + "/" + file;
+    const std::string path = snapshots_ == kDefaultSnapshotFolder ? file : snapshots_ + "/" + file;
     if (!ui::saveSnapshot(*form, path)) {
       Problem("cannot write the snapshot " + path);
       continue;

@@ -210,10 +210,9 @@ class PlayerShells : public PlayerShellFactory {
   static constexpr std::int64_t kUnscriptedRunMs = 60000;
 
   // Headless with an optional script (options.script_text) and snapshot
-  // folder, or a real window (throws std::runtime_error when no display can
-  // be opened). The trace goes to trace_out when options.trace is set;
-  // problems, boxes and error lines go to diagnostics; a stop request ends
-  // the run as closing its start window does.
+  // folder (none named: no snapshots), or a real window (throws std::runtime_error when no display
+  // can be opened). The trace goes to trace_out when options.trace is set; problems, boxes and
+  // error lines go to diagnostics; a stop request ends the run as closing its start window does.
   PlayerShells(const CommandLine& options, std::ostream& trace_out, std::ostream& err,
                std::shared_ptr<PlayerRunState> state, StopRequest* stop = nullptr);
   ~PlayerShells() override;
@@ -222,6 +221,10 @@ class PlayerShells : public PlayerShellFactory {
                                            ShellReturnRecord& return_record) override;
   ui::Application& App() { return *app_; }
   void SetWindowFormFactory(TxWindowFormFactory* factory) { form_factory_ = factory; }
+  // The folder that a headless run without a script writes a snapshot of
+  // each new page into; empty: it writes none.
+  void SetSnapshotFolder(std::string folder) { snapshots_ = std::move(folder); }
+  const std::string& SnapshotFolder() const { return snapshots_; }
 
  private:
   class ShellRun;

@@ -70,6 +70,41 @@ int StreamCompileProgress::AddLine(const std::string& text) {
 
 void StreamCompileProgress::SetLine(int, const std::string& text) { out_ << text << '\n'; }
 
+int TerminalCompileProgress::AddLine(const std::string& text) {
+  line_ = text;
+  counter_.clear();
+  Show();
+  return lines_++;
+}
+
+void TerminalCompileProgress::SetLine(int, const std::string& text) {
+  line_ = text;
+  Show();
+}
+
+void TerminalCompileProgress::SetCounter(const std::string& text) {
+  if (text == counter_) return;
+  counter_ = text;
+  Show();
+}
+
+void TerminalCompileProgress::Show() {
+  // Back to the start of the line, the text, then erase what an older and
+  // longer text left behind.
+  out_ << '\r' << line_;
+  if (!counter_.empty()) out_ << ": " << counter_;
+  out_ << "\x1b[K";
+  out_.flush();
+  shown_ = true;
+}
+
+void TerminalCompileProgress::Finish() {
+  if (!shown_) return;
+  out_ << '\n';
+  out_.flush();
+  shown_ = false;
+}
+
 CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,
                                      CompileProgress& progress) {
   CompileReport report;

@@ -54,4 +54,28 @@ class StreamCompileProgress : public CompileProgress {
   std::string counter_;
 };
 
+// A progress display of one line of a terminal, kept up to date: each
+// line's text as it is added or replaced, and the counter after it while
+// there is one. Finish ends the line.
+class TerminalCompileProgress : public CompileProgress {
+ public:
+  explicit TerminalCompileProgress(std::ostream& out) : out_(out) {}
+  ~TerminalCompileProgress() override { Finish(); }
+  TerminalCompileProgress(const TerminalCompileProgress&) = delete;
+  TerminalCompileProgress& operator=(const TerminalCompileProgress&) = delete;
+
+  int AddLine(const std::string& text) override;
+  void SetLine(int index, const std::string& text) override;
+  void SetCounter(const std::string& text) override;
+  void Finish();
+
+ private:
+  void Show();
+  std::ostream& out_;
+  int lines_ = 0;
+  std::string line_;
+  std::string counter_;
+  bool shown_ = false;
+};
+
 }  // namespace kv

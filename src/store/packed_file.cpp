@@ -110,7 +110,8 @@ TxDb* TxDb::Current() { return g_current; }
 // ---- Loading ----
 
 bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path) {
-  if (LoadPackedFile(preferred_path).empty()) return true;
+  // One attempt when both name the same file: its faults are said once.
+  if (preferred_path != path && LoadPackedFile(preferred_path).empty()) return true;
   const std::string failure = LoadPackedFile(path);
   if (failure.empty()) return true;
   ShowErrorBox(kFileError, failure);
@@ -125,8 +126,14 @@ std::string TxDb::LoadPackedFile(const std::string& path) {
 }
 
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
-  if (TUtils::ReadFixedStringView(stream, 0, 7) != kSignature)
-    return path + "\n\ris not a valid .kvq file";
+  std::string not_valid = path + "\n\ris not a valid .kvq file";
+  // Too short for the signature (an empty file, a download that stopped):
+  // said in one line with its size, not as reads beyond its end.
+  if (stream.Size() < kSignatureLength) {
+    LogError(path + ": not a packed project file (" + std::to_string(stream.Size()) + " bytes)");
+    return not_valid;
+  }
+  if (TUtils::ReadFixedStringView(stream, 0, kSignatureLength) != kSignature) return not_valid;
   const std::int32_t stored_size = TUtils::ReadInt32(stream, 7);
   if (stored_size != stream.Size())
     return path + "\n\rincorrect size, should be " + std::to_string(stored_size) + " bytes";

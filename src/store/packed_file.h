@@ -68,6 +68,7 @@ struct PackedCondition {
 class TxDb {
  public:
   static constexpr const char* kSignature = "Korvane";
+  static constexpr std::int64_t kSignatureLength = 7;
   static constexpr std::int64_t kHeaderSize = 35;
 
   TxDb();

@@ -121,7 +121,7 @@ std::string TxResource::LookupPath(std::int32_t id, bool for_writing) {
     return {};
   }
   if (for_writing || os::FileExists(path)) return path;
-  NoticeBox("Missing File", "Can't find file " + path);
+  NoticeBox("Missing File", "Can't find file " + os::NativePath(path));
   missing_list_.Add(RxRecord{"", id});
   return {};
 }

@@ -36,4 +36,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 // trailing characters or a value out of range).
 std::optional<std::int32_t> ParseInt32(std::string_view text);
 
+// The text as one line, for a message on standard error: every run of line
+// feeds and carriage returns becomes one blank (none at the ends).
+std::string OneLine(std::string_view text);
+
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/picture.h"
+#include "platform/os/native_path.h"
 #include "store/resource.h"
 #include "store/stream.h"
 #include "store/text.h"
@@ -146,7 +147,7 @@ std::unique_ptr<RxFontRecord> TxFontHelper::LoadMetrics(const std::string& strip
   const TxResource* resources = project != nullptr ? project->Resources() : nullptr;
   MemoryStream stream;
   if (resources == nullptr || !resources->LoadStream(metrics_name, stream)) {
-    ShowErrorBox(kFileErrorCaption, std::string(TrimBlanks(metrics_name)));
+    ShowErrorBox(kFileErrorCaption, os::NativePath(TrimBlanks(metrics_name)));
     return nullptr;
   }
   auto record = std::make_unique<RxFontRecord>();
@@ -155,7 +156,7 @@ std::unique_ptr<RxFontRecord> TxFontHelper::LoadMetrics(const std::string& strip
   if (resources->LoadBitmap(picture, strip) && picture.bitmap() != nullptr) {
     record->Strip = std::make_unique<gfx::Bitmap>(std::move(*picture.bitmap()));
   } else {
-    ShowErrorBox(kFileErrorCaption, strip);
+    ShowErrorBox(kFileErrorCaption, os::NativePath(strip));
   }
   ReadMetrics(stream.Bytes(), metrics_name, *record);
   record->Path = FolderPart(strip_name);

@@ -14,6 +14,7 @@
 #include "core/window.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/colour.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -188,9 +189,10 @@ std::shared_ptr<const gfx::Picture> TxTex::LoadPicture(std::int32_t file_id) con
   auto picture = std::make_shared<gfx::Picture>();
   try {
     // A load that fails keeps the empty picture; one that raises gives none.
-    if (!resources->LoadBitmap(*picture, path)) ShowErrorBox(kPictureErrorCaption, path);
+    if (!resources->LoadBitmap(*picture, path))
+      ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
   } catch (const std::exception&) {
-    ShowErrorBox(kPictureErrorCaption, path);
+    ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
     return nullptr;
   }
   return picture;

@@ -13,6 +13,8 @@
 #include "player_process.h"
 #include "player_project.h"
 #include "support/file_listing.h"
+#include "support/loopback_server.h"
+#include "support/scoped_env.h"
 
 namespace kv::test {
 namespace {
@@ -96,12 +98,74 @@ TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {
   EXPECT_NE(refused.err.find("Cursor=40000: cannot be set (-4)"), std::string::npos) << refused.err;
   const Embedded unknown = Run({"--headless", "p.kvq", "NoSuchThing=1"});
   EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("no property is named NoSuchThing"), std::string::npos) << unknown.err;
+  // A number that is no number is refused, not taken as 0.
+  for (const char* bad :
+       {"StartingValue=abc", "StartingValue=", "StartingValue=12x", "StartingValue=2147483648"}) {
+    const Embedded run = Run({"--headless", "p.kvq", bad});
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.err.find(std::string(bad) + ": StartingValue needs a whole number"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(run.Has("start 0")) << bad;
+  }
 
+  // The project said why in its box; the host hears that it did not run.
   const Embedded missing = Run({"--headless", folder.Path() + "absent.kvq"});
-  EXPECT_EQ(missing.status, 0) << missing.err;  // it ran: the project said why it ended
-  EXPECT_TRUE(missing.Has("start 0"));
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_TRUE(missing.Has("start 5"));
   EXPECT_TRUE(missing.Has("return 0"));
-  EXPECT_NE(missing.err.find("File error"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("kvplay: File error: Unable to load file"), std::string::npos)
+      << missing.err;
+}
+
+// Without a display the control cannot be made: the host is told at once,
+// as the player program says it, instead of waiting on a window that never
+// shows.
+TEST_F(Embedding, WithoutADisplayTheHostFailsAtOnce) {
+  Embedded run;
+  {
+    const ScopedEnv no_x("DISPLAY", nullptr);
+    const ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+    run = Run({folder.Path() + "absent.kvq"});
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kvplay: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n"
+            "kvembed: the control cannot be created; use --headless to run without a display\n");
+  EXPECT_TRUE(run.out.empty());
+}
+
+// A download that fails is said with its reason, beside the box.
+TEST_F(Embedding, AFailedDownloadIsSaidWithItsReason) {
+  LoopbackServer server;
+  const ScopedEnv temp("TEMP", folder.Path() + "temp");
+  const std::string address = server.Url("/course/absent.kvq");
+  const Embedded run = Run({"--headless", address});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.Has("start 3"));
+  EXPECT_EQ(run.err, "kvplay: 404: hRes < 0\nkvplay: " + address + ": the server answered 404\n");
+}
+
+// A host of the library gets no file it did not ask for: snapshots only in
+// the folder it names.
+TEST_F(Embedding, SnapshotsAreWrittenOnlyIntoTheFolderTheHostNames) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  const std::string file = project.Write(folder.Path());
+  const auto pictures = [](const std::string& where) {
+    std::vector<std::string> found;
+    for (const std::string& name : FilesUnder(where))
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".png") found.push_back(name);
+    return found;
+  };
+  const Embedded plain = Run({"--headless", file});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(pictures(folder.Path()), std::vector<std::string>{});
+
+  const Embedded named = Run({"--headless", "--snapshots", folder.Path() + "shots/new", file});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(pictures(folder.Path()), std::vector<std::string>{"shots/new/window1-page11.png"});
 }
 
 }  // namespace

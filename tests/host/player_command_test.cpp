@@ -67,7 +67,7 @@ TEST(PlayerCommand, ExitStatusAndMessageByCase) {
 TEST(PlayerCommand, HelpPrintsUsageOnStandardOutput) {
   const Outcome got = RunKvplay({"--help"}, false);
   EXPECT_EQ(got.out, UsageText());
-  EXPECT_NE(got.out.find("Usage: kvplay [options] FILE"), std::string::npos);
+  EXPECT_NE(got.out.find("usage: kvplay [options] FILE"), std::string::npos);
   for (const char* option : {"--href", "--starting-page", "--starting-value", "--kvq-version",
                              "--headless", "--script", "--snapshots", "--trace"}) {
     EXPECT_NE(got.out.find(option), std::string::npos) << option;

@@ -96,6 +96,31 @@ TEST_F(PlayerCommandRun, HelpAndAMissingFileGiveTheirExitStatus) {
   EXPECT_EQ(unscripted.out, "");
 }
 
+// What cannot be played is said in lines a user can act on: one line for
+// an empty file, one for a folder that holds no project, paths as this
+// system writes them.
+TEST_F(PlayerCommandRun, AFileOrFolderThatHoldsNoProjectIsSaidInOneLine) {
+  const std::string empty = folder.Path() + "empty.kvq";
+  std::ofstream(empty).flush();
+  const std::string other = folder.Path() + "other/";
+  std::filesystem::create_directories(other);
+  std::ofstream(other + "notes.txt") << "not a table";
+  const struct {
+    std::string project;
+    std::string err;
+  } cases[] = {
+      {empty, "kvplay: error: " + empty + ": not a packed project file (0 bytes)\n" +
+                  "kvplay: File error: " + empty + " is not a valid .kvq file\n"},
+      {other, "kvplay: error: the folder " + other +
+                  " holds no project table (project.db): it is not an unpacked project\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun run = Kvplay({"--headless", c.project});
+    EXPECT_EQ(run.status, kExitNotPlayed) << c.project;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(PlayerCommandRun, TheStartWindowShowsItsFirstPageOrTheNamedStartingPage) {
   const struct {
     std::vector<std::string> options;
@@ -205,8 +230,8 @@ TEST_F(PlayerCommandRun, ClosingTheProjectEndsTheRunWithItsExitStatus) {
 
 TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
   // An action code that names no action leaves an error line; a background
-  // picture whose file is in no pack shows its box with the stored path
-  // (backslashes).
+  // picture whose file is in no pack shows its box with its path as this
+  // system writes it.
   PlayerProject project;
   project.Window(1, 11)
       .Page(11, 1, "Main")
@@ -225,8 +250,9 @@ TEST_F(PlayerCommandRun, ErrorLinesAndBoxesAreTracedEscaped) {
   EXPECT_NE(errors[0].find("77"), std::string::npos) << errors[0];
   const Lines boxes = run.With({"box "});
   ASSERT_EQ(boxes.size(), 1u) << run.out;
-  EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"\\\\", 0), 0u) << boxes[0];
-  const std::string end = "\\\\bmp\\\\7.bmp\"";  // \\bmp\\7.bmp" as traced
+  EXPECT_EQ(boxes[0].rfind("box \"Problem opening file\" \"/", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << boxes[0];
+  const std::string end = "/bmp/7.bmp\"";
   EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end)
       << boxes[0];
   // The page is shown all the same, with the picture held before (none here).

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,20 @@ TEST(Program, VersionIsPrintedOnStandardOutput) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Text(folder.Path() + "out").rfind("kvplay ", 0), 0u);
   EXPECT_EQ(Text(folder.Path() + "err"), "");
+}
+
+// The program's headless run keeps its documented default: snapshots in
+// the current folder when no folder is named.
+TEST(Program, AnUnscriptedHeadlessRunSnapshotsIntoTheCurrentFolder) {
+  ScratchFolder folder;
+  ASSERT_EQ(demo::WriteDemoProject(folder.Path() + "demo"), "");
+  const std::string here = folder.Path() + "here/";
+  std::filesystem::create_directories(here);
+  const PlayerProcess run = RunProgram(
+      KVPLAY_PLAYER_PATH, {"--headless", "--run-for", "50", folder.Path() + "demo/demo.kvq"},
+      folder.Path() + "out", folder.Path() + "err", {}, here);
+  EXPECT_EQ(run.status, 0) << Text(folder.Path() + "err");
+  EXPECT_TRUE(std::filesystem::exists(here + "window1-page1.png")) << Text(folder.Path() + "err");
 }
 
 // The trace going to a full disk is a failed run, not a quiet one.

@@ -172,6 +172,23 @@ TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
   }
 }
 
+// A pack that cannot be fetched keeps its box; standard error also names
+// the address and why the download failed.
+TEST_F(EndToEnd, APackThatCannotBeDownloadedIsSaidWithItsAddressAndReason) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First");
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  fs::remove(site + "11.kvp");
+  ServeFolder(server, site, "/course/");
+  const CommandRun run = Play(server.Url("/course/project.kvq"), "wait 200\n");
+  EXPECT_NE(run.err.find("kvplay: " + server.Url("/course/11.kvp") + ": the server answered 404\n"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {
   TxTextBoxHelper text_boxes;
   PlayerProject project;

@@ -2,7 +2,10 @@
 // compiled from it by kvpack, gives the trace of its packed file; the
 // demo's tables, played as their folder or compiled by kvpack, walk to the
 // end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo_project.h"
@@ -139,6 +143,59 @@ TEST(UnpackedProject, EveryFormOfTheFolderNamePlays) {
       {"./", project_folder},
   };
   for (const auto& form : forms) EXPECT_EQ(walk(form.location, form.working_folder), lines);
+}
+
+// kvpack's progress: every line where standard error is a file (or with
+// --verbose), one line that follows the compile on a terminal.
+TEST(UnpackedProject, KvpackShowsItsProgressInOneLineOnATerminal) {
+  test::ScratchFolder folder;
+  test::PlayerProject project;
+  project.Window(1, 10).Page(10, 1, "First").Page(11, 1, "Second");
+  project.Write(folder.Path(), true);
+  const std::string out = folder.Path() + "out.kvq";
+
+  ASSERT_EQ(RunKvpack({folder.Path(), out}, folder.Path()).status, 0);
+  const std::vector<std::string> lines = test::FileLines(folder.Path() + "kvpack.err");
+  ASSERT_GT(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Compiling project data");
+  EXPECT_EQ(lines[1], "project data compiled");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "pages data compiled"), lines.end());
+
+  // Standard error on a terminal: the other end of a pseudo-terminal.
+  const auto on_terminal = [&](const std::vector<std::string>& args) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    // The terminal is drained while the tool runs, so that it never waits
+    // on a full buffer; it reads until the tool's end has closed it.
+    const int keep_open = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    std::string shown;
+    std::thread reader([&] {
+      char buffer[4096];
+      for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    });
+    EXPECT_EQ(
+        test::RunProgram(KVPLAY_KVPACK_PATH, args, folder.Path() + "kvpack.out", terminal).status,
+        0);
+    close(keep_open);
+    reader.join();
+    close(master);
+    return shown;
+  };
+  const std::string line = on_terminal({folder.Path(), out});
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.front(), '\r') << line;
+  // One line: the end of the compile ends it, and nothing before.
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_NE(line.find("\rCompiling project data\x1b[K\rproject data compiled\x1b[K"),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\rpages data compiled\x1b[K"), std::string::npos) << line;
+
+  const std::string verbose = on_terminal({"--verbose", folder.Path(), out});
+  EXPECT_EQ(verbose.rfind("Compiling project data\r\nproject data compiled\r\n", 0), 0u) << verbose;
 }
 
 TEST(UnpackedDemo, KvpackSaysWhatWentWrongByItsExitStatus) {

@@ -869,7 +869,7 @@ TEST_F(VisualPlayerTest, PicturesThatCannotBeHadShowTheProblemBoxAndLeaveTheirIm
           SCOPED_TRACE(i);
           const auto& box = headless->boxes()[i];
           EXPECT_EQ(box.caption, "Problem opening file");
-          const std::string tail = "bmp\\" + std::to_string(cases[i].picture) + ".bmp";
+          const std::string tail = "/bmp/" + std::to_string(cases[i].picture) + ".bmp";
           ASSERT_GE(box.text.size(), tail.size());
           EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail) << box.text;
           const int x = 30 + 50 * static_cast<int>(i);

@@ -30,23 +30,32 @@ using test::NamedRow;
 TEST(KvgraphicArguments, TakeAFileAKindAnIdAndAnOutputWithAnOptionalSize) {
   GraphicRequest r;
   std::string error;
-  ASSERT_TRUE(ParseGraphicArguments({"--size", "64x32", "p.kvq", "39", "5", "o.png"}, r, error));
+  ASSERT_TRUE(ParseGraphicRequest("64x32", {"p.kvq", "39", "5", "o.png"}, r, error)) << error;
   EXPECT_EQ(r.project, "p.kvq");
   EXPECT_EQ(r.kind, 39);
   EXPECT_EQ(r.id, 5);
   EXPECT_EQ(r.width, 64);
   EXPECT_EQ(r.height, 32);
   EXPECT_EQ(r.output, "o.png");
-  for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{"p.kvq", "42", "5", "o.png"},
-                                             {"p.kvq", "39", "0", "o.png"},
-                                             {"p.kvq", "39", "5"},
-                                             {"--size", "0x9", "p.kvq", "39", "5", "o.png"},
-                                             {"--size", "99999x99999", "p.kvq", "39", "5", "o.png"},
-                                             {"--wide", "p.kvq", "39", "5", "o.png"}}) {
+  GraphicRequest default_size;
+  ASSERT_TRUE(ParseGraphicRequest("", {"p.kvq", "43", "1", "o.png"}, default_size, error));
+  EXPECT_EQ(default_size.width, 400);
+  EXPECT_EQ(default_size.height, 300);
+  const struct {
+    std::string size;
+    std::vector<std::string> operands;
+    const char* why;
+  } refused[] = {
+      {"", {"p.kvq", "42", "5", "o.png"}, "KIND must be 37, 38, 39, 40, 41 or 43, not 42"},
+      {"", {"p.kvq", "39", "0", "o.png"}, "ID must be a whole number from 1"},
+      {"", {"p.kvq", "39", "5"}, "expected FILE KIND ID OUT.png"},
+      {"0x9", {"p.kvq", "39", "5", "o.png"}, "--size needs WIDTHxHEIGHT"},
+      {"99999x99999", {"p.kvq", "39", "5", "o.png"}, "not 99999x99999"},
+  };
+  for (const auto& c : refused) {
     GraphicRequest ignored;
-    EXPECT_FALSE(ParseGraphicArguments(bad, ignored, error)) << bad[0] << " " << bad[1];
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ParseGraphicRequest(c.size, c.operands, ignored, error)) << c.why;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
   }
 }
 

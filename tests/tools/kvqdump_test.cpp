@@ -22,7 +22,9 @@ TEST(Kvqdump, PrintsTablesColumnsAndRowsInFileOrderWithEscapedTexts) {
   b.AddTable("empty", {Column("ID", kFieldAutoInc)}, {});
   const std::string path = b.WriteFile("kvqdump_plain.kvq");
   std::ostringstream out;
-  EXPECT_EQ(tools::DumpPackedFile(path, out), 0);
+  std::ostringstream err;
+  EXPECT_EQ(tools::DumpPackedFile(path, out, err), 0);
+  EXPECT_EQ(err.str(), "");
   EXPECT_EQ(out.str(),
             "table data10 records=2 recordsize=17\n"
             "column ID type=14 size=0 offset=0\n"
@@ -36,24 +38,38 @@ TEST(Kvqdump, PrintsTablesColumnsAndRowsInFileOrderWithEscapedTexts) {
             "column ID type=14 size=0 offset=0\n");
 }
 
-TEST(Kvqdump, ReportsBoxesAndErrorLinesInOrderAndTheExitStatus) {
+// Boxes and error lines go to standard error; a file that is damaged, or is
+// no packed project file at all, ends with status 1.
+TEST(Kvqdump, ReportsBoxesAndErrorLinesOnTheirOwnStreamAndFailsForADamagedFile) {
+  std::ostringstream out;
   std::ostringstream missing;
-  EXPECT_EQ(tools::DumpPackedFile("/nonexistent/none.kvq", missing), 1);
+  EXPECT_EQ(tools::DumpPackedFile("/nonexistent/none.kvq", out, missing), 1);
   EXPECT_EQ(missing.str(),
             "box \"File error\" \"Unable to load file\\n\\r/nonexistent/none.kvq\"\n");
+
+  // An empty file: one line with its size, then the box; no reads beyond
+  // its end.
+  const std::string empty = test::WriteTestFile("kvqdump_empty.kvq", {});
+  std::ostringstream empty_err;
+  EXPECT_EQ(tools::DumpPackedFile(empty, out, empty_err), 1);
+  EXPECT_EQ(empty_err.str(), "error \"" + empty + ": not a packed project file (0 bytes)\"\n" +
+                                 "box \"File error\" \"" + empty +
+                                 "\\n\\ris not a valid .kvq file\"\n");
 
   test::ProjectBuilder b;
   b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
   std::vector<std::uint8_t> bytes = b.Build();
   bytes[31] = 0x7F;  // the table-list offset leads outside the file
   std::ostringstream broken;
-  EXPECT_EQ(tools::DumpPackedFile(test::WriteTestFile("kvqdump_broken.kvq", bytes), broken), 0);
+  EXPECT_EQ(tools::DumpPackedFile(test::WriteTestFile("kvqdump_broken.kvq", bytes), out, broken),
+            1);
   const std::string size = std::to_string(bytes.size());
   EXPECT_EQ(broken.str(),
             "error \"Stream error: length " + size +
                 " bytes, 2-character string requested at position " +
                 std::to_string(0x7F000000 + (bytes[32] << 16) + (bytes[33] << 8) + bytes[34]) +
                 "\"\n" + "box \"File error\" \"Corrupt .kvq file - can't find table list\"\n");
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

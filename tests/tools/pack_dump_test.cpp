@@ -2,21 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
+#include "store/field_record.h"
 #include "support/pack_builder.h"
+#include "support/project_builder.h"
 
 namespace kv {
 namespace {
 
 using test::PackBuilder;
 
-std::string Dump(const PackBuilder& pack, int expected_status = 0) {
+struct PackDumped {
+  std::string out;
+  std::string err;
+};
+
+PackDumped Dump(const PackBuilder& pack, int expected_status = 0) {
   test::ScratchFolder dir;
   const std::string path = pack.WriteTo(dir.Path(), "1.kvp");
   std::ostringstream out;
-  EXPECT_EQ(tools::DumpPack(path, out), expected_status);
-  return out.str();
+  std::ostringstream err;
+  EXPECT_EQ(tools::DumpPack(path, out, err), expected_status);
+  return {out.str(), err.str()};
 }
 
 TEST(PackDump, PrintsVersionMediaAndEntriesInFileOrder) {
@@ -25,7 +34,8 @@ TEST(PackDump, PrintsVersionMediaAndEntriesInFileOrder) {
                      .AddMedia(5, 3)
                      .AddMedia(6, 4)
                      .AddFile("12.bmp", {1, 2})
-                     .AddFile("2.kfm", {7})),
+                     .AddFile("2.kfm", {7}))
+                .out,
             "pack version=-3 media=2 files=2\n"
             "media 5 type=3\n"
             "media 6 type=4\n"
@@ -33,26 +43,53 @@ TEST(PackDump, PrintsVersionMediaAndEntriesInFileOrder) {
             "entry -2 offset=70 length=1\n");
 }
 
-TEST(PackDump, PrintsWhatTheReaderRejectsWhereItMeetsIt) {
-  EXPECT_EQ(Dump(PackBuilder()
-                     .AddFile("1.txt", {1})
-                     .AddFile("2.txt", {2})
-                     .AddFile("3.txt", {3})
-                     .EntryOverride(1, 1000, std::nullopt)),
+TEST(PackDump, SaysWhatTheReaderRejectsOnItsOwnStreamAndFails) {
+  const PackDumped entry = Dump(PackBuilder()
+                                    .AddFile("1.txt", {1})
+                                    .AddFile("2.txt", {2})
+                                    .AddFile("3.txt", {3})
+                                    .EntryOverride(1, 1000, std::nullopt),
+                                1);
+  EXPECT_EQ(entry.out,
             "pack version=0 media=0 files=3\n"
             "entry 1 offset=64 length=1\n"
-            "error \"entry 2 offset=1000 length=1 lies outside the pack of 67 bytes\"\n"
             "entry 3 offset=66 length=1\n");
-  EXPECT_EQ(Dump(PackBuilder().AddFile("1.txt", {1}).FileCountOverride(9)),
+  EXPECT_EQ(entry.err,
+            "error \"entry 2 offset=1000 length=1 lies outside the pack of 67 bytes\"\n");
+  const PackDumped count = Dump(PackBuilder().AddFile("1.txt", {1}).FileCountOverride(9), 1);
+  EXPECT_EQ(count.out,
             "pack version=0 media=0 files=9\n"
-            "error \"file count 9 does not fit in a pack of 41 bytes\"\n"
             "entry 1 offset=40 length=1\n");
+  EXPECT_EQ(count.err, "error \"file count 9 does not fit in a pack of 41 bytes\"\n");
 }
 
-TEST(PackDump, AnUnreadablePackFails) {
-  std::ostringstream out;
-  EXPECT_EQ(tools::DumpPack("/nonexistent/1.kvp", out), 1);
-  EXPECT_EQ(out.str(), "error \"cannot read pack /nonexistent/1.kvp\"\n");
+// A file that is no pack (unreadable, empty, a packed project file) fails
+// with one line that says so.
+TEST(PackDump, AFileThatIsNoPackFails) {
+  test::ScratchFolder dir;
+  test::ProjectBuilder project;
+  project.AddTable("t", {test::Column("ID", kFieldAutoInc)}, {test::Row{1}});
+  const std::string kvq = dir.Path() + "p.kvq";
+  const std::vector<std::uint8_t> project_bytes = project.Build();
+  std::ofstream(kvq, std::ios::binary)
+      .write(reinterpret_cast<const char*>(project_bytes.data()),
+             static_cast<std::streamsize>(project_bytes.size()));
+  const std::string empty = dir.Path() + "0.kvp";
+  std::ofstream(empty, std::ios::binary).flush();
+  const struct {
+    std::string path;
+    std::string err;
+  } cases[] = {
+      {"/nonexistent/1.kvp", "error \"cannot read pack /nonexistent/1.kvp\"\n"},
+      {empty, "error \"pack of 0 bytes has no version\"\n"},
+      {kvq, "error \"" + kvq + " is a packed project file, not a resource pack\"\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(tools::DumpPack(c.path, out, err), 1) << c.path;
+    EXPECT_EQ(err.str(), c.err);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 //   kvframes --draw N W H OUT          N drawn frames of W by H: a blue bar
 //                                      that grows from the left edge
 //
-// The file is read back through the player's own reader before the tool
-// answers 0.
+// OUT may not be one of the frames' files. The file is read back through
+// the player's own reader before the tool answers 0.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +18,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/bmp_decoder.h"
 #include "platform/os/file_system.h"
+#include "store/program_command_line.h"
 #include "store/stream.h"
 #include "store/text.h"
 #include "store/utils.h"
@@ -26,50 +27,81 @@
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: kvframes OUT FRAME.bmp...\n       kvframes --draw N W H OUT\n";
-  return 2;
-}
-
-// A whole number from low to high.
-bool ParseNumber(const char* text, int low, int high, int& value) {
+// A whole number from low to high, or the reason it is refused.
+bool ParseFramesNumber(const std::string& name, const std::string& text, int low, int high,
+                       int& value, std::string& error) {
   const std::optional<std::int32_t> v = kv::ParseInt32(text);
-  if (!v || *v < low || *v > high) return false;
+  if (!v || *v < low || *v > high) {
+    error = name + " must be a whole number from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", not " + text;
+    return false;
+  }
   value = *v;
   return true;
+}
+
+// Whether the two paths name one file (the second may not exist yet).
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  const auto full_a = std::filesystem::weakly_canonical(a, ec);
+  if (ec) return false;
+  const auto full_b = std::filesystem::weakly_canonical(b, ec);
+  return !ec && full_a == full_b;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool draw = false;
+  kv::ProgramCommandLine command(
+      "kvframes", "usage: kvframes OUT FRAME.bmp...\n       kvframes --draw N W H OUT",
+      "Writes the animation frame file OUT: one frame per BMP file, in order, each\n"
+      "frame's text its file's name without the extension; with --draw, N drawn\n"
+      "frames of W by H pixels, a blue bar that grows from the left edge. OUT may not\n"
+      "be one of the frames' files. The file is read back before the tool ends.\n",
+      "Exit status: 0 written, 1 a frame could not be read or the file not written,\n"
+      "2 bad arguments.\n");
+  command.Flag("--draw", draw, "draw the frames instead of reading them").Operands(2, -1);
+  if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
+    return *status;
+  const std::vector<std::string>& args = command.Arguments();
+
   std::vector<kv::test::FrameSource> frames;
   std::string out;
-  if (argc == 6 && std::string(argv[1]) == "--draw") {
+  if (draw) {
+    if (args.size() != 4) return command.Refuse("--draw takes N W H OUT", std::cerr);
     int n = 0;
     int w = 0;
     int h = 0;
-    if (!ParseNumber(argv[2], 1, 10000, n) ||
-        !ParseNumber(argv[3], 1, kv::gfx::kMaxBitmapSide, w) ||
-        !ParseNumber(argv[4], 1, kv::gfx::kMaxBitmapSide, h))
-      return Usage();
+    std::string error;
+    if (!ParseFramesNumber("N", args[0], 1, 10000, n, error) ||
+        !ParseFramesNumber("W", args[1], 1, kv::gfx::kMaxBitmapSide, w, error) ||
+        !ParseFramesNumber("H", args[2], 1, kv::gfx::kMaxBitmapSide, h, error))
+      return command.Refuse(error, std::cerr);
     for (int f = 1; f <= n; ++f)
       frames.push_back({"F" + std::to_string(f),
                         kv::test::makeBmp(kv::test::drawBarFrame(f, n, w, h, 0x000000FF))});
-    out = argv[5];
-  } else if (argc >= 3 && argv[1][0] != '-') {
-    out = argv[1];
-    for (int i = 2; i < argc; ++i) {
-      const auto bytes = kv::os::ReadWholeFile(argv[i]);
+    out = args[3];
+  } else {
+    out = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (SameFile(out, args[i]))
+        return command.Refuse(
+            "the output " + out + " is also the frame " + args[i] + ": it would be written over",
+            std::cerr);
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const auto bytes = kv::os::ReadWholeFile(args[i]);
       kv::gfx::Bitmap check;
       std::string why;
       if (!bytes || !kv::gfx::decodeBmp(*bytes, check, why)) {
-        std::cerr << "kvframes: " << argv[i] << " is not a readable BMP file\n";
+        command.Say(args[i] + " is not a readable BMP file" + (why.empty() ? "" : ": " + why),
+                    std::cerr);
         return 1;
       }
-      frames.push_back({std::filesystem::path(argv[i]).stem().string(), *bytes});
+      frames.push_back({std::filesystem::path(args[i]).stem().string(), *bytes});
     }
-  } else {
-    return Usage();
   }
 
   const std::vector<std::uint8_t> bytes = kv::test::makeFrameFile(frames);
@@ -77,7 +109,7 @@ int main(int argc, char** argv) {
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) {
-    std::cerr << "kvframes: cannot write " << out << "\n";
+    command.Say("cannot write " + out, std::cerr);
     return 1;
   }
   kv::TUtils utils;
@@ -85,7 +117,7 @@ int main(int argc, char** argv) {
   stream.Write(bytes.data(), bytes.size());
   kv::LxPicture read;
   if (!kv::ReadFrames(stream, read) || read.Count() != static_cast<int>(frames.size())) {
-    std::cerr << "kvframes: " << out << " does not read back\n";
+    command.Say(out + " does not read back", std::cerr);
     return 1;
   }
   std::cout << out << ": " << read.Count() << " frames\n";

@@ -23,12 +23,13 @@
 namespace kv::tools {
 namespace {
 
-// Boxes and error-list lines, one a line.
+// Boxes and error-list lines, one a line (line breaks inside a text become
+// blanks).
 class DiagnosticBoxes : public BoxPresenter {
  public:
   explicit DiagnosticBoxes(std::ostream& out) : out_(out) {}
   void Show(const std::string& caption, const std::string& text) override {
-    out_ << "box: " << caption << ": " << text << "\n";
+    out_ << "kvgraphic: " << OneLine(caption) << ": " << OneLine(text) << "\n";
   }
 
  private:
@@ -49,40 +50,34 @@ bool IsDrawnKind(std::int32_t kind) {
 
 }  // namespace
 
-bool ParseGraphicArguments(const std::vector<std::string>& args, GraphicRequest& request,
-                           std::string& error) {
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--size" && i + 1 < args.size()) {
-      const std::string& size = args[++i];
-      const std::size_t x = size.find('x');
-      std::int32_t w = 0, h = 0;
-      if (x == std::string::npos || !ParseNumber(size.substr(0, x), w) ||
-          !ParseNumber(size.substr(x + 1), h) || w <= 0 || h <= 0 ||
-          !gfx::Bitmap::sizeAllowed(w, h)) {
-        error = "bad size " + size;
-        return false;
-      }
-      request.width = w;
-      request.height = h;
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      error = "unknown option " + args[i];
+bool ParseGraphicRequest(const std::string& size, const std::vector<std::string>& operands,
+                         GraphicRequest& request, std::string& error) {
+  if (!size.empty()) {
+    const std::size_t x = size.find('x');
+    std::int32_t w = 0, h = 0;
+    if (x == std::string::npos || !ParseNumber(size.substr(0, x), w) ||
+        !ParseNumber(size.substr(x + 1), h) || w <= 0 || h <= 0 ||
+        !gfx::Bitmap::sizeAllowed(w, h)) {
+      error = "--size needs WIDTHxHEIGHT, each side from 1 to " +
+              std::to_string(gfx::kMaxBitmapSide) + " and at most " +
+              std::to_string(gfx::kMaxBitmapPixels) + " pixels in all, not " + size;
       return false;
-    } else {
-      rest.push_back(args[i]);
     }
+    request.width = w;
+    request.height = h;
   }
-  if (rest.size() != 4) {
+  if (operands.size() != 4) {
     error = "expected FILE KIND ID OUT.png";
     return false;
   }
+  const std::vector<std::string>& rest = operands;
   std::int32_t kind = 0;
   if (!ParseNumber(rest[1], kind) || !IsDrawnKind(kind)) {
     error = "KIND must be 37, 38, 39, 40, 41 or 43, not " + rest[1];
     return false;
   }
   if (!ParseNumber(rest[2], request.id) || request.id <= 0) {
-    error = "bad ID " + rest[2];
+    error = "ID must be a whole number from 1 to 2147483647, not " + rest[2];
     return false;
   }
   request.project = rest[0];
@@ -96,8 +91,9 @@ std::string DrawGraphicRow(const GraphicRequest& request, gfx::Bitmap& picture,
   TUtils utils;
   DiagnosticBoxes boxes(diagnostics);
   utils.SetBoxPresenter(&boxes);
-  utils.SetErrorObserver(
-      [&](const std::string& line) { diagnostics << "error: " << line << "\n"; });
+  utils.SetErrorObserver([&](const std::string& line) {
+    diagnostics << "kvgraphic: error: " << OneLine(line) << "\n";
+  });
   TxDb db;
   db.SetPacked(true);
   if (std::string failed = db.LoadPackedFile(os::NativePath(request.project)); !failed.empty())
@@ -122,7 +118,8 @@ std::string DrawGraphicRow(const GraphicRequest& request, gfx::Bitmap& picture,
   context.run_by_shell = true;
   if (TxResource* resources = project.Resources()) {
     resources->SetContext(context);
-    if (!resources->LoadPagePack(0)) diagnostics << "note: no pack 0, no TeX fonts\n";
+    if (!resources->LoadPagePack(0))
+      diagnostics << "kvgraphic: note: no pack 0 beside the project, so no TeX fonts\n";
   }
   project.LoadGlobals();
   tex_fonts->Helper().LoadFonts();

@@ -23,10 +23,11 @@ struct GraphicRequest {
   std::string output;  // the PNG file
 };
 
-// Reads "kvgraphic [--size WxH] FILE KIND ID OUT.png"; false (with the
-// reason in error) for anything else.
-bool ParseGraphicArguments(const std::vector<std::string>& args, GraphicRequest& request,
-                           std::string& error);
+// The request of "kvgraphic [--size WxH] FILE KIND ID OUT.png" from the
+// value of --size (empty: the default size) and the four operands; false
+// (with the reason in error) when one of them is refused.
+bool ParseGraphicRequest(const std::string& size, const std::vector<std::string>& operands,
+                         GraphicRequest& request, std::string& error);
 
 // Draws the row onto a white picture of the requested size; answers what
 // went wrong, empty on success. Error-list lines and boxes of the run go to

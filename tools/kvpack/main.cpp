@@ -1,32 +1,60 @@
 // kvpack: compiles an unpacked project into a packed project file.
 //
-//   kvpack FOLDER OUT.kvq
+//   kvpack [--verbose] FOLDER OUT.kvq
 //
-// The progress lines go to standard error. Exit statuses: 0 compiled, 2 bad
-// arguments or a folder that cannot be read, 3 the compile failed (a table
-// file that cannot be read whole is named with why; nothing is written).
+// The progress goes to standard error: on a terminal one line that follows
+// the compile, else (or with --verbose) every line. Exit statuses: 0
+// compiled, 2 bad arguments or a folder that cannot be read, 3 the compile
+// failed (a table file that cannot be read whole is named with why; nothing
+// is written).
+#include <unistd.h>
+
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "host/project_compile.h"
+#include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]).empty() || std::string(argv[2]).empty()) {
-    std::cerr << "usage: kvpack FOLDER OUT.kvq\n";
-    return 2;
+  bool verbose = false;
+  kv::ProgramCommandLine command(
+      "kvpack", "usage: kvpack [--verbose] FOLDER OUT.kvq",
+      "Compiles the unpacked project in FOLDER (one table file per table tag) into\n"
+      "the packed project file OUT.kvq, which plays as the folder does.\n",
+      "Exit status: 0 compiled, 2 bad arguments or a folder that cannot be read,\n"
+      "3 the compile failed.\n");
+  command
+      .Flag("--verbose", verbose,
+            "say every progress line on standard error (the default\n"
+            "when standard error is not a terminal; on a terminal one\n"
+            "line follows the compile)")
+      .Operands(2, 2);
+  if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
+    return *status;
+  const std::string& folder = command.Arguments()[0];
+  const std::string& out = command.Arguments()[1];
+
+  kv::CompileReport report;
+  {
+    // A terminal's progress line ends with the compile, before what follows.
+    std::unique_ptr<kv::CompileProgress> progress;
+    if (!verbose && isatty(STDERR_FILENO) == 1)
+      progress = std::make_unique<kv::TerminalCompileProgress>(std::cerr);
+    else
+      progress = std::make_unique<kv::StreamCompileProgress>(std::cerr);
+    report = kv::CompileUnpackedProject(folder, out, *progress);
   }
-  kv::StreamCompileProgress progress(std::cerr);
-  const kv::CompileReport report = kv::CompileUnpackedProject(argv[1], argv[2], progress);
   switch (report.outcome) {
     case kv::CompileOutcome::kCompiled:
       return 0;
     case kv::CompileOutcome::kNoFolder:
-      std::cerr << "kvpack: " << report.problem << '\n';
+      command.Say(report.problem, std::cerr);
       return 2;
     case kv::CompileOutcome::kFailed:
       break;
   }
-  for (const std::string& line : report.damaged) std::cerr << "kvpack: " << line << '\n';
-  std::cerr << "kvpack: the compile failed: " << report.problem << '\n';
+  for (const std::string& line : report.damaged) command.Say(line, std::cerr);
+  command.Say("the compile failed: " + report.problem, std::cerr);
   return 3;
 }

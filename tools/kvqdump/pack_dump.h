@@ -2,8 +2,8 @@
 //   pack version=<v> media=<m> files=<k>       (the counts as stored)
 //   media <ID> type=<t>                         per media entry
 //   entry <key> offset=<o> length=<n>           per file entry, in file order
-// and  error "<why>"  for each count or entry the reader rejects, at the
-// place where it was met.
+// on out, and  error "<why>"  on err for each count or entry the reader
+// rejects, in the order they are met.
 #pragma once
 
 #include <ostream>
@@ -11,7 +11,8 @@
 
 namespace kv::tools {
 
-// Answers the exit status: 0 when the pack could be read, 1 when not.
-int DumpPack(const std::string& path, std::ostream& out);
+// Answers the exit status: 0 when the pack was read whole, 1 when it could
+// not be read, is not a pack (a packed project file) or has a fault.
+int DumpPack(const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace kv::tools

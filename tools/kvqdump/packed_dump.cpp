@@ -8,16 +8,22 @@ namespace kv::tools {
 
 namespace {
 
-// Boxes go to the trace instead of a window.
+// Boxes go to the trace of faults instead of a window, after what the dump
+// printed before them.
 class TraceBoxes : public BoxPresenter {
  public:
-  explicit TraceBoxes(ui::Trace& trace) : trace_(trace) {}
+  TraceBoxes(ui::Trace& trace, std::ostream& out, bool& faults)
+      : trace_(trace), out_(out), faults_(faults) {}
   void Show(const std::string& caption, const std::string& text) override {
+    out_.flush();
     trace_.box(caption, text);
+    faults_ = true;
   }
 
  private:
   ui::Trace& trace_;
+  std::ostream& out_;
+  bool& faults_;
 };
 
 std::string ValueText(const Variant& v) {
@@ -51,18 +57,23 @@ void DumpTable(TxDb& db, const std::string& name, std::ostream& out) {
 
 }  // namespace
 
-int DumpPackedFile(const std::string& path, std::ostream& out) {
-  ui::Trace trace;
-  trace.setOutput(&out);
+int DumpPackedFile(const std::string& path, std::ostream& out, std::ostream& err) {
+  ui::Trace faults_trace;
+  faults_trace.setOutput(&err);
+  bool faults = false;
   TUtils utils;
-  TraceBoxes boxes(trace);
+  TraceBoxes boxes(faults_trace, out, faults);
   utils.SetBoxPresenter(&boxes);
-  utils.SetErrorObserver([&](const std::string& line) { trace.error(line); });
+  utils.SetErrorObserver([&](const std::string& line) {
+    out.flush();
+    faults_trace.error(line);
+    faults = true;
+  });
   TxDb db;
   if (!db.OpenPacked(path, path)) return 1;
   for (const std::string& name : db.TableNames()) DumpTable(db, name, out);
   out.flush();
-  return 0;
+  return faults ? 1 : 0;
 }
 
 }  // namespace kv::tools

@@ -5,8 +5,8 @@
 //   row <ID> <column>=<value> ...
 // Strings and memos in double quotes (escaped like the headless trace),
 // integers and Booleans in decimal, a column of unknown type as null. Every
-// box and error-list line goes to the same output as the trace prints it,
-// in the order they happen.
+// box and error-list line goes to err as the trace prints it, in the order
+// they happen.
 #pragma once
 
 #include <ostream>
@@ -14,7 +14,9 @@
 
 namespace kv::tools {
 
-// Answers the exit status: 0 when the file opened, 1 when it did not.
-int DumpPackedFile(const std::string& path, std::ostream& out);
+// Answers the exit status: 0 when the file was read whole, 1 when it could
+// not be opened or a box or an error line said that something of it is
+// damaged.
+int DumpPackedFile(const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace kv::tools

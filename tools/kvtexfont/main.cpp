@@ -1,13 +1,11 @@
 // kvtexfont: makes the typesetter's bitmap TeX fonts from Latin Modern.
 //
-//   kvtexfont [--pixels N] [--first-id ID] [--version V] [--fonts DIR] OUTDIR
+//   kvtexfont [--pixels N] [--first-id ID] [--pack-version V] [--fonts DIR] OUTDIR
 //
 // For each of the twelve styles, resource ID = first ID + style, it writes
 // OUTDIR/<ID>.kfb (the glyph strip) and OUTDIR/<ID>.kfm (the metrics), and
 // OUTDIR/0.kvp, a pack 0 of version V holding them all. It prints the rows a
 // project needs: a "data09" row of file type 9 and a "data70a" row per style.
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,59 +13,49 @@
 #include <vector>
 
 #include "font_maker.h"
+#include "store/program_command_line.h"
 #include "support/pack_builder.h"
 #include "tex/tex_font.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: kvtexfont [--pixels N] [--first-id ID] [--version V] [--fonts DIR] OUTDIR\n";
-  return 2;
-}
-
-bool Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+bool WriteFontFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
-bool ParseNumber(const char* text, int low, int high, int& value) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int pixels = 17, first_id = 900, version = 1;
+  std::int32_t pixels = 17, first_id = 900, version = 1;
   std::string fonts = kv::texfont::kDefaultFontFolder;
-  std::string out_dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--pixels" && has_value) {
-      if (!ParseNumber(argv[++i], 4, 60, pixels)) return Usage();
-    } else if (arg == "--first-id" && has_value) {
-      if (!ParseNumber(argv[++i], 1, 2000000000, first_id)) return Usage();
-    } else if (arg == "--version" && has_value) {
-      if (!ParseNumber(argv[++i], -32768, 32767, version)) return Usage();
-    } else if (arg == "--fonts" && has_value) {
-      fonts = argv[++i];
-    } else if (!arg.empty() && arg[0] != '-' && out_dir.empty()) {
-      out_dir = arg;
-    } else {
-      return Usage();
-    }
-  }
-  if (out_dir.empty()) return Usage();
+  kv::ProgramCommandLine command(
+      "kvtexfont",
+      "usage: kvtexfont [--pixels N] [--first-id ID] [--pack-version V] [--fonts DIR]\n"
+      "                 OUTDIR",
+      "Makes the twelve bitmap TeX fonts from Latin Modern: for each style, resource\n"
+      "ID = first ID + style, OUTDIR/<ID>.kfb (the glyph strip) and OUTDIR/<ID>.kfm\n"
+      "(the metrics), and OUTDIR/0.kvp, a pack 0 holding them all. It prints the\n"
+      "resource row and the TeX-font row of each style that a project needs.\n",
+      "Exit status: 0 made, 1 a font could not be made or written, 2 bad arguments.\n");
+  command.Number("--pixels", "N", 4, 60, pixels, "the regular style's size in pixels, 4 to 60 (17)")
+      .Number("--first-id", "ID", 1, 2000000000, first_id,
+              "the resource ID of style 0, 1 to 2000000000 (900)")
+      .Number("--pack-version", "V", -32768, 32767, version,
+              "the version of the pack 0.kvp, -32768 to 32767 (1)")
+      .Text("--fonts", "DIR", fonts,
+            "the folder of the Latin Modern fonts\n(" +
+                std::string(kv::texfont::kDefaultFontFolder) + ")")
+      .Operands(1, 1);
+  if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
+    return *status;
+  const std::string& out_dir = command.Arguments()[0];
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
   if (ec) {
-    std::cerr << "kvtexfont: cannot create " << out_dir << ": " << ec.message() << '\n';
+    command.Say("cannot create " + out_dir + ": " + ec.message(), std::cerr);
     return 1;
   }
 
@@ -77,15 +65,14 @@ int main(int argc, char** argv) {
     kv::texfont::MadeFont font;
     std::string error;
     if (!kv::texfont::MakeFont(style, font, error)) {
-      std::cerr << "kvtexfont: " << kv::TxFontHelper::StyleName(style.font_type) << ": " << error
-                << '\n';
+      command.Say(kv::TxFontHelper::StyleName(style.font_type) + ": " + error, std::cerr);
       return 1;
     }
     const int id = first_id + style.font_type;
     const std::string base = std::to_string(id);
-    if (!Write(std::filesystem::path(out_dir) / (base + ".kfb"), font.strip) ||
-        !Write(std::filesystem::path(out_dir) / (base + ".kfm"), font.metrics)) {
-      std::cerr << "kvtexfont: cannot write " << base << " into " << out_dir << '\n';
+    if (!WriteFontFile(std::filesystem::path(out_dir) / (base + ".kfb"), font.strip) ||
+        !WriteFontFile(std::filesystem::path(out_dir) / (base + ".kfm"), font.metrics)) {
+      command.Say("cannot write " + base + " into " + out_dir, std::cerr);
       return 1;
     }
     pack.AddFile(base + ".kfb", font.strip);
@@ -101,7 +88,7 @@ int main(int argc, char** argv) {
               << ".kfb; data70a row: FontType " << style.font_type << ", FileID " << id << '\n';
   }
   if (pack.WriteTo(out_dir, "0.kvp").empty()) {
-    std::cerr << "kvtexfont: cannot write 0.kvp into " << out_dir << '\n';
+    command.Say("cannot write 0.kvp into " + out_dir, std::cerr);
     return 1;
   }
   return 0;

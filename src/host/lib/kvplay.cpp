@@ -2,6 +2,7 @@
 // shells of the `kvplay` program.
 #include "host/lib/kvplay.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "core/standard_window.h"
 #include "host/command_line.h"
 #include "host/control.h"
+#include "host/diagnostics.h"
+#include "host/player_command.h"
 #include "host/player_shell.h"
 #include "platform/text/metafile_text.h"
 
@@ -31,6 +34,8 @@ struct kvplay_control {
 
   std::shared_ptr<kv::PlayerRunState> state = std::make_shared<kv::PlayerRunState>();
   kv::TStandardWindowFactory forms;
+  kv::Diagnostics diagnostics{std::cerr};
+  bool headless = false;
   std::unique_ptr<kv::PlayerShellFactory> shells;
   Sink sink;
   // Declared last: it goes before the shells (and their loop).
@@ -116,11 +121,23 @@ kvplay_control* kvplay_create(unsigned flags) {
   auto c = std::make_unique<kvplay_control>();
   kv::CommandLine options;
   options.headless = (flags & KVPLAY_HEADLESS) != 0;
+  c->headless = options.headless;
+  // Without a display no window can open: said at once, as the program
+  // says it, instead of a window that never shows.
+  if (!options.headless &&
+      !kv::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    c->diagnostics.Say(kv::kNoDisplayText);
+    return nullptr;
+  }
   c->shells = kv::MakePlayerShells(c->state, std::cout, std::cerr, &c->forms)(options);
   if (!c->shells) return nullptr;
   c->control = std::make_unique<kv::TKvlDnld>();
   c->control->SetShellFactory(c->shells.get());
   c->control->EventSinkChanged(&c->sink);
+  kv::Diagnostics* diagnostics = &c->diagnostics;
+  c->control->SetErrorBox([diagnostics](const std::string& caption, const std::string& text) {
+    diagnostics->Box(caption, text);
+  });
   return c.release();
 }
 
@@ -171,6 +188,19 @@ int kvplay_get_text_by_name(const kvplay_control* control, const char* name, cha
   return GetText(control, ByName(name), buffer, size);
 }
 
+int kvplay_set_snapshot_folder(kvplay_control* control, const char* folder) {
+  if (control == nullptr || !control->headless) return KVPLAY_ERROR_ARGUMENT;
+  const std::string named = folder != nullptr ? folder : "";
+  std::string problem;
+  if (!kv::PrepareSnapshotFolder(named, problem)) {
+    control->diagnostics.Say("cannot make the snapshot folder " + named + ": " + problem);
+    return KVPLAY_ERROR_ARGUMENT;
+  }
+  if (auto* shells = dynamic_cast<kv::PlayerShells*>(control->shells.get()))
+    shells->SetSnapshotFolder(named);
+  return KVPLAY_OK;
+}
+
 int kvplay_connect_events(kvplay_control* control, kvplay_event_handler handler, void* context) {
   if (control == nullptr) return KVPLAY_ERROR_ARGUMENT;
   control->sink.handler = handler;
@@ -181,13 +211,19 @@ int kvplay_connect_events(kvplay_control* control, kvplay_event_handler handler,
 int kvplay_start(kvplay_control* control) {
   if (control == nullptr) return KVPLAY_ERROR_ARGUMENT;
   switch (control->control->SetStarted(true)) {
-    case kv::StartOutcome::kRan:
-      return KVPLAY_RAN;
+    case kv::StartOutcome::kRan: {
+      // The project said in its box why it could not open; the host hears
+      // it too, instead of a run that seems to have gone well.
+      const kv::PlayerRunState& state = *control->state;
+      return state.project_opened && state.page_shown ? KVPLAY_RAN : KVPLAY_NOT_OPENED;
+    }
     case kv::StartOutcome::kNoFileName:
       return KVPLAY_NO_FILE_NAME;
     case kv::StartOutcome::kBusy:
       return KVPLAY_BUSY;
     case kv::StartOutcome::kDownloadFailed:
+      if (!control->control->DownloadProblem().empty())
+        control->diagnostics.Say(control->control->DownloadFailure());
       return KVPLAY_DOWNLOAD_FAILED;
     case kv::StartOutcome::kNoShell:
     case kv::StartOutcome::kNotStarted:

@@ -46,6 +46,9 @@ typedef struct kvplay_control kvplay_control;
 #define KVPLAY_BUSY 2            /* a download or a run is going on */
 #define KVPLAY_DOWNLOAD_FAILED 3 /* the project could not be downloaded (its box said why) */
 #define KVPLAY_NOT_PLAYED 4      /* nothing could play the project */
+#define KVPLAY_NOT_OPENED                                          \
+  5 /* the project could not be opened, or showed no page (its box \
+       said why); ReturnValue is 0 */
 
 /* The enumerations of the control's type library, with their values:
  * AxBorderStyle takes a TxActiveFormBorderStyle, PrintScale a TxPrintScale
@@ -72,7 +75,8 @@ typedef enum TxBiDiMode {
 typedef void (*kvplay_event_handler)(void* context, int dispid, int16_t* key);
 
 /* A new control, with its player: in a window on the desktop, or headless
- * with KVPLAY_HEADLESS. NULL when no window can be opened. */
+ * with KVPLAY_HEADLESS. NULL when no window can be opened (no display):
+ * standard error says why. */
 kvplay_control* kvplay_create(unsigned flags);
 /* Frees the control (NULL is allowed). Not during kvplay_start. */
 void kvplay_destroy(kvplay_control* control);
@@ -100,12 +104,22 @@ int kvplay_set_text_by_name(kvplay_control* control, const char* name, const cha
 int kvplay_get_text_by_name(const kvplay_control* control, const char* name, char* buffer,
                             size_t size);
 
+/* The folder that a headless control writes a snapshot of each page into,
+ * the first time a window shows it (window<windowID>-page<pageID>.png); it
+ * is created with its parents when missing. A control writes no file that
+ * its host did not name: without a folder (NULL or "") it takes no
+ * snapshots. Answers KVPLAY_OK, or KVPLAY_ERROR_ARGUMENT for a NULL control,
+ * a control with a window, or a folder that cannot be made (standard error
+ * says why). */
+int kvplay_set_snapshot_folder(kvplay_control* control, const char* folder);
+
 /* Connects the event sink (a NULL handler disconnects it). */
 int kvplay_connect_events(kvplay_control* control, kvplay_event_handler handler, void* context);
 
 /* Sets Started to true: resolves the project's location, downloads it when
  * it is an http or https address, and runs it to its end. Answers one of
- * KVPLAY_RAN ... KVPLAY_NOT_PLAYED (KVPLAY_ERROR_ARGUMENT for NULL). */
+ * KVPLAY_RAN ... KVPLAY_NOT_OPENED (KVPLAY_ERROR_ARGUMENT for NULL). A
+ * download that failed is also said on standard error, with the reason. */
 int kvplay_start(kvplay_control* control);
 
 /* Shows the control's own form (its "kvl" button starts the project as

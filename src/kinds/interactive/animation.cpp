@@ -9,6 +9,7 @@
 #include "core/row_query.h"
 #include "kinds/visual/shape.h"
 #include "platform/gfx/canvas.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/control.h"
 #include "platform/ui/timer.h"
 #include "store/resource.h"
@@ -202,7 +203,7 @@ void TxAnimation::LoadFrames(const std::string& path) {
   } catch (const std::exception&) {
     whole = false;
   }
-  if (!whole) ShowErrorBox(kFileErrorCaption, trimmed);
+  if (!whole) ShowErrorBox(kFileErrorCaption, os::NativePath(trimmed));
   shown_frame_ = frames_.Empty() ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/project.h"
 #include "kinds/interactive/dragging.h"
 #include "kinds/logic/group.h"
+#include "platform/os/native_path.h"
 #include "store/resource.h"
 #include "store/text.h"
 #include "store/utils.h"
@@ -284,7 +285,7 @@ void TxSlider::SetupControl() {
     }
     if (!loaded) {
       handle_picture_.clear();
-      ShowErrorBox(kPictureErrorCaption, path);
+      ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
     }
   }
   GetState().ContainerVisible = GetGroupID() <= 0 || TxGroupHelper::IsGroupActive(GetGroupID());

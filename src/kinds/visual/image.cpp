@@ -8,6 +8,7 @@
 #include "kinds/visual/shape.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/control.h"
 #include "store/pixel_blend.h"
 #include "store/resource.h"
@@ -109,7 +110,7 @@ void TxImage::LoadOrReport(gfx::Picture& picture, const std::string& path, bool 
   }
   if (loaded) return;
   picture.clear();
-  ShowErrorBox(kPictureErrorCaption, path);
+  ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
 }
 
 void TxImage::SetupControl() {

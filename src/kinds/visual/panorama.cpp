@@ -11,6 +11,7 @@
 #include "core/row_query.h"
 #include "kinds/visual/shape.h"
 #include "platform/gfx/canvas.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/control.h"
 #include "platform/ui/timer.h"
 #include "store/pixel_blend.h"
@@ -244,7 +245,7 @@ void TxPanorama::SetupControl() {
     }
     if (!loaded) {
       picture_.clear();
-      ShowErrorBox(kPictureErrorCaption, path);
+      ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
     }
     Control()->setName(kControlPrefix + std::to_string(ID()));
     if (TStandardWindow* window = TStandardWindow::OfForm(Host()->CurrentForm()))

@@ -7,6 +7,7 @@
 #include "core/row_query.h"
 #include "core/standard_window.h"
 #include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/form.h"
 #include "platform/ui/rich_edit.h"
 #include "store/ini.h"
@@ -130,11 +131,11 @@ void TxTextBox::SetupControl() {
         const std::vector<std::uint8_t>& bytes = stream.Bytes();
         edit->load(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       } else {
-        ShowErrorBox(kOpenErrorCaption, path);
+        ShowErrorBox(kOpenErrorCaption, os::NativePath(path));
       }
     } catch (const std::exception&) {
       edit->clear();
-      ShowErrorBox(kOpenErrorCaption, path);
+      ShowErrorBox(kOpenErrorCaption, os::NativePath(path));
     }
   }
   edit->setReadOnly(source.ReadOnly);

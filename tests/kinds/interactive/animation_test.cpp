@@ -10,6 +10,7 @@
 #include "core/action_codes.h"
 #include "core/event.h"
 #include "core/visible_object.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/timer.h"
 #include "store/resource.h"
 #include "support/frame_file_maker.h"
@@ -221,7 +222,8 @@ TEST_F(Animations, BadAndMissingFrameFilesShowTheBoxAndKeepWhatWasRead) {
        {std::pair<std::int32_t, std::size_t>{kLyingFile, 0}, {kNotInPack, 1}}) {
     EXPECT_EQ(boxes.boxes[box].first, "Problem opening file");
     const std::string path = project.Resources()->ResolvePath(id, false);
-    EXPECT_EQ(boxes.boxes[box].second, path.substr(path.find_first_not_of(' ')));
+    // The path as this system writes it.
+    EXPECT_EQ(boxes.boxes[box].second, os::NativePath(path.substr(path.find_first_not_of(' '))));
   }
   TxAnimation* lying = Animation(2);
   EXPECT_EQ(lying->FrameCount(), 1);

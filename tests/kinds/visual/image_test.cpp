@@ -11,6 +11,7 @@
 
 #include "painted_kind_test_base.h"
 #include "platform/gfx/wmf_builder.h"
+#include "platform/os/native_path.h"
 #include "platform/ui/control.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
@@ -247,7 +248,8 @@ TEST_F(Images, PictureThatCannotBeHadShowsTheBoxAndHidesTheImage) {
     const std::string path = PathOf(pictures[id - 1]);
     ASSERT_FALSE(path.empty());
     ASSERT_EQ(boxes.boxes.size(), 1u) << id;
-    EXPECT_EQ(boxes.boxes[0], (std::pair<std::string, std::string>("Problem opening file", path)));
+    EXPECT_EQ(boxes.boxes[0],
+              (std::pair<std::string, std::string>("Problem opening file", os::NativePath(path))));
     EXPECT_FALSE(image->MainPicture().hasGraphic());
     EXPECT_FALSE(image->GetState().Visible);
     EXPECT_FALSE(image->Control()->visible());
@@ -260,7 +262,7 @@ TEST_F(Images, BrokenHighlightPictureIsReportedButTheImageShows) {
   Open({ImageRow(1, {{"Highlight", true}, {"HighlightFileID", kBrokenPicture}})});
   auto image = Shown(1);
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].second, PathOf(kBrokenPicture));
+  EXPECT_EQ(boxes.boxes[0].second, os::NativePath(PathOf(kBrokenPicture)));
   EXPECT_TRUE(image->GetState().Shown());
   EXPECT_FALSE(image->HighlightPicture().hasGraphic());
 }
@@ -336,7 +338,8 @@ TEST_F(ImagesOnAPage, PicturesShowAtNaturalSizeStretchedOrNotAtAll) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].first, "Problem opening file");
   const std::string path = project.Resources()->ResolvePath(kNotInPack, false);
-  EXPECT_EQ(boxes.boxes[0].second, path.substr(path.find_first_not_of(' ')));  // trimmed
+  // Trimmed, and as this system writes paths.
+  EXPECT_EQ(boxes.boxes[0].second, os::NativePath(path.substr(path.find_first_not_of(' '))));
   TxImage* missing = Live<TxImage>(TxImage::kKind, 3);
   ASSERT_NE(missing, nullptr);
   EXPECT_FALSE(missing->GetState().Visible);

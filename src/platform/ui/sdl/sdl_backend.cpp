@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -248,6 +250,17 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
+  // A display that cannot be reached makes SDL fall back to a driver that
+  // draws nowhere: its windows never show, and a box in one would wait
+  // for ever. Only a driver asked for by name is taken as it is.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool nowhere = driver != nullptr &&
+                       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (nowhere && (asked == nullptr || *asked == '\0')) {
+    SDL_Quit();
+    throw std::runtime_error("no display answers at DISPLAY or WAYLAND_DISPLAY");
+  }
   impl_->wakeEvent = SDL_RegisterEvents(1);
   SDL_StartTextInput();
 }
