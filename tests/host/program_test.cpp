@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "demo_project.h"
 #include "player_process.h"
+#include "player_project.h"
 #include "support/pack_builder.h"
 
 namespace kv::test {
@@ -32,31 +32,34 @@ TEST(Program, VersionIsPrintedOnStandardOutput) {
 // the current folder when no folder is named.
 TEST(Program, AnUnscriptedHeadlessRunSnapshotsIntoTheCurrentFolder) {
   ScratchFolder folder;
-  ASSERT_EQ(demo::WriteDemoProject(folder.Path() + "demo"), "");
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  const std::string file = project.Write(folder.Path());
   const std::string here = folder.Path() + "here/";
   std::filesystem::create_directories(here);
-  const PlayerProcess run = RunProgram(
-      KVPLAY_PLAYER_PATH, {"--headless", "--run-for", "50", folder.Path() + "demo/demo.kvq"},
-      folder.Path() + "out", folder.Path() + "err", {}, here);
+  const PlayerProcess run = RunProgram(KVPLAY_PLAYER_PATH, {"--headless", "--run-for", "50", file},
+                                       folder.Path() + "out", folder.Path() + "err", {}, here);
   EXPECT_EQ(run.status, 0) << Text(folder.Path() + "err");
-  EXPECT_TRUE(std::filesystem::exists(here + "window1-page1.png")) << Text(folder.Path() + "err");
+  EXPECT_TRUE(std::filesystem::exists(here + "window1-page11.png")) << Text(folder.Path() + "err");
 }
 
 // The trace going to a full disk is a failed run, not a quiet one.
 TEST(Program, ATraceThatCannotBeWrittenEndsWithAFailureStatus) {
   ScratchFolder folder;
-  ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
-  const PlayerProcess run =
-      RunPlayer({"--headless", "--trace", "--script", KVPLAY_WALK_SCRIPT, "--snapshots",
-                 folder.Path() + "shots", folder.Path() + demo::kProjectFile},
-                "/dev/full", folder.Path() + "err");
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  const std::string file = project.Write(folder.Path());
+  const PlayerProcess run = RunPlayer({"--headless", "--trace", "--run-for", "100", file},
+                                      "/dev/full", folder.Path() + "err");
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(Text(folder.Path() + "err").find("the trace could not be written"), std::string::npos)
       << Text(folder.Path() + "err");
 }
 
 // Interrupt, terminate and hang-up close a real window's project and end
-// the program within a second with 128 + the signal.
+// the program within a second with 128 + the signal. The signal comes once
+// the window shows its page: the page's start action names no action, and
+// its error line on standard error says that the page has been built.
 TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
     GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
@@ -64,35 +67,36 @@ TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
   // attribute (as in the other tests of a real window): not checked here.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   ScratchFolder folder;
-  ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main", {{"StartAction", std::int32_t{77}}});
+  const std::string file = project.Write(folder.Path());
+  const std::string err = folder.Path() + "err";
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     std::chrono::milliseconds after_signal{0};
-    const PlayerProcess run = RunPlayer(
-        {folder.Path() + demo::kProjectFile}, folder.Path() + "out", folder.Path() + "err",
-        [&](pid_t pid) {
-          // Long enough for the window to open and show its page, also on a
-          // busy machine: a signal that comes while the project is still
-          // opening is taken once the open is done, which would be counted
-          // against the program's stop.
-          std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-          const auto sent = std::chrono::steady_clock::now();
-          kill(pid, signal);
-          // Reaped by RunPlayer; here only the time until it has ended.
-          for (;;) {
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                info.si_pid == pid ||
-                std::chrono::steady_clock::now() - sent > std::chrono::seconds(5))
-              break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-          // One that did not stop fails the test instead of hanging it.
-          kill(pid, SIGKILL);
-          after_signal = std::chrono::duration_cast<std::chrono::milliseconds>(
-              std::chrono::steady_clock::now() - sent);
-        });
-    EXPECT_EQ(run.status, 128 + signal) << Text(folder.Path() + "err");
+    bool shown = false;
+    const PlayerProcess run = RunPlayer({file}, folder.Path() + "out", err, [&](pid_t pid) {
+      const auto started = std::chrono::steady_clock::now();
+      while (!(shown = Text(err).find("77") != std::string::npos) &&
+             std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const auto sent = std::chrono::steady_clock::now();
+      kill(pid, signal);
+      // Reaped by RunPlayer; here only the time until it has ended.
+      for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid || std::chrono::steady_clock::now() - sent > std::chrono::seconds(5))
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      // One that did not stop fails the test instead of hanging it.
+      kill(pid, SIGKILL);
+      after_signal = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - sent);
+    });
+    EXPECT_TRUE(shown) << Text(err);
+    EXPECT_EQ(run.status, 128 + signal) << Text(err);
     EXPECT_LT(after_signal.count(), 1000);
   }
 }
