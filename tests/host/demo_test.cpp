@@ -46,11 +46,14 @@ std::vector<std::int32_t> IdsOf(TxDb& db, const char* table) {
   return ids;
 }
 
+// The demo that the build writes (kvdemo into <build>/demo/), read as it
+// stands: these tests only read it.
+const std::string kBuiltDemo = KVPLAY_BUILT_DEMO;
+
 class DemoProjectFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(demo::WriteDemoProject(folder_.Path()), "");
-    ASSERT_EQ(db_.LoadPackedFile(folder_.Path() + demo::kProjectFile), "");
+    ASSERT_EQ(db_.LoadPackedFile(kBuiltDemo + demo::kProjectFile), "");
     db_.SetPacked(true);
   }
   std::int32_t Int(const char* table, std::int32_t id, const char* column) {
@@ -64,7 +67,6 @@ class DemoProjectFile : public ::testing::Test {
             Int(table, id, "Height")};
   }
 
-  test::ScratchFolder folder_;
   TUtils utils_;
   TxDb db_;
 };
@@ -78,7 +80,7 @@ TEST_F(DemoProjectFile, ProjectRowNamesTheStartWindowAndTheContentVersion) {
   for (std::int32_t page : DemoIds::kPages) packs.push_back(page);
   for (std::int32_t n : packs) {
     SCOPED_TRACE("pack " + std::to_string(n));
-    const std::vector<std::uint8_t> bytes = ReadBytes(folder_.Path() + std::to_string(n) + ".kvp");
+    const std::vector<std::uint8_t> bytes = ReadBytes(kBuiltDemo + std::to_string(n) + ".kvp");
     const ResourcePack pack(bytes);
     EXPECT_TRUE(pack.IndexComplete());
     EXPECT_TRUE(pack.Errors().empty());
@@ -209,7 +211,7 @@ TEST_F(DemoProjectFile, ButtonsAreOneObjectEachAndLeadToPagesAndWindowsThatExist
     const std::int32_t own_page = Int("data12", b.image, "PageID");
     const Rect box = RectOf("data12", b.image);
     const std::vector<std::uint8_t> pack_bytes =
-        ReadBytes(folder_.Path() + std::to_string(own_page) + ".kvp");
+        ReadBytes(kBuiltDemo + std::to_string(own_page) + ".kvp");
     const ResourcePack pack(pack_bytes);
     for (const char* column : {"MainFileID", "HighlightFileID"}) {
       const PackFileEntry* entry = pack.Find(Int("data12", b.image, column));
@@ -251,7 +253,7 @@ TEST_F(DemoProjectFile, ButtonsAreOneObjectEachAndLeadToPagesAndWindowsThatExist
 // the picture's own size.
 TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePagesPack) {
   const std::vector<std::uint8_t> bytes =
-      ReadBytes(folder_.Path() + std::to_string(DemoIds::kImagesPage) + ".kvp");
+      ReadBytes(kBuiltDemo + std::to_string(DemoIds::kImagesPage) + ".kvp");
   const ResourcePack pack(bytes);
   for (std::int32_t image :
        {DemoIds::kNaturalImage, DemoIds::kStretchedImage, DemoIds::kTilesImage}) {
@@ -284,7 +286,7 @@ TEST_F(DemoProjectFile, ImagesFindTheirPicturesInThePagesPack) {
 // their real lengths; the tune's sync points act on the page's words within
 // its length; the video's screen is on the page.
 TEST_F(DemoProjectFile, TheClipsFindTheirFilesAndTheirSyncPointsActOnThePagesWords) {
-  const ResourcePack pack(ReadBytes(folder_.Path() + std::to_string(DemoIds::kMediaPage) + ".kvp"));
+  const ResourcePack pack(ReadBytes(kBuiltDemo + std::to_string(DemoIds::kMediaPage) + ".kvp"));
   ASSERT_EQ(pack.Media().size(), 2u);
   const struct {
     std::int32_t clip, type;
@@ -302,7 +304,7 @@ TEST_F(DemoProjectFile, TheClipsFindTheirFilesAndTheirSyncPointsActOnThePagesWor
                             [&](const auto& m) { return m.id == file && m.type == c.type; }));
     media::MediaSource source;
     ASSERT_TRUE(
-        source.openFile(folder_.Path() + c.folder + "/" + std::to_string(file) + "." + c.folder))
+        source.openFile(kBuiltDemo + c.folder + "/" + std::to_string(file) + "." + c.folder))
         << source.error();
     EXPECT_EQ(source.info().lengthMs, c.length);
     EXPECT_EQ(source.info().video, c.video);
@@ -410,8 +412,7 @@ DemoWalkRun WalkDemo(const std::string& work, const std::string& project, const 
 
 TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
   test::ScratchFolder folder;
-  ASSERT_EQ(demo::WriteDemoProject(folder.Path()), "");
-  const DemoWalkRun run = WalkDemo(folder.Path(), folder.Path() + demo::kProjectFile, "local");
+  const DemoWalkRun run = WalkDemo(folder.Path(), kBuiltDemo + demo::kProjectFile, "local");
   const std::vector<std::string>& lines = run.lines;
   const std::string snapshots = run.snapshots;
   const int status = run.status;
@@ -523,8 +524,7 @@ TEST(DemoWalk, WalkScriptVisitsEveryPageBothWindowsAndEndsWithTheReturnValue) {
 // Return action, none in the demo, runs once more.)
 TEST(DemoWalk, TheDemoFromAWebServerWalksAsItDoesFromItsFolder) {
   test::ScratchFolder folder;
-  const std::string site = folder.Path() + "site/";
-  ASSERT_EQ(demo::WriteDemoProject(site), "");
+  const std::string& site = kBuiltDemo;
   test::LoopbackServer server;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(site))
     if (entry.is_regular_file())
