@@ -48,13 +48,15 @@ struct CrowdedKinds {
   KindRegistration window_kind{windows, TxWindow::Class()};
 };
 
-// The row of caption (kind 1) or shape (kind 2) id on the chain.
-inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {
-  const int n = (kind - 1) * kCrowdedPerKind + (id - 1);  // position in the chain
+// The row of caption (kind 1) or shape (kind 2) id on the chain of
+// per_kind captions under per_kind shapes.
+inline test::NamedRow CrowdedRow(int kind, std::int32_t id,
+                                 std::int32_t per_kind = kCrowdedPerKind) {
+  const int n = (kind - 1) * per_kind + (id - 1);  // position in the chain
   const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
-  const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kCrowdedPerKind : 0);
-  const int above_kind = id < kCrowdedPerKind ? kind : (kind == 1 ? 2 : 0);
-  const std::int32_t above_id = id < kCrowdedPerKind ? id + 1 : (kind == 1 ? 1 : 0);
+  const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? per_kind : 0);
+  const int above_kind = id < per_kind ? kind : (kind == 1 ? 2 : 0);
+  const std::int32_t above_id = id < per_kind ? id + 1 : (kind == 1 ? 1 : 0);
   return test::NamedRow{{"ID", id},
                         {"PageID", 1},
                         {"NextLayerType", below_kind},
@@ -68,15 +70,16 @@ inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {
                         {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
 }
 
-// Adds the page and its 300 objects to b; adjust (if given) may change a
-// row before it is added.
+// Adds the page and its objects (per_kind of each kind, 300 in all unless
+// given) to b; adjust (if given) may change a row before it is added.
 template <class Adjust>
 void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions,
-                    const TxHelper& shapes, Adjust adjust) {
+                    const TxHelper& shapes, Adjust adjust,
+                    std::int32_t per_kind = kCrowdedPerKind) {
   std::vector<test::NamedRow> caption_rows, shape_rows;
-  for (std::int32_t id = 1; id <= kCrowdedPerKind; ++id) {
-    caption_rows.push_back(CrowdedRow(1, id));
-    shape_rows.push_back(CrowdedRow(2, id));
+  for (std::int32_t id = 1; id <= per_kind; ++id) {
+    caption_rows.push_back(CrowdedRow(1, id, per_kind));
+    shape_rows.push_back(CrowdedRow(2, id, per_kind));
     adjust(1, id, caption_rows.back());
     adjust(2, id, shape_rows.back());
   }

@@ -103,6 +103,46 @@ void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
 
+// A page of n layered objects (n/2 captions under n/2 shapes) shown by the
+// form as above: the time per object, which stays the same from 1,000 to
+// 10,000 objects when every part of the show grows with n alone.
+void BM_ShowPageOnTheFormPerObject(benchmark::State& state) {
+  const auto objects = static_cast<std::int32_t>(state.range(0));
+  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
+  kv::TUtils utils;
+  kv::TxDb db;
+  kv::bench::CrowdedKinds kinds;
+  kv::test::ProjectBuilder b;
+  kv::bench::AddCrowdedPage(
+      b, kinds.pages, kinds.captions, kinds.shapes, [](int, std::int32_t, NamedRow&) {},
+      objects / 2);
+  if (!kv::test::OpenBuilt(db, b)) {
+    state.SkipWithError("fixture not built");
+    return;
+  }
+  kv::TxWindow window(1);
+  kv::TStandardWindow form(window);
+  if (!form.ShowPage(1) ||
+      form.Active()->PaintOrder().size() != static_cast<std::size_t>(objects)) {
+    state.SkipWithError("the page was not shown whole");
+    return;
+  }
+  for (auto _ : state) {
+    form.ShowPage(1);
+    form.PaintTimerTimer();
+    benchmark::DoNotOptimize(form.PlatformForm().surface().data());
+  }
+  // CPU seconds per object shown.
+  state.counters["s_per_object"] = benchmark::Counter(
+      static_cast<double>(objects),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShowPageOnTheFormPerObject)
+    ->Arg(30)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
 // A 100 by 100 repaint over that page, blitted onto the form.
 void BM_Repaint100x100OnTheForm(benchmark::State& state) {
   Fixture f;
