@@ -7,6 +7,7 @@
 
 #include "core/helper.h"
 #include "core/row_query.h"
+#include "store/packed_file.h"
 #include "store/table_store.h"
 #include "store/utils.h"
 
@@ -18,21 +19,19 @@ const LxFieldRecord& EmptyFields() {
   return empty;
 }
 
-std::unique_ptr<RxItemData> NewItemData(Variant value) {
-  auto data = std::make_unique<RxItemData>();
-  data->Value = std::move(value);
-  data->IsInherited = false;
-  return data;
-}
-
 // One row of the selected packed table, in the column order of fields, Null
-// mapped to each column's default. The caller has selected the table and record.
-void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, LxItemData& values) {
+// mapped to each column's default; columns holds where fields lie in the
+// table (found again when the table is another). The caller has selected
+// the table and record.
+void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, PackedColumnMap& columns,
+                     LxItemData& values) {
+  values.Reserve(values.Count() + fields.Count());
+  if (db != nullptr) db->MapColumns(fields, columns);
+  std::size_t i = 0;
   for (const std::unique_ptr<RxFieldRecord>& field : fields) {
-    const RxFieldRecord& f = *field;
-    Variant v = db != nullptr ? db->ReadPackedField(f.Name) : Variant();
-    if (v.IsNull()) v = f.Default;
-    values.Add(NewItemData(std::move(v)));
+    Variant v = db != nullptr ? db->ReadPackedColumn(columns.columns[i++]) : Variant();
+    if (v.IsNull()) v = field->Default;
+    values.Add(std::move(v));
   }
 }
 
@@ -81,8 +80,8 @@ StoredFieldReader RowFieldReader(StoredRows& rows) {
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
   for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
-    RxItemData& d = values.Get(i);
-    if (d.Value.IsNull()) d.Value = fields.Get(i).Default;
+    Variant& v = values.Value(i);
+    if (v.IsNull()) v = fields.Get(i).Default;
   }
 }
 
@@ -92,7 +91,8 @@ void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int3
                         const StoredFieldReader& read, const std::string& table,
                         LxItemData& values) {
   values.ClearAll();
-  for (int i = 0; i < fields.Count(); ++i) values.Add(RxItemData{});
+  values.Reserve(fields.Count());
+  for (int i = 0; i < fields.Count(); ++i) values.Add(Variant());
   std::set<std::int32_t> seen;
   std::int32_t current = id;
   bool first = true;
@@ -102,14 +102,15 @@ void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int3
     for (int i = 0; i < fields.Count(); ++i) {
       Variant field = read(current, fields.Get(i).Name);
       if (i == parent_index) next = field.AsInt();  // Null counts as 0
-      RxItemData& d = values.Get(i);
+      Variant& value = values.Value(i);
+      RxInheritance& inheritance = values.Inheritance(i);
       if (first) {
-        d.IsInherited = field.IsNull();
-        d.Value = std::move(field);
-        d.InheritedValue = Variant();
+        inheritance.Inherited = field.IsNull();
+        value = std::move(field);
+        inheritance.Value = Variant();
       } else {
-        if (d.Value.IsNull()) d.Value = field;
-        if (d.InheritedValue.IsNull()) d.InheritedValue = std::move(field);
+        if (value.IsNull()) value = field;
+        if (inheritance.Value.IsNull()) inheritance.Value = std::move(field);
       }
     }
     first = false;
@@ -197,7 +198,13 @@ void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
     db->SelectTable(table_tag_);
     db->SelectRecord(id_);
   }
-  ReadSelectedRow(db, fields, values_);
+  // The kind's own columns are found once for all its rows; another list
+  // once for this row.
+  const TxHelper* helper = TxHelper::HelperOfKind(kind_);
+  PackedColumnMap own;
+  ReadSelectedRow(db, fields,
+                  helper != nullptr && &fields == &helper->Fields() ? helper->PackedColumns() : own,
+                  values_);
 }
 
 void TxEntity::Reload() { LoadRecord(LoaderFields(), ParentColumnIndex()); }
@@ -218,41 +225,39 @@ Variant TxEntity::GetValue(int index) const { return GetRowValue(values_, index)
 
 std::int32_t TxEntity::GetInt(int index) const {
   if (index < 0 || index >= values_.Count()) return 0;
-  return values_.Get(index).Value.AsInt();
+  return values_.Value(index).AsInt();
 }
 
 void TxEntity::SetValue(int index, Variant value) { SetRowValue(values_, index, std::move(value)); }
 
 Variant TxEntity::GetInheritedValue(int index) const {
   if (index < 0 || index >= values_.Count()) return Variant();
-  return values_.Get(index).InheritedValue;
+  return values_.InheritedValue(index);
 }
 
 bool TxEntity::IsInherited(int index) const {
   if (index < 0 || index >= values_.Count()) return false;
-  return values_.Get(index).IsInherited;
+  return values_.IsInherited(index);
 }
 
 void TxEntity::SetInherited(int index, bool flag) {
   if (index < 0 || index >= values_.Count()) return;
-  RxItemData& d = values_.Get(index);
-  d.IsInherited = flag;
-  if (flag) d.Value = d.InheritedValue;
+  RxInheritance& inheritance = values_.Inheritance(index);
+  inheritance.Inherited = flag;
+  if (flag) values_.Value(index) = inheritance.Value;
 }
 
 Variant TxEntity::GetRowValue(const LxItemData& row, int index) {
   if (index < 0 || index >= row.Count()) return Variant();
-  return row.Get(index).Value;
+  return row.Value(index);
 }
 
 void TxEntity::SetRowValue(LxItemData& row, int index, Variant value) {
   if (index < 0 || index >= row.Count()) return;
-  row.Get(index).Value = std::move(value);
+  row.Value(index) = std::move(value);
 }
 
-void TxEntity::AddRowValue(LxItemData& row, Variant value) {
-  row.Add(NewItemData(std::move(value)));
-}
+void TxEntity::AddRowValue(LxItemData& row, Variant value) { row.Add(std::move(value)); }
 
 void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner_id,
                              const std::string& table) {
@@ -273,11 +278,12 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
     }
     return;
   }
+  PackedColumnMap columns;  // one table: found by name once for all its rows
   for (const std::unique_ptr<RxRecord>& listed : ids) {
     auto row = std::make_unique<RxListRecord>();
     db->SelectTable(table);
     db->SelectRecord(listed->ID);
-    ReadSelectedRow(db, fields, row->Values);
+    ReadSelectedRow(db, fields, columns, row->Values);
     rows.Add(std::move(row));
   }
 }
@@ -303,7 +309,7 @@ void TxEntity::SaveChildRows(const LxFieldRecord& fields, LxListRecord& rows, Lx
     std::unique_ptr<TxTable> row = v == 0 ? db->AppendRecord(table) : db->EditRecord(table, v);
     if (row == nullptr) continue;
     for (int i = 0; i < values.Count() && i < fields.Count(); ++i)
-      if (i != id_index) db->SetField(*row, fields.Get(i).Name, values.Get(i).Value);
+      if (i != id_index) db->SetField(*row, fields.Get(i).Name, values.Value(i));
     const std::int32_t posted = db->PostRecord(row);
     SetRowValue(values, id_index, Variant(posted));
     if (new_ids != nullptr && v == 0) new_ids->Add(RxRecord{std::string(), posted});

@@ -10,10 +10,12 @@
 
 namespace kv {
 
-TxHelper::TxHelper() = default;
+TxHelper::TxHelper() : packed_columns_(std::make_unique<PackedColumnMap>()) {}
 
 TxHelper::TxHelper(KindCode kind, std::string table_tag)
-    : table_tag_(std::move(table_tag)), kind_(kind) {}
+    : table_tag_(std::move(table_tag)),
+      packed_columns_(std::make_unique<PackedColumnMap>()),
+      kind_(kind) {}
 
 TxHelper::~TxHelper() = default;
 
