@@ -60,21 +60,27 @@ class StoredRows {
   std::unique_ptr<TxTable> open_;
 };
 
-// A reader of the fields of rows that finds each row once for all its columns.
-StoredFieldReader RowFieldReader(StoredRows& rows) {
+// A reader of the fields of rows that finds each row once for all its
+// columns, and the columns of fields once for the table (in columns).
+StoredFieldReader RowFieldReader(StoredRows& rows, const LxFieldRecord& fields,
+                                 StoredColumnMap& columns) {
   struct Current {
     std::int32_t id = 0;
     const TxTable* row = nullptr;
     bool found = false;
   };
   auto current = std::make_shared<Current>();
-  return [&rows, current](std::int32_t id, const std::string& column) {
+  return [&rows, &fields, &columns, current](std::int32_t id, int field, const std::string&) {
     if (!current->found || current->id != id) {
       current->id = id;
       current->row = rows.Row(id);
       current->found = true;
+      if (current->row != nullptr) current->row->MapColumns(fields, columns);
     }
-    return current->row != nullptr ? current->row->FieldByName(column) : Variant();
+    if (current->row == nullptr || field < 0 ||
+        static_cast<std::size_t>(field) >= columns.at.size())
+      return Variant();
+    return current->row->FieldAt(columns.at[static_cast<std::size_t>(field)]);
   };
 }
 
@@ -100,7 +106,7 @@ void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int3
     seen.insert(current);
     std::int32_t next = 0;
     for (int i = 0; i < fields.Count(); ++i) {
-      Variant field = read(current, fields.Get(i).Name);
+      Variant field = read(current, i, fields.Get(i).Name);
       if (i == parent_index) next = field.AsInt();  // Null counts as 0
       Variant& value = values.Value(i);
       RxInheritance& inheritance = values.Inheritance(i);
@@ -184,8 +190,15 @@ void TxEntity::Delete() {
 void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   if (!StoreIsPacked()) {
     // The table store holds derived rows with empty inheritable columns.
+    // The kind's own columns are found once for all its rows, another
+    // list once for this load.
     StoredRows rows(*Db(), table_tag_);
-    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows), table_tag_, values_);
+    const TxHelper* helper = TxHelper::HelperOfKind(kind_);
+    StoredColumnMap own;
+    StoredColumnMap& columns =
+        helper != nullptr && &fields == &helper->Fields() ? helper->StoredColumns() : own;
+    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows, fields, columns), table_tag_,
+                       values_);
     ApplyDefaults(fields, values_);
     return;
   }
@@ -269,11 +282,13 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   if (!db->Packed()) {
     // The table store's child rows are read as stored: an empty field stays Null.
     StoredRows stored(*db, table);
+    StoredColumnMap columns;  // one table: found by name once for all its rows
     for (const std::unique_ptr<RxRecord>& listed : ids) {
       auto row = std::make_unique<RxListRecord>();
       const TxTable* t = stored.Row(listed->ID);
-      for (const auto& f : fields)
-        AddRowValue(row->Values, t ? t->FieldByName(f->Name) : Variant());
+      if (t != nullptr) t->MapColumns(fields, columns);
+      for (std::size_t i = 0; i < static_cast<std::size_t>(fields.Count()); ++i)
+        AddRowValue(row->Values, t != nullptr ? t->FieldAt(columns.at[i]) : Variant());
       rows.Add(std::move(row));
     }
     return;
@@ -322,9 +337,12 @@ void TxEntity::DeleteOwnedRows(const std::string& table, std::int32_t owner_id) 
 }
 
 void TxEntity::CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields) {
-  for (int i = 0; i < fields.Count(); ++i) {
-    const RxFieldRecord& f = fields.Get(i);
-    db.WriteValue(entity.GetValue(i), f.FieldType, f.Size);
+  static const Variant kNull;
+  const LxItemData& values = entity.values_;
+  int i = 0;
+  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
+    db.WriteValue(i < values.Count() ? values.Value(i) : kNull, f->FieldType, f->Size);
+    ++i;
   }
 }
 

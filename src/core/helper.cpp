@@ -10,11 +10,14 @@
 
 namespace kv {
 
-TxHelper::TxHelper() : packed_columns_(std::make_unique<PackedColumnMap>()) {}
+TxHelper::TxHelper()
+    : packed_columns_(std::make_unique<PackedColumnMap>()),
+      stored_columns_(std::make_unique<StoredColumnMap>()) {}
 
 TxHelper::TxHelper(KindCode kind, std::string table_tag)
     : table_tag_(std::move(table_tag)),
       packed_columns_(std::make_unique<PackedColumnMap>()),
+      stored_columns_(std::make_unique<StoredColumnMap>()),
       kind_(kind) {}
 
 TxHelper::~TxHelper() = default;

@@ -23,6 +23,7 @@ namespace kv {
 class TxEntity;
 class TxEntityOwner;
 struct PackedColumnMap;
+struct StoredColumnMap;
 struct RxMultimediaStatus;
 template <class Record>
 class TxCustomList;
@@ -63,6 +64,8 @@ class TxHelper {
   // kind: the loads of the kind's rows find them by name once per file and
   // table (TxDb::MapColumns) and read every row by position.
   PackedColumnMap& PackedColumns() const { return *packed_columns_; }
+  // The same in the kind's table of the table store.
+  StoredColumnMap& StoredColumns() const { return *stored_columns_; }
 
   // Appends a definition (the list takes it) and answers its index.
   int AddField(RxFieldRecord definition);
@@ -138,6 +141,7 @@ class TxHelper {
   std::string table_tag_;
   LxFieldRecord fields_;
   std::unique_ptr<PackedColumnMap> packed_columns_;
+  std::unique_ptr<StoredColumnMap> stored_columns_;
   KindCode kind_ = 0;
 };
 

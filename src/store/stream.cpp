@@ -41,8 +41,7 @@ const std::vector<std::uint8_t>& MemoryStream::Bytes() const {
   return bytes_;
 }
 
-void MemoryStream::Own() const {
-  if (mapped_ == nullptr) return;
+void MemoryStream::OwnMapped() const {
   bytes_.assign(mapped_, mapped_ + mapped_size_);
   mapped_ = nullptr;
   mapped_size_ = 0;
@@ -60,8 +59,14 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes() {
 void MemoryStream::Write(const void* data, std::size_t count) {
   Own();
   const std::size_t at = static_cast<std::size_t>(position_);
-  if (bytes_.size() < at + count) bytes_.resize(at + count);
-  if (count > 0) std::memcpy(bytes_.data() + at, data, count);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (at == bytes_.size()) {
+    // Appending, the usual case: no zeros written first.
+    bytes_.insert(bytes_.end(), bytes, bytes + count);
+  } else {
+    if (bytes_.size() < at + count) bytes_.resize(at + count);
+    if (count > 0) std::memcpy(bytes_.data() + at, data, count);
+  }
   position_ = static_cast<std::int64_t>(at + count);
 }
 

@@ -58,7 +58,10 @@ class MemoryStream {
 
  private:
   // Makes a mapped file's bytes the stream's own and lets the mapping go.
-  void Own() const;
+  void Own() const {
+    if (mapped_ != nullptr) OwnMapped();
+  }
+  void OwnMapped() const;
 
   // A mapped stream reads mapped_ (kept alive by mapping_) until it is
   // made its own; the bytes are copied on demand, even for a const stream.

@@ -19,7 +19,7 @@ class InheritedLoad : public ::testing::Test {
   void Load(std::int32_t id, int parent_index = 2) {
     LoadThroughParents(
         loader.Fields(), parent_index, id,
-        [&](std::int32_t row, const std::string& column) {
+        [&](std::int32_t row, int, const std::string& column) {
           auto r = rows.find(row);
           if (r == rows.end()) return Variant();
           auto c = r->second.find(column);
