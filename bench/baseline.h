@@ -81,6 +81,17 @@ inline double MemsetSeconds(int width, int height) {
   });
 }
 
+// A memcpy of width by height 32-bit pixels between buffers already in use.
+inline double MemcpySeconds(int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  std::vector<std::uint32_t> from(count, 0x123456), to(count);
+  return CpuSecondsPerCall([&] {
+    std::memcpy(to.data(), from.data(), count * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  });
+}
+
 // Reads the whole file with read() into buffer (grown once, then reused);
 // answers the bytes read.
 inline std::size_t ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer) {

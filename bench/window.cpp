@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "baseline.h"
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/standard_window.h"
@@ -95,11 +96,13 @@ void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
     state.SkipWithError("fixture not built");
     return;
   }
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->ShowPage(1);
     f.form->PaintTimerTimer();
     benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
   }
+  cpu.Report(state, [] { return kv::bench::MemsetSeconds(632, 453); });
 }
 BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
 
@@ -151,10 +154,12 @@ void BM_Repaint100x100OnTheForm(benchmark::State& state) {
     return;
   }
   const kv::gfx::Rect rect{260, 170, 360, 270};
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->Active()->Invalidate(rect);
     benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
   }
+  cpu.Report(state, [&] { return kv::bench::MemsetSeconds(rect.width(), rect.height()); });
 }
 BENCHMARK(BM_Repaint100x100OnTheForm)->Unit(benchmark::kMicrosecond);
 
