@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -110,7 +111,12 @@ struct Files {
     const std::vector<std::uint8_t> bytes = builder.Build();
     kv::test::WriteTestFile("bench_unpacked/packed.kvq", bytes);
     kv::test::PackBuilder().WriteTo(folder, "1.kvp");
+    // A run with a script takes no snapshot of its own: the open is timed
+    // without a PNG encoder, and nothing is written into the working folder.
+    script = folder + "first_page.script";
+    std::ofstream(script) << "wait 50\n";
   }
+  std::string script;  // 50 ms of the virtual clock
 };
 
 const Files& TheFiles() {
@@ -119,12 +125,12 @@ const Files& TheFiles() {
 }
 
 // The player's whole run of the project to its first page (headless, a
-// short virtual time limit).
+// script that lets 50 ms of the virtual clock run).
 bool PlayToFirstPage(const std::string& project) {
   auto state = std::make_shared<kv::PlayerRunState>();
   kv::TStandardWindowFactory forms;
   std::ostringstream out, err;
-  kv::RunPlayerCommand({"--headless", "--trace", "--run-for", "50", project}, false,
+  kv::RunPlayerCommand({"--headless", "--trace", "--script", TheFiles().script, project}, false,
                        kv::MakePlayerShells(state, out, err, &forms, nullptr), out, err);
   return out.str().find("page 1 1") != std::string::npos;
 }
