@@ -106,39 +106,59 @@ void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
 
-// A page of n layered objects (n/2 captions under n/2 shapes) shown by the
-// form as above: the time per object, which stays the same from 1,000 to
-// 10,000 objects when every part of the show grows with n alone.
-void BM_ShowPageOnTheFormPerObject(benchmark::State& state) {
-  const auto objects = static_cast<std::int32_t>(state.range(0));
+// A crowded page of n layered objects (n/2 captions under n/2 shapes) in a
+// store of its own, on a runtime form of its own.
+struct CrowdedForm {
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::TUtils utils;
   kv::TxDb db;
   kv::bench::CrowdedKinds kinds;
-  kv::test::ProjectBuilder b;
-  kv::bench::AddCrowdedPage(
-      b, kinds.pages, kinds.captions, kinds.shapes, [](int, std::int32_t, NamedRow&) {},
-      objects / 2);
-  if (!kv::test::OpenBuilt(db, b)) {
-    state.SkipWithError("fixture not built");
-    return;
+  std::unique_ptr<kv::TxWindow> window;
+  std::unique_ptr<kv::TStandardWindow> form;
+  bool ok = false;
+
+  explicit CrowdedForm(std::int32_t objects) {
+    {
+      kv::test::ProjectBuilder b;
+      kv::bench::AddCrowdedPage(
+          b, kinds.pages, kinds.captions, kinds.shapes, [](int, std::int32_t, NamedRow&) {},
+          objects / 2);
+      if (!kv::test::OpenBuilt(db, b)) return;
+    }
+    window = std::make_unique<kv::TxWindow>(1);
+    form = std::make_unique<kv::TStandardWindow>(*window);
+    ok = form->ShowPage(1) &&
+         form->Active()->PaintOrder().size() == static_cast<std::size_t>(objects);
   }
-  kv::TxWindow window(1);
-  kv::TStandardWindow form(window);
-  if (!form.ShowPage(1) ||
-      form.Active()->PaintOrder().size() != static_cast<std::size_t>(objects)) {
-    state.SkipWithError("the page was not shown whole");
-    return;
+  void Show() {
+    form->ShowPage(1);
+    form->PaintTimerTimer();
+    benchmark::DoNotOptimize(form->PlatformForm().surface().data());
   }
-  for (auto _ : state) {
-    form.ShowPage(1);
-    form.PaintTimerTimer();
-    benchmark::DoNotOptimize(form.PlatformForm().surface().data());
+};
+
+// The crowded page of n objects shown by the form as above. us_per_object
+// is what each object adds to the show: the time over that of the same
+// page without objects (timed after the loop, "empty_page_us"), divided by
+// n. It stays the same from 1,000 to 10,000 objects when every part of the
+// show grows with n alone.
+void BM_ShowPageOnTheFormPerObject(benchmark::State& state) {
+  const auto objects = static_cast<std::int32_t>(state.range(0));
+  double per_iteration = 0;
+  {
+    CrowdedForm page(objects);
+    if (!page.ok) {
+      state.SkipWithError("the page was not shown whole");
+      return;
+    }
+    const kv::bench::LoopCpu cpu;
+    for (auto _ : state) page.Show();
+    per_iteration = cpu.PerIteration(state);
   }
-  // CPU seconds per object shown.
-  state.counters["s_per_object"] = benchmark::Counter(
-      static_cast<double>(objects),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  CrowdedForm empty(0);
+  const double empty_show = kv::bench::CpuSecondsPerCall([&] { empty.Show(); });
+  state.counters["empty_page_us"] = empty_show * 1e6;
+  state.counters["us_per_object"] = (per_iteration - empty_show) * 1e6 / objects;
 }
 BENCHMARK(BM_ShowPageOnTheFormPerObject)
     ->Arg(30)
