@@ -1,16 +1,23 @@
 // The crowded page that the page benchmarks share: 150 captions under 150
 // shapes in one layer chain, spread over a 632 by 453 client area so that
-// many overlap, on page 1 with a grey background.
+// many overlap, on page 1 with a grey background; and that page shown by
+// the runtime form.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/live_page.h"
 #include "core/page.h"
+#include "core/standard_window.h"
 #include "core/window.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
 #include "support/loader_fixture.h"
 
 namespace kv::bench {
@@ -92,5 +99,39 @@ inline void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages,
                            const TxHelper& captions, const TxHelper& shapes) {
   AddCrowdedPage(b, pages, captions, shapes, [](int, std::int32_t, test::NamedRow&) {});
 }
+
+// The crowded page (per_kind objects of each kind) shown by a runtime form,
+// with the application on the headless backend and a store of its own; ok
+// once the form shows every object. adjust (if given) may change a row.
+struct CrowdedForm {
+  ui::Application app{std::make_unique<ui::HeadlessBackend>()};
+  TUtils utils;
+  TxDb db;
+  CrowdedKinds kinds;
+  std::unique_ptr<TStandardWindow> form;
+  bool ok = false;
+
+  template <class Adjust>
+  CrowdedForm(std::int32_t per_kind, Adjust adjust) {
+    {
+      test::ProjectBuilder b;
+      AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes, adjust, per_kind);
+      if (!test::OpenBuilt(db, b)) return;
+    }
+    TxWindow window(1);
+    form = std::make_unique<TStandardWindow>(window);
+    ok = form->ShowPage(1) &&
+         form->Active()->PaintOrder().size() == static_cast<std::size_t>(2 * per_kind);
+  }
+  explicit CrowdedForm(std::int32_t per_kind = kCrowdedPerKind)
+      : CrowdedForm(per_kind, [](int, std::int32_t, test::NamedRow&) {}) {}
+
+  ui::HeadlessBackend& backend() { return static_cast<ui::HeadlessBackend&>(app.backend()); }
+  // Shows the page again and paints it onto the form.
+  void Show() {
+    form->ShowPage(1);
+    form->PaintTimerTimer();
+  }
+};
 
 }  // namespace kv::bench

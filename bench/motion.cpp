@@ -27,23 +27,7 @@
 
 namespace {
 
-struct Fixture {
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::bench::CrowdedKinds kinds;
-  std::unique_ptr<kv::TStandardWindow> form;
-  bool ok = false;
-
-  Fixture() {
-    kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes);
-    if (!kv::test::OpenBuilt(db, b)) return;
-    kv::TxWindow window(1);
-    form = std::make_unique<kv::TStandardWindow>(window);
-    ok = form->ShowPage(1) && form->Active()->PaintOrder().size() == 300;
-  }
-};
+using Fixture = kv::bench::CrowdedForm;
 
 void BM_AnimationFrame320x240Over300Layered(benchmark::State& state) {
   Fixture f;

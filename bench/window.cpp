@@ -27,33 +27,18 @@ namespace {
 
 using kv::test::NamedRow;
 
-struct Fixture {
-  static constexpr std::int32_t kMoving = 75;  // shape 75: 225 objects below, 75 above
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::bench::CrowdedKinds kinds;
-  std::unique_ptr<kv::TStandardWindow> form;
-  bool ok = false;
-
-  Fixture() {
-    kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes,
-                              [](int kind, std::int32_t id, NamedRow& row) {
-                                if (kind != 2 || id != kMoving) return;
-                                row["Left"] = 0;
-                                row["Top"] = 150;
-                                row["Width"] = 100;
-                                row["Height"] = 100;
-                              });
-    if (!kv::test::OpenBuilt(db, b)) return;
-    kv::TxWindow window(1);
-    form = std::make_unique<kv::TStandardWindow>(window);
-    ok = form->ShowPage(1) && form->Active()->PaintOrder().size() == 300;
-  }
-  kv::ui::HeadlessBackend& backend() {
-    return static_cast<kv::ui::HeadlessBackend&>(app.backend());
-  }
+// The crowded page with shape 75 (225 objects below, 75 above) a 100 by
+// 100 square at (0, 150).
+struct Fixture : kv::bench::CrowdedForm {
+  static constexpr std::int32_t kMoving = 75;
+  Fixture()
+      : CrowdedForm(kv::bench::kCrowdedPerKind, [](int kind, std::int32_t id, NamedRow& row) {
+          if (kind != 2 || id != kMoving) return;
+          row["Left"] = 0;
+          row["Top"] = 150;
+          row["Width"] = 100;
+          row["Height"] = 100;
+        }) {}
 };
 
 void BM_MoveStep100x100Over300Layered(benchmark::State& state) {
@@ -106,37 +91,6 @@ void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
 
-// A crowded page of n layered objects (n/2 captions under n/2 shapes) in a
-// store of its own, on a runtime form of its own.
-struct CrowdedForm {
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::bench::CrowdedKinds kinds;
-  std::unique_ptr<kv::TxWindow> window;
-  std::unique_ptr<kv::TStandardWindow> form;
-  bool ok = false;
-
-  explicit CrowdedForm(std::int32_t objects) {
-    {
-      kv::test::ProjectBuilder b;
-      kv::bench::AddCrowdedPage(
-          b, kinds.pages, kinds.captions, kinds.shapes, [](int, std::int32_t, NamedRow&) {},
-          objects / 2);
-      if (!kv::test::OpenBuilt(db, b)) return;
-    }
-    window = std::make_unique<kv::TxWindow>(1);
-    form = std::make_unique<kv::TStandardWindow>(*window);
-    ok = form->ShowPage(1) &&
-         form->Active()->PaintOrder().size() == static_cast<std::size_t>(objects);
-  }
-  void Show() {
-    form->ShowPage(1);
-    form->PaintTimerTimer();
-    benchmark::DoNotOptimize(form->PlatformForm().surface().data());
-  }
-};
-
 // The crowded page of n objects shown by the form as above. us_per_object
 // is what each object adds to the show: the time over that of the same
 // page without objects (timed after the loop, "empty_page_us"), divided by
@@ -146,17 +100,23 @@ void BM_ShowPageOnTheFormPerObject(benchmark::State& state) {
   const auto objects = static_cast<std::int32_t>(state.range(0));
   double per_iteration = 0;
   {
-    CrowdedForm page(objects);
+    kv::bench::CrowdedForm page(objects / 2);
     if (!page.ok) {
       state.SkipWithError("the page was not shown whole");
       return;
     }
     const kv::bench::LoopCpu cpu;
-    for (auto _ : state) page.Show();
+    for (auto _ : state) {
+      page.Show();
+      benchmark::DoNotOptimize(page.form->PlatformForm().surface().data());
+    }
     per_iteration = cpu.PerIteration(state);
   }
-  CrowdedForm empty(0);
-  const double empty_show = kv::bench::CpuSecondsPerCall([&] { empty.Show(); });
+  kv::bench::CrowdedForm empty(0);
+  const double empty_show = kv::bench::CpuSecondsPerCall([&] {
+    empty.Show();
+    benchmark::DoNotOptimize(empty.form->PlatformForm().surface().data());
+  });
   state.counters["empty_page_us"] = empty_show * 1e6;
   state.counters["us_per_object"] = (per_iteration - empty_show) * 1e6 / objects;
 }
