@@ -1,16 +1,23 @@
 // The crowded page that the page benchmarks share: 150 captions under 150
 // shapes in one layer chain, spread over a 632 by 453 client area so that
-// many overlap, on page 1 with a grey background.
+// many overlap, on page 1 with a grey background; and that page shown by
+// the runtime form.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/live_page.h"
 #include "core/page.h"
+#include "core/standard_window.h"
 #include "core/window.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
 #include "support/loader_fixture.h"
 
 namespace kv::bench {
@@ -48,13 +55,15 @@ struct CrowdedKinds {
   KindRegistration window_kind{windows, TxWindow::Class()};
 };
 
-// The row of caption (kind 1) or shape (kind 2) id on the chain.
-inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {
-  const int n = (kind - 1) * kCrowdedPerKind + (id - 1);  // position in the chain
+// The row of caption (kind 1) or shape (kind 2) id on the chain of
+// per_kind captions under per_kind shapes.
+inline test::NamedRow CrowdedRow(int kind, std::int32_t id,
+                                 std::int32_t per_kind = kCrowdedPerKind) {
+  const int n = (kind - 1) * per_kind + (id - 1);  // position in the chain
   const int below_kind = id > 1 ? kind : (kind == 2 ? 1 : 0);
-  const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? kCrowdedPerKind : 0);
-  const int above_kind = id < kCrowdedPerKind ? kind : (kind == 1 ? 2 : 0);
-  const std::int32_t above_id = id < kCrowdedPerKind ? id + 1 : (kind == 1 ? 1 : 0);
+  const std::int32_t below_id = id > 1 ? id - 1 : (kind == 2 ? per_kind : 0);
+  const int above_kind = id < per_kind ? kind : (kind == 1 ? 2 : 0);
+  const std::int32_t above_id = id < per_kind ? id + 1 : (kind == 1 ? 1 : 0);
   return test::NamedRow{{"ID", id},
                         {"PageID", 1},
                         {"NextLayerType", below_kind},
@@ -68,15 +77,16 @@ inline test::NamedRow CrowdedRow(int kind, std::int32_t id) {
                         {"Colour", static_cast<std::int32_t>((n * 0x10305u) & 0xFFFFFFu)}};
 }
 
-// Adds the page and its 300 objects to b; adjust (if given) may change a
-// row before it is added.
+// Adds the page and its objects (per_kind of each kind, 300 in all unless
+// given) to b; adjust (if given) may change a row before it is added.
 template <class Adjust>
 void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages, const TxHelper& captions,
-                    const TxHelper& shapes, Adjust adjust) {
+                    const TxHelper& shapes, Adjust adjust,
+                    std::int32_t per_kind = kCrowdedPerKind) {
   std::vector<test::NamedRow> caption_rows, shape_rows;
-  for (std::int32_t id = 1; id <= kCrowdedPerKind; ++id) {
-    caption_rows.push_back(CrowdedRow(1, id));
-    shape_rows.push_back(CrowdedRow(2, id));
+  for (std::int32_t id = 1; id <= per_kind; ++id) {
+    caption_rows.push_back(CrowdedRow(1, id, per_kind));
+    shape_rows.push_back(CrowdedRow(2, id, per_kind));
     adjust(1, id, caption_rows.back());
     adjust(2, id, shape_rows.back());
   }
@@ -89,5 +99,39 @@ inline void AddCrowdedPage(test::ProjectBuilder& b, const TxPageHelper& pages,
                            const TxHelper& captions, const TxHelper& shapes) {
   AddCrowdedPage(b, pages, captions, shapes, [](int, std::int32_t, test::NamedRow&) {});
 }
+
+// The crowded page (per_kind objects of each kind) shown by a runtime form,
+// with the application on the headless backend and a store of its own; ok
+// once the form shows every object. adjust (if given) may change a row.
+struct CrowdedForm {
+  ui::Application app{std::make_unique<ui::HeadlessBackend>()};
+  TUtils utils;
+  TxDb db;
+  CrowdedKinds kinds;
+  std::unique_ptr<TStandardWindow> form;
+  bool ok = false;
+
+  template <class Adjust>
+  CrowdedForm(std::int32_t per_kind, Adjust adjust) {
+    {
+      test::ProjectBuilder b;
+      AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes, adjust, per_kind);
+      if (!test::OpenBuilt(db, b)) return;
+    }
+    TxWindow window(1);
+    form = std::make_unique<TStandardWindow>(window);
+    ok = form->ShowPage(1) &&
+         form->Active()->PaintOrder().size() == static_cast<std::size_t>(2 * per_kind);
+  }
+  explicit CrowdedForm(std::int32_t per_kind = kCrowdedPerKind)
+      : CrowdedForm(per_kind, [](int, std::int32_t, test::NamedRow&) {}) {}
+
+  ui::HeadlessBackend& backend() { return static_cast<ui::HeadlessBackend&>(app.backend()); }
+  // Shows the page again and paints it onto the form.
+  void Show() {
+    form->ShowPage(1);
+    form->PaintTimerTimer();
+  }
+};
 
 }  // namespace kv::bench

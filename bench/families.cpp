@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "core/event.h"
 #include "core/live_page.h"
 #include "core/standard_window.h"
@@ -104,11 +105,15 @@ void BM_PageWithA20By20GridFamily(benchmark::State& state) {
     state.SkipWithError("the grid page did not build");
     return;
   }
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->ShowPage(1);
     f.form->PaintTimerTimer();
     benchmark::DoNotOptimize(f.form->BackBuffer().data());
   }
+  cpu.Report(state, [&] {
+    return kv::bench::MemsetSeconds(f.form->BackBuffer().width(), f.form->BackBuffer().height());
+  });
   state.counters["objects"] = kCells;
 }
 BENCHMARK(BM_PageWithA20By20GridFamily)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "baseline.h"
 #include "core/page.h"
 #include "crowded_page.h"
 #include "platform/gfx/canvas.h"
@@ -68,12 +69,14 @@ void BM_ShowPage300Layered(benchmark::State& state) {
     state.SkipWithError("fixture not built");
     return;
   }
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.active.LoadPage(1);
     f.active.InvalidateAll();
     benchmark::DoNotOptimize(f.view.back.data());
   }
   if (f.active.PaintOrder().size() != 300) state.SkipWithError("paint order incomplete");
+  cpu.Report(state, [] { return kv::bench::MemsetSeconds(632, 453); });
 }
 BENCHMARK(BM_ShowPage300Layered)->Unit(benchmark::kMillisecond);
 
@@ -85,10 +88,12 @@ void BM_Repaint100x100Over300Layered(benchmark::State& state) {
   }
   f.active.InvalidateAll();
   const kv::gfx::Rect rect{260, 170, 360, 270};
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.active.Invalidate(rect);
     benchmark::DoNotOptimize(f.view.back.data());
   }
+  cpu.Report(state, [&] { return kv::bench::MemsetSeconds(rect.width(), rect.height()); });
 }
 BENCHMARK(BM_Repaint100x100Over300Layered)->Unit(benchmark::kMicrosecond);
 

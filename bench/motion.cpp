@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "baseline.h"
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/standard_window.h"
@@ -26,23 +27,7 @@
 
 namespace {
 
-struct Fixture {
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::bench::CrowdedKinds kinds;
-  std::unique_ptr<kv::TStandardWindow> form;
-  bool ok = false;
-
-  Fixture() {
-    kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes);
-    if (!kv::test::OpenBuilt(db, b)) return;
-    kv::TxWindow window(1);
-    form = std::make_unique<kv::TStandardWindow>(window);
-    ok = form->ShowPage(1) && form->Active()->PaintOrder().size() == 300;
-  }
-};
+using Fixture = kv::bench::CrowdedForm;
 
 void BM_AnimationFrame320x240Over300Layered(benchmark::State& state) {
   Fixture f;
@@ -59,12 +44,15 @@ void BM_AnimationFrame320x240Over300Layered(benchmark::State& state) {
   const kv::gfx::Rect rect = kv::gfx::Rect::ofSize(150, 100, 321, 241);
   kv::gfx::Canvas canvas(f.form->BackBuffer());
   int frame = 0;
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->Active()->Invalidate(rect);
     frames.Get(frame).Picture.draw(canvas, 150, 100);
     frame = 1 - frame;
     benchmark::DoNotOptimize(f.form->BackBuffer().data());
   }
+  // The frame's pixels copied into place.
+  cpu.Report(state, [] { return kv::bench::MemcpySeconds(320, 240); });
 }
 BENCHMARK(BM_AnimationFrame320x240Over300Layered)->Unit(benchmark::kMicrosecond);
 
@@ -80,12 +68,15 @@ void BM_PanoramaStep4096x1024In632x300(benchmark::State& state) {
   const kv::gfx::Rect view = kv::gfx::Rect::ofSize(0, 80, 632, 300);
   kv::gfx::Canvas canvas(f.form->BackBuffer());
   int left = 0;
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->Active()->Invalidate(view.grown(0, 0));
     canvas.copyRect(view, picture, kv::gfx::Rect::ofSize(left, 700, 632, 300));
     left = (left + 7) % (4096 - 632);
     benchmark::DoNotOptimize(f.form->BackBuffer().data());
   }
+  // The view's pixels copied from the picture.
+  cpu.Report(state, [] { return kv::bench::MemcpySeconds(632, 300); });
 }
 BENCHMARK(BM_PanoramaStep4096x1024In632x300)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,9 @@
 // headless: load and check the file, read the project row and the globals,
 // open the start window and load its first page: with a stand-in window
 // form that loads the page row only, and with the runtime window form up to
-// the first page shown.
+// the first page shown. The same project with a text of its own in every
+// object (64 MiB) is opened to its first page shown beside a read() of the
+// whole file into memory already in use.
 #include "core/project.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
+#include "core/field_def.h"
 #include "core/standard_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -24,16 +28,35 @@
 
 namespace {
 
+// The page objects' kind: layered stubs with a text of their own (a memo
+// column), as the texts of a large project's objects are.
+class TextObjectHelper : public kv::test::StubLayeredHelper {
+ public:
+  TextObjectHelper() : StubLayeredHelper(1, "data10") {
+    AddField(kv::MakeFieldDef("Text", kv::kFieldMemo, 0, false, kv::Variant(""), true));
+  }
+};
+
 struct Fixture {
   kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
   kv::TUtils utils;
   kv::TxDb db;
   kv::test::WindowAndPageKinds kinds;
-  kv::test::StubLayeredHelper loader{1, "data10"};
+  TextObjectHelper loader;
   kv::KindRegistration registration{loader, kv::test::StubObject<1>::Class()};
   std::string path;
+  std::string folder;
 
-  Fixture() {
+  // Every object's text has text_chars characters; the file is written once
+  // per run under name.
+  Fixture(const std::string& name, std::size_t text_chars) {
+    path = kv::test::TestFolder() + "/" + name;
+    folder = path.substr(0, path.find_last_of('/') + 1);
+    // The start window's first page (page 20) has its pack beside the file.
+    kv::test::PackBuilder().WriteTo(folder, "20.kvp");
+    static std::vector<std::string> written;
+    for (const std::string& done : written)
+      if (done == path) return;
     kv::test::ProjectRows rows;
     for (std::int32_t w = 1; w <= 50; ++w) rows.Window(w, w * 20);
     for (std::int32_t p = 1; p <= 1000; ++p)
@@ -41,20 +64,20 @@ struct Fixture {
     kv::test::ProjectBuilder builder = rows.Builder();
     std::vector<kv::test::NamedRow> objects;
     for (std::int32_t id = 1; id <= 10000; ++id)
-      objects.push_back({{"ID", id}, {"Name", "Object"}, {"PageID", id % 1000 + 1}});
+      objects.push_back({{"ID", id},
+                         {"Name", "Object"},
+                         {"PageID", id % 1000 + 1},
+                         {"Text", std::string(text_chars, static_cast<char>('a' + id % 26))}});
     kv::test::AddKindRows(builder, loader, objects);
-    path = builder.WriteFile("bench_project.kvq");
-    // The start window's first page (page 20) has its pack beside the file.
-    folder = path.substr(0, path.find_last_of('/') + 1);
-    kv::test::PackBuilder().WriteTo(folder, "20.kvp");
+    if (builder.WriteFile(name) == path) written.push_back(path);
   }
-  std::string folder;
 };
 
 void BM_OpenProjectToItsStartWindow(benchmark::State& state) {
-  Fixture f;
+  Fixture f("bench_project.kvq", 0);
   kv::test::FakeFormFactory forms;
   kv::test::RecordingShell shell;
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     kv::TxProject project(&shell, true, false);
     project.SetWindowFormFactory(&forms);
@@ -63,13 +86,13 @@ void BM_OpenProjectToItsStartWindow(benchmark::State& state) {
     if (!opened || project.Windows().Empty()) state.SkipWithError("the project did not open");
     forms.log.clear();
   }
+  cpu.Report(state, [&] { return kv::bench::ReadSeconds({f.path}); });
 }
 BENCHMARK(BM_OpenProjectToItsStartWindow)->Unit(benchmark::kMillisecond);
 
 // The same with the runtime window form: up to the first page shown, its
 // objects built and painted.
-void BM_OpenProjectToItsFirstPageShown(benchmark::State& state) {
-  Fixture f;
+void OpenToFirstPageShown(benchmark::State& state, Fixture& f) {
   kv::TStandardWindowFactory forms;
   kv::test::RecordingShell shell;
   shell.folder_url = f.folder;
@@ -86,6 +109,7 @@ void BM_OpenProjectToItsFirstPageShown(benchmark::State& state) {
     project.CloseAllWindows();
   }
   f.app.trace().setOutput(nullptr);
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     kv::TxProject project(&shell, true, false);
     project.SetWindowFormFactory(&forms);
@@ -94,8 +118,24 @@ void BM_OpenProjectToItsFirstPageShown(benchmark::State& state) {
     if (!opened || project.Windows().Empty()) state.SkipWithError("the project did not open");
     project.CloseAllWindows();
   }
+  cpu.Report(state, [&] { return kv::bench::ReadSeconds({f.path}); });
+  state.counters["file_MiB"] = static_cast<double>(kv::bench::FileBytes(f.path)) / (1 << 20);
+}
+
+void BM_OpenProjectToItsFirstPageShown(benchmark::State& state) {
+  Fixture f("bench_project.kvq", 0);
+  OpenToFirstPageShown(state, f);
 }
 BENCHMARK(BM_OpenProjectToItsFirstPageShown)->Unit(benchmark::kMillisecond);
+
+// 6,500 characters of text in each of the 10,000 objects: a 64 MiB file.
+// Opening it reads the table directory and the rows the first page shows,
+// not the whole file.
+void BM_Open64MiBProjectToItsFirstPageShown(benchmark::State& state) {
+  Fixture f("bench_project_64mib.kvq", 6500);
+  OpenToFirstPageShown(state, f);
+}
+BENCHMARK(BM_Open64MiBProjectToItsFirstPageShown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Packed project store on a generated project of about 64 MiB (20 tables of
-// 100,000 records, mixed column types): opening against a plain read of the
-// same file, select-and-read, a one-condition scan, and resident memory
-// after opening.
+// 100,000 records, mixed column types): opening beside a read() of the same
+// file into memory already in use, select-and-read, a one-condition scan,
+// and resident memory after opening (the mapped file takes only the pages
+// that are read).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/project_builder.h"
@@ -67,31 +69,29 @@ double ResidentMiB() {
   return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
 }
 
-// The reference for opening: the whole file read into memory.
-void BM_PlainReadOfTheFile(benchmark::State& state) {
+// The reference for opening: a read() of the whole file into memory
+// already in use (the buffer is reused from one read to the next).
+void BM_ReadOfTheFileIntoMemoryInUse(benchmark::State& state) {
   const std::string& path = ProjectPath();
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    std::vector<char> bytes(static_cast<std::size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::fclose(f);
-    benchmark::DoNotOptimize(bytes.data());
-  }
+  std::vector<std::uint8_t> buffer;
+  kv::bench::ReadWholeFile(path, buffer);
+  for (auto _ : state) benchmark::DoNotOptimize(kv::bench::ReadWholeFile(path, buffer));
   state.SetBytesProcessed(state.iterations() * FileSize());
 }
-BENCHMARK(BM_PlainReadOfTheFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOfTheFileIntoMemoryInUse)->Unit(benchmark::kMillisecond);
 
+// Opening (the file mapped and its header checked) and closing, beside that
+// read in the same run.
 void BM_OpenPacked(benchmark::State& state) {
   const std::string& path = ProjectPath();
   kv::TUtils utils;
   kv::TxDb db;
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     if (!db.LoadPackedFile(path).empty()) state.SkipWithError("cannot open");
     db.ClosePacked();
   }
-  state.SetBytesProcessed(state.iterations() * FileSize());
+  cpu.Report(state, [&] { return kv::bench::ReadSeconds({path}); });
 }
 BENCHMARK(BM_OpenPacked)->Unit(benchmark::kMillisecond);
 

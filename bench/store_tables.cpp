@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "baseline.h"
 #include "platform/db/paradox_table.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
@@ -41,11 +42,13 @@ const std::string& Folder() {
 
 void BM_ReadTableFile(benchmark::State& state) {
   const std::string path = Folder() + "data10.db";
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     kv::db::Table t;
     std::string error;
     benchmark::DoNotOptimize(t.load(path, error));
   }
+  cpu.Report(state, [&] { return kv::bench::ReadSeconds({path, kv::db::MemoPathOf(path)}); });
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ReadTableFile)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "core/project.h"
 #include "font_maker.h"
 #include "form_host.h"
@@ -182,10 +183,14 @@ void BM_RenderTwentyLineTexObject(benchmark::State& state) {
     return;
   }
   auto& tex = static_cast<kv::TxTex&>(*f.tex_object);
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     tex.Render();
     benchmark::DoNotOptimize(tex.Picture().data());
   }
+  cpu.Report(state, [&] {
+    return kv::bench::MemsetSeconds(tex.Picture().width(), tex.Picture().height());
+  });
   state.counters["rows"] = tex.Picture().height();
 }
 BENCHMARK(BM_RenderTwentyLineTexObject)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,11 @@
-// Timer bookkeeping, the loop's idle cost and event dispatch, on the
-// headless backend.
+// Timer bookkeeping, the loop's idle cost, event dispatch and filling a
+// sorted list box, on the headless backend.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "platform/ui/headless/script_runner.h"
+#include "platform/ui/list_box.h"
 
 namespace {
 
@@ -125,6 +129,69 @@ void BM_ScriptWithALongKeyName(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ScriptWithALongKeyName)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+// n page names ("Page 1" to "Page n", some in lower case) in a shuffled order.
+std::vector<std::string> ShuffledPageNames(std::int64_t n) {
+  std::vector<std::string> names;
+  for (std::int64_t i = 1; i <= n; ++i)
+    names.push_back((i % 3 == 0 ? "page " : "Page ") + std::to_string(i));
+  std::mt19937 rng(31);
+  std::shuffle(names.begin(), names.end(), rng);
+  return names;
+}
+
+// A sorted list box of 150 by 200 filled with n names in no order, as the
+// list box of a window's pages fills (all at once), then painted once.
+void BM_FillSortedListBox(benchmark::State& state) {
+  Headless h;
+  Form form;
+  form.setClientSize(640, 480);
+  const std::vector<std::string> names = ShuffledPageNames(state.range(0));
+  for (auto _ : state) {
+    ListBox list(form);
+    list.setBounds({10, 10, 150, 200});
+    list.setSorted(true);
+    list.addAll(names);
+    list.setSelectedIndex(0);
+    form.present();
+    benchmark::DoNotOptimize(list.count());
+  }
+}
+BENCHMARK(BM_FillSortedListBox)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same names added one by one, in the list's order.
+void BM_AddInOrderToSortedListBox(benchmark::State& state) {
+  Headless h;
+  Form form;
+  form.setClientSize(640, 480);
+  std::vector<std::string> names = ShuffledPageNames(state.range(0));
+  {
+    ListBox sorter(form);
+    sorter.setSorted(true);
+    sorter.addAll(names);
+    for (int i = 0; i < sorter.count(); ++i) names[static_cast<std::size_t>(i)] = sorter.item(i);
+  }
+  for (auto _ : state) {
+    ListBox list(form);
+    list.setBounds({10, 10, 150, 200});
+    list.setSorted(true);
+    for (const std::string& name : names) list.add(name);
+    list.setSelectedIndex(0);
+    form.present();
+    benchmark::DoNotOptimize(list.count());
+  }
+}
+BENCHMARK(BM_AddInOrderToSortedListBox)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

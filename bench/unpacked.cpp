@@ -1,17 +1,23 @@
 // An unpacked project against the same project packed, in one run: 18
 // kinds' tables, the pages and the windows, 10,000 rows each (20 tables),
-// one object of every kind on each page. Opening each to its first page
-// with the player (headless, the shell's whole run to a short time limit),
-// and compiling the unpacked one into a packed file.
+// one object of every kind on each page but the first, which has no list
+// box (a list box lists the window's 10,000 pages: its fill would stand for
+// the open). Opening each to its first page with the player (headless, the
+// shell's whole run to a short time limit): the packed open beside a read()
+// of the packed file, the unpacked open beside the packed open; and
+// compiling the unpacked one into a packed file beside a copy of what the
+// compile reads and writes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "core/page.h"
 #include "core/project.h"
 #include "core/standard_window.h"
@@ -94,8 +100,10 @@ struct Files {
       for (const int code : {1, 2, 3, 5, 6, 8, 9, 11, 12, 13, 15, 16, 17, 20, 21, 22, 23, 28}) {
         const kv::TxHelper* loader = kv::TxHelper::HelperOfKind(static_cast<kv::KindCode>(code));
         std::vector<kv::test::NamedRow> rows;
-        for (std::int32_t id = 1; id <= kRows; ++id)
-          rows.push_back({{"ID", id}, {"Name", "Object"}, {"PageID", id % kRows + 1}});
+        for (std::int32_t id = 1; id <= kRows; ++id) {
+          const std::int32_t page = code == 22 ? id % (kRows - 1) + 2 : id % kRows + 1;
+          rows.push_back({{"ID", id}, {"Name", "Object"}, {"PageID", page}});
+        }
         kv::test::AddKindRows(builder, *loader, rows);
       }
     }
@@ -103,7 +111,12 @@ struct Files {
     const std::vector<std::uint8_t> bytes = builder.Build();
     kv::test::WriteTestFile("bench_unpacked/packed.kvq", bytes);
     kv::test::PackBuilder().WriteTo(folder, "1.kvp");
+    // A run with a script takes no snapshot of its own: the open is timed
+    // without a PNG encoder, and nothing is written into the working folder.
+    script = folder + "first_page.script";
+    std::ofstream(script) << "wait 50\n";
   }
+  std::string script;  // 50 ms of the virtual clock
 };
 
 const Files& TheFiles() {
@@ -112,14 +125,25 @@ const Files& TheFiles() {
 }
 
 // The player's whole run of the project to its first page (headless, a
-// short virtual time limit).
+// script that lets 50 ms of the virtual clock run).
 bool PlayToFirstPage(const std::string& project) {
   auto state = std::make_shared<kv::PlayerRunState>();
   kv::TStandardWindowFactory forms;
   std::ostringstream out, err;
-  kv::RunPlayerCommand({"--headless", "--trace", "--run-for", "50", project}, false,
+  kv::RunPlayerCommand({"--headless", "--trace", "--script", TheFiles().script, project}, false,
                        kv::MakePlayerShells(state, out, err, &forms, nullptr), out, err);
   return out.str().find("page 1 1") != std::string::npos;
+}
+
+// Every table file of the unpacked project: what a compile reads.
+std::vector<std::string> TableFiles(const Files& files) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(files.folder)) {
+    const std::string path = entry.path().string();
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && ext != ".kvq" && ext != ".kvp") paths.push_back(path);
+  }
+  return paths;
 }
 
 void BM_OpenToFirstPage(benchmark::State& state, bool unpacked) {
@@ -129,22 +153,35 @@ void BM_OpenToFirstPage(benchmark::State& state, bool unpacked) {
     state.SkipWithError("the first page was not shown");
     return;
   }
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) benchmark::DoNotOptimize(PlayToFirstPage(project));
+  // The packed open's limit is a read() of its file; the unpacked open's
+  // target is a multiple of the packed open.
+  cpu.Report(state, [&] {
+    return unpacked ? kv::bench::CpuSecondsPerCall([&] { PlayToFirstPage(files.packed); })
+                    : kv::bench::ReadSeconds({files.packed});
+  });
 }
 BENCHMARK_CAPTURE(BM_OpenToFirstPage, packed, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenToFirstPage, unpacked, true)->Unit(benchmark::kMillisecond);
 
 void BM_CompileUnpackedProject(benchmark::State& state) {
   const Files& files = TheFiles();
+  const std::string output = files.folder + "compiled.kvq";
   std::ostringstream lines;
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     kv::StreamCompileProgress progress(lines);
-    const kv::CompileReport report =
-        kv::CompileUnpackedProject(files.folder, files.folder + "compiled.kvq", progress);
+    const kv::CompileReport report = kv::CompileUnpackedProject(files.folder, output, progress);
     if (report.outcome != kv::CompileOutcome::kCompiled)
       state.SkipWithError(report.problem.c_str());
     lines.str("");
   }
+  // The limit: every table file read, and a file of the output's size written.
+  const auto output_bytes = static_cast<std::size_t>(kv::bench::FileBytes(output));
+  cpu.Report(state, [&] {
+    return kv::bench::CopySeconds(TableFiles(files), output_bytes, files.folder + "copy.out");
+  });
 }
 BENCHMARK(BM_CompileUnpackedProject)->Unit(benchmark::kMillisecond);
 

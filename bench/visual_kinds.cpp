@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "form_host.h"
 #include "kinds/visual/image.h"
 #include "kinds/visual/shape.h"
@@ -104,10 +105,12 @@ void BM_ObjectsRepaint100x100Over300ShapesAndImages(benchmark::State& state) {
   const kv::gfx::Rect rect{260, 170, 360, 270};
   kv::gfx::Canvas canvas(f.back);
   canvas.setClipRect(rect);
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     for (auto& o : f.objects) o->PaintClipped(canvas, rect);
     benchmark::DoNotOptimize(f.back.data());
   }
+  cpu.Report(state, [&] { return kv::bench::MemsetSeconds(rect.width(), rect.height()); });
 }
 BENCHMARK(BM_ObjectsRepaint100x100Over300ShapesAndImages)->Unit(benchmark::kMicrosecond);
 
@@ -123,10 +126,12 @@ void BM_Paint100x100Image(benchmark::State& state) {
     return;
   }
   kv::gfx::Canvas canvas(f.back);
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     image->Paint(canvas);
     benchmark::DoNotOptimize(f.back.data());
   }
+  cpu.Report(state, [] { return kv::bench::MemcpySeconds(100, 100); });
 }
 BENCHMARK(BM_Paint100x100Image)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "baseline.h"
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/standard_window.h"
@@ -26,33 +27,18 @@ namespace {
 
 using kv::test::NamedRow;
 
-struct Fixture {
-  static constexpr std::int32_t kMoving = 75;  // shape 75: 225 objects below, 75 above
-  kv::ui::Application app{std::make_unique<kv::ui::HeadlessBackend>()};
-  kv::TUtils utils;
-  kv::TxDb db;
-  kv::bench::CrowdedKinds kinds;
-  std::unique_ptr<kv::TStandardWindow> form;
-  bool ok = false;
-
-  Fixture() {
-    kv::test::ProjectBuilder b;
-    kv::bench::AddCrowdedPage(b, kinds.pages, kinds.captions, kinds.shapes,
-                              [](int kind, std::int32_t id, NamedRow& row) {
-                                if (kind != 2 || id != kMoving) return;
-                                row["Left"] = 0;
-                                row["Top"] = 150;
-                                row["Width"] = 100;
-                                row["Height"] = 100;
-                              });
-    if (!kv::test::OpenBuilt(db, b)) return;
-    kv::TxWindow window(1);
-    form = std::make_unique<kv::TStandardWindow>(window);
-    ok = form->ShowPage(1) && form->Active()->PaintOrder().size() == 300;
-  }
-  kv::ui::HeadlessBackend& backend() {
-    return static_cast<kv::ui::HeadlessBackend&>(app.backend());
-  }
+// The crowded page with shape 75 (225 objects below, 75 above) a 100 by
+// 100 square at (0, 150).
+struct Fixture : kv::bench::CrowdedForm {
+  static constexpr std::int32_t kMoving = 75;
+  Fixture()
+      : CrowdedForm(kv::bench::kCrowdedPerKind, [](int kind, std::int32_t id, NamedRow& row) {
+          if (kind != 2 || id != kMoving) return;
+          row["Left"] = 0;
+          row["Top"] = 150;
+          row["Width"] = 100;
+          row["Height"] = 100;
+        }) {}
 };
 
 void BM_MoveStep100x100Over300Layered(benchmark::State& state) {
@@ -95,13 +81,50 @@ void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
     state.SkipWithError("fixture not built");
     return;
   }
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->ShowPage(1);
     f.form->PaintTimerTimer();
     benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
   }
+  cpu.Report(state, [] { return kv::bench::MemsetSeconds(632, 453); });
 }
 BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
+
+// The crowded page of n objects shown by the form as above. us_per_object
+// is what each object adds to the show: the time over that of the same
+// page without objects (timed after the loop, "empty_page_us"), divided by
+// n. It stays the same from 1,000 to 10,000 objects when every part of the
+// show grows with n alone.
+void BM_ShowPageOnTheFormPerObject(benchmark::State& state) {
+  const auto objects = static_cast<std::int32_t>(state.range(0));
+  double per_iteration = 0;
+  {
+    kv::bench::CrowdedForm page(objects / 2);
+    if (!page.ok) {
+      state.SkipWithError("the page was not shown whole");
+      return;
+    }
+    const kv::bench::LoopCpu cpu;
+    for (auto _ : state) {
+      page.Show();
+      benchmark::DoNotOptimize(page.form->PlatformForm().surface().data());
+    }
+    per_iteration = cpu.PerIteration(state);
+  }
+  kv::bench::CrowdedForm empty(0);
+  const double empty_show = kv::bench::CpuSecondsPerCall([&] {
+    empty.Show();
+    benchmark::DoNotOptimize(empty.form->PlatformForm().surface().data());
+  });
+  state.counters["empty_page_us"] = empty_show * 1e6;
+  state.counters["us_per_object"] = (per_iteration - empty_show) * 1e6 / objects;
+}
+BENCHMARK(BM_ShowPageOnTheFormPerObject)
+    ->Arg(30)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // A 100 by 100 repaint over that page, blitted onto the form.
 void BM_Repaint100x100OnTheForm(benchmark::State& state) {
@@ -111,10 +134,12 @@ void BM_Repaint100x100OnTheForm(benchmark::State& state) {
     return;
   }
   const kv::gfx::Rect rect{260, 170, 360, 270};
+  const kv::bench::LoopCpu cpu;
   for (auto _ : state) {
     f.form->Active()->Invalidate(rect);
     benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
   }
+  cpu.Report(state, [&] { return kv::bench::MemsetSeconds(rect.width(), rect.height()); });
 }
 BENCHMARK(BM_Repaint100x100OnTheForm)->Unit(benchmark::kMicrosecond);
 

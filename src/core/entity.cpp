@@ -7,6 +7,7 @@
 
 #include "core/helper.h"
 #include "core/row_query.h"
+#include "store/packed_file.h"
 #include "store/table_store.h"
 #include "store/utils.h"
 
@@ -18,21 +19,19 @@ const LxFieldRecord& EmptyFields() {
   return empty;
 }
 
-std::unique_ptr<RxItemData> NewItemData(Variant value) {
-  auto data = std::make_unique<RxItemData>();
-  data->Value = std::move(value);
-  data->IsInherited = false;
-  return data;
-}
-
 // One row of the selected packed table, in the column order of fields, Null
-// mapped to each column's default. The caller has selected the table and record.
-void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, LxItemData& values) {
+// mapped to each column's default; columns holds where fields lie in the
+// table (found again when the table is another). The caller has selected
+// the table and record.
+void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, PackedColumnMap& columns,
+                     LxItemData& values) {
+  values.Reserve(values.Count() + fields.Count());
+  if (db != nullptr) db->MapColumns(fields, columns);
+  std::size_t i = 0;
   for (const std::unique_ptr<RxFieldRecord>& field : fields) {
-    const RxFieldRecord& f = *field;
-    Variant v = db != nullptr ? db->ReadPackedField(f.Name) : Variant();
-    if (v.IsNull()) v = f.Default;
-    values.Add(NewItemData(std::move(v)));
+    Variant v = db != nullptr ? db->ReadPackedColumn(columns.columns[i++]) : Variant();
+    if (v.IsNull()) v = field->Default;
+    values.Add(std::move(v));
   }
 }
 
@@ -61,28 +60,34 @@ class StoredRows {
   std::unique_ptr<TxTable> open_;
 };
 
-// A reader of the fields of rows that finds each row once for all its columns.
-StoredFieldReader RowFieldReader(StoredRows& rows) {
+// A reader of the fields of rows that finds each row once for all its
+// columns, and the columns of fields once for the table (in columns).
+StoredFieldReader RowFieldReader(StoredRows& rows, const LxFieldRecord& fields,
+                                 StoredColumnMap& columns) {
   struct Current {
     std::int32_t id = 0;
     const TxTable* row = nullptr;
     bool found = false;
   };
   auto current = std::make_shared<Current>();
-  return [&rows, current](std::int32_t id, const std::string& column) {
+  return [&rows, &fields, &columns, current](std::int32_t id, int field, const std::string&) {
     if (!current->found || current->id != id) {
       current->id = id;
       current->row = rows.Row(id);
       current->found = true;
+      if (current->row != nullptr) current->row->MapColumns(fields, columns);
     }
-    return current->row != nullptr ? current->row->FieldByName(column) : Variant();
+    if (current->row == nullptr || field < 0 ||
+        static_cast<std::size_t>(field) >= columns.at.size())
+      return Variant();
+    return current->row->FieldAt(columns.at[static_cast<std::size_t>(field)]);
   };
 }
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
   for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
-    RxItemData& d = values.Get(i);
-    if (d.Value.IsNull()) d.Value = fields.Get(i).Default;
+    Variant& v = values.Value(i);
+    if (v.IsNull()) v = fields.Get(i).Default;
   }
 }
 
@@ -92,7 +97,8 @@ void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int3
                         const StoredFieldReader& read, const std::string& table,
                         LxItemData& values) {
   values.ClearAll();
-  for (int i = 0; i < fields.Count(); ++i) values.Add(RxItemData{});
+  values.Reserve(fields.Count());
+  for (int i = 0; i < fields.Count(); ++i) values.Add(Variant());
   std::set<std::int32_t> seen;
   std::int32_t current = id;
   bool first = true;
@@ -100,16 +106,17 @@ void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int3
     seen.insert(current);
     std::int32_t next = 0;
     for (int i = 0; i < fields.Count(); ++i) {
-      Variant field = read(current, fields.Get(i).Name);
+      Variant field = read(current, i, fields.Get(i).Name);
       if (i == parent_index) next = field.AsInt();  // Null counts as 0
-      RxItemData& d = values.Get(i);
+      Variant& value = values.Value(i);
+      RxInheritance& inheritance = values.Inheritance(i);
       if (first) {
-        d.IsInherited = field.IsNull();
-        d.Value = std::move(field);
-        d.InheritedValue = Variant();
+        inheritance.Inherited = field.IsNull();
+        value = std::move(field);
+        inheritance.Value = Variant();
       } else {
-        if (d.Value.IsNull()) d.Value = field;
-        if (d.InheritedValue.IsNull()) d.InheritedValue = std::move(field);
+        if (value.IsNull()) value = field;
+        if (inheritance.Value.IsNull()) inheritance.Value = std::move(field);
       }
     }
     first = false;
@@ -183,8 +190,15 @@ void TxEntity::Delete() {
 void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   if (!StoreIsPacked()) {
     // The table store holds derived rows with empty inheritable columns.
+    // The kind's own columns are found once for all its rows, another
+    // list once for this load.
     StoredRows rows(*Db(), table_tag_);
-    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows), table_tag_, values_);
+    const TxHelper* helper = TxHelper::HelperOfKind(kind_);
+    StoredColumnMap own;
+    StoredColumnMap& columns =
+        helper != nullptr && &fields == &helper->Fields() ? helper->StoredColumns() : own;
+    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows, fields, columns), table_tag_,
+                       values_);
     ApplyDefaults(fields, values_);
     return;
   }
@@ -197,7 +211,13 @@ void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
     db->SelectTable(table_tag_);
     db->SelectRecord(id_);
   }
-  ReadSelectedRow(db, fields, values_);
+  // The kind's own columns are found once for all its rows; another list
+  // once for this row.
+  const TxHelper* helper = TxHelper::HelperOfKind(kind_);
+  PackedColumnMap own;
+  ReadSelectedRow(db, fields,
+                  helper != nullptr && &fields == &helper->Fields() ? helper->PackedColumns() : own,
+                  values_);
 }
 
 void TxEntity::Reload() { LoadRecord(LoaderFields(), ParentColumnIndex()); }
@@ -218,41 +238,39 @@ Variant TxEntity::GetValue(int index) const { return GetRowValue(values_, index)
 
 std::int32_t TxEntity::GetInt(int index) const {
   if (index < 0 || index >= values_.Count()) return 0;
-  return values_.Get(index).Value.AsInt();
+  return values_.Value(index).AsInt();
 }
 
 void TxEntity::SetValue(int index, Variant value) { SetRowValue(values_, index, std::move(value)); }
 
 Variant TxEntity::GetInheritedValue(int index) const {
   if (index < 0 || index >= values_.Count()) return Variant();
-  return values_.Get(index).InheritedValue;
+  return values_.InheritedValue(index);
 }
 
 bool TxEntity::IsInherited(int index) const {
   if (index < 0 || index >= values_.Count()) return false;
-  return values_.Get(index).IsInherited;
+  return values_.IsInherited(index);
 }
 
 void TxEntity::SetInherited(int index, bool flag) {
   if (index < 0 || index >= values_.Count()) return;
-  RxItemData& d = values_.Get(index);
-  d.IsInherited = flag;
-  if (flag) d.Value = d.InheritedValue;
+  RxInheritance& inheritance = values_.Inheritance(index);
+  inheritance.Inherited = flag;
+  if (flag) values_.Value(index) = inheritance.Value;
 }
 
 Variant TxEntity::GetRowValue(const LxItemData& row, int index) {
   if (index < 0 || index >= row.Count()) return Variant();
-  return row.Get(index).Value;
+  return row.Value(index);
 }
 
 void TxEntity::SetRowValue(LxItemData& row, int index, Variant value) {
   if (index < 0 || index >= row.Count()) return;
-  row.Get(index).Value = std::move(value);
+  row.Value(index) = std::move(value);
 }
 
-void TxEntity::AddRowValue(LxItemData& row, Variant value) {
-  row.Add(NewItemData(std::move(value)));
-}
+void TxEntity::AddRowValue(LxItemData& row, Variant value) { row.Add(std::move(value)); }
 
 void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner_id,
                              const std::string& table) {
@@ -264,20 +282,23 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   if (!db->Packed()) {
     // The table store's child rows are read as stored: an empty field stays Null.
     StoredRows stored(*db, table);
+    StoredColumnMap columns;  // one table: found by name once for all its rows
     for (const std::unique_ptr<RxRecord>& listed : ids) {
       auto row = std::make_unique<RxListRecord>();
       const TxTable* t = stored.Row(listed->ID);
-      for (const auto& f : fields)
-        AddRowValue(row->Values, t ? t->FieldByName(f->Name) : Variant());
+      if (t != nullptr) t->MapColumns(fields, columns);
+      for (std::size_t i = 0; i < static_cast<std::size_t>(fields.Count()); ++i)
+        AddRowValue(row->Values, t != nullptr ? t->FieldAt(columns.at[i]) : Variant());
       rows.Add(std::move(row));
     }
     return;
   }
+  PackedColumnMap columns;  // one table: found by name once for all its rows
   for (const std::unique_ptr<RxRecord>& listed : ids) {
     auto row = std::make_unique<RxListRecord>();
     db->SelectTable(table);
     db->SelectRecord(listed->ID);
-    ReadSelectedRow(db, fields, row->Values);
+    ReadSelectedRow(db, fields, columns, row->Values);
     rows.Add(std::move(row));
   }
 }
@@ -303,7 +324,7 @@ void TxEntity::SaveChildRows(const LxFieldRecord& fields, LxListRecord& rows, Lx
     std::unique_ptr<TxTable> row = v == 0 ? db->AppendRecord(table) : db->EditRecord(table, v);
     if (row == nullptr) continue;
     for (int i = 0; i < values.Count() && i < fields.Count(); ++i)
-      if (i != id_index) db->SetField(*row, fields.Get(i).Name, values.Get(i).Value);
+      if (i != id_index) db->SetField(*row, fields.Get(i).Name, values.Value(i));
     const std::int32_t posted = db->PostRecord(row);
     SetRowValue(values, id_index, Variant(posted));
     if (new_ids != nullptr && v == 0) new_ids->Add(RxRecord{std::string(), posted});
@@ -316,9 +337,12 @@ void TxEntity::DeleteOwnedRows(const std::string& table, std::int32_t owner_id) 
 }
 
 void TxEntity::CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields) {
-  for (int i = 0; i < fields.Count(); ++i) {
-    const RxFieldRecord& f = fields.Get(i);
-    db.WriteValue(entity.GetValue(i), f.FieldType, f.Size);
+  static const Variant kNull;
+  const LxItemData& values = entity.values_;
+  int i = 0;
+  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
+    db.WriteValue(i < values.Count() ? values.Value(i) : kNull, f->FieldType, f->Size);
+    ++i;
   }
 }
 

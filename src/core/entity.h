@@ -174,11 +174,13 @@ class TxEntity {
 
 // One stored field of a row of one table: Null when the row or the column is
 // missing, or the field is empty.
-using StoredFieldReader = std::function<Variant(std::int32_t id, const std::string& column)>;
+// The field is the column's position in the load's column list.
+using StoredFieldReader =
+    std::function<Variant(std::int32_t id, int field, const std::string& column)>;
 
 // The table store's load of a row: a column's value comes from the row
 // itself, else from the nearest ancestor through the parent column that has
-// one (IsInherited set); InheritedValue is the nearest ancestor's value even
+// one (IsInherited); InheritedValue is the nearest ancestor's value even
 // when the row has its own. A parent_index below 0 reads the row alone. The
 // walk ends at a parent of 0, and on a loop or an over-long chain with an
 // error line naming table. Columns still Null are left for the caller's

@@ -17,4 +17,27 @@ RxFieldRecord MakeFieldDef(std::string name, std::uint8_t type, std::int32_t siz
   return f;
 }
 
+const Variant& LxItemData::InheritedValue(int index) const {
+  static const Variant kNull;
+  const std::size_t i = CheckedIndex(index);
+  return inheritance_.empty() ? kNull : inheritance_[i].Value;
+}
+
+bool LxItemData::IsInherited(int index) const {
+  const std::size_t i = CheckedIndex(index);
+  return !inheritance_.empty() && inheritance_[i].Inherited;
+}
+
+RxInheritance& LxItemData::Inheritance(int index) {
+  const std::size_t i = CheckedIndex(index);
+  if (inheritance_.empty()) inheritance_.resize(values_.size());
+  return inheritance_[i];
+}
+
+int LxItemData::Add(Variant value) {
+  values_.push_back(std::move(value));
+  if (!inheritance_.empty()) inheritance_.emplace_back();
+  return Count() - 1;
+}
+
 }  // namespace kv

@@ -2,8 +2,13 @@
 // loaded row.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/field_record.h"
 #include "store/record_list.h"
@@ -16,18 +21,50 @@ namespace kv {
 RxFieldRecord MakeFieldDef(std::string name, std::uint8_t type, std::int32_t size, bool required,
                            Variant default_value, bool inheritable);
 
-// One column value of a loaded row: the effective value (own or inherited),
-// the value the nearest ancestor row gives (table store only), and whether
-// the row itself holds no value for the column (always false after a packed
-// load).
-struct RxItemData {
+// What a table-store load says of one column of a row: the value the
+// nearest ancestor row gives, and whether the row itself holds no value for
+// the column.
+struct RxInheritance {
   Variant Value;
-  Variant InheritedValue;
-  bool IsInherited = false;
+  bool Inherited = false;
 };
 
-// Position i holds the value of column i of the loader's column list.
-using LxItemData = TxCustomList<RxItemData>;
+// The values of one row: position i holds the effective value (own or
+// inherited) of column i of the loader's column list. They are held in one
+// block (a row is loaded for every object a page shows, so its values are
+// not allocated one by one), and the inheritance of the columns beside them
+// only for rows whose load said something of it (the table store's); the
+// others answer Null and false. An index outside the row throws
+// std::out_of_range, the list-index error of the record lists.
+class LxItemData {
+ public:
+  int Count() const { return static_cast<int>(values_.size()); }
+  bool Empty() const { return values_.empty(); }
+  Variant& Value(int index) { return values_[CheckedIndex(index)]; }
+  const Variant& Value(int index) const { return values_[CheckedIndex(index)]; }
+  const Variant& InheritedValue(int index) const;
+  bool IsInherited(int index) const;
+  // The column's inheritance, kept for every column of the row from its
+  // first use on.
+  RxInheritance& Inheritance(int index);
+  // Appends; answers the new value's index.
+  int Add(Variant value);
+  void Reserve(int count) { values_.reserve(static_cast<std::size_t>(std::max(count, 0))); }
+  void ClearAll() {
+    values_.clear();
+    inheritance_.clear();
+  }
+
+ private:
+  std::size_t CheckedIndex(int index) const {
+    if (index < 0 || index >= Count())
+      throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return static_cast<std::size_t>(index);
+  }
+
+  std::vector<Variant> values_;
+  std::vector<RxInheritance> inheritance_;  // empty, or one per value
+};
 
 // A child row of a sub-table: its values in the sub-table's column order.
 struct RxListRecord {

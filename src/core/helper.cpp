@@ -10,10 +10,15 @@
 
 namespace kv {
 
-TxHelper::TxHelper() = default;
+TxHelper::TxHelper()
+    : packed_columns_(std::make_unique<PackedColumnMap>()),
+      stored_columns_(std::make_unique<StoredColumnMap>()) {}
 
 TxHelper::TxHelper(KindCode kind, std::string table_tag)
-    : table_tag_(std::move(table_tag)), kind_(kind) {}
+    : table_tag_(std::move(table_tag)),
+      packed_columns_(std::make_unique<PackedColumnMap>()),
+      stored_columns_(std::make_unique<StoredColumnMap>()),
+      kind_(kind) {}
 
 TxHelper::~TxHelper() = default;
 

@@ -22,6 +22,8 @@ namespace kv {
 
 class TxEntity;
 class TxEntityOwner;
+struct PackedColumnMap;
+struct StoredColumnMap;
 struct RxMultimediaStatus;
 template <class Record>
 class TxCustomList;
@@ -58,6 +60,12 @@ class TxHelper {
   const LxFieldRecord& Fields() const { return fields_; }
   // The index of the column with this name, -1 when the list has none.
   int FieldIndex(const std::string& name) const;
+  // Where the columns of Fields() lie in the packed file's table of the
+  // kind: the loads of the kind's rows find them by name once per file and
+  // table (TxDb::MapColumns) and read every row by position.
+  PackedColumnMap& PackedColumns() const { return *packed_columns_; }
+  // The same in the kind's table of the table store.
+  StoredColumnMap& StoredColumns() const { return *stored_columns_; }
 
   // Appends a definition (the list takes it) and answers its index.
   int AddField(RxFieldRecord definition);
@@ -132,6 +140,8 @@ class TxHelper {
  private:
   std::string table_tag_;
   LxFieldRecord fields_;
+  std::unique_ptr<PackedColumnMap> packed_columns_;
+  std::unique_ptr<StoredColumnMap> stored_columns_;
   KindCode kind_ = 0;
 };
 

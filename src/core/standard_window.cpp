@@ -1,6 +1,9 @@
 #include "core/standard_window.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/dragging.h"
 #include "core/layered_object.h"
@@ -500,8 +503,26 @@ void TStandardWindow::RegisterListBox(ui::Control& list) { list_boxes_.push_back
 
 void TStandardWindow::DrawListBoxes() {
   // Owner-drawn entries measure and draw only while the window is live.
+  // One walk over the form's controls finds the first control of each name
+  // (as a search by name would), not one walk per list box.
+  if (list_boxes_.empty()) return;
+  std::unordered_map<std::string_view, ui::Control*> first;
+  for (const std::string& name : list_boxes_) first.emplace(name, nullptr);
+  std::size_t missing = first.size();
+  const std::function<void(const ui::Container&)> walk = [&](const ui::Container& container) {
+    for (ui::Control* child : container.children()) {
+      if (missing == 0) return;
+      const auto it = first.find(child->name());
+      if (it != first.end() && it->second == nullptr) {
+        it->second = child;
+        --missing;
+      }
+      walk(*child);
+    }
+  };
+  walk(form_);
   for (const std::string& name : list_boxes_)
-    if (auto* list = dynamic_cast<ui::ListBox*>(form_.findControl(name))) list->remeasure();
+    if (auto* list = dynamic_cast<ui::ListBox*>(first[name])) list->remeasure();
 }
 
 void TStandardWindow::AttachInput(ui::Control& control) {

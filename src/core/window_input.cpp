@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "core/item.h"
 #include "core/kind_registry.h"
@@ -627,16 +628,15 @@ void WindowInput::AddTabChain(std::int32_t page_id, int depth, std::vector<std::
   pages.push_back(page_id);
   const std::int32_t shown = host_.PageID();
   TxActive* active = host_.Active();
-  std::vector<std::int32_t> seen;
+  std::unordered_set<std::int32_t> seen;
   std::int32_t next = 0;
   for (std::int32_t tab = TxPage::FindFirstTab(page_id); tab > 0; tab = next) {
-    if (std::find(seen.begin(), seen.end(), tab) != seen.end() ||
-        static_cast<int>(seen.size()) >= kMaxTabStops) {
+    if (seen.count(tab) != 0 || static_cast<int>(seen.size()) >= kMaxTabStops) {
       LogError("Tab chain of page " + std::to_string(page_id) + " loops at tab item " +
                std::to_string(tab));
       break;
     }
-    seen.push_back(tab);
+    seen.insert(tab);
     // The shown page's tab items are live; others are loaded for the moment.
     const bool live = active != nullptr && active->FindItem(kKindTabItem, tab) != nullptr;
     BorrowedItem row;

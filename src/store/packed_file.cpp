@@ -14,6 +14,7 @@ namespace kv {
 namespace {
 
 TxDb* g_current = nullptr;
+std::uint64_t g_file_serial = 0;  // the last file load's serial, over every TxDb
 
 constexpr std::int64_t kTableListOffsetAt = 31;
 constexpr std::int64_t kFieldEntrySize = 10;
@@ -120,9 +121,11 @@ bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path
 
 std::string TxDb::LoadPackedFile(const std::string& path) {
   ClosePacked();
+  // Mapped, not copied: opening costs what is read of the file, and only
+  // the pages read take memory.
   MemoryStream stream;
-  if (!stream.LoadFromFile(path)) return "Unable to load file\n\r" + path;
-  return LoadPackedBytes(stream.TakeBytes(), path);
+  if (!stream.MapFile(path)) return "Unable to load file\n\r" + path;
+  return TakeFile(std::move(stream), path);
 }
 
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
@@ -142,11 +145,15 @@ std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path
 
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
-  MemoryStream stream(std::move(bytes));
+  return TakeFile(MemoryStream(std::move(bytes)), path);
+}
+
+std::string TxDb::TakeFile(MemoryStream stream, const std::string& path) {
   std::string failure = CheckPackedBytes(stream, path);
   if (!failure.empty()) return failure;
   file_ = std::move(stream);
   loaded_ = true;
+  file_serial_ = ++g_file_serial;
   return std::string();
 }
 
@@ -412,10 +419,28 @@ std::int32_t TxDb::ReadPackedInt(std::int64_t offset, std::uint8_t type) {
   }
 }
 
+void TxDb::MapColumns(const LxFieldRecord& fields, PackedColumnMap& map) {
+  if (loaded_ && map.file == file_serial_ && map.table == selected_table_ &&
+      map.columns.size() == static_cast<std::size_t>(fields.Count()))
+    return;
+  map.file = loaded_ ? file_serial_ : 0;
+  map.table = selected_table_;
+  map.columns.assign(static_cast<std::size_t>(fields.Count()), PackedColumn{});
+  for (int i = 0; i < fields.Count(); ++i) {
+    PackedColumn& c = map.columns[static_cast<std::size_t>(i)];
+    if (!FindColumn(fields.Get(i).Name, c)) c = PackedColumn{};
+  }
+}
+
 Variant TxDb::ReadPackedField(std::string_view column) {
   if (selected_table_ == 0 || !record_selected_) return Variant();
   PackedColumn c;
   if (!FindColumn(column, c)) return Variant();
+  return ReadPackedColumn(c);
+}
+
+Variant TxDb::ReadPackedColumn(const PackedColumn& c) {
+  if (selected_table_ == 0 || !record_selected_) return Variant();
   const std::int64_t at = selected_record_ + c.offset;
   switch (c.type) {
     case kFieldString:

@@ -1,6 +1,6 @@
 // TxDb, the table store object: the packed project file reader (and, in
-// packed_writer.cpp, the writer pieces). The whole file is loaded into
-// memory and read in place.
+// packed_writer.cpp, the writer pieces). The file is mapped into memory
+// read-only (read into memory where it cannot be mapped) and read in place.
 //
 // Reaching it: like TUtils, constructing a TxDb makes it the current
 // instance until it is destroyed (the previous one comes back); other floors
@@ -58,6 +58,16 @@ struct PackedTableInfo {
   std::vector<PackedColumn> columns;
 };
 
+// Where the columns of one list of definitions lie in one table of the
+// packed file: found by name once, then read by position for every row.
+// The owner of the definitions keeps it; TxDb::MapColumns finds them again
+// when the file or the selected table is another.
+struct PackedColumnMap {
+  std::uint64_t file = 0;             // the load of the file they were found in
+  std::int64_t table = 0;             // the table header they were found in
+  std::vector<PackedColumn> columns;  // one per definition; type 0 where absent
+};
+
 // One equality condition of a scan; a condition of type 0 is ignored.
 struct PackedCondition {
   std::int32_t offset = 0;
@@ -86,8 +96,8 @@ class TxDb {
   // Loads preferred_path, else path; when both fail shows "File error" with
   // the failure text of the second attempt and answers false.
   bool OpenPacked(const std::string& path, const std::string& preferred_path);
-  // Loads the file; answers the failure text, empty on success. After a
-  // failure no file is loaded.
+  // Loads the file (mapped, see MemoryStream::MapFile); answers the
+  // failure text, empty on success. After a failure no file is loaded.
   std::string LoadPackedFile(const std::string& path);
   // The same checks on bytes already in memory (path is used in the texts).
   std::string LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path);
@@ -111,6 +121,14 @@ class TxDb {
   // found; when not (or the name is empty) column.offset := 0 and
   // column.type is left unchanged.
   bool FindColumn(std::string_view name, PackedColumn& column);
+  // The columns of the definitions in the selected table, looked up by
+  // name (FindColumn) unless map already holds them for this file and
+  // table; a column the table lacks, or of a type this reader does not
+  // know, gets type 0.
+  void MapColumns(const LxFieldRecord& fields, PackedColumnMap& map);
+  // ReadPackedField of a column found in the selected table: Null without
+  // a selected record, and for type 0.
+  Variant ReadPackedColumn(const PackedColumn& column);
   // The 16-bit integer for type 2, the 32-bit integer for 3 and 14, the
   // Boolean as 0/1 for 5, 0 for every other type.
   std::int32_t ReadPackedInt(std::int64_t offset, std::uint8_t type);
@@ -311,6 +329,9 @@ class TxDb {
   bool SavePackedFile(const std::string& path);
 
  private:
+  // Checks the stream and makes it the loaded file; the failure text.
+  std::string TakeFile(MemoryStream stream, const std::string& path);
+
   struct TableHeader {
     std::int64_t at = 0;
     std::int64_t records = 0;
@@ -396,6 +417,7 @@ class TxDb {
   std::int64_t list_at_ = 0;
   std::int64_t list_count_ = 0;
   std::vector<bool> bad_entries_;  // table-list entries whose name lies outside the file
+  std::uint64_t file_serial_ = 0;  // this load of a file, unique in the process
   bool packed_ = true;
   TxDb* previous_ = nullptr;
 

@@ -6,14 +6,50 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <utility>
 
+#include "platform/os/file_system.h"
+#include "platform/os/mapped_file.h"
 #include "store/utils.h"
 
 namespace kv {
 
 // ---- MemoryStream ----
 
+MemoryStream::MemoryStream(MemoryStream&& other) noexcept
+    : bytes_(std::move(other.bytes_)),
+      mapping_(std::move(other.mapping_)),
+      mapped_(std::exchange(other.mapped_, nullptr)),
+      mapped_size_(std::exchange(other.mapped_size_, 0)),
+      position_(std::exchange(other.position_, 0)) {
+  other.bytes_.clear();
+}
+
+MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
+  if (this == &other) return *this;
+  bytes_ = std::move(other.bytes_);
+  other.bytes_.clear();
+  mapping_ = std::move(other.mapping_);
+  mapped_ = std::exchange(other.mapped_, nullptr);
+  mapped_size_ = std::exchange(other.mapped_size_, 0);
+  position_ = std::exchange(other.position_, 0);
+  return *this;
+}
+
+const std::vector<std::uint8_t>& MemoryStream::Bytes() const {
+  Own();
+  return bytes_;
+}
+
+void MemoryStream::OwnMapped() const {
+  bytes_.assign(mapped_, mapped_ + mapped_size_);
+  mapped_ = nullptr;
+  mapped_size_ = 0;
+  mapping_.reset();
+}
+
 std::vector<std::uint8_t> MemoryStream::TakeBytes() {
+  Own();
   std::vector<std::uint8_t> out = std::move(bytes_);
   bytes_.clear();
   position_ = 0;
@@ -21,13 +57,23 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes() {
 }
 
 void MemoryStream::Write(const void* data, std::size_t count) {
+  Own();
   const std::size_t at = static_cast<std::size_t>(position_);
-  if (bytes_.size() < at + count) bytes_.resize(at + count);
-  if (count > 0) std::memcpy(bytes_.data() + at, data, count);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (at == bytes_.size()) {
+    // Appending, the usual case: no zeros written first.
+    bytes_.insert(bytes_.end(), bytes, bytes + count);
+  } else {
+    if (bytes_.size() < at + count) bytes_.resize(at + count);
+    if (count > 0) std::memcpy(bytes_.data() + at, data, count);
+  }
   position_ = static_cast<std::int64_t>(at + count);
 }
 
 bool MemoryStream::LoadFromFile(const std::string& path) {
+  mapping_.reset();
+  mapped_ = nullptr;
+  mapped_size_ = 0;
   bytes_.clear();
   bytes_.shrink_to_fit();
   position_ = 0;
@@ -53,12 +99,22 @@ bool MemoryStream::LoadFromFile(const std::string& path) {
   return ok;
 }
 
+bool MemoryStream::MapFile(const std::string& path) {
+  std::error_code ec;
+  std::unique_ptr<os::MappedFile> file =
+      std::filesystem::is_regular_file(path, ec) ? os::MappedFile::Open(path) : nullptr;
+  if (file == nullptr) return LoadFromFile(path);
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  position_ = 0;
+  mapped_ = file->data();
+  mapped_size_ = file->size();
+  mapping_ = std::move(file);
+  return true;
+}
+
 bool MemoryStream::SaveToFile(const std::string& path) const {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = bytes_.empty() || std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  return os::ReplaceNativeFile(path, Data(), static_cast<std::size_t>(Size()), false);
 }
 
 // ---- Encodings ----

@@ -170,6 +170,7 @@ const TableCache::Entry* TableCache::Find(const std::string& path, std::uint64_t
 const TableCache::Entry& TableCache::Put(const std::string& path,
                                          std::shared_ptr<const db::Table> table,
                                          std::uint64_t phase) {
+  recent_ = nullptr;
   Entry e;
   e.stamp = StampOf(path).value_or(Stamp());
   e.id_column = AutoIncColumn(*table);
@@ -224,6 +225,7 @@ bool TableCache::KnownDamaged(const std::string& path) const {
 }
 
 void TableCache::Forget(const std::string& path) {
+  recent_ = nullptr;
   entries_.erase(path);
   damaged_.erase(path);
   missing_.clear();
@@ -238,9 +240,21 @@ void TableCache::Written(const std::string& path, std::shared_ptr<const db::Tabl
 }
 
 void TableCache::Clear() {
+  recent_ = nullptr;
   entries_.clear();
   damaged_.clear();
   missing_.clear();
+}
+
+const TableCache::Entry* TableCache::Recent(std::string_view tag, std::uint64_t phase) const {
+  return recent_ != nullptr && phase != 0 && recent_phase_ == phase && recent_tag_ == tag ? recent_
+                                                                                          : nullptr;
+}
+
+void TableCache::NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase) {
+  recent_tag_.assign(tag);
+  recent_ = phase != 0 ? entry : nullptr;
+  recent_phase_ = phase;
 }
 
 TableFilePhase::TableFilePhase(TxDb* db) : db_(db) {
@@ -286,8 +300,16 @@ const db::Row* TxTable::CurrentRow() const {
   return &table_->rows()[visible_[cursor_]];
 }
 
-Variant TxTable::FieldByName(std::string_view column) const {
-  const int index = ColumnOf(column);
+Variant TxTable::FieldByName(std::string_view column) const { return FieldAt(ColumnOf(column)); }
+
+void TxTable::MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) const {
+  if (map.columns == columns_ && map.at.size() == static_cast<std::size_t>(fields.Count())) return;
+  map.columns = columns_;
+  map.at.clear();
+  for (const std::unique_ptr<RxFieldRecord>& f : fields) map.at.push_back(ColumnOf(f->Name));
+}
+
+Variant TxTable::FieldAt(int index) const {
   const db::Row* row = CurrentRow();
   if (index < 0 || row == nullptr || static_cast<std::size_t>(index) >= row->size())
     return Variant();
@@ -371,12 +393,16 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     if (report) LogError("No table store is open for table " + std::string(tag));
     return nullptr;
   }
+  if (const TableCache::Entry* e = table_cache_.Recent(tag, phase_)) return e;
   if (!TableExists(tag)) {
     if (report) LogError("Table not found: " + std::string(tag));
     return nullptr;
   }
   const std::string path = TablePath(tag);
-  if (const TableCache::Entry* e = table_cache_.Find(path, phase_)) return e;
+  if (const TableCache::Entry* e = table_cache_.Find(path, phase_)) {
+    table_cache_.NoteRecent(tag, e, phase_);
+    return e;
+  }
   // A damaged file was said when it was found; it stays no table until it changes.
   if (table_cache_.KnownDamaged(path)) return nullptr;
   auto table = std::make_shared<db::Table>();
@@ -386,7 +412,9 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     NoteDamagedTable(tag, path, error);
     return nullptr;
   }
-  return &table_cache_.Put(path, std::move(table), phase_);
+  const TableCache::Entry* put = &table_cache_.Put(path, std::move(table), phase_);
+  table_cache_.NoteRecent(tag, put, phase_);
+  return put;
 }
 
 void TxDb::NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why) {

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/db/paradox_table.h"
+#include "store/field_record.h"
 #include "store/variant.h"
 
 namespace kv {
@@ -63,6 +64,14 @@ class ColumnIndex {
   std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> by_name_;
 };
 
+// Where the columns of one list of definitions lie in a table of the store:
+// found by name once for the table as read from its file (its look-up is
+// kept, so a table read again is another), then read by position.
+struct StoredColumnMap {
+  std::shared_ptr<const ColumnIndex> columns;  // the look-up they were found in
+  std::vector<int> at;                         // per definition; -1: the table has none
+};
+
 class TxTable {
  public:
   const std::string& Tag() const { return tag_; }
@@ -83,6 +92,11 @@ class TxTable {
   // Null at the end, for a missing column, an empty field, or a memo that
   // holds only the NUL character.
   Variant FieldByName(std::string_view column) const;
+  // The columns of the definitions in this table, by name unless map
+  // already holds them for the table as read now.
+  void MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) const;
+  // FieldByName of a column at a position MapColumns gave (-1: Null).
+  Variant FieldAt(int column) const;
   // True while a row is in edit mode.
   bool Editing() const { return editing_; }
 
@@ -175,10 +189,18 @@ class TableCache {
   bool KnownDamaged(const std::string& path) const;
   void Forget(const std::string& path);
   void Clear();
+  // The entry last found current for the tag in the phase (0: none): within
+  // a phase it is trusted, so it is answered again without building its
+  // path or looking for its file. Null after any change to the entries.
+  const Entry* Recent(std::string_view tag, std::uint64_t phase) const;
+  void NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase);
 
  private:
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, Stamp> damaged_;
+  std::string recent_tag_;
+  const Entry* recent_ = nullptr;  // an element of entries_
+  std::uint64_t recent_phase_ = 0;
   std::unordered_set<std::string> missing_;  // table files found missing in missing_phase_
   std::uint64_t missing_phase_ = 0;
 };

@@ -19,7 +19,7 @@ class InheritedLoad : public ::testing::Test {
   void Load(std::int32_t id, int parent_index = 2) {
     LoadThroughParents(
         loader.Fields(), parent_index, id,
-        [&](std::int32_t row, const std::string& column) {
+        [&](std::int32_t row, int, const std::string& column) {
           auto r = rows.find(row);
           if (r == rows.end()) return Variant();
           auto c = r->second.find(column);
@@ -27,7 +27,7 @@ class InheritedLoad : public ::testing::Test {
         },
         "data10", values);
   }
-  const RxItemData& Width() const { return values.Get(TxVisibleObjectHelper::kWidthField); }
+  static constexpr int kWidth = TxVisibleObjectHelper::kWidthField;
 
   TUtils utils;
   test::StubLayeredHelper loader{1, "data10"};
@@ -47,38 +47,38 @@ class InheritedLoad : public ::testing::Test {
 
 TEST_F(InheritedLoad, EmptyColumnTakesTheNearestAncestorsValue) {
   Load(7);
-  EXPECT_EQ(Width().Value, Variant(250));
-  EXPECT_TRUE(Width().IsInherited);
-  EXPECT_EQ(Width().InheritedValue, Variant(250));
-  const RxItemData& height = values.Get(TxVisibleObjectHelper::kHeightField);
-  EXPECT_EQ(height.Value, Variant(60));  // from the grandparent
-  EXPECT_TRUE(height.IsInherited);
+  EXPECT_EQ(values.Value(kWidth), Variant(250));
+  EXPECT_TRUE(values.IsInherited(kWidth));
+  EXPECT_EQ(values.InheritedValue(kWidth), Variant(250));
+  constexpr int kHeight = TxVisibleObjectHelper::kHeightField;
+  EXPECT_EQ(values.Value(kHeight), Variant(60));  // from the grandparent
+  EXPECT_TRUE(values.IsInherited(kHeight));
 }
 
 TEST_F(InheritedLoad, OwnValueWinsButTheAncestorsValueIsKept) {
   Load(1);
-  EXPECT_EQ(Width().Value, Variant(120));
-  EXPECT_FALSE(Width().IsInherited);
-  EXPECT_EQ(Width().InheritedValue, Variant(250));
+  EXPECT_EQ(values.Value(kWidth), Variant(120));
+  EXPECT_FALSE(values.IsInherited(kWidth));
+  EXPECT_EQ(values.InheritedValue(kWidth), Variant(250));
 }
 
 TEST_F(InheritedLoad, ParentIndexBelowZeroReadsTheRowAlone) {
   Load(7, -1);
-  EXPECT_TRUE(Width().Value.IsNull());  // left for the defaults
-  EXPECT_TRUE(Width().InheritedValue.IsNull());
-  EXPECT_EQ(values.Get(TxItemHelper::kParentIDField).Value, Variant(2));
+  EXPECT_TRUE(values.Value(kWidth).IsNull());  // left for the defaults
+  EXPECT_TRUE(values.InheritedValue(kWidth).IsNull());
+  EXPECT_EQ(values.Value(TxItemHelper::kParentIDField), Variant(2));
 }
 
 TEST_F(InheritedLoad, NoValueAnywhereStaysNullForTheDefault) {
   Load(4);
-  EXPECT_TRUE(Width().Value.IsNull());
-  EXPECT_TRUE(Width().IsInherited);
+  EXPECT_TRUE(values.Value(kWidth).IsNull());
+  EXPECT_TRUE(values.IsInherited(kWidth));
   EXPECT_EQ(utils.ErrorList().Count(), 0);
 }
 
 TEST_F(InheritedLoad, StoredParentLoopEndsWithAnErrorLine) {
   Load(5);
-  EXPECT_EQ(Width().Value, Variant(77));
+  EXPECT_EQ(values.Value(kWidth), Variant(77));
   ASSERT_EQ(utils.ErrorList().Count(), 1);
   EXPECT_EQ(utils.ErrorList().Get(0).Name, "Parent loop in data10 at ID = 5");
 }
@@ -86,7 +86,7 @@ TEST_F(InheritedLoad, StoredParentLoopEndsWithAnErrorLine) {
 TEST_F(InheritedLoad, MissingRowLeavesEveryColumnEmpty) {
   Load(99);
   ASSERT_EQ(values.Count(), loader.Fields().Count());
-  for (const auto& d : values) EXPECT_TRUE(d->Value.IsNull());
+  for (int i = 0; i < values.Count(); ++i) EXPECT_TRUE(values.Value(i).IsNull()) << i;
 }
 
 }  // namespace

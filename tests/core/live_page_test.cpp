@@ -493,7 +493,7 @@ TEST_F(LivePageTest, ClippedRepaintTouchesOnlyTheRectangle) {
   for (auto [x, y] : {std::pair{39, 39}, {70, 70}, {10, 10}, {300, 300}, {69, 70}})
     EXPECT_EQ(Pixel(x, y), 0u) << x << "," << y;
   EXPECT_EQ(view.blits.back(), rect);
-  EXPECT_EQ(static_cast<Caption*>(active.FindItem(1, 3))->clipped.back(), rect);
+  EXPECT_EQ(static_cast<Caption*>(active.FindItem(1, 3))->last_clipped, rect);
 }
 
 class LivePageBackgroundTest : public LivePageTest {

@@ -222,6 +222,37 @@ TEST_F(PackedFile, FindColumnTellsTheIDColumnAtOffsetZeroFromAnAbsentColumn) {
   EXPECT_EQ(c.offset, 4 + 50 + 4);
 }
 
+// Columns found once by position read what the look-up by name reads, in
+// every table the map is used for and after the file is loaded again.
+TEST_F(PackedFile, ColumnsMappedOnceReadAsByNameAndAreFoundAgainForAnotherTableOrFile) {
+  const LxFieldRecord fields = test::MakeColumns(
+      {Column("ID", kFieldAutoInc), Column("Text", kFieldMemo), Column("Absent", kFieldInteger),
+       Column("Layer", kFieldSmallInt), Column("Name", kFieldString, 50)});
+  PackedColumnMap map;
+  const auto reads_as_by_name = [&](const char* table, std::int32_t id) {
+    db.SelectTable(table);
+    db.SelectRecord(id);
+    db.MapColumns(fields, map);
+    ASSERT_EQ(map.columns.size(), 5u);
+    for (int i = 0; i < fields.Count(); ++i)
+      EXPECT_EQ(db.ReadPackedColumn(map.columns[static_cast<std::size_t>(i)]),
+                db.ReadPackedField(fields.Get(i).Name))
+          << table << " " << id << " " << fields.Get(i).Name;
+  };
+  Load(SmallProject().Build());
+  reads_as_by_name("data10", 7);
+  EXPECT_EQ(map.columns[2].type, 0);  // absent: Null
+  EXPECT_EQ(db.ReadPackedColumn(map.columns[1]), Variant(std::string(300, 'x')));
+  reads_as_by_name("data10", 2);
+  reads_as_by_name("Data10", 99);  // another table: found again
+  EXPECT_EQ(map.columns[1].type, 0);
+  Load(SmallProject().Build());
+  reads_as_by_name("data10", 4);
+  EXPECT_EQ(db.ReadPackedColumn(map.columns[3]), Variant(32767));
+  db.SelectRecord(5);  // no such record: Null
+  EXPECT_EQ(db.ReadPackedColumn(map.columns[0]), Variant());
+}
+
 TEST_F(PackedFile, LoadFailuresGiveTheirTextsAndLeaveNoFileLoaded) {
   const std::vector<std::uint8_t> good = SmallProject().Build();
   std::vector<std::uint8_t> longer = good;
@@ -246,6 +277,31 @@ TEST_F(PackedFile, LoadFailuresGiveTheirTextsAndLeaveNoFileLoaded) {
   const std::string folder = test::TestFolder();
   EXPECT_EQ(db.LoadPackedFile(folder), "Unable to load file\n\r" + folder);
   EXPECT_TRUE(boxes.boxes.empty());  // loading itself shows nothing
+}
+
+// The file is read in place from a read-only mapping: the reads answer as
+// from memory, writing the same path replaces the file beside the mapping
+// (the open project keeps reading what it opened), and an empty file,
+// which cannot be mapped, is read and refused as before.
+TEST_F(PackedFile, LoadedFileIsMappedAndKeepsItsBytesWhenThePathIsWrittenAgain) {
+  const std::string path = SmallProject().WriteFile("mapped.kvq");
+  ASSERT_EQ(db.LoadPackedFile(path), "");
+  EXPECT_TRUE(db.File().Mapped());
+  EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x')));
+
+  TUtils::WriteInt32(db.File(), 0);  // a write makes the bytes the stream's own
+  EXPECT_FALSE(db.File().Mapped());
+  ASSERT_EQ(db.LoadPackedFile(path), "");
+  ASSERT_TRUE(db.File().Mapped());
+  ProjectBuilder shorter;
+  shorter.AddTable("data10", {Column("ID", kFieldAutoInc)}, {Row{1}});
+  ASSERT_EQ(shorter.WriteFile("mapped.kvq"), path);
+  EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6));
+  EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x')));
+
+  const std::string empty = test::WriteTestFile("empty.kvq", {});
+  EXPECT_EQ(db.LoadPackedFile(empty), empty + "\n\ris not a valid .kvq file");
+  EXPECT_FALSE(db.Loaded());
 }
 
 TEST_F(PackedFile, OpenPackedPrefersTheSavedCopyAndFallsBackToThePath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/utils.h"
+#include "support/project_builder.h"
 
 namespace kv {
 namespace {
@@ -15,6 +16,35 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
 
 std::string LastError(const TUtils& u) {
   return u.ErrorList().Empty() ? std::string() : u.ErrorList().Get(u.ErrorList().Count() - 1).Name;
+}
+
+// A mapped file reads in place; writing makes the bytes the stream's own
+// and leaves the file as it was; what cannot be mapped is read or refused.
+TEST(Stream, MappedFileReadsInPlaceAndCopiesItsBytesOnTheFirstWrite) {
+  const std::string path = test::WriteTestFile("stream_mapped.bin", Bytes({1, 2, 3, 4, 5}));
+  ASSERT_FALSE(path.empty());
+  MemoryStream s;
+  ASSERT_TRUE(s.MapFile(path));
+  EXPECT_TRUE(s.Mapped());
+  EXPECT_EQ(s.Size(), 5);
+  EXPECT_EQ(TUtils::ReadInt32(s, 1), 0x02030405);
+  MemoryStream shared = s;  // a copy shows the same bytes
+  EXPECT_EQ(TUtils::ReadInt16(shared, 3), 0x0405);
+  s.Seek(4);
+  s.Write("\x09\x08", 2);
+  EXPECT_FALSE(s.Mapped());
+  EXPECT_EQ(s.Bytes(), Bytes({1, 2, 3, 4, 9, 8}));
+  EXPECT_EQ(shared.Bytes(), Bytes({1, 2, 3, 4, 5}));
+  MemoryStream again;
+  ASSERT_TRUE(again.MapFile(path));
+  EXPECT_EQ(again.TakeBytes(), Bytes({1, 2, 3, 4, 5}));  // the file is unchanged
+
+  MemoryStream empty;
+  EXPECT_TRUE(empty.MapFile(test::WriteTestFile("stream_empty.bin", {})));
+  EXPECT_FALSE(empty.Mapped());
+  EXPECT_EQ(empty.Size(), 0);
+  EXPECT_FALSE(empty.MapFile(test::TestFolder()));
+  EXPECT_FALSE(empty.MapFile("/nonexistent/stream.bin"));
 }
 
 TEST(Stream, Int32EncodingsWriteAndReadBack) {

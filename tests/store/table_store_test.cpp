@@ -9,6 +9,7 @@
 #include "support/error_lines.h"
 #include "support/pack_builder.h"
 #include "support/paradox_builder.h"
+#include "support/project_builder.h"
 
 namespace kv {
 namespace {
@@ -58,6 +59,36 @@ class TableStore : public testing::Test {
   TUtils utils_;
   TxDb db_;
 };
+
+// Columns mapped once read what the look-up by name reads (any letter
+// case, absent ones Null), and are found again once the file is another.
+TEST_F(TableStore, ColumnsMappedOnceReadAsByNameUntilTheTableIsReadAgain) {
+  const LxFieldRecord fields =
+      Definitions({test::Column("text", kFieldMemo), test::Column("Absent", kFieldInteger),
+                   test::Column("LAYER", kFieldSmallInt), test::Column("ID", kFieldAutoInc)});
+  StoredColumnMap map;
+  std::unique_ptr<TxTable> t = db_.OpenTable("data10");
+  ASSERT_TRUE(t);
+  for (t->First(); !t->Eof(); t->Next()) {
+    t->MapColumns(fields, map);
+    ASSERT_EQ(map.at.size(), 4u);
+    for (int i = 0; i < fields.Count(); ++i)
+      EXPECT_EQ(t->FieldAt(map.at[static_cast<std::size_t>(i)]), t->FieldByName(fields.Get(i).Name))
+          << fields.Get(i).Name;
+  }
+  EXPECT_EQ(map.at[1], -1);
+  const auto first = map.columns;
+  WriteParadoxTable(dir_.Path(), "data10",
+                    {{"ID", ColumnType::kAutoInc, 0}, {"Layer", ColumnType::kSmallInt, 0}},
+                    {{3, 9}});
+  t = db_.OpenRecord("data10", 3);
+  ASSERT_TRUE(t);
+  t->First();
+  t->MapColumns(fields, map);
+  EXPECT_NE(map.columns, first);
+  EXPECT_EQ(t->FieldAt(map.at[2]), Variant(9));
+  EXPECT_EQ(map.at[0], -1);
+}
 
 TEST_F(TableStore, AnOpenTableWalksItsRowsAndReadsFieldsByName) {
   std::unique_ptr<TxTable> t = db_.OpenTable("data10");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,8 @@ class StubObject : public TxObject {
 
 // A layered data class of kind K loading with the registered loader (a
 // StubLayeredHelper): it paints its rectangle in its Colour column where
-// shown, and notes the rectangles it was asked to paint clipped.
+// shown, and notes the last rectangle it was asked to paint clipped (one
+// value, so that a benchmark's repaints do not grow it).
 template <KindCode K>
 class StubLayered : public TxLayeredObject {
  public:
@@ -124,13 +126,13 @@ class StubLayered : public TxLayeredObject {
     if (GetState().Shown()) canvas.fillRect(GetRect(), PaintColour());
   }
   void PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) override {
-    clipped.push_back(rect);
+    last_clipped = rect;
     if (GetState().Shown()) canvas.fillRect(GetRect().intersect(rect), PaintColour());
   }
   // Tests hand controls over with SetControl.
   void SetupControl() override {}
 
-  std::vector<gfx::Rect> clipped;
+  std::optional<gfx::Rect> last_clipped;
 
  protected:
   void SetUpKind() override {

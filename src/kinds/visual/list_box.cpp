@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "core/action_codes.h"
 #include "core/page.h"
@@ -112,12 +114,20 @@ void TxList::SetupControl() {
       ReadStoredInt(kind::EntityTableTag(kKindPage), GetPageID(), "WindowID", -1);
   LxList rows;
   TxPage::FillByWindowHistory(window_id, rows, nullptr);
-  for (const std::unique_ptr<RxRecord>& row : rows) {
-    // Names come padded from their fixed-width column.
-    const std::string name(TrimTrailingBlanks(row->Name));
-    const int at = list->add(name);
-    pages_.Insert(std::clamp(at, 0, pages_.Count()), RxRecord{name, row->ID});
-  }
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(rows.Count()));
+  // Names come padded from their fixed-width column.
+  for (const std::unique_ptr<RxRecord>& row : rows)
+    names.emplace_back(TrimTrailingBlanks(row->Name));
+  // The pages in the list's order: the list was emptied above, so the
+  // indexes it answers are those of the pages to come.
+  const std::vector<int> at = list->addAll(names);
+  std::vector<int> row_at(names.size(), -1);
+  for (std::size_t k = 0; k < at.size(); ++k)
+    if (at[k] >= 0 && static_cast<std::size_t>(at[k]) < row_at.size())
+      row_at[static_cast<std::size_t>(at[k])] = static_cast<int>(k);
+  for (const int k : row_at)
+    if (k >= 0) pages_.Add(RxRecord{names[static_cast<std::size_t>(k)], rows.Get(k).ID});
   if (GetTexStyle()) {
     RenderTexItems();
     list->setItemHeight(kTexItemHeight);

@@ -1,6 +1,7 @@
 #include "platform/gfx/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -17,7 +18,8 @@ void flushNothing(png_structp) {}
 
 // Runs libpng into out; the caller owns every object with a destructor, so
 // that a long jump out of libpng skips none.
-bool encodeInto(const Bitmap& bitmap, std::vector<uint8_t>& out, std::vector<uint8_t>& row) {
+bool encodeInto(const Bitmap& bitmap, PngCompression compression, std::vector<uint8_t>& out,
+                std::vector<uint8_t>& row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -33,6 +35,10 @@ bool encodeInto(const Bitmap& bitmap, std::vector<uint8_t>& out, std::vector<uin
   png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width()),
                static_cast<png_uint_32>(bitmap.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (compression == PngCompression::kFast) {
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   png_write_info(png, info);
   for (int y = 0; y < bitmap.height(); ++y) {
     const uint32_t* src = bitmap.row(y);
@@ -50,16 +56,17 @@ bool encodeInto(const Bitmap& bitmap, std::vector<uint8_t>& out, std::vector<uin
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const Bitmap& bitmap) {
+std::vector<uint8_t> encodePng(const Bitmap& bitmap, PngCompression compression) {
   std::vector<uint8_t> out;
   if (bitmap.empty()) return out;
   std::vector<uint8_t> row(static_cast<size_t>(bitmap.width()) * 3);
-  if (!encodeInto(bitmap, out, row)) out.clear();
+  if (!encodeInto(bitmap, compression, out, row)) out.clear();
   return out;
 }
 
-bool writePng(const Bitmap& bitmap, const std::string& path, std::string& error) {
-  const std::vector<uint8_t> bytes = encodePng(bitmap);
+bool writePng(const Bitmap& bitmap, const std::string& path, std::string& error,
+              PngCompression compression) {
+  const std::vector<uint8_t> bytes = encodePng(bitmap, compression);
   if (bytes.empty()) {
     error = bitmap.empty() ? "empty bitmap" : "cannot encode PNG";
     return false;

@@ -49,7 +49,14 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool
   if (target.filename().empty()) return false;
   const fs::path folder = target.parent_path();
   if (make_folder && !folder.empty() && !MakeFolders(folder.string())) return false;
+  return ReplaceNativeFile(target.string(), data, size, true);
+}
 
+bool ReplaceNativeFile(const std::string& native_path, const void* data, std::size_t size,
+                       bool sync) {
+  const fs::path target(native_path);
+  if (target.filename().empty()) return false;
+  const fs::path folder = target.parent_path();
   std::string temp = (folder / (target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
@@ -62,7 +69,7 @@ bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
-  ok = ok && fsync(fd) == 0;
+  ok = ok && (!sync || fsync(fd) == 0);
   ok = (close(fd) == 0) && ok;
   // mkstemp makes the file private; give it the usual permissions.
   if (ok) ok = chmod(temp.c_str(), 0644) == 0;

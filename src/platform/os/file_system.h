@@ -28,6 +28,11 @@ bool MakeFolders(std::string_view folder);
 // when make_folder is set.
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size,
                  bool make_folder = false);
+// The same at a native path, without making folders; with sync false the
+// bytes are not flushed to the disk before the rename (as a plain write
+// would not be), for large files written often.
+bool ReplaceNativeFile(const std::string& native_path, const void* data, std::size_t size,
+                       bool sync);
 
 // Removes the regular file at the path; false when there is none or it
 // cannot be removed.

@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -45,6 +46,11 @@ Control* Container::controlAt(Point at) const {
   return nullptr;
 }
 
+void Container::forgetChild(const Control* child) {
+  const auto it = std::find(children_.rbegin(), children_.rend(), child);
+  if (it != children_.rend()) children_.erase(std::next(it).base());
+}
+
 Control* Container::findControl(const std::string& name) const {
   for (Control* c : children_) {
     if (c->name() == name) return c;
@@ -73,8 +79,7 @@ Control::~Control() {
   if (Form* f = form()) f->controlGone(*this);
   if (Application* app = Application::instance()) app->controlGone(*this);
   if (parent_) {
-    auto& list = parent_->children_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    parent_->forgetChild(this);
     if (!isMouseCatcher()) changed();
   }
 }
@@ -89,8 +94,7 @@ bool Control::setParent(Container& parent) {
   if (parent_) {
     if (Form* f = form()) f->controlGone(*this);
     if (!isMouseCatcher()) changed();
-    auto& list = parent_->children_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    parent_->forgetChild(this);
   }
   parent_ = &parent;
   parent.children_.push_back(this);

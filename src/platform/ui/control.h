@@ -81,6 +81,11 @@ class Container {
 
  private:
   friend class Control;
+  // Takes child out of the children. Searched from the newest: controls go
+  // mostly in the reverse order they came, so that taking a page's
+  // thousands of controls away costs what they are, not their square.
+  void forgetChild(const Control* child);
+
   std::vector<Control*> children_;
   std::vector<std::unique_ptr<Control>> owned_;
 };

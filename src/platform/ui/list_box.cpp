@@ -1,6 +1,7 @@
 #include "platform/ui/list_box.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/gfx/canvas.h"
 #include "platform/text/font_library.h"
@@ -22,21 +23,56 @@ bool lessNoCase(const std::string& a, const std::string& b) {
 
 int ListBox::add(const std::string& text) {
   auto at = items_.end();
-  if (sorted_)
-    at = std::upper_bound(
-        items_.begin(), items_.end(), text,
-        [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
+  if (sorted_) at = std::upper_bound(items_.begin(), items_.end(), text, lessNoCase);
   const int index = static_cast<int>(at - items_.begin());
   items_.insert(at, text);
   heights_.insert(heights_.begin() + index, itemHeight_);
   if (selected_ >= index) selected_++;
-  if (ownerDraw_ && onMeasureItem) {
-    int h = itemHeight_;
-    onMeasureItem(*this, index, h);
-    heights_[static_cast<size_t>(index)] = std::max(h, 0);
-  }
-  layout();
+  measure(index);
+  layout(index);
   return index;
+}
+
+std::vector<int> ListBox::addAll(const std::vector<std::string>& texts) {
+  const std::size_t old = items_.size();
+  std::vector<int> at(texts.size());
+  if (!sorted_) {
+    items_.insert(items_.end(), texts.begin(), texts.end());
+    for (std::size_t k = 0; k < texts.size(); ++k) at[k] = static_cast<int>(old + k);
+  } else {
+    // The new entries in order (equal ones as given), merged behind the
+    // entries already there that they do not precede: what inserting each
+    // after its equals in turn gives.
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lessNoCase(texts[a], texts[b]); });
+    std::vector<std::string> items;
+    std::vector<int> heights;
+    items.reserve(old + texts.size());
+    heights.reserve(old + texts.size());
+    int selected = selected_;
+    std::size_t i = 0;
+    const auto keepOld = [&] {
+      if (static_cast<int>(i) == selected_) selected = static_cast<int>(items.size());
+      items.push_back(std::move(items_[i]));
+      heights.push_back(heights_[i++]);
+    };
+    for (const std::size_t k : order) {
+      while (i < old && !lessNoCase(texts[k], items_[i])) keepOld();
+      at[k] = static_cast<int>(items.size());
+      items.push_back(texts[k]);
+      heights.push_back(itemHeight_);
+    }
+    while (i < old) keepOld();
+    items_ = std::move(items);
+    heights_ = std::move(heights);
+    selected_ = selected;
+  }
+  heights_.resize(items_.size(), itemHeight_);
+  for (const int index : at) measure(index);
+  layout();
+  return at;
 }
 
 void ListBox::clear() {
@@ -81,9 +117,8 @@ void ListBox::setOwnerDraw(bool on) {
 
 void ListBox::remeasure() {
   for (int i = 0; i < count(); ++i) {
-    int h = itemHeight_;
-    if (ownerDraw_ && onMeasureItem) onMeasureItem(*this, i, h);
-    heights_[static_cast<size_t>(i)] = std::max(h, 0);
+    heights_[static_cast<size_t>(i)] = itemHeight_;
+    measure(i);
   }
   layout();
 }
@@ -92,10 +127,19 @@ int ListBox::heightOf(int index) const {
   return ownerDraw_ ? heights_[static_cast<size_t>(index)] : itemHeight_;
 }
 
-void ListBox::layout() {
+void ListBox::measure(int index) {
+  if (!ownerDraw_ || !onMeasureItem) return;
+  int h = itemHeight_;
+  onMeasureItem(*this, index, h);
+  heights_[static_cast<size_t>(index)] = std::max(h, 0);
+}
+
+void ListBox::layout(int from) {
   tops_.resize(items_.size());
-  int64_t y = 0;
-  for (int i = 0; i < count(); ++i) {
+  from = std::clamp(from, 0, count());
+  // Tops saturate, and so does every sum after a saturated one.
+  int64_t y = from == 0 ? 0 : int64_t{tops_[static_cast<size_t>(from - 1)]} + heightOf(from - 1);
+  for (int i = from; i < count(); ++i) {
     tops_[static_cast<size_t>(i)] = gfx::saturateToInt(y);
     y += heightOf(i);
   }

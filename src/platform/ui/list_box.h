@@ -24,6 +24,9 @@ class ListBox : public Control {
   // Adds an entry: at its place in letter-case-blind order when sorted
   // (after equal ones), else at the end. Answers its index.
   int add(const std::string& text);
+  // Adds the entries as add() of each in turn would, laying the list out
+  // once: answers the index each entry ends at, in the order given.
+  std::vector<int> addAll(const std::vector<std::string>& texts);
   void clear();
   bool sorted() const { return sorted_; }
   void setSorted(bool on) { sorted_ = on; }
@@ -70,7 +73,10 @@ class ListBox : public Control {
 
  private:
   int heightOf(int index) const;
-  void layout();
+  // Places the entries from index on below the ones before it.
+  void layout(int from = 0);
+  // Asks the owner for the height of the entry at index.
+  void measure(int index);
   void scrollIntoView(int index);
   int listWidth() const;
   Rect barRect() const;

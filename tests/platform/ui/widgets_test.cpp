@@ -2,6 +2,7 @@
 // selection and clipboard, the list box, the scroll box and the rich edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,49 @@ TEST_F(WidgetsTest, ListBoxSortsSelectsAndClicksOnKeyboardChanges) {
   key(key::kDown);
   EXPECT_EQ(list.selectedIndex(), 2);
   EXPECT_EQ(clicks, 3);
+}
+
+// Adding all at once places every entry, the selection and the layout
+// where adding each in turn does: sorted (after equal ones, letter case not
+// counting) and unsorted.
+TEST_F(WidgetsTest, ListBoxAddAllPlacesEntriesAsAddingEachInTurn) {
+  const std::vector<std::string> first = {"beta", "Delta", "alpha"};
+  const std::vector<std::string> more = {"gamma", "Alpha", "BETA", "beta", "a", "zeta", ""};
+  for (const bool sorted : {true, false}) {
+    ListBox one(*form), all(*form);
+    for (ListBox* list : {&one, &all}) {
+      list->setBounds({0, 0, 120, 50});
+      list->setSorted(sorted);
+      for (const std::string& text : first) list->add(text);
+      list->setSelectedIndex(1);
+    }
+    const std::string selected = one.item(1);
+    for (const std::string& text : more) one.add(text);
+    const std::vector<int> at = all.addAll(more);
+    ASSERT_EQ(all.count(), one.count()) << sorted;
+    for (int i = 0; i < one.count(); ++i) {
+      EXPECT_EQ(all.item(i), one.item(i)) << sorted << " " << i;
+      EXPECT_EQ(all.itemRect(i), one.itemRect(i)) << sorted << " " << i;
+    }
+    EXPECT_EQ(all.item(all.selectedIndex()), selected) << sorted;
+    EXPECT_EQ(all.selectedIndex(), one.selectedIndex()) << sorted;
+    // Each index answered holds its entry, and no two are the same.
+    ASSERT_EQ(at.size(), more.size());
+    std::vector<int> seen;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      EXPECT_EQ(all.item(at[k]), more[k]) << sorted << " " << k;
+      seen.push_back(at[k]);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << sorted;
+  }
+  // The sorted order itself, equal entries as they came.
+  ListBox list(*form);
+  list.setSorted(true);
+  list.addAll({"b", "B", "a", "c", "A"});
+  std::vector<std::string> items;
+  for (int i = 0; i < list.count(); ++i) items.push_back(list.item(i));
+  EXPECT_EQ(items, (std::vector<std::string>{"a", "A", "b", "B", "c"}));
 }
 
 TEST_F(WidgetsTest, OwnerDrawnEntriesTakeTheHeightsTheirOwnerMeasures) {

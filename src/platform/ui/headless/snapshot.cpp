@@ -1,8 +1,13 @@
 #include "platform/ui/headless/snapshot.h"
 
-#include "platform/gfx/png_writer.h"
-
 namespace kv::ui {
+namespace {
+gfx::PngCompression g_snapshot_compression = gfx::PngCompression::kFast;
+}  // namespace
+
+void setSnapshotCompression(gfx::PngCompression compression) {
+  g_snapshot_compression = compression;
+}
 
 bool saveSnapshot(Form& form, const std::string& path) {
   if (form.invalid())
@@ -12,7 +17,7 @@ bool saveSnapshot(Form& form, const std::string& path) {
   const gfx::Bitmap& picture = form.presented();
   if (picture.empty()) return false;
   std::string error;
-  return gfx::writePng(picture, path, error);
+  return gfx::writePng(picture, path, error, g_snapshot_compression);
 }
 
 std::string snapshotFileName(const std::string& name) {
