@@ -20,6 +20,10 @@ constexpr const char* kBackupSuffix = "_backup";
 constexpr const char* kNewItem = "New item";
 constexpr std::size_t kMaxTagLength = 64;
 
+// How many rows ahead of the one it reads a scan asks for the fields it
+// will read (a table's rows lie far apart in its file).
+constexpr std::size_t kScanAhead = 16;
+
 bool IsIntegerColumn(db::ColumnType type) {
   return type == db::ColumnType::kSmallInt || type == db::ColumnType::kInteger ||
          type == db::ColumnType::kAutoInc || type == db::ColumnType::kBoolean;
@@ -27,15 +31,22 @@ bool IsIntegerColumn(db::ColumnType type) {
 
 // A field as a Variant: an empty text and a memo of the one NUL character
 // are Null.
-Variant ToVariant(const db::Value& value) {
-  if (const auto* i = std::get_if<std::int32_t>(&value)) return Variant(*i);
-  if (const auto* b = std::get_if<bool>(&value)) return Variant(*b);
-  if (const auto* s = std::get_if<std::string>(&value)) {
-    if (s->empty() || *s == std::string(1, '\0')) return Variant();
-    return Variant(*s);
+Variant ToVariant(const db::FieldView& field) {
+  switch (field.kind) {
+    case db::FieldView::Kind::kInteger:
+      return Variant(field.integer);
+    case db::FieldView::Kind::kBoolean:
+      return Variant(field.boolean);
+    case db::FieldView::Kind::kText:
+      if (field.text.empty() || field.text == std::string_view("\0", 1)) return Variant();
+      return Variant(std::string(field.text));
+    case db::FieldView::Kind::kNull:
+      break;
   }
   return Variant();
 }
+
+Variant ToVariant(const db::Value& value) { return ToVariant(db::FieldView::Of(value)); }
 
 // A Variant as the value of a column; false, with a reason, when it does
 // not fit (a small integer out of range).
@@ -85,11 +96,19 @@ std::int32_t IdOf(const db::Row& row, int id_column) {
   return id == nullptr ? 0 : *id;
 }
 
+// The ID of a row of the table, 0 when it has none.
+std::int32_t IdAt(const db::Table& table, std::size_t row, int id_column) {
+  std::int32_t id = 0;
+  if (id_column < 0 || !table.numberAt(row, static_cast<std::size_t>(id_column), id)) return 0;
+  return id;
+}
+
 // The last ID the table's counter gave: its stored counter or the highest
 // ID in it, whichever is greater.
 std::int32_t CounterOf(const db::Table& table, int id_column) {
   std::int32_t counter = std::max<std::int32_t>(table.autoIncrement(), 0);
-  for (const db::Row& row : table.rows()) counter = std::max(counter, IdOf(row, id_column));
+  for (std::size_t r = 0; r < table.rowCount(); ++r)
+    counter = std::max(counter, IdAt(table, r, id_column));
   return counter;
 }
 
@@ -114,13 +133,6 @@ bool NextId(const db::Table& table, int id_column, std::int32_t wanted, std::int
   }
   id = wanted;
   return true;
-}
-
-// An integer field's value for a condition: Null matches nothing.
-bool FieldEquals(const db::Value& field, std::int32_t value) {
-  if (const auto* i = std::get_if<std::int32_t>(&field)) return *i == value;
-  if (const auto* b = std::get_if<bool>(&field)) return (*b ? 1 : 0) == value;
-  return false;
 }
 
 bool ValidTag(std::string_view tag) {
@@ -174,28 +186,58 @@ const TableCache::Entry& TableCache::Put(const std::string& path,
   Entry e;
   e.stamp = StampOf(path).value_or(Stamp());
   e.id_column = AutoIncColumn(*table);
-  e.id_sorted = e.id_column >= 0;
-  std::int32_t last = std::numeric_limits<std::int32_t>::min();
-  for (const db::Row& row : table->rows()) {
-    const std::int32_t id = IdOf(row, e.id_column);
-    if (id <= last) {
-      e.id_sorted = false;
-      break;
-    }
-    last = id;
-  }
-  if (!e.id_sorted && e.id_column >= 0) {
-    const auto& rows = table->rows();
-    const auto column = static_cast<std::size_t>(e.id_column);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (const auto* id = std::get_if<std::int32_t>(&rows[r][column]))
-        e.by_id.emplace_back(*id, r);
-    std::sort(e.by_id.begin(), e.by_id.end());
-  }
   e.columns = std::make_shared<const ColumnIndex>(*table);
   e.table = std::move(table);
   e.phase = phase;
   return entries_[path] = std::move(e);
+}
+
+void TableCache::Entry::FindIdOrder() const {
+  if (!IdOrderUnknown()) return;
+  const db::NumberColumn ids = table->numbers(static_cast<std::size_t>(id_column));
+  std::int32_t last = std::numeric_limits<std::int32_t>::min();
+  bool ascending = true;
+  for (std::size_t r = 0; ascending && r < table->rowCount(); ++r) {
+    ids.prefetch(r + kScanAhead);
+    std::int32_t id = 0;  // a row without an ID counts as 0
+    ids.at(r, id);
+    ascending = id > last;
+    last = id;
+  }
+  NoteIdOrder(ascending);
+}
+
+void TableCache::Entry::NoteIdOrder(bool ascending) const {
+  if (!IdOrderUnknown()) return;
+  order_ = ascending ? Order::kAscending : Order::kOther;
+  if (ascending) return;
+  const auto column = static_cast<std::size_t>(id_column);
+  for (std::size_t r = 0; r < table->rowCount(); ++r) {
+    const db::FieldView id = table->fieldView(r, column);
+    if (id.kind == db::FieldView::Kind::kInteger) by_id_.emplace_back(id.integer, r);
+  }
+  std::sort(by_id_.begin(), by_id_.end());
+}
+
+void TableCache::Entry::RowsWithId(std::int32_t id, std::vector<std::size_t>& rows) const {
+  if (id_column < 0) return;
+  FindIdOrder();
+  if (order_ == Order::kAscending) {
+    std::size_t low = 0, high = table->rowCount();
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (IdAt(*table, mid, id_column) < id)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    if (low < table->rowCount() && IdAt(*table, low, id_column) == id) rows.push_back(low);
+    return;
+  }
+  const auto [from, to] =
+      std::equal_range(by_id_.begin(), by_id_.end(), std::pair{id, std::size_t{0}},
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto it = from; it != to; ++it) rows.push_back(it->second);
 }
 
 bool TableCache::CheckedIn(const std::string& path, std::uint64_t phase) const {
@@ -294,12 +336,6 @@ bool ColumnIndex::NoCaseEqual::operator()(std::string_view a, std::string_view b
 
 int TxTable::ColumnOf(std::string_view column) const { return columns_->Find(column); }
 
-const db::Row* TxTable::CurrentRow() const {
-  if (editing_) return &edit_row_;
-  if (Eof()) return nullptr;
-  return &table_->rows()[visible_[cursor_]];
-}
-
 Variant TxTable::FieldByName(std::string_view column) const { return FieldAt(ColumnOf(column)); }
 
 void TxTable::MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) const {
@@ -310,10 +346,11 @@ void TxTable::MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) cons
 }
 
 Variant TxTable::FieldAt(int index) const {
-  const db::Row* row = CurrentRow();
-  if (index < 0 || row == nullptr || static_cast<std::size_t>(index) >= row->size())
-    return Variant();
-  return ToVariant((*row)[static_cast<std::size_t>(index)]);
+  if (index < 0) return Variant();
+  const auto column = static_cast<std::size_t>(index);
+  if (editing_) return column < edit_row_.size() ? ToVariant(edit_row_[column]) : Variant();
+  if (Eof()) return Variant();
+  return ToVariant(table_->fieldView(visible_[cursor_], column));
 }
 
 // ---- Session and files ----
@@ -457,6 +494,7 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
   struct Condition {
     int column;
     std::int32_t value;
+    db::NumberColumn numbers;
   };
   std::vector<Condition> conditions;
   bool never = false;
@@ -474,40 +512,43 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
       never = never || values[i] != 0;
       continue;
     }
-    conditions.push_back({c, values[i]});
+    conditions.push_back({c, values[i], table.numbers(static_cast<std::size_t>(c))});
   }
   auto open = std::unique_ptr<TxTable>(new TxTable());
   open->tag_ = std::string(tag);
-  open->path_ = TablePath(tag);
   open->table_ = entry->table;
   open->columns_ = entry->columns;
   if (never) return open;
-  const auto& rows = table.rows();
-  // One condition on the ID column: a binary search, over the rows when
-  // they are in ID order, else over the table's index by ID.
+  // One condition on the ID column: a binary search.
   if (conditions.size() == 1 && entry->id_column >= 0 && conditions[0].column == entry->id_column) {
-    const std::int32_t id = conditions[0].value;
-    if (entry->id_sorted) {
-      const auto at = std::lower_bound(
-          rows.begin(), rows.end(), id,
-          [&](const db::Row& row, std::int32_t v) { return IdOf(row, entry->id_column) < v; });
-      if (at != rows.end() && IdOf(*at, entry->id_column) == id)
-        open->visible_.push_back(static_cast<std::size_t>(at - rows.begin()));
-    } else {
-      const auto [from, to] =
-          std::equal_range(entry->by_id.begin(), entry->by_id.end(), std::pair{id, std::size_t{0}},
-                           [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (auto it = from; it != to; ++it) open->visible_.push_back(it->second);
-    }
+    entry->RowsWithId(conditions[0].value, open->visible_);
     return open;
   }
-  open->visible_.reserve(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r) {
+  // A scan of every row, which notes the rows' order by ID on its way when
+  // that is still to be found (the ID lies beside the other columns).
+  const std::size_t count = table.rowCount();
+  const bool note_order = entry->IdOrderUnknown();
+  const db::NumberColumn ids =
+      table.numbers(static_cast<std::size_t>(std::max(entry->id_column, 0)));
+  std::int32_t last_id = std::numeric_limits<std::int32_t>::min();
+  bool ascending = true;
+  if (conditions.empty()) open->visible_.reserve(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    if (note_order) ids.prefetch(r + kScanAhead);
+    for (const Condition& c : conditions) c.numbers.prefetch(r + kScanAhead);
+    if (note_order) {
+      std::int32_t id = 0;  // a row without an ID counts as 0
+      ids.at(r, id);
+      ascending = ascending && id > last_id;
+      last_id = id;
+    }
     const bool match = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
-      return FieldEquals(rows[r][static_cast<std::size_t>(c.column)], c.value);
+      std::int32_t number = 0;
+      return c.numbers.at(r, number) && number == c.value;
     });
     if (match) open->visible_.push_back(r);
   }
+  if (note_order) entry->NoteIdOrder(ascending);
   return open;
 }
 
@@ -632,7 +673,7 @@ std::unique_ptr<TxTable> TxDb::EditRecord(std::string_view tag, std::int32_t id)
   }
   open->editing_ = true;
   open->edit_index_ = open->visible_[0];
-  open->edit_row_ = open->table_->rows()[*open->edit_index_];
+  open->edit_row_ = open->table_->row(*open->edit_index_);
   return open;
 }
 
@@ -847,7 +888,8 @@ bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) 
     for (const auto& d : definitions)
       if (EqualsNoCase(d->Name, column) && d->Present) source[c] = old_columns->Find(column);
   }
-  for (const db::Row& old_row : old->rows()) {
+  for (std::size_t old_index = 0; old_index < old->rowCount(); ++old_index) {
+    const db::Row old_row = old->row(old_index);
     std::int32_t id = 0;
     std::string error;
     if (!NextId(*temp, temp_id, IdOf(old_row, old_id), id, error)) return fail(error);

@@ -105,13 +105,11 @@ class TxTable {
   TxTable() = default;
   // The index of the column (any letter case), -1 when none.
   int ColumnOf(std::string_view column) const;
-  const db::Row* CurrentRow() const;
 
   std::string tag_;
-  std::string path_;
   std::shared_ptr<const db::Table> table_;  // the file as read (shared, never changed)
   std::shared_ptr<const ColumnIndex> columns_;
-  std::vector<std::size_t> visible_;  // indexes into table_->rows()
+  std::vector<std::size_t> visible_;  // indexes of rows of table_
   std::size_t cursor_ = 0;
   bool editing_ = false;
   db::Row edit_row_;
@@ -163,12 +161,24 @@ class TableCache {
     std::shared_ptr<const db::Table> table;
     std::shared_ptr<const ColumnIndex> columns;
     Stamp stamp;
-    int id_column = -1;      // the auto-increment ID column
-    bool id_sorted = false;  // rows in strictly ascending ID order
-    // Otherwise {ID, row} of every row with an ID, in ID order and, for one
-    // ID, in file order.
-    std::vector<std::pair<std::int32_t, std::size_t>> by_id;
+    int id_column = -1;       // the auto-increment ID column
     std::uint64_t phase = 0;  // the file phase in which the file was last looked at
+
+    // The rows with the ID, in file order (a binary search).
+    void RowsWithId(std::int32_t id, std::vector<std::size_t>& rows) const;
+    // Whether the order of the rows by ID is still to be found; a scan of
+    // every row that reads the IDs on its way tells it with NoteIdOrder.
+    bool IdOrderUnknown() const { return id_column >= 0 && order_ == Order::kUnknown; }
+    void NoteIdOrder(bool ascending) const;
+
+   private:
+    // How the rows lie by ID, found when first needed: in strictly
+    // ascending order, or not, and then by_id_ holds {ID, row} of every
+    // row with an ID, in ID order and, for one ID, in file order.
+    enum class Order { kUnknown, kAscending, kOther };
+    void FindIdOrder() const;
+    mutable Order order_ = Order::kUnknown;
+    mutable std::vector<std::pair<std::int32_t, std::size_t>> by_id_;
   };
   // The entry for the file when it is still current, else null.
   const Entry* Find(const std::string& path, std::uint64_t phase);

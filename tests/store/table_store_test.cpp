@@ -155,6 +155,49 @@ TEST_F(TableStore, TheModeNeutralReadsServeTheTables) {
   EXPECT_TRUE(HasErrorLine(utils_, "Table not found: data99"));
 }
 
+// A table's rows by ID, whether its order is learnt by a scan of every row
+// or by the first look-up: rows in ID order, and rows out of it with an ID
+// twice (both rows, in file order).
+TEST_F(TableStore, RowsAreFoundByIdInAnyOrderWhateverIsReadFirst) {
+  const std::vector<Column> columns = {{"ID", ColumnType::kAutoInc, 0},
+                                       {"PageID", ColumnType::kInteger, 0}};
+  struct Case {
+    const char* what;
+    std::vector<db::Row> rows;
+  };
+  const std::vector<Case> cases = {
+      {"ascending", {{1, 10}, {3, 30}, {8, 80}, {9, 90}}},
+      {"out of order", {{9, 90}, {3, 30}, {8, 80}, {3, 31}, {1, 10}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool scan_first : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (scan_first ? ", scanned first" : ", looked up first"));
+      TxDb db;
+      db.SetPacked(false);
+      WriteParadoxTable(dir_.Path(), "data30", columns, c.rows);
+      ASSERT_TRUE(db.OpenSession(dir_.Path()));
+      if (scan_first) {
+        LxList listed;
+        db.ListWhere1("data30", "PageID", 80, listed);
+        EXPECT_EQ(IDs(listed), (std::vector<std::int32_t>{8}));
+      }
+      for (const db::Row& row : c.rows) {
+        const std::int32_t id = std::get<std::int32_t>(row[0]);
+        std::unique_ptr<TxTable> t = db.OpenRecord("data30", id);
+        ASSERT_TRUE(t);
+        std::vector<std::int32_t> pages;
+        for (t->First(); !t->Eof(); t->Next()) pages.push_back(t->FieldByName("PageID").AsInt());
+        std::vector<std::int32_t> expected;
+        for (const db::Row& other : c.rows)
+          if (other[0] == row[0]) expected.push_back(std::get<std::int32_t>(other[1]));
+        EXPECT_EQ(pages, expected) << id;
+      }
+      EXPECT_EQ(db.OpenRecord("data30", 2)->RecordCount(), 0);
+      EXPECT_EQ(db.OpenRecord("data30", 10)->RecordCount(), 0);
+    }
+  }
+}
+
 TEST_F(TableStore, AppendEditPostAndDelete) {
   std::unique_ptr<TxTable> t = db_.AppendRecord("data10");
   ASSERT_TRUE(t);

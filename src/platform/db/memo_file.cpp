@@ -30,7 +30,15 @@ void EncodeMemoRef(const MemoRef& ref, std::span<std::uint8_t, kMemoRefSize> byt
 }
 
 bool MemoReader::open(std::vector<std::uint8_t> bytes, std::string& error) {
-  bytes_.clear();
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  const std::span<const std::uint8_t> view(*owned);
+  return open(view, std::move(owned), error);
+}
+
+bool MemoReader::open(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
+                      std::string& error) {
+  keep_.reset();
+  bytes_ = {};
   if (bytes.size() < kMemoBlockSize || bytes.size() % kMemoBlockSize != 0) {
     error = "memo file is not made of whole blocks";
     return false;
@@ -39,12 +47,20 @@ bool MemoReader::open(std::vector<std::uint8_t> bytes, std::string& error) {
     error = "memo file has no header block";
     return false;
   }
-  bytes_ = std::move(bytes);
+  keep_ = std::move(keep);
+  bytes_ = bytes;
   return true;
 }
 
 bool MemoReader::read(const MemoRef& ref, std::string& text, std::string& error) const {
-  text.clear();
+  std::string_view found;
+  const bool ok = locate(ref, found, error);
+  text.assign(found);
+  return ok;
+}
+
+bool MemoReader::locate(const MemoRef& ref, std::string_view& text, std::string& error) const {
+  text = {};
   if (ref.length > kMaxMemoLength) {
     error = "memo length out of range";
     return false;
@@ -71,7 +87,7 @@ bool MemoReader::read(const MemoRef& ref, std::string& text, std::string& error)
       error = "memo length does not match its block";
       return false;
     }
-    text.assign(reinterpret_cast<const char*>(at + kSingleDataAt), length);
+    text = std::string_view(reinterpret_cast<const char*>(at + kSingleDataAt), length);
     return true;
   }
   if (at[0] != kSharedBlock || index >= kSlotCount) {
@@ -95,7 +111,7 @@ bool MemoReader::read(const MemoRef& ref, std::string& text, std::string& error)
     error = "memo slot outside its block";
     return false;
   }
-  text.assign(reinterpret_cast<const char*>(at + start), length);
+  text = std::string_view(reinterpret_cast<const char*>(at + start), length);
   return true;
 }
 

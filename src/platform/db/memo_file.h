@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::db {
@@ -37,21 +39,27 @@ struct MemoRef {
 MemoRef DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize> bytes);
 void EncodeMemoRef(const MemoRef& ref, std::span<std::uint8_t, kMemoRefSize> bytes);
 
-// A memo file in memory, read with bounds checks.
+// A memo file in memory (its own bytes, or bytes that keep holds alive,
+// such as a mapped file), read with bounds checks.
 class MemoReader {
  public:
   // Checks the header block; false with a reason for a file that is not a
   // memo file (too short, wrong header type, a size that is no whole block).
   bool open(std::vector<std::uint8_t> bytes, std::string& error);
-  // The text the reference names; false with a reason when the reference
-  // leads outside the file, into a block of another type, to a free slot,
-  // or gives a length that the block cannot hold or that differs from the
-  // stored one.
+  bool open(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
+            std::string& error);
+  // The text the reference names, in place (valid while the reader
+  // lives); false with a reason when the reference leads outside the file,
+  // into a block of another type, to a free slot, or gives a length that
+  // the block cannot hold or that differs from the stored one.
+  bool locate(const MemoRef& ref, std::string_view& text, std::string& error) const;
+  // The same text, copied.
   bool read(const MemoRef& ref, std::string& text, std::string& error) const;
   std::size_t size() const { return bytes_.size(); }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<const void> keep_;
+  std::span<const std::uint8_t> bytes_;
 };
 
 // Builds a memo file: texts up to kMaxSharedMemo bytes share blocks (up to

@@ -12,11 +12,14 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/db/little_endian.h"
 #include "platform/db/memo_file.h"
 #include "platform/os/file_system.h"
+#include "platform/os/mapped_file.h"
 #include "platform/os/native_path.h"
 
 namespace kv::db {
@@ -89,7 +92,25 @@ int WidthOf(const Column& column) {
   return 0;
 }
 
-// ---- The header, checked before pxlib reads it ----
+// The width a column of a fixed type takes in a record; 0 for strings and
+// memos, whose width the table declares.
+int FixedWidth(ColumnType type) {
+  switch (type) {
+    case ColumnType::kSmallInt:
+      return 2;
+    case ColumnType::kInteger:
+    case ColumnType::kAutoInc:
+      return 4;
+    case ColumnType::kBoolean:
+      return 1;
+    case ColumnType::kString:
+    case ColumnType::kMemo:
+      return 0;
+  }
+  return 0;
+}
+
+// ---- The header ----
 
 constexpr std::size_t kAutoIncAt = 73;
 constexpr std::size_t kAddressesAt = 48;
@@ -98,12 +119,11 @@ constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
 constexpr std::size_t kBlockHeader = 6;
 
-// Checks everything pxlib will rely on: the header fields, the field
-// descriptions and names inside the header, and the chain of data blocks
-// (each block inside the file, visited once, its records inside it, their
-// count the header's).
+// Checks the header fields, that the field descriptions and names lie
+// inside the header, and the chain of data blocks (each block inside the
+// file, visited once, its records inside it, their count the header's).
 bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
-                 std::vector<std::size_t>& record_offsets) {
+                 std::vector<std::uint32_t>& record_offsets) {
   record_offsets.clear();
   const std::uint64_t size = file.size();
   if (size < kFieldInfoAt) {
@@ -167,6 +187,7 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
     return false;
   }
   // The chain of data blocks.
+  record_offsets.reserve(std::min(records, file_blocks * (block_size / record_size)));
   std::uint64_t counted = 0;
   std::vector<bool> seen(file_blocks + 1, false);
   for (std::uint64_t block = first_block; block != 0;) {
@@ -186,12 +207,62 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
     if (counted > records) break;
     const std::size_t first_record = static_cast<std::size_t>(b - h) + kBlockHeader;
     for (std::uint64_t r = 0; r <= last / record_size; ++r)
-      record_offsets.push_back(first_record + r * record_size);
+      record_offsets.push_back(static_cast<std::uint32_t>(first_record + r * record_size));
     block = Get16(b);
   }
   if (counted != records) {
     error = "table record count does not match its blocks";
     return false;
+  }
+  return true;
+}
+
+// The columns the checked header describes: each field's type and width
+// from the field descriptions, its name from the names that follow the
+// name pointers and the table name (79 bytes, 261 from version 12 on).
+bool ReadColumns(std::span<const std::uint8_t> file, std::vector<Column>& columns,
+                 std::vector<int>& widths, std::string& error) {
+  columns.clear();
+  widths.clear();
+  const std::uint8_t* h = file.data();
+  const std::size_t header_size = Get16(h + 2);
+  const std::size_t field_count = Get16(h + 33);
+  const std::uint8_t version = h[57];
+  const std::size_t info_at = version >= 5 ? kFieldInfoAt : kOldFieldInfoAt;
+  std::size_t name_at =
+      info_at + field_count * 2 + 4 + field_count * 4 + (version >= 12 ? 261 : 79);
+  for (std::size_t i = 0; i < field_count; ++i) {
+    const int type = h[info_at + 2 * i];
+    const int width = h[info_at + 2 * i + 1];
+    Column c;
+    if (!ColumnTypeOf(type, c.type)) {
+      error = "table column of a type this store does not read";
+      return false;
+    }
+    const auto* names = reinterpret_cast<const char*>(h);
+    const std::size_t length =
+        name_at < header_size ? strnlen(names + name_at, header_size - name_at) : 0;
+    if (name_at + length >= header_size) {
+      error = "table field names run past the header";
+      return false;
+    }
+    c.name.assign(names + name_at, length);
+    name_at += length + 1;
+    c.size = c.type == ColumnType::kString ? width
+             : c.type == ColumnType::kMemo ? width - static_cast<int>(kMemoRefSize)
+                                           : 0;
+    if (c.type == ColumnType::kMemo && c.size < 1) {
+      error = "memo column too narrow";
+      return false;
+    }
+    // Numbers and Booleans are read at the width of their type alone.
+    const int fixed = FixedWidth(c.type);
+    if (fixed != 0 && width != fixed) {
+      error = "table column \"" + c.name + "\" is not as wide as its type";
+      return false;
+    }
+    widths.push_back(width);
+    columns.push_back(std::move(c));
   }
   return true;
 }
@@ -253,105 +324,118 @@ PxDoc NewDoc(std::string& message) {
   return PxDoc(PX_new3(NoteError, PxArena::Allocate, PxArena::Reallocate, PxArena::Free, &message));
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::string Reason(const std::string& what, const std::string& message) {
   return message.empty() ? what : what + ": " + message;
 }
 
-bool DecodeField(pxdoc_t* p, const Column& column, char* data, int width, const MemoReader* memos,
-                 Value& value, std::string& error) {
-  value = std::monostate{};
-  // An empty field is all zero bytes whatever its type (pxlib itself does
-  // not see this for every type).
-  if (std::all_of(data, data + width, [](char c) { return c == 0; })) return true;
-  switch (column.type) {
-    case ColumnType::kString: {
-      // The bytes up to the first NUL, as stored (no code-page conversion):
-      // read in place, with no copy made through pxlib's allocator for
-      // every text of every row. A text that starts with NUL is none.
-      if (data[0] != '\0')
-        value = std::string(data, strnlen(data, static_cast<std::size_t>(width)));
-      return true;
-    }
-    case ColumnType::kSmallInt: {
-      short v = 0;
-      if (PX_get_data_short(p, data, width, &v) > 0) value = std::int32_t{v};
-      return true;
-    }
-    case ColumnType::kInteger:
-    case ColumnType::kAutoInc: {
-      long v = 0;
-      if (PX_get_data_long(p, data, width, &v) > 0) value = static_cast<std::int32_t>(v);
-      return true;
-    }
-    case ColumnType::kBoolean: {
-      char v = 0;
-      if (PX_get_data_byte(p, data, width, &v) > 0) value = v != 0;
-      return true;
-    }
-    case ColumnType::kMemo: {
-      const int leader = width - static_cast<int>(kMemoRefSize);
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-      const MemoRef ref =
-          DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize>(bytes + leader, kMemoRefSize));
-      if (ref.length == 0) return true;
-      if (ref.offset == 0) {
-        if (ref.length > static_cast<std::uint32_t>(leader)) {
-          error = "memo reference outside its record";
-          return false;
-        }
-        value = std::string(data, ref.length);
-        return true;
-      }
-      if (memos == nullptr) {
-        error = "memo file missing";
-        return false;
-      }
-      std::string text;
-      if (!memos->read(ref, text, error)) return false;
-      value = std::move(text);
-      return true;
-    }
-  }
-  return true;
+// ---- Fields as stored ----
+
+bool AllZero(const std::uint8_t* data, int width) {
+  return std::all_of(data, data + width, [](std::uint8_t b) { return b == 0; });
 }
 
-void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const Value& value,
+// The memo reference at the end of a memo field.
+MemoRef StoredMemoRef(const std::uint8_t* data, int width) {
+  const int leader = width - static_cast<int>(kMemoRefSize);
+  return DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize>(data + leader, kMemoRefSize));
+}
+
+// The text a memo field refers to, in the record's leading part or in the
+// memo file (empty for an empty field); false, with a reason, for a
+// reference that leads nowhere.
+bool MemoText(const std::uint8_t* data, int width, const MemoReader* memos, std::string_view& text,
+              std::string& error) {
+  text = {};
+  if (AllZero(data, width)) return true;
+  const MemoRef ref = StoredMemoRef(data, width);
+  if (ref.length == 0) return true;
+  if (ref.offset == 0) {
+    if (ref.length > static_cast<std::uint32_t>(width - static_cast<int>(kMemoRefSize))) {
+      error = "memo reference outside its record";
+      return false;
+    }
+    text = std::string_view(reinterpret_cast<const char*>(data), ref.length);
+    return true;
+  }
+  if (memos == nullptr) {
+    error = "memo file missing";
+    return false;
+  }
+  return memos->locate(ref, text, error);
+}
+
+// A field of a record as stored (its memo reference checked when the table
+// was loaded: one that no longer leads to a text reads as Null).
+FieldView DecodeField(const Column& column, const std::uint8_t* data, int width,
+                      const MemoReader* memos) {
+  FieldView view;
+  // An empty field is all zero bytes whatever its type.
+  if (AllZero(data, width)) return view;
+  switch (column.type) {
+    case ColumnType::kString:
+      // The bytes up to the first NUL, as stored (no code-page conversion).
+      // A text that starts with NUL is none.
+      if (data[0] != 0) {
+        view.kind = FieldView::Kind::kText;
+        view.text = std::string_view(
+            reinterpret_cast<const char*>(data),
+            strnlen(reinterpret_cast<const char*>(data), static_cast<std::size_t>(width)));
+      }
+      return view;
+    case ColumnType::kSmallInt:
+    case ColumnType::kInteger:
+    case ColumnType::kAutoInc:
+      view.kind = FieldView::Kind::kInteger;
+      StoredNumber(data, width, view.integer);
+      return view;
+    case ColumnType::kBoolean: {
+      std::int32_t flag = 0;
+      StoredNumber(data, width, flag);
+      view.kind = FieldView::Kind::kBoolean;
+      view.boolean = flag != 0;
+      return view;
+    }
+    case ColumnType::kMemo: {
+      std::string error;
+      if (MemoText(data, width, memos, view.text, error) && !view.text.empty())
+        view.kind = FieldView::Kind::kText;
+      return view;
+    }
+  }
+  return view;
+}
+
+void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const FieldView& value,
                  MemoWriter& memos) {
-  if (std::holds_alternative<std::monostate>(value)) return;  // Null: all zero
-  const auto as_int = [&]() -> std::int32_t {
-    if (const auto* i = std::get_if<std::int32_t>(&value)) return *i;
-    if (const auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
-    return 0;
-  };
+  using Kind = FieldView::Kind;
+  if (value.kind == Kind::kNull) return;  // Null: all zero
+  const std::int32_t as_int = value.kind == Kind::kInteger   ? value.integer
+                              : value.kind == Kind::kBoolean ? (value.boolean ? 1 : 0)
+                                                             : 0;
   switch (column.type) {
     case ColumnType::kString: {
-      const auto* text = std::get_if<std::string>(&value);
-      if (text == nullptr || text->empty()) return;
-      std::string cut = text->substr(0, static_cast<std::size_t>(width));
+      if (value.kind != Kind::kText || value.text.empty()) return;
+      std::string cut(value.text.substr(0, static_cast<std::size_t>(width)));
       PX_put_data_alpha(p, data, width, cut.data());
       return;
     }
     case ColumnType::kSmallInt:
-      PX_put_data_short(p, data, width, static_cast<short>(as_int()));
+      PX_put_data_short(p, data, width, static_cast<short>(as_int));
       return;
     case ColumnType::kInteger:
     case ColumnType::kAutoInc:
-      PX_put_data_long(p, data, width, as_int());
+      PX_put_data_long(p, data, width, as_int);
       return;
     case ColumnType::kBoolean:
-      PX_put_data_byte(p, data, width, as_int() != 0 ? 1 : 0);
+      PX_put_data_byte(p, data, width, as_int != 0 ? 1 : 0);
       return;
     case ColumnType::kMemo: {
-      const auto* text = std::get_if<std::string>(&value);
-      if (text == nullptr || text->empty()) return;
+      if (value.kind != Kind::kText || value.text.empty()) return;
+      const std::string_view text = value.text;
       const std::size_t leader = static_cast<std::size_t>(width) - kMemoRefSize;
-      std::copy_n(text->data(), std::min(leader, text->size()), data);
-      MemoRef ref{0, static_cast<std::uint32_t>(text->size()), 0};
-      if (text->size() > leader) ref = memos.add(*text);
+      std::copy_n(text.data(), std::min(leader, text.size()), data);
+      MemoRef ref{0, static_cast<std::uint32_t>(text.size()), 0};
+      if (text.size() > leader) ref = memos.add(text);
       auto* bytes = reinterpret_cast<std::uint8_t*>(data);
       EncodeMemoRef(ref, std::span<std::uint8_t, kMemoRefSize>(bytes + leader, kMemoRefSize));
       return;
@@ -426,108 +510,222 @@ int Table::columnIndex(std::string_view name) const {
   return -1;
 }
 
+// ---- Stored records ----
+
+struct Table::Stored {
+  std::shared_ptr<const void> keep;  // what holds the bytes: a mapping or a copy
+  std::span<const std::uint8_t> file;
+  std::vector<std::uint32_t> records;  // offset of each record in the file, in file order
+  std::vector<std::size_t> at;         // offset of each column in a record
+  std::vector<int> widths;             // bytes of each column in a record
+  std::unique_ptr<MemoReader> memos;
+};
+
+namespace {
+
+// The bytes of a file in memory: mapped where it can be, else read; null
+// when it cannot be had or is larger than the bound.
+std::shared_ptr<const void> FileBytes(std::string_view path, std::span<const std::uint8_t>& bytes) {
+  bytes = {};
+  if (std::shared_ptr<const os::MappedFile> mapped = os::MappedFile::Open(os::NativePath(path))) {
+    if (mapped->size() > kMaxTableBytes) return nullptr;
+    bytes = std::span<const std::uint8_t>(mapped->data(), mapped->size());
+    return mapped;
+  }
+  auto read = os::ReadWholeFile(path, kMaxTableBytes);
+  if (!read) return nullptr;
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+  bytes = std::span<const std::uint8_t>(*owned);
+  return owned;
+}
+
+std::shared_ptr<const void> CopyOf(std::span<const std::uint8_t> from,
+                                   std::span<const std::uint8_t>& bytes) {
+  auto owned = std::make_shared<const std::vector<std::uint8_t>>(from.begin(), from.end());
+  bytes = std::span<const std::uint8_t>(*owned);
+  return owned;
+}
+
+}  // namespace
+
+FieldView FieldView::Of(const Value& value) {
+  FieldView view;
+  if (const auto* i = std::get_if<std::int32_t>(&value)) {
+    view.kind = Kind::kInteger;
+    view.integer = *i;
+  } else if (const auto* b = std::get_if<bool>(&value)) {
+    view.kind = Kind::kBoolean;
+    view.boolean = *b;
+  } else if (const auto* t = std::get_if<std::string>(&value)) {
+    view.kind = Kind::kText;
+    view.text = *t;
+  }
+  return view;
+}
+
+Value FieldView::value() const {
+  switch (kind) {
+    case Kind::kInteger:
+      return integer;
+    case Kind::kBoolean:
+      return boolean;
+    case Kind::kText:
+      return std::string(text);
+    case Kind::kNull:
+      break;
+  }
+  return std::monostate{};
+}
+
+void Table::clear() {
+  columns_.clear();
+  rows_.clear();
+  stored_.reset();
+  auto_increment_ = 0;
+}
+
 bool Table::load(std::string_view path, std::string& error) {
-  const auto db = os::ReadWholeFile(path, kMaxTableBytes);
-  if (!db) {
+  clear();
+  std::span<const std::uint8_t> db;
+  std::shared_ptr<const void> db_keep = FileBytes(path, db);
+  if (!db_keep) {
     error = "cannot read table file";
-    columns_.clear();
-    rows_.clear();
     return false;
   }
   const std::string memo_path = MemoPathOf(path);
-  std::vector<std::uint8_t> memo;
+  std::span<const std::uint8_t> memo;
+  std::shared_ptr<const void> memo_keep;
   if (os::FileExists(memo_path)) {
-    auto bytes = os::ReadWholeFile(memo_path, kMaxTableBytes);
-    if (!bytes) {
+    memo_keep = FileBytes(memo_path, memo);
+    if (!memo_keep) {
       error = "cannot read memo file";
-      columns_.clear();
-      rows_.clear();
       return false;
     }
-    memo = std::move(*bytes);
   }
-  return loadBytes(*db, memo, error);
+  return loadStored(std::move(db_keep), db, std::move(memo_keep), memo, error);
 }
 
 bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uint8_t> memo,
                       std::string& error) {
-  columns_.clear();
-  rows_.clear();
-  auto_increment_ = 0;
-  std::vector<std::size_t> record_offsets;
-  if (!CheckHeader(db, error, record_offsets)) return false;
-  std::unique_ptr<MemoReader> memos;
+  std::span<const std::uint8_t> db_copy, memo_copy;
+  std::shared_ptr<const void> db_keep = CopyOf(db, db_copy);
+  std::shared_ptr<const void> memo_keep = CopyOf(memo, memo_copy);
+  return loadStored(std::move(db_keep), db_copy, std::move(memo_keep), memo_copy, error);
+}
+
+bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std::uint8_t> db,
+                       std::shared_ptr<const void> memo_keep, std::span<const std::uint8_t> memo,
+                       std::string& error) {
+  clear();
+  if (db.size() > kMaxTableBytes || memo.size() > kMaxTableBytes) {
+    error = "table file too large";
+    return false;
+  }
+  auto stored = std::make_shared<Stored>();
+  if (!CheckHeader(db, error, stored->records)) return false;
   if (!memo.empty()) {
-    memos = std::make_unique<MemoReader>();
-    if (!memos->open(std::vector<std::uint8_t>(memo.begin(), memo.end()), error)) return false;
+    stored->memos = std::make_unique<MemoReader>();
+    if (!stored->memos->open(memo, std::move(memo_keep), error)) return false;
   }
-  // pxlib reads through a stream over a copy of the bytes.
-  std::vector<std::uint8_t> copy(db.begin(), db.end());
-  std::unique_ptr<std::FILE, FileCloser> stream(fmemopen(copy.data(), copy.size(), "rb"));
-  if (!stream) {
-    error = "cannot open table stream";
-    return false;
-  }
-  PxArena arena;
-  std::string message;
-  PxDoc p = NewDoc(message);
-  if (!p || PX_open_fp(p.get(), stream.get()) < 0) {
-    error = Reason("pxlib cannot open the table", message);
-    return false;
-  }
-  const int field_count = PX_get_num_fields(p.get());
-  const int record_count = PX_get_num_records(p.get());
-  const int record_size = PX_get_recordsize(p.get());
   std::vector<Column> columns;
-  std::vector<int> widths;
-  int total = 0;
-  for (int i = 0; i < field_count; ++i) {
-    const pxfield_t* f = PX_get_field(p.get(), i);
-    Column c;
-    if (f == nullptr || !ColumnTypeOf(f->px_ftype, c.type)) {
-      error = "table column of a type this store does not read";
-      return false;
-    }
-    c.name = f->px_fname != nullptr ? f->px_fname : "";
-    c.size = c.type == ColumnType::kString ? f->px_flen
-             : c.type == ColumnType::kMemo ? f->px_flen - static_cast<int>(kMemoRefSize)
-                                           : 0;
-    if (c.type == ColumnType::kMemo && c.size < 1) {
-      error = "memo column too narrow";
-      return false;
-    }
-    widths.push_back(f->px_flen);
-    total += f->px_flen;
-    columns.push_back(std::move(c));
+  if (!ReadColumns(db, columns, stored->widths, error)) return false;
+  std::size_t total = 0;
+  for (const int width : stored->widths) {
+    stored->at.push_back(total);
+    total += static_cast<std::size_t>(width);
   }
-  if (total != record_size || record_count < 0) {
-    error = "table record size does not match its fields";
-    return false;
-  }
-  if (static_cast<std::size_t>(record_count) != record_offsets.size()) {
+  const std::size_t record_count = Get32(db.data() + 6);
+  if (record_count != stored->records.size()) {
     error = "table record count does not match its blocks";
     return false;
   }
-  // The records are decoded in place, in the order of the checked blocks.
-  std::vector<Row> rows;
-  rows.reserve(record_offsets.size());
-  for (std::size_t r = 0; r < record_offsets.size(); ++r) {
-    char* record = reinterpret_cast<char*>(copy.data()) + record_offsets[r];
-    Row row(columns.size());
-    int at = 0;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (!DecodeField(p.get(), columns[c], record + at, widths[c], memos.get(), row[c], error)) {
+  // The records stay as stored; what a memo field refers to is checked now,
+  // so that a table that loads reads whole.
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].type != ColumnType::kMemo) continue;
+    for (std::size_t r = 0; r < stored->records.size(); ++r) {
+      // The records lie far apart: the next ones are asked for early.
+      if (r + 16 < stored->records.size())
+        __builtin_prefetch(db.data() + stored->records[r + 16] + stored->at[c]);
+      const std::uint8_t* data = db.data() + stored->records[r] + stored->at[c];
+      std::string_view text;
+      if (!MemoText(data, stored->widths[c], stored->memos.get(), text, error)) {
         error = "record " + std::to_string(r) + ", column \"" + columns[c].name + "\": " + error;
         return false;
       }
-      at += widths[c];
     }
-    rows.push_back(std::move(row));
   }
+  stored->keep = std::move(db_keep);
+  stored->file = db;
   columns_ = std::move(columns);
-  rows_ = std::move(rows);
+  stored_ = std::move(stored);
   auto_increment_ = static_cast<std::int32_t>(Get32(db.data() + kAutoIncAt));
   return true;
+}
+
+std::size_t Table::rowCount() const {
+  return stored_ != nullptr ? stored_->records.size() : rows_.size();
+}
+
+FieldView Table::fieldView(std::size_t row, std::size_t column) const {
+  if (column >= columns_.size() || row >= rowCount()) return FieldView();
+  if (stored_ == nullptr) {
+    const Row& values = rows_[row];
+    return column < values.size() ? FieldView::Of(values[column]) : FieldView();
+  }
+  const Stored& s = *stored_;
+  return DecodeField(columns_[column], s.file.data() + s.records[row] + s.at[column],
+                     s.widths[column], s.memos.get());
+}
+
+NumberColumn Table::numbers(std::size_t column) const {
+  NumberColumn numbers;
+  if (column >= columns_.size()) return numbers;
+  numbers.column_ = column;
+  if (stored_ == nullptr) {
+    numbers.decoded_ = &rows_;
+    return numbers;
+  }
+  numbers.data_ = stored_->file.data();
+  numbers.records_ = stored_->records.data();
+  numbers.count_ = stored_->records.size();
+  numbers.offset_ = stored_->at[column];
+  numbers.width_ = FixedWidth(columns_[column].type);
+  return numbers;
+}
+
+bool NumberColumn::decodedAt(std::size_t row, std::int32_t& value) const {
+  if (row >= decoded_->size() || column_ >= (*decoded_)[row].size()) return false;
+  const Value& field = (*decoded_)[row][column_];
+  if (const auto* i = std::get_if<std::int32_t>(&field)) {
+    value = *i;
+    return true;
+  }
+  if (const auto* b = std::get_if<bool>(&field)) {
+    value = *b ? 1 : 0;
+    return true;
+  }
+  return false;
+}
+
+Row Table::row(std::size_t index) const {
+  Row values;
+  if (index >= rowCount()) return values;
+  if (stored_ == nullptr) return rows_[index];
+  values.reserve(columns_.size());
+  for (std::size_t c = 0; c < columns_.size(); ++c) values.push_back(field(index, c));
+  return values;
+}
+
+std::vector<Row>& Table::rows() {
+  if (stored_ != nullptr) {
+    std::vector<Row> decoded;
+    decoded.reserve(stored_->records.size());
+    for (std::size_t r = 0; r < stored_->records.size(); ++r) decoded.push_back(row(r));
+    stored_.reset();
+    rows_ = std::move(decoded);
+  }
+  return rows_;
 }
 
 bool Table::save(std::string_view path, std::string& error) const {
@@ -539,7 +737,8 @@ bool Table::save(std::string_view path, std::string& error) const {
   for (const Column& c : columns_) width += WidthOf(c);
   const auto record_size = static_cast<std::size_t>(width);
   MemoWriter memos;
-  std::vector<std::uint8_t> records(rows_.size() * record_size, 0);
+  const std::size_t row_count = rowCount();
+  std::vector<std::uint8_t> records(row_count * record_size, 0);
   std::vector<std::uint8_t> header;
   {
     // pxlib writes the header of the empty table and encodes the fields;
@@ -568,13 +767,12 @@ bool Table::save(std::string_view path, std::string& error) const {
       std::remove(temp.c_str());
       return false;
     }
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+    for (std::size_t r = 0; r < row_count; ++r) {
       char* record = reinterpret_cast<char*>(records.data() + r * record_size);
       int at = 0;
       for (std::size_t c = 0; c < columns_.size(); ++c) {
-        const Value none;
-        const Value& v = c < rows_[r].size() ? rows_[r][c] : none;
-        EncodeField(p.get(), columns_[c], record + at, WidthOf(columns_[c]), v, memos);
+        EncodeField(p.get(), columns_[c], record + at, WidthOf(columns_[c]), fieldView(r, c),
+                    memos);
         at += WidthOf(columns_[c]);
       }
     }
@@ -596,7 +794,7 @@ bool Table::save(std::string_view path, std::string& error) const {
   }
   header.resize(header_size);
   const std::size_t per_block = (block_size - kBlockHeader) / record_size;
-  const std::size_t blocks = (rows_.size() + per_block - 1) / per_block;
+  const std::size_t blocks = (row_count + per_block - 1) / per_block;
   if (blocks > 0xFFFF || header_size + blocks * block_size > kMaxTableBytes ||
       memos.bytes().size() > kMaxTableBytes) {
     error = "table too large";
@@ -605,7 +803,7 @@ bool Table::save(std::string_view path, std::string& error) const {
   const std::size_t slash = native.find_last_of('/');
   const std::string file_name = slash == std::string::npos ? native : native.substr(slash + 1);
   if (!FinishHeader(header, file_name, auto_increment_, columns_.size(),
-                    static_cast<std::uint32_t>(rows_.size()), static_cast<std::uint32_t>(blocks))) {
+                    static_cast<std::uint32_t>(row_count), static_cast<std::uint32_t>(blocks))) {
     error = "cannot finish the table header";
     return false;
   }
@@ -616,7 +814,7 @@ bool Table::save(std::string_view path, std::string& error) const {
   for (std::size_t b = 0; b < blocks; ++b) {
     std::uint8_t* at = file.data() + header_size + b * block_size;
     const std::size_t first = b * per_block;
-    const std::size_t count = std::min(per_block, rows_.size() - first);
+    const std::size_t count = std::min(per_block, row_count - first);
     Put16(at, b + 1 < blocks ? static_cast<std::uint32_t>(b + 2) : 0);
     Put16(at + 2, static_cast<std::uint32_t>(b));
     Put16(at + 4, static_cast<std::uint32_t>((count - 1) * record_size));

@@ -9,11 +9,20 @@
 // save leaves the old files whole. Everything answers false with a reason
 // instead of throwing.
 //
+// A loaded table keeps its records as stored (the file mapped read-only
+// where it can be, else read) and decodes a field when it is read
+// (rowCount, field, fieldView, row): a reader that looks at a few columns
+// or rows pays for those alone. rows() decodes every record into rows of
+// the table's own, for a caller that changes them; copies of a table share
+// its stored records.
+//
 // Paths are in the stored form (see platform/os/native_path.h) and name the
 // ".db" file; the memo file has the same name with ".mb".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,11 +53,72 @@ struct Column {
 using Value = std::variant<std::monostate, std::int32_t, bool, std::string>;
 using Row = std::vector<Value>;
 
+// A field as read, without a copy: its text is a view of the table's
+// stored bytes or of its own rows, valid until the table changes or goes.
+struct FieldView {
+  enum class Kind : std::uint8_t { kNull, kInteger, kBoolean, kText };
+  Kind kind = Kind::kNull;
+  std::int32_t integer = 0;  // kInteger
+  bool boolean = false;      // kBoolean
+  std::string_view text;     // kText
+  // The view of a value (its text viewed in place) and the value of a view.
+  static FieldView Of(const Value& value);
+  Value value() const;
+};
+
 // Bounds of what we create and what we accept.
 inline constexpr int kMaxColumns = 255;
 inline constexpr int kMaxStringSize = 255;
 inline constexpr int kMaxMemoLeader = 240;
 inline constexpr std::uint64_t kMaxTableBytes = 1ull << 30;
+
+// A number field as a table file stores it, at the width of its type (4,
+// 2, or 1 for a Boolean, which gives 0 or 1): big-endian with the sign bit
+// inverted, so that the bytes sort as the numbers do. False for all zero
+// bytes, which are Null.
+inline bool StoredNumber(const std::uint8_t* data, int width, std::int32_t& value) {
+  std::uint32_t bits = data[0];
+  for (int i = 1; i < width; ++i) bits = (bits << 8) | data[i];
+  if (bits == 0) return false;
+  bits ^= std::uint32_t{1} << (8 * width - 1);
+  if (width == 4)
+    value = static_cast<std::int32_t>(bits);
+  else if (width == 2)
+    value = static_cast<std::int16_t>(bits);
+  else
+    value = bits != 0 ? 1 : 0;
+  return true;
+}
+
+// A number or Boolean column of a table read in place, for scans over many
+// rows (Table::numbers); valid until the table changes or goes.
+class NumberColumn {
+ public:
+  // The number of the row's field (a Boolean as 0 or 1); false for Null, a
+  // row out of range, and a column that holds no numbers.
+  bool at(std::size_t row, std::int32_t& value) const {
+    if (decoded_ != nullptr) return decodedAt(row, value);
+    if (width_ == 0 || row >= count_) return false;
+    return StoredNumber(data_ + records_[row] + offset_, width_, value);
+  }
+
+  // Asks for the row's field to be brought into the cache ahead of a scan
+  // that reads it (the rows of a stored file are far apart).
+  void prefetch(std::size_t row) const {
+    if (decoded_ == nullptr && row < count_) __builtin_prefetch(data_ + records_[row] + offset_);
+  }
+
+ private:
+  friend class Table;
+  bool decodedAt(std::size_t row, std::int32_t& value) const;
+  const std::uint8_t* data_ = nullptr;      // the stored file
+  const std::uint32_t* records_ = nullptr;  // the records' offsets in it
+  std::size_t count_ = 0;
+  std::size_t offset_ = 0;                     // the column's offset in a record
+  int width_ = 0;                              // 4, 2 or 1 (a Boolean); 0: no numbers
+  const std::vector<Row>* decoded_ = nullptr;  // the rows of a table not stored
+  std::size_t column_ = 0;
+};
 
 class Table {
  public:
@@ -69,8 +139,21 @@ class Table {
   const std::vector<Column>& columns() const { return columns_; }
   // The index of the column of that exact name, -1 when none.
   int columnIndex(std::string_view name) const;
-  std::vector<Row>& rows() { return rows_; }
-  const std::vector<Row>& rows() const { return rows_; }
+  // Reading: the rows in file order, and one field of one row (Null for a
+  // row or column out of range, and for a column the row has no value
+  // for).
+  std::size_t rowCount() const;
+  FieldView fieldView(std::size_t row, std::size_t column) const;
+  Value field(std::size_t row, std::size_t column) const { return fieldView(row, column).value(); }
+  Row row(std::size_t index) const;
+  // A number or Boolean column for scans over many rows, and the number of
+  // one field (a Boolean as 0 or 1; false for Null and for a text).
+  NumberColumn numbers(std::size_t column) const;
+  bool numberAt(std::size_t row, std::size_t column, std::int32_t& value) const {
+    return numbers(column).at(row, value);
+  }
+  // The rows for changing them: every stored record is decoded first.
+  std::vector<Row>& rows();
   // The last value the auto-increment counter gave (0 for a new table).
   std::int32_t autoIncrement() const { return auto_increment_; }
   void setAutoIncrement(std::int32_t value) { auto_increment_ = value; }
@@ -81,7 +164,17 @@ class Table {
   static bool CheckColumns(const std::vector<Column>& columns, std::string& error);
 
  private:
+  struct Stored;  // the records as the file holds them
+  void clear();
+  // Checks the file's header, blocks and memo references and keeps its
+  // records as stored (the bytes held alive by their keep).
+  bool loadStored(std::shared_ptr<const void> db_keep, std::span<const std::uint8_t> db,
+                  std::shared_ptr<const void> memo_keep, std::span<const std::uint8_t> memo,
+                  std::string& error);
+
   std::vector<Column> columns_;
+  // While stored_ is set the rows are its records and rows_ is empty.
+  std::shared_ptr<const Stored> stored_;
   std::vector<Row> rows_;
   std::int32_t auto_increment_ = 0;
 };

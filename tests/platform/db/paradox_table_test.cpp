@@ -61,6 +61,55 @@ TEST(ParadoxTable, EveryColumnTypeRoundTripsWithNullsAndTheCounter) {
   EXPECT_EQ(back.rows().size(), 3u);
 }
 
+// A loaded table reads its fields where they are stored; its rows are
+// decoded for a change, in that table alone (a copy keeps what was read).
+TEST(ParadoxTable, FieldsAreReadInPlaceAndRowsDecodedOnlyForAChange) {
+  ScratchFolder dir;
+  const std::string path = dir.Path() + "t.db";
+  Table t(AllTypes());
+  const std::vector<std::int32_t> numbers = {-2147483647, -40000, -1, 0, 1, 65536, 2147483647};
+  const std::vector<std::int32_t> smalls = {-32767, -300, -1, 0, 1, 255, 32767};
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    t.rows().push_back({static_cast<std::int32_t>(i + 1), std::string("n") + std::to_string(i),
+                        smalls[i], numbers[i], i % 2 == 0, Value{}});
+  t.rows().push_back({20, Value{}, Value{}, Value{}, Value{}, std::string(100, 'm')});
+  std::string error;
+  ASSERT_TRUE(t.save(path, error)) << error;
+
+  Table back;
+  ASSERT_TRUE(back.load(path, error)) << error;
+  ASSERT_EQ(back.rowCount(), numbers.size() + 1);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    EXPECT_EQ(back.row(i), t.rows()[i]) << i;
+    std::int32_t n = 0;
+    ASSERT_TRUE(back.numberAt(i, 3, n));
+    EXPECT_EQ(n, numbers[i]);
+    ASSERT_TRUE(back.numberAt(i, 2, n));
+    EXPECT_EQ(n, smalls[i]);
+    ASSERT_TRUE(back.numberAt(i, 4, n));
+    EXPECT_EQ(n, i % 2 == 0 ? 1 : 0);
+  }
+  std::int32_t n = 7;
+  EXPECT_FALSE(back.numberAt(numbers.size(), 3, n));  // Null
+  EXPECT_FALSE(back.numberAt(0, 1, n));               // a text
+  EXPECT_FALSE(back.numberAt(99, 0, n));              // no such row
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(back.field(numbers.size(), 5), Value(std::string(100, 'm')));
+  EXPECT_EQ(back.fieldView(0, 1).text, "n0");
+  EXPECT_EQ(back.field(0, 9), Value{});
+
+  Table changed = back;
+  changed.rows()[0][1] = std::string("changed");
+  changed.rows().pop_back();
+  EXPECT_EQ(back.field(0, 1), Value(std::string("n0")));
+  EXPECT_EQ(back.rowCount(), numbers.size() + 1);
+  EXPECT_EQ(changed.field(0, 1), Value(std::string("changed")));
+  ASSERT_TRUE(changed.save(path, error)) << error;
+  ASSERT_TRUE(back.load(path, error)) << error;
+  EXPECT_EQ(back.rowCount(), numbers.size());
+  EXPECT_EQ(back.field(0, 1), Value(std::string("changed")));
+}
+
 TEST(ParadoxTable, ManyRowsSpanBlocks) {
   ScratchFolder dir;
   Table t({{"ID", ColumnType::kAutoInc, 0}, {"Name", ColumnType::kString, 50}});
@@ -118,6 +167,7 @@ TEST(ParadoxTable, DamagedTableFilesGiveAnErrorNotACrash) {
       {"many fields", 33, {0xFF, 0x00}},
       {"field type", 0x78, {0x7F}},
       {"field width", 0x79, {0xF0}},
+      {"number narrower than its type", 0x78, {0x16, 0x03, 0x01, 0x33}},
       {"block chain loops", 2048, {0x01, 0x00}},
       {"block records past its end", 2048 + 4, {0xF0, 0x7F}},
   };
