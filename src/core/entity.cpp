@@ -1,9 +1,10 @@
 #include "core/entity.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
-#include <set>
 #include <utility>
+#include <vector>
 
 #include "core/helper.h"
 #include "core/row_query.h"
@@ -35,10 +36,6 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, PackedColumnMap& col
   }
 }
 
-// Longest parent chain a table-store load follows; stored chains are a few
-// levels deep.
-constexpr std::size_t kMaxParentChain = 256;
-
 // The rows of one table of the table store, one open of each row (the
 // store keeps the table itself in memory while its file is unchanged).
 class StoredRows {
@@ -61,28 +58,32 @@ class StoredRows {
 };
 
 // A reader of the fields of rows that finds each row once for all its
-// columns, and the columns of fields once for the table (in columns).
-StoredFieldReader RowFieldReader(StoredRows& rows, const LxFieldRecord& fields,
-                                 StoredColumnMap& columns) {
-  struct Current {
-    std::int32_t id = 0;
-    const TxTable* row = nullptr;
-    bool found = false;
-  };
-  auto current = std::make_shared<Current>();
-  return [&rows, &fields, &columns, current](std::int32_t id, int field, const std::string&) {
-    if (!current->found || current->id != id) {
-      current->id = id;
-      current->row = rows.Row(id);
-      current->found = true;
-      if (current->row != nullptr) current->row->MapColumns(fields, columns);
+// columns, and the columns of fields once for the table (in columns). The
+// reader it gives refers to it.
+class RowFieldSource {
+ public:
+  RowFieldSource(StoredRows& rows, const LxFieldRecord& fields, StoredColumnMap& columns)
+      : rows_(rows), fields_(fields), columns_(columns) {}
+  Variant operator()(std::int32_t id, int field, const std::string& /*column*/) {
+    if (!found_ || id_ != id) {
+      id_ = id;
+      row_ = rows_.Row(id);
+      found_ = true;
+      if (row_ != nullptr) row_->MapColumns(fields_, columns_);
     }
-    if (current->row == nullptr || field < 0 ||
-        static_cast<std::size_t>(field) >= columns.at.size())
+    if (row_ == nullptr || field < 0 || static_cast<std::size_t>(field) >= columns_.at.size())
       return Variant();
-    return current->row->FieldAt(columns.at[static_cast<std::size_t>(field)]);
-  };
-}
+    return row_->FieldAt(columns_.at[static_cast<std::size_t>(field)]);
+  }
+
+ private:
+  StoredRows& rows_;
+  const LxFieldRecord& fields_;
+  StoredColumnMap& columns_;
+  std::int32_t id_ = 0;
+  const TxTable* row_ = nullptr;
+  bool found_ = false;
+};
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
   for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
@@ -93,40 +94,8 @@ void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
 
 }  // namespace
 
-void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int32_t id,
-                        const StoredFieldReader& read, const std::string& table,
-                        LxItemData& values) {
-  values.ClearAll();
-  values.Reserve(fields.Count());
-  for (int i = 0; i < fields.Count(); ++i) values.Add(Variant());
-  std::set<std::int32_t> seen;
-  std::int32_t current = id;
-  bool first = true;
-  while (true) {
-    seen.insert(current);
-    std::int32_t next = 0;
-    for (int i = 0; i < fields.Count(); ++i) {
-      Variant field = read(current, i, fields.Get(i).Name);
-      if (i == parent_index) next = field.AsInt();  // Null counts as 0
-      Variant& value = values.Value(i);
-      RxInheritance& inheritance = values.Inheritance(i);
-      if (first) {
-        inheritance.Inherited = field.IsNull();
-        value = std::move(field);
-        inheritance.Value = Variant();
-      } else {
-        if (value.IsNull()) value = field;
-        if (inheritance.Value.IsNull()) inheritance.Value = std::move(field);
-      }
-    }
-    first = false;
-    if (parent_index < 0 || next == 0) return;
-    if (seen.count(next) != 0 || seen.size() >= kMaxParentChain) {
-      LogError("Parent loop in " + table + " at ID = " + std::to_string(next));
-      return;
-    }
-    current = next;
-  }
+void ReportParentLoop(const std::string& table, std::int32_t id) {
+  LogError("Parent loop in " + table + " at ID = " + std::to_string(id));
 }
 
 TxEntity::TxEntity(std::int32_t id) : id_(id) {}
@@ -197,7 +166,7 @@ void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
     StoredColumnMap own;
     StoredColumnMap& columns =
         helper != nullptr && &fields == &helper->Fields() ? helper->StoredColumns() : own;
-    LoadThroughParents(fields, parent_index, id_, RowFieldReader(rows, fields, columns), table_tag_,
+    LoadThroughParents(fields, parent_index, id_, RowFieldSource(rows, fields, columns), table_tag_,
                        values_);
     ApplyDefaults(fields, values_);
     return;

@@ -10,6 +10,8 @@
 // order, and every kind's constructor for an existing row goes through it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,12 +174,6 @@ class TxEntity {
   KindCode kind_ = 0;
 };
 
-// One stored field of a row of one table: Null when the row or the column is
-// missing, or the field is empty.
-// The field is the column's position in the load's column list.
-using StoredFieldReader =
-    std::function<Variant(std::int32_t id, int field, const std::string& column)>;
-
 // The table store's load of a row: a column's value comes from the row
 // itself, else from the nearest ancestor through the parent column that has
 // one (IsInherited); InheritedValue is the nearest ancestor's value even
@@ -185,9 +181,53 @@ using StoredFieldReader =
 // walk ends at a parent of 0, and on a loop or an over-long chain with an
 // error line naming table. Columns still Null are left for the caller's
 // defaults.
+//
+// read(id, field, column) gives one stored field of a row of the table:
+// Null when the row or the column is missing, or the field is empty; field
+// is the column's position in fields. It is called for every column of the
+// row, then of each ancestor in turn.
+template <class Reader>
 void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int32_t id,
-                        const StoredFieldReader& read, const std::string& table,
-                        LxItemData& values);
+                        Reader&& read, const std::string& table, LxItemData& values);
+
+// The error line of a parent chain that loops or runs too long at id.
+void ReportParentLoop(const std::string& table, std::int32_t id);
+// The longest parent chain a table-store load follows; stored chains are a
+// few levels deep.
+inline constexpr std::size_t kMaxParentChain = 256;
+
+template <class Reader>
+void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int32_t id,
+                        Reader&& read, const std::string& table, LxItemData& values) {
+  values.BeginLoad(fields.Count());
+  // The row's own values; then, for a row with a parent, what the nearest
+  // ancestor gives each column.
+  std::int32_t next = 0;
+  int i = 0;
+  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
+    Variant field = read(id, i, f->Name);
+    if (i++ == parent_index) next = field.AsInt();  // Null counts as 0
+    values.AddOwn(std::move(field));
+  }
+  if (parent_index < 0 || next == 0) return;
+  std::vector<std::int32_t> seen{id};
+  while (next != 0) {
+    if (std::find(seen.begin(), seen.end(), next) != seen.end() ||
+        seen.size() >= kMaxParentChain) {
+      ReportParentLoop(table, next);
+      return;
+    }
+    const std::int32_t current = next;
+    seen.push_back(current);
+    next = 0;
+    int j = 0;
+    for (const std::unique_ptr<RxFieldRecord>& f : fields) {
+      Variant field = read(current, j, f->Name);
+      if (j == parent_index) next = field.AsInt();
+      values.SetFromAncestor(j++, std::move(field));
+    }
+  }
+}
 
 // The phased constructor for an existing row: construct with the ID, the
 // kind's set-up, the owner, then the load with the kind loader's columns.

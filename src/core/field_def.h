@@ -54,6 +54,26 @@ class LxItemData {
     values_.clear();
     inheritance_.clear();
   }
+  // A load through parents: BeginLoad, then AddOwn for every column in
+  // order gives it the row's own value (inherited when it has none), then
+  // SetFromAncestor what each ancestor in turn gives.
+  void BeginLoad(int count) {
+    values_.clear();
+    inheritance_.clear();
+    values_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    inheritance_.reserve(values_.capacity());
+  }
+  void AddOwn(Variant value) {
+    if (inheritance_.size() != values_.size()) inheritance_.resize(values_.size());
+    inheritance_.emplace_back().Inherited = value.IsNull();
+    values_.push_back(std::move(value));
+  }
+  void SetFromAncestor(int index, Variant value) {
+    const std::size_t i = CheckedIndex(index);
+    if (inheritance_.size() != values_.size()) inheritance_.resize(values_.size());
+    if (values_[i].IsNull()) values_[i] = value;
+    if (inheritance_[i].Value.IsNull()) inheritance_[i].Value = std::move(value);
+  }
 
  private:
   std::size_t CheckedIndex(int index) const {

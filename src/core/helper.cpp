@@ -96,17 +96,16 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
   // looked at once for the whole table.
   const TableFilePhase phase(db);
   const int line = progress.AddLine("Compiling " + word + " data");
-  LxList rows;
-  TxEntity::FillAll(kind_, rows, nullptr);
   // The packed reader finds records by a binary search on their IDs.
   std::vector<std::int32_t> ids;
-  ids.reserve(static_cast<std::size_t>(rows.Count()));
-  for (const auto& r : rows) ids.push_back(r->ID);
+  const std::string tag = TxEntity::TableTagOfKind(kind_);
+  if (!tag.empty()) db->ListIDs(tag, ids);
   std::stable_sort(ids.begin(), ids.end());
   const auto count = static_cast<std::int64_t>(ids.size());
   db->ReserveRecords(TxDb::RecordWidth(fields_) * count);
   const std::int64_t start = db->StreamPosition();
   std::int64_t number = 0;
+  std::string counter;
   for (const std::int32_t id : ids) {
     // Loaded through its data class: inherited columns resolved, defaults
     // and the class's own migrations applied.
@@ -116,7 +115,8 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
     } else {
       db->WriteRecord({}, fields_);
     }
-    progress.SetCounter(CounterText(++number, count));
+    CounterText(++number, count, counter);
+    progress.SetCounter(counter);
     progress.Pump();
   }
   const std::int32_t header = db->WriteTableHeader(

@@ -1,5 +1,8 @@
 #include "host/project_compile.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -12,6 +15,7 @@
 #include "core/project.h"
 #include "host/player_shell.h"
 #include "platform/os/file_system.h"
+#include "platform/os/native_path.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
 #include "store/table_store.h"
@@ -35,6 +39,20 @@ bool ProjectRow(TxDb& db, const LxFieldRecord& fields, std::vector<Variant>& row
   // first row has in the table store.
   row[0] = Variant(std::int32_t{1});
   return true;
+}
+
+// The bytes of the folder's table and memo files: about what the packed
+// file of their rows takes.
+std::int64_t TableFileBytes(const std::string& folder) {
+  std::error_code ec;
+  std::uintmax_t total = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(os::NativePath(folder), ec)) {
+    const std::string ext = entry.path().extension().string();
+    std::error_code size_ec;
+    const std::uintmax_t size = entry.is_regular_file(size_ec) ? entry.file_size(size_ec) : 0;
+    if (!size_ec && (ext == ".db" || ext == ".mb")) total += size;
+  }
+  return static_cast<std::int64_t>(std::min<std::uintmax_t>(total, INT64_MAX));
 }
 
 // Whether the compile has met table files it could not read whole; the
@@ -139,7 +157,7 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
     return report;
   }
 
-  db->BeginPackedFile();
+  db->BeginPackedFile(TableFileBytes(folder));
   const int line = progress.AddLine("Compiling project data");
   db->WriteTable(TxProject::kTable, project_fields, {project_row}, progress.Tables());
   progress.SetLine(line, "project data compiled");

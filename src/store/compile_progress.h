@@ -4,6 +4,7 @@
 // file's table list is built.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -27,9 +28,14 @@ class CompileProgress : public LoopPump {
   LxList tables_;
 };
 
-// The counter text while row number of count is written: "3 out of 12".
-inline std::string CounterText(std::int64_t number, std::int64_t count) {
-  return std::to_string(number) + " out of " + std::to_string(count);
+// The counter text while row number of count is written, "3 out of 12",
+// made in text (a compile makes one for every row, in the same string).
+inline void CounterText(std::int64_t number, std::int64_t count, std::string& text) {
+  char digits[24];
+  text.clear();
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  text += " out of ";
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, count).ptr);
 }
 
 }  // namespace kv

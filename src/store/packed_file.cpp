@@ -557,6 +557,16 @@ void TxDb::ListWhere3(std::string_view table, std::string_view column1, std::int
   ScanPacked(table, column1, value1, column2, value2, column3, value3, result, names);
 }
 
+void TxDb::ListIDs(std::string_view table, std::vector<std::int32_t>& ids) {
+  if (!packed_) {
+    ListTableStoreIDs(table, ids);
+    return;
+  }
+  LxList rows;
+  ScanPacked(table, "", 0, "", 0, "", 0, rows, nullptr);
+  for (const std::unique_ptr<RxRecord>& r : rows) ids.push_back(r->ID);
+}
+
 Variant TxDb::ReadField(std::string_view table, std::int32_t id, std::string_view column) {
   if (!packed_) return ReadTableField(table, id, column);
   SelectTable(table);

@@ -164,6 +164,9 @@ class TxDb {
   void ListWhere3(std::string_view table, std::string_view column1, std::int32_t value1,
                   std::string_view column2, std::int32_t value2, std::string_view column3,
                   std::int32_t value3, LxList& result, NameList* names = nullptr);
+  // The ID of every record of the table, in table order (none for a
+  // missing table, as the listings give).
+  void ListIDs(std::string_view table, std::vector<std::int32_t>& ids);
   // Select table, select record: Null when not found, else the field read.
   Variant ReadField(std::string_view table, std::int32_t id, std::string_view column);
   // The ID of the first record that ListWhere2 lists, 0 when none.
@@ -306,12 +309,13 @@ class TxDb {
                                 const LxFieldRecord& definitions, std::int32_t field_count);
 
   // The file around the tables (our own pieces): BeginPackedFile starts a
-  // new output with a header placeholder; WriteTable writes one whole table
+  // new output with a header placeholder (and room for about the bytes
+  // expected, so that the output grows without being moved); WriteTable writes one whole table
   // and appends {tag, header offset} to tables; FinishPackedFile writes the
   // table list and fills in the header; SavePackedFile writes the output to
   // disk unless a value was refused (then false and no file), beside the
   // path and renamed into place, so a failure leaves an older file whole.
-  void BeginPackedFile();
+  void BeginPackedFile(std::int64_t expected_bytes = 0);
   std::int32_t WriteTable(const std::string& tag, const LxFieldRecord& definitions,
                           const std::vector<std::vector<Variant>>& rows, LxList& tables);
   void FinishPackedFile(const LxList& tables, std::int32_t content_version);
@@ -362,6 +366,7 @@ class TxDb {
   // Table store helpers (table_store.cpp).
   void ListTableStore(std::string_view tag, const std::string_view (&columns)[3],
                       const std::int32_t (&values)[3], LxList& result, NameList* names);
+  void ListTableStoreIDs(std::string_view tag, std::vector<std::int32_t>& ids);
   Variant ReadTableField(std::string_view tag, std::int32_t id, std::string_view column);
   // The table as read, from the cache when its file is unchanged; null
   // (with an error line for a missing table when report is set, and once

@@ -53,7 +53,10 @@ std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
 void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
   switch (BaseType(field_type)) {
     case kFieldString:
-      TUtils::WriteFixedString(output_, value.AsString(), width);
+      if (const std::string* text = value.StringIf())
+        TUtils::WriteFixedString(output_, *text, width);
+      else
+        TUtils::WriteFixedString(output_, value.AsString(), width);
       break;
     case kFieldSmallInt: {
       std::int32_t v = value.AsInt();
@@ -156,8 +159,9 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
   return static_cast<std::int32_t>(header);
 }
 
-void TxDb::BeginPackedFile() {
+void TxDb::BeginPackedFile(std::int64_t expected_bytes) {
   output_ = MemoryStream();
+  output_.Reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(expected_bytes, 0, kMaxOffset)));
   pending_memos_.ClearAll();
   memo_cursor_ = 0;
   output_failed_ = false;
@@ -249,9 +253,11 @@ std::int32_t TxDb::CompileTable(CompileProgress& progress, const std::string& ta
   ReserveRecords(RecordWidth(definitions) * count);
   const std::int64_t records_offset = output_.Position();
   std::int64_t number = 0;
+  std::string counter;
   for (const auto& row : rows) {
     WriteRecord(row.second, definitions);
-    progress.SetCounter(CounterText(++number, count));
+    CounterText(++number, count, counter);
+    progress.SetCounter(counter);
     progress.Pump();
   }
   const std::int32_t header =

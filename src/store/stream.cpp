@@ -1,6 +1,7 @@
 // MemoryStream and the big-endian readers and writers of TUtils.
 #include "store/stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,7 +57,7 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes() {
   return out;
 }
 
-void MemoryStream::Write(const void* data, std::size_t count) {
+void MemoryStream::WriteAt(const void* data, std::size_t count) {
   Own();
   const std::size_t at = static_cast<std::size_t>(position_);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -118,17 +119,6 @@ bool MemoryStream::SaveToFile(const std::string& path) const {
 }
 
 // ---- Encodings ----
-
-std::uint32_t TUtils::EncodeInt32(std::int32_t value) {
-  if (value >= 0) return static_cast<std::uint32_t>(value);
-  // 0x7FFFFFFF - n modulo 2^32: the top bit set, the low bits holding -n - 1.
-  return static_cast<std::uint32_t>(0x7FFFFFFFLL - static_cast<std::int64_t>(value));
-}
-
-std::uint16_t TUtils::EncodeInt16(std::int32_t value) {
-  const std::int64_t mapped = value >= 0 ? value : 0x7FFFLL - value;
-  return static_cast<std::uint16_t>(mapped & 0xFFFF);
-}
 
 // ---- Readers ----
 
@@ -244,11 +234,18 @@ void TUtils::WriteBool(MemoryStream& stream, bool flag) {
   stream.Write(&b, 1);
 }
 
-void TUtils::WriteFixedString(MemoryStream& stream, const std::string& text, std::int32_t width) {
+void TUtils::WriteFixedString(MemoryStream& stream, std::string_view text, std::int32_t width) {
   if (width <= 0) return;
-  std::string field = text.substr(0, static_cast<std::size_t>(width));
-  field.resize(static_cast<std::size_t>(width), ' ');
-  stream.Write(field.data(), field.size());
+  const std::size_t size = static_cast<std::size_t>(width);
+  const std::size_t kept = std::min(text.size(), size);
+  stream.Write(text.data(), kept);
+  // Blank-padded to the width.
+  static const std::string kBlanks(64, ' ');
+  for (std::size_t left = size - kept; left > 0;) {
+    const std::size_t part = std::min(left, kBlanks.size());
+    stream.Write(kBlanks.data(), part);
+    left -= part;
+  }
 }
 
 void TUtils::WriteVarStringRef(MemoryStream& stream, const std::string& text,

@@ -40,7 +40,22 @@ class MemoryStream {
 
   // Writes count bytes at the position, growing the stream, and moves the
   // position behind them.
-  void Write(const void* data, std::size_t count);
+  void Write(const void* data, std::size_t count) {
+    // Appending a few bytes to the stream's own, the usual case, in place.
+    if (mapped_ == nullptr && static_cast<std::size_t>(position_) == bytes_.size() &&
+        count <= kSmallWrite) {
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      for (std::size_t i = 0; i < count; ++i) bytes_.push_back(bytes[i]);
+      position_ += static_cast<std::int64_t>(count);
+      return;
+    }
+    WriteAt(data, count);
+  }
+  // Room for the stream to grow to bytes without moving its content.
+  void Reserve(std::size_t bytes) {
+    Own();
+    bytes_.reserve(bytes);
+  }
 
   // Replaces the content with the whole file; false (content emptied) when
   // the file cannot be opened or read.
@@ -57,6 +72,8 @@ class MemoryStream {
   bool SaveToFile(const std::string& path) const;
 
  private:
+  static constexpr std::size_t kSmallWrite = 8;
+  void WriteAt(const void* data, std::size_t count);
   // Makes a mapped file's bytes the stream's own and lets the mapping go.
   void Own() const {
     if (mapped_ != nullptr) OwnMapped();

@@ -3,7 +3,9 @@
 #include "store/table_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <span>
 #include <system_error>
 
 #include "platform/os/file_system.h"
@@ -28,25 +30,6 @@ bool IsIntegerColumn(db::ColumnType type) {
   return type == db::ColumnType::kSmallInt || type == db::ColumnType::kInteger ||
          type == db::ColumnType::kAutoInc || type == db::ColumnType::kBoolean;
 }
-
-// A field as a Variant: an empty text and a memo of the one NUL character
-// are Null.
-Variant ToVariant(const db::FieldView& field) {
-  switch (field.kind) {
-    case db::FieldView::Kind::kInteger:
-      return Variant(field.integer);
-    case db::FieldView::Kind::kBoolean:
-      return Variant(field.boolean);
-    case db::FieldView::Kind::kText:
-      if (field.text.empty() || field.text == std::string_view("\0", 1)) return Variant();
-      return Variant(std::string(field.text));
-    case db::FieldView::Kind::kNull:
-      break;
-  }
-  return Variant();
-}
-
-Variant ToVariant(const db::Value& value) { return ToVariant(db::FieldView::Of(value)); }
 
 // A Variant as the value of a column; false, with a reason, when it does
 // not fit (a small integer out of range).
@@ -182,56 +165,49 @@ const TableCache::Entry* TableCache::Find(const std::string& path, std::uint64_t
 const TableCache::Entry& TableCache::Put(const std::string& path,
                                          std::shared_ptr<const db::Table> table,
                                          std::uint64_t phase) {
-  recent_ = nullptr;
+  ForgetRecent();
   Entry e;
   e.stamp = StampOf(path).value_or(Stamp());
   e.id_column = AutoIncColumn(*table);
   e.columns = std::make_shared<const ColumnIndex>(*table);
+  e.named_id = e.columns->Find("ID");
   e.table = std::move(table);
   e.phase = phase;
   return entries_[path] = std::move(e);
 }
 
-void TableCache::Entry::FindIdOrder() const {
-  if (!IdOrderUnknown()) return;
-  const db::NumberColumn ids = table->numbers(static_cast<std::size_t>(id_column));
-  std::int32_t last = std::numeric_limits<std::int32_t>::min();
-  bool ascending = true;
-  for (std::size_t r = 0; ascending && r < table->rowCount(); ++r) {
-    ids.prefetch(r + kScanAhead);
-    std::int32_t id = 0;  // a row without an ID counts as 0
-    ids.at(r, id);
-    ascending = id > last;
-    last = id;
+void TableCache::Entry::ReadIds() const {
+  if (!IdsUnknown()) return;
+  const db::NumberColumn column = table->numbers(static_cast<std::size_t>(id_column));
+  std::vector<std::int32_t> ids(table->rowCount(), 0);  // a row without an ID counts as 0
+  for (std::size_t r = 0; r < ids.size(); ++r) {
+    column.prefetch(r + kScanAhead);
+    column.at(r, ids[r]);
   }
-  NoteIdOrder(ascending);
+  NoteIds(std::move(ids));
 }
 
-void TableCache::Entry::NoteIdOrder(bool ascending) const {
-  if (!IdOrderUnknown()) return;
-  order_ = ascending ? Order::kAscending : Order::kOther;
-  if (ascending) return;
-  const auto column = static_cast<std::size_t>(id_column);
-  for (std::size_t r = 0; r < table->rowCount(); ++r) {
-    const db::FieldView id = table->fieldView(r, column);
-    if (id.kind == db::FieldView::Kind::kInteger) by_id_.emplace_back(id.integer, r);
+void TableCache::Entry::NoteIds(std::vector<std::int32_t> ids) const {
+  if (!IdsUnknown()) return;
+  ids_known_ = true;
+  if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end()) {
+    ids_ = std::move(ids);
+    return;
   }
+  // Out of order: rows without an ID are found by none.
+  std::int32_t probe = 0;
+  const db::NumberColumn column = table->numbers(static_cast<std::size_t>(id_column));
+  for (std::size_t r = 0; r < ids.size(); ++r)
+    if (column.at(r, probe)) by_id_.emplace_back(ids[r], r);
   std::sort(by_id_.begin(), by_id_.end());
 }
 
 void TableCache::Entry::RowsWithId(std::int32_t id, std::vector<std::size_t>& rows) const {
   if (id_column < 0) return;
-  FindIdOrder();
-  if (order_ == Order::kAscending) {
-    std::size_t low = 0, high = table->rowCount();
-    while (low < high) {
-      const std::size_t mid = low + (high - low) / 2;
-      if (IdAt(*table, mid, id_column) < id)
-        low = mid + 1;
-      else
-        high = mid;
-    }
-    if (low < table->rowCount() && IdAt(*table, low, id_column) == id) rows.push_back(low);
+  ReadIds();
+  if (by_id_.empty()) {
+    const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (at != ids_.end() && *at == id) rows.push_back(static_cast<std::size_t>(at - ids_.begin()));
     return;
   }
   const auto [from, to] =
@@ -267,7 +243,7 @@ bool TableCache::KnownDamaged(const std::string& path) const {
 }
 
 void TableCache::Forget(const std::string& path) {
-  recent_ = nullptr;
+  ForgetRecent();
   entries_.erase(path);
   damaged_.erase(path);
   missing_.clear();
@@ -282,21 +258,37 @@ void TableCache::Written(const std::string& path, std::shared_ptr<const db::Tabl
 }
 
 void TableCache::Clear() {
-  recent_ = nullptr;
+  ForgetRecent();
   entries_.clear();
   damaged_.clear();
   missing_.clear();
 }
 
 const TableCache::Entry* TableCache::Recent(std::string_view tag, std::uint64_t phase) const {
-  return recent_ != nullptr && phase != 0 && recent_phase_ == phase && recent_tag_ == tag ? recent_
-                                                                                          : nullptr;
+  if (phase == 0 || recent_phase_ != phase) return nullptr;
+  for (const RecentEntry& r : recent_)
+    if (r.entry != nullptr && r.tag == tag) return r.entry;
+  return nullptr;
 }
 
 void TableCache::NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase) {
-  recent_tag_.assign(tag);
-  recent_ = phase != 0 ? entry : nullptr;
+  if (phase == 0 || recent_phase_ != phase) ForgetRecent();
   recent_phase_ = phase;
+  if (phase == 0) return;
+  for (RecentEntry& r : recent_) {
+    if (r.entry != nullptr && r.tag == tag) {
+      r.entry = entry;
+      return;
+    }
+  }
+  RecentEntry& slot = recent_[next_recent_];
+  next_recent_ = (next_recent_ + 1) % kRecentTags;
+  slot.tag.assign(tag);
+  slot.entry = entry;
+}
+
+void TableCache::ForgetRecent() {
+  for (RecentEntry& r : recent_) r.entry = nullptr;
 }
 
 TableFilePhase::TableFilePhase(TxDb* db) : db_(db) {
@@ -343,14 +335,6 @@ void TxTable::MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) cons
   map.columns = columns_;
   map.at.clear();
   for (const std::unique_ptr<RxFieldRecord>& f : fields) map.at.push_back(ColumnOf(f->Name));
-}
-
-Variant TxTable::FieldAt(int index) const {
-  if (index < 0) return Variant();
-  const auto column = static_cast<std::size_t>(index);
-  if (editing_) return column < edit_row_.size() ? ToVariant(edit_row_[column]) : Variant();
-  if (Eof()) return Variant();
-  return ToVariant(table_->fieldView(visible_[cursor_], column));
 }
 
 // ---- Session and files ----
@@ -492,15 +476,16 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
   // or one that is not an integer column, is an error; in a listing it is
   // no condition (absent) or holds only for 0 (a text), as in the packed file.
   struct Condition {
-    int column;
-    std::int32_t value;
+    int column = 0;
+    std::int32_t value = 0;
     db::NumberColumn numbers;
   };
-  std::vector<Condition> conditions;
+  Condition kept[3];
+  std::size_t kept_count = 0;
   bool never = false;
   for (int i = 0; i < 3; ++i) {
     if (columns[i].empty()) continue;
-    const int c = entry->columns->Find(columns[i]);
+    const int c = EqualsNoCase(columns[i], "ID") ? entry->named_id : entry->columns->Find(columns[i]);
     const bool integer =
         c >= 0 && IsIntegerColumn(table.columns()[static_cast<std::size_t>(c)].type);
     if (!integer && strict) {
@@ -512,8 +497,9 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
       never = never || values[i] != 0;
       continue;
     }
-    conditions.push_back({c, values[i], table.numbers(static_cast<std::size_t>(c))});
+    kept[kept_count++] = {c, values[i], table.numbers(static_cast<std::size_t>(c))};
   }
+  const std::span<const Condition> conditions(kept, kept_count);
   auto open = std::unique_ptr<TxTable>(new TxTable());
   open->tag_ = std::string(tag);
   open->table_ = entry->table;
@@ -524,23 +510,19 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
     entry->RowsWithId(conditions[0].value, open->visible_);
     return open;
   }
-  // A scan of every row, which notes the rows' order by ID on its way when
-  // that is still to be found (the ID lies beside the other columns).
+  // A scan of every row, which reads the rows' IDs on its way when they
+  // are still to be read (the ID lies beside the other columns).
   const std::size_t count = table.rowCount();
-  const bool note_order = entry->IdOrderUnknown();
-  const db::NumberColumn ids =
+  const bool read_ids = entry->IdsUnknown();
+  const db::NumberColumn id_numbers =
       table.numbers(static_cast<std::size_t>(std::max(entry->id_column, 0)));
-  std::int32_t last_id = std::numeric_limits<std::int32_t>::min();
-  bool ascending = true;
+  std::vector<std::int32_t> ids(read_ids ? count : 0, 0);  // a row without an ID counts as 0
   if (conditions.empty()) open->visible_.reserve(count);
   for (std::size_t r = 0; r < count; ++r) {
-    if (note_order) ids.prefetch(r + kScanAhead);
     for (const Condition& c : conditions) c.numbers.prefetch(r + kScanAhead);
-    if (note_order) {
-      std::int32_t id = 0;  // a row without an ID counts as 0
-      ids.at(r, id);
-      ascending = ascending && id > last_id;
-      last_id = id;
+    if (read_ids) {
+      id_numbers.prefetch(r + kScanAhead);
+      id_numbers.at(r, ids[r]);
     }
     const bool match = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
       std::int32_t number = 0;
@@ -548,7 +530,7 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
     });
     if (match) open->visible_.push_back(r);
   }
-  if (note_order) entry->NoteIdOrder(ascending);
+  if (read_ids) entry->NoteIds(std::move(ids));
   return open;
 }
 
@@ -585,8 +567,10 @@ Variant TxDb::GetField(const TxTable& table, std::string_view column) {
 }
 
 void TxDb::CollectNameID(TxTable& table, LxList& result, NameList* names) {
+  const int name = table.ColumnOf("Name");
+  const int id = table.ColumnOf("ID");
   for (; !table.Eof(); table.Next()) {
-    RxRecord record{table.FieldByName("Name").AsString(), table.FieldByName("ID").AsInt()};
+    RxRecord record{table.FieldAt(name).AsString(), table.FieldAt(id).AsInt()};
     if (names != nullptr) {
       const int at = names->Add(record.Name);
       result.Insert(at, std::move(record));
@@ -600,6 +584,14 @@ void TxDb::ListTableStore(std::string_view tag, const std::string_view (&columns
   if (!session_open_) return;
   std::unique_ptr<TxTable> table = OpenFilter(tag, columns, values, false, false);
   if (table) CollectNameID(*table, result, names);
+}
+
+void TxDb::ListTableStoreIDs(std::string_view tag, std::vector<std::int32_t>& ids) {
+  if (!session_open_) return;
+  std::unique_ptr<TxTable> table = OpenFilter(tag, {"", "", ""}, {0, 0, 0}, false, false);
+  if (!table) return;
+  const int id = table->ColumnOf("ID");
+  for (; !table->Eof(); table->Next()) ids.push_back(table->FieldAt(id).AsInt());
 }
 
 Variant TxDb::ReadTableField(std::string_view tag, std::int32_t id, std::string_view column) {
@@ -902,7 +894,7 @@ bool TxDb::RebuildTable(std::string_view tag, const LxFieldRecord& definitions) 
       const db::Column& column = temp->columns()[c];
       Variant value;
       if (source[c] >= 0) {
-        value = ToVariant(old_row[static_cast<std::size_t>(source[c])]);
+        value = TxTable::ToVariant(old_row[static_cast<std::size_t>(source[c])]);
       } else {
         for (const auto& d : definitions)
           if (EqualsNoCase(d->Name, column.name)) value = d->Default;

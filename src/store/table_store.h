@@ -96,13 +96,37 @@ class TxTable {
   // already holds them for the table as read now.
   void MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) const;
   // FieldByName of a column at a position MapColumns gave (-1: Null).
-  Variant FieldAt(int column) const;
+  Variant FieldAt(int column) const {
+    if (column < 0) return Variant();
+    const auto at = static_cast<std::size_t>(column);
+    if (editing_) return at < edit_row_.size() ? ToVariant(edit_row_[at]) : Variant();
+    if (Eof()) return Variant();
+    return ToVariant(table_->fieldView(visible_[cursor_], at));
+  }
+
   // True while a row is in edit mode.
   bool Editing() const { return editing_; }
 
  private:
   friend class TxDb;
   TxTable() = default;
+  // A field as a Variant: an empty text and a memo of the one NUL
+  // character are Null.
+  static Variant ToVariant(const db::FieldView& field) {
+    switch (field.kind) {
+      case db::FieldView::Kind::kInteger:
+        return Variant(field.integer);
+      case db::FieldView::Kind::kBoolean:
+        return Variant(field.boolean);
+      case db::FieldView::Kind::kText:
+        if (field.text.empty() || field.text == std::string_view("\0", 1)) return Variant();
+        return Variant(std::string(field.text));
+      case db::FieldView::Kind::kNull:
+        break;
+    }
+    return Variant();
+  }
+  static Variant ToVariant(const db::Value& value) { return ToVariant(db::FieldView::Of(value)); }
   // The index of the column (any letter case), -1 when none.
   int ColumnOf(std::string_view column) const;
 
@@ -162,22 +186,24 @@ class TableCache {
     std::shared_ptr<const ColumnIndex> columns;
     Stamp stamp;
     int id_column = -1;       // the auto-increment ID column
+    int named_id = -1;        // the column named "ID" (any letter case), which opens name
     std::uint64_t phase = 0;  // the file phase in which the file was last looked at
 
     // The rows with the ID, in file order (a binary search).
     void RowsWithId(std::int32_t id, std::vector<std::size_t>& rows) const;
-    // Whether the order of the rows by ID is still to be found; a scan of
-    // every row that reads the IDs on its way tells it with NoteIdOrder.
-    bool IdOrderUnknown() const { return id_column >= 0 && order_ == Order::kUnknown; }
-    void NoteIdOrder(bool ascending) const;
+    // Whether the rows' IDs are still to be read; a scan of every row that
+    // reads them on its way (0 for a row without one) hands them over.
+    bool IdsUnknown() const { return id_column >= 0 && !ids_known_; }
+    void NoteIds(std::vector<std::int32_t> ids) const;
 
    private:
-    // How the rows lie by ID, found when first needed: in strictly
-    // ascending order, or not, and then by_id_ holds {ID, row} of every
-    // row with an ID, in ID order and, for one ID, in file order.
-    enum class Order { kUnknown, kAscending, kOther };
-    void FindIdOrder() const;
-    mutable Order order_ = Order::kUnknown;
+    // The rows' IDs, read when first needed: ids_ holds the ID of every
+    // row when they are in strictly ascending order; otherwise by_id_
+    // holds {ID, row} of every row with an ID, in ID order and, for one
+    // ID, in file order.
+    void ReadIds() const;
+    mutable bool ids_known_ = false;
+    mutable std::vector<std::int32_t> ids_;
     mutable std::vector<std::pair<std::int32_t, std::size_t>> by_id_;
   };
   // The entry for the file when it is still current, else null.
@@ -199,17 +225,25 @@ class TableCache {
   bool KnownDamaged(const std::string& path) const;
   void Forget(const std::string& path);
   void Clear();
-  // The entry last found current for the tag in the phase (0: none): within
-  // a phase it is trusted, so it is answered again without building its
-  // path or looking for its file. Null after any change to the entries.
+  // The entry last found current for the tag in the phase (0: none), for
+  // the last few tags: within a phase it is trusted, so it is answered
+  // again without building its path or looking for its file. Null after
+  // any change to the entries.
   const Entry* Recent(std::string_view tag, std::uint64_t phase) const;
   void NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase);
 
  private:
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, Stamp> damaged_;
-  std::string recent_tag_;
-  const Entry* recent_ = nullptr;  // an element of entries_
+  struct RecentEntry {
+    std::string tag;
+    const Entry* entry = nullptr;  // an element of entries_
+  };
+  void ForgetRecent();
+  // A load reads a kind's table and the tables of its child rows in turn.
+  static constexpr std::size_t kRecentTags = 4;
+  RecentEntry recent_[kRecentTags];
+  std::size_t next_recent_ = 0;
   std::uint64_t recent_phase_ = 0;
   std::unordered_set<std::string> missing_;  // table files found missing in missing_phase_
   std::uint64_t missing_phase_ = 0;

@@ -93,20 +93,27 @@ class TUtils {
   static void WriteInt32(MemoryStream& stream, std::int32_t value);
   static void WriteInt16(MemoryStream& stream, std::int32_t value);
   static void WriteBool(MemoryStream& stream, bool flag);
-  static void WriteFixedString(MemoryStream& stream, const std::string& text, std::int32_t width);
+  static void WriteFixedString(MemoryStream& stream, std::string_view text, std::int32_t width);
   // Writes the memo cursor as the reference, queues {text, length} and
   // advances the cursor by length + 2.
   static void WriteVarStringRef(MemoryStream& stream, const std::string& text,
                                 std::int32_t& memo_cursor, LxList& pending);
 
   // Encodings of one value (the stored word of a 32- or 16-bit integer and back).
-  static std::uint32_t EncodeInt32(std::int32_t value);
+  static std::uint32_t EncodeInt32(std::int32_t value) {
+    if (value >= 0) return static_cast<std::uint32_t>(value);
+    // 0x7FFFFFFF - n modulo 2^32: the top bit set, the low bits holding -n - 1.
+    return static_cast<std::uint32_t>(0x7FFFFFFFLL - static_cast<std::int64_t>(value));
+  }
   static std::int32_t DecodeInt32(std::uint32_t word) {
     return word <= 0x7FFFFFFFu
                ? static_cast<std::int32_t>(word)
                : static_cast<std::int32_t>(0x7FFFFFFFLL - static_cast<std::int64_t>(word));
   }
-  static std::uint16_t EncodeInt16(std::int32_t value);
+  static std::uint16_t EncodeInt16(std::int32_t value) {
+    const std::int64_t mapped = value >= 0 ? value : 0x7FFFLL - value;
+    return static_cast<std::uint16_t>(mapped & 0xFFFF);
+  }
   static std::int32_t DecodeInt16(std::uint16_t word) {
     return word <= 0x7FFF ? word : 0x7FFF - std::int32_t{word};
   }

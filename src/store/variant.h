@@ -38,6 +38,8 @@ class Variant {
   bool AsBool() const;
   std::string AsString() const;
   double AsReal() const;
+  // The text of a string value, without a copy; null for any other value.
+  const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
 
   bool operator==(const Variant& other) const = default;
 

@@ -330,10 +330,6 @@ std::string Reason(const std::string& what, const std::string& message) {
 
 // ---- Fields as stored ----
 
-bool AllZero(const std::uint8_t* data, int width) {
-  return std::all_of(data, data + width, [](std::uint8_t b) { return b == 0; });
-}
-
 // The memo reference at the end of a memo field.
 MemoRef StoredMemoRef(const std::uint8_t* data, int width) {
   const int leader = width - static_cast<int>(kMemoRefSize);
@@ -346,9 +342,8 @@ MemoRef StoredMemoRef(const std::uint8_t* data, int width) {
 bool MemoText(const std::uint8_t* data, int width, const MemoReader* memos, std::string_view& text,
               std::string& error) {
   text = {};
-  if (AllZero(data, width)) return true;
   const MemoRef ref = StoredMemoRef(data, width);
-  if (ref.length == 0) return true;
+  if (ref.length == 0) return true;  // an empty field too (all zero bytes)
   if (ref.offset == 0) {
     if (ref.length > static_cast<std::uint32_t>(width - static_cast<int>(kMemoRefSize))) {
       error = "memo reference outside its record";
@@ -362,47 +357,6 @@ bool MemoText(const std::uint8_t* data, int width, const MemoReader* memos, std:
     return false;
   }
   return memos->locate(ref, text, error);
-}
-
-// A field of a record as stored (its memo reference checked when the table
-// was loaded: one that no longer leads to a text reads as Null).
-FieldView DecodeField(const Column& column, const std::uint8_t* data, int width,
-                      const MemoReader* memos) {
-  FieldView view;
-  // An empty field is all zero bytes whatever its type.
-  if (AllZero(data, width)) return view;
-  switch (column.type) {
-    case ColumnType::kString:
-      // The bytes up to the first NUL, as stored (no code-page conversion).
-      // A text that starts with NUL is none.
-      if (data[0] != 0) {
-        view.kind = FieldView::Kind::kText;
-        view.text = std::string_view(
-            reinterpret_cast<const char*>(data),
-            strnlen(reinterpret_cast<const char*>(data), static_cast<std::size_t>(width)));
-      }
-      return view;
-    case ColumnType::kSmallInt:
-    case ColumnType::kInteger:
-    case ColumnType::kAutoInc:
-      view.kind = FieldView::Kind::kInteger;
-      StoredNumber(data, width, view.integer);
-      return view;
-    case ColumnType::kBoolean: {
-      std::int32_t flag = 0;
-      StoredNumber(data, width, flag);
-      view.kind = FieldView::Kind::kBoolean;
-      view.boolean = flag != 0;
-      return view;
-    }
-    case ColumnType::kMemo: {
-      std::string error;
-      if (MemoText(data, width, memos, view.text, error) && !view.text.empty())
-        view.kind = FieldView::Kind::kText;
-      return view;
-    }
-  }
-  return view;
 }
 
 void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const FieldView& value,
@@ -514,7 +468,6 @@ int Table::columnIndex(std::string_view name) const {
 
 struct Table::Stored {
   std::shared_ptr<const void> keep;  // what holds the bytes: a mapping or a copy
-  std::span<const std::uint8_t> file;
   std::vector<std::uint32_t> records;  // offset of each record in the file, in file order
   std::vector<std::size_t> at;         // offset of each column in a record
   std::vector<int> widths;             // bytes of each column in a record
@@ -581,6 +534,7 @@ void Table::clear() {
   columns_.clear();
   rows_.clear();
   stored_.reset();
+  stored_records_ = StoredRecords();
   auto_increment_ = 0;
 }
 
@@ -656,26 +610,30 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     }
   }
   stored->keep = std::move(db_keep);
-  stored->file = db;
   columns_ = std::move(columns);
+  stored_records_ = StoredRecords{db.data(),
+                                  stored->records.data(),
+                                  stored->records.size(),
+                                  stored->at.data(),
+                                  stored->widths.data(),
+                                  stored->memos.get()};
   stored_ = std::move(stored);
   auto_increment_ = static_cast<std::int32_t>(Get32(db.data() + kAutoIncAt));
   return true;
 }
 
-std::size_t Table::rowCount() const {
-  return stored_ != nullptr ? stored_->records.size() : rows_.size();
+FieldView Table::decodedView(std::size_t row, std::size_t column) const {
+  if (row >= rows_.size()) return FieldView();
+  const Row& values = rows_[row];
+  return column < values.size() ? FieldView::Of(values[column]) : FieldView();
 }
 
-FieldView Table::fieldView(std::size_t row, std::size_t column) const {
-  if (column >= columns_.size() || row >= rowCount()) return FieldView();
-  if (stored_ == nullptr) {
-    const Row& values = rows_[row];
-    return column < values.size() ? FieldView::Of(values[column]) : FieldView();
-  }
-  const Stored& s = *stored_;
-  return DecodeField(columns_[column], s.file.data() + s.records[row] + s.at[column],
-                     s.widths[column], s.memos.get());
+FieldView Table::memoView(const std::uint8_t* data, int width) const {
+  FieldView view;
+  std::string error;
+  if (MemoText(data, width, stored_records_.memos, view.text, error) && !view.text.empty())
+    view.kind = FieldView::Kind::kText;
+  return view;
 }
 
 NumberColumn Table::numbers(std::size_t column) const {
@@ -686,10 +644,10 @@ NumberColumn Table::numbers(std::size_t column) const {
     numbers.decoded_ = &rows_;
     return numbers;
   }
-  numbers.data_ = stored_->file.data();
-  numbers.records_ = stored_->records.data();
-  numbers.count_ = stored_->records.size();
-  numbers.offset_ = stored_->at[column];
+  numbers.data_ = stored_records_.file;
+  numbers.records_ = stored_records_.records;
+  numbers.count_ = stored_records_.count;
+  numbers.offset_ = stored_records_.at[column];
   numbers.width_ = FixedWidth(columns_[column].type);
   return numbers;
 }
@@ -723,6 +681,7 @@ std::vector<Row>& Table::rows() {
     decoded.reserve(stored_->records.size());
     for (std::size_t r = 0; r < stored_->records.size(); ++r) decoded.push_back(row(r));
     stored_.reset();
+    stored_records_ = StoredRecords();
     rows_ = std::move(decoded);
   }
   return rows_;

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -77,18 +78,36 @@ inline constexpr std::uint64_t kMaxTableBytes = 1ull << 30;
 // inverted, so that the bytes sort as the numbers do. False for all zero
 // bytes, which are Null.
 inline bool StoredNumber(const std::uint8_t* data, int width, std::int32_t& value) {
-  std::uint32_t bits = data[0];
-  for (int i = 1; i < width; ++i) bits = (bits << 8) | data[i];
-  if (bits == 0) return false;
-  bits ^= std::uint32_t{1} << (8 * width - 1);
-  if (width == 4)
-    value = static_cast<std::int32_t>(bits);
-  else if (width == 2)
-    value = static_cast<std::int16_t>(bits);
-  else
-    value = bits != 0 ? 1 : 0;
+  if (width == 4) {
+    const std::uint32_t bits = (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) |
+                               (std::uint32_t{data[2]} << 8) | data[3];
+    if (bits == 0) return false;
+    value = static_cast<std::int32_t>(bits ^ 0x80000000u);
+    return true;
+  }
+  if (width == 2) {
+    const std::uint32_t bits = (std::uint32_t{data[0]} << 8) | data[1];
+    if (bits == 0) return false;
+    value = static_cast<std::int16_t>(bits ^ 0x8000u);
+    return true;
+  }
+  if (data[0] == 0) return false;
+  value = (data[0] ^ 0x80u) != 0 ? 1 : 0;
   return true;
 }
+
+class MemoReader;
+
+// Where the records of a loaded table lie in its stored file (the table
+// keeps the bytes alive).
+struct StoredRecords {
+  const std::uint8_t* file = nullptr;
+  const std::uint32_t* records = nullptr;  // each record's offset in the file, file order
+  std::size_t count = 0;
+  const std::size_t* at = nullptr;  // each column's offset in a record
+  const int* widths = nullptr;      // each column's width in a record
+  const MemoReader* memos = nullptr;
+};
 
 // A number or Boolean column of a table read in place, for scans over many
 // rows (Table::numbers); valid until the table changes or goes.
@@ -142,8 +161,45 @@ class Table {
   // Reading: the rows in file order, and one field of one row (Null for a
   // row or column out of range, and for a column the row has no value
   // for).
-  std::size_t rowCount() const;
-  FieldView fieldView(std::size_t row, std::size_t column) const;
+  std::size_t rowCount() const { return stored_ != nullptr ? stored_records_.count : rows_.size(); }
+  FieldView fieldView(std::size_t row, std::size_t column) const {
+    if (column >= columns_.size()) return FieldView();
+    if (stored_ == nullptr) return decodedView(row, column);
+    if (row >= stored_records_.count) return FieldView();
+    const StoredRecords& s = stored_records_;
+    const std::uint8_t* data = s.file + s.records[row] + s.at[column];
+    const int width = s.widths[column];
+    // An empty field is all zero bytes whatever its type: for a text its
+    // first byte is NUL, for a number StoredNumber says so, for a memo its
+    // length is 0.
+    FieldView view;
+    switch (columns_[column].type) {
+      case ColumnType::kString:
+        // The bytes up to the first NUL, as stored (no code-page
+        // conversion). A text that starts with NUL is none.
+        if (data[0] != 0) {
+          const auto* text = reinterpret_cast<const char*>(data);
+          view.kind = FieldView::Kind::kText;
+          view.text = std::string_view(text, strnlen(text, static_cast<std::size_t>(width)));
+        }
+        return view;
+      case ColumnType::kSmallInt:
+      case ColumnType::kInteger:
+      case ColumnType::kAutoInc:
+        if (StoredNumber(data, width, view.integer)) view.kind = FieldView::Kind::kInteger;
+        return view;
+      case ColumnType::kBoolean: {
+        std::int32_t flag = 0;
+        if (!StoredNumber(data, width, flag)) return view;
+        view.kind = FieldView::Kind::kBoolean;
+        view.boolean = flag != 0;
+        return view;
+      }
+      case ColumnType::kMemo:
+        return memoView(data, width);
+    }
+    return view;
+  }
   Value field(std::size_t row, std::size_t column) const { return fieldView(row, column).value(); }
   Row row(std::size_t index) const;
   // A number or Boolean column for scans over many rows, and the number of
@@ -166,6 +222,10 @@ class Table {
  private:
   struct Stored;  // the records as the file holds them
   void clear();
+  FieldView decodedView(std::size_t row, std::size_t column) const;
+  // A memo field's text (its reference checked when the table was loaded:
+  // one that no longer leads to a text reads as Null).
+  FieldView memoView(const std::uint8_t* data, int width) const;
   // Checks the file's header, blocks and memo references and keeps its
   // records as stored (the bytes held alive by their keep).
   bool loadStored(std::shared_ptr<const void> db_keep, std::span<const std::uint8_t> db,
@@ -175,6 +235,7 @@ class Table {
   std::vector<Column> columns_;
   // While stored_ is set the rows are its records and rows_ is empty.
   std::shared_ptr<const Stored> stored_;
+  StoredRecords stored_records_;  // in stored_
   std::vector<Row> rows_;
   std::int32_t auto_increment_ = 0;
 };
