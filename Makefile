@@ -44,7 +44,7 @@ install: deps
 	cmake --install $(BUILD)/play --prefix $(PREFIX)
 
 lint: deps
-	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKVPLAY_TESTS=OFF >/dev/null
 	@bash scripts/lint.sh $(BUILD)/lint
 
 # The tests are built and run by the sanitizer build; this one builds the

@@ -18,8 +18,6 @@
 namespace kv {
 namespace {
 
-KindCode KindOfModifier(std::int32_t modifier) { return static_cast<KindCode>(modifier & 0xFF); }
-
 // The text of input box id as the user left it; none without such a box.
 std::optional<std::string> InputTextOf(TxEvent& event, std::int32_t id) {
   BorrowedItem box = event.FindPageObject(kKindInputBox, id);

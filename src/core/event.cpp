@@ -37,7 +37,6 @@ std::function<void()> g_setup_form;
 
 // The code of a reference: the low byte of the stored code column.
 int CodeOf(const RxActionRef& action) { return action.Action & 0xFF; }
-KindCode KindOfModifier(std::int32_t modifier) { return static_cast<KindCode>(modifier & 0xFF); }
 
 bool IsWebAddress(std::string_view address) {
   const std::string lower = ToLower(address);
@@ -46,10 +45,6 @@ bool IsWebAddress(std::string_view address) {
 
 std::string NameOf(const RxActionRef& action) {
   return std::string(TxActUtils::NameOf(CodeOf(action)));
-}
-
-std::string Pair(int kind, std::int32_t id) {
-  return "(" + std::to_string(kind) + ", " + std::to_string(id) + ")";
 }
 
 }  // namespace
@@ -515,7 +510,7 @@ bool TxEvent::MoveDestination(const RxMoveEnd& target, const std::string& move, 
   BorrowedItem other = exists ? active->GetItem(target.Type, target.ID) : BorrowedItem();
   auto* visible = dynamic_cast<TxVisibleObject*>(other.get());
   if (visible == nullptr) {
-    LogError(move + ": its target " + Pair(target.Type, target.ID) +
+    LogError(move + ": its target " + KindIDText(target.Type, target.ID) +
              " is not a visible object of the project");
     return false;
   }
@@ -543,7 +538,7 @@ bool TxEvent::MoveObject(const RxActionRef& action, bool nested, LxMultimediaSta
   SnapshotObjectState(moved.get(), list, time);
   auto* object = dynamic_cast<TxVisibleObject*>(moved.get());
   if (object == nullptr) {
-    LogError(what + ": its object " + Pair(source.Type, source.ID) +
+    LogError(what + ": its object " + KindIDText(source.Type, source.ID) +
              " is not a visible object of the page");
     return true;
   }

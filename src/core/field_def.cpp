@@ -17,6 +17,19 @@ RxFieldRecord MakeFieldDef(std::string name, std::uint8_t type, std::int32_t siz
   return f;
 }
 
+RxFieldRecord SmallColumn(const char* name, std::int32_t def, bool inheritable) {
+  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), inheritable);
+}
+RxFieldRecord IntColumn(const char* name, std::int32_t def, bool inheritable) {
+  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), inheritable);
+}
+RxFieldRecord BoolColumn(const char* name, bool def, bool inheritable) {
+  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), inheritable);
+}
+RxFieldRecord StringColumn(const char* name, std::int32_t size, const char* def, bool inheritable) {
+  return MakeFieldDef(name, kFieldString, size, false, Variant(std::string(def)), inheritable);
+}
+
 const Variant& LxItemData::InheritedValue(int index) const {
   static const Variant kNull;
   const std::size_t i = CheckedIndex(index);

@@ -21,6 +21,14 @@ namespace kv {
 RxFieldRecord MakeFieldDef(std::string name, std::uint8_t type, std::int32_t size, bool required,
                            Variant default_value, bool inheritable);
 
+// The loaders' columns: not required, with a default, inheritable unless
+// said otherwise.
+RxFieldRecord SmallColumn(const char* name, std::int32_t def = 0, bool inheritable = true);
+RxFieldRecord IntColumn(const char* name, std::int32_t def = 0, bool inheritable = true);
+RxFieldRecord BoolColumn(const char* name, bool def = false, bool inheritable = true);
+RxFieldRecord StringColumn(const char* name, std::int32_t size, const char* def,
+                           bool inheritable = true);
+
 // What a table-store load says of one column of a row: the value the
 // nearest ancestor row gives, and whether the row itself holds no value for
 // the column.

@@ -11,9 +11,7 @@
 namespace kv {
 namespace {
 
-constexpr char kPageTable[] = "data02";
 constexpr char kArrayTable[] = "data05a";
-constexpr char kElementTable[] = "data05c";
 
 bool CheckItemKind(KindCode code, const char* operation) {
   if (kind::IsItem(code)) return true;

@@ -18,6 +18,18 @@ class TxHelper;
 
 using KindCode = std::uint8_t;
 
+// The low byte of a stored integer: kind codes and the other one-byte types
+// that the tables keep in wider columns.
+inline constexpr std::uint8_t LowByte(std::int32_t v) {
+  return static_cast<std::uint8_t>(v & 0xFF);
+}
+// "(kind, id)": how error lines name a stored object.
+inline std::string KindIDText(int kind, std::int32_t id) {
+  return "(" + std::to_string(kind) + ", " + std::to_string(id) + ")";
+}
+// The kind code that an action's Modifier carries in its low byte.
+inline constexpr KindCode KindOfModifier(std::int32_t modifier) { return LowByte(modifier); }
+
 // Every kind code, named once for the whole program (14, 29 to 31 and 34
 // are not in use).
 inline constexpr KindCode kKindCaption = 1;

@@ -19,8 +19,6 @@
 namespace kv {
 namespace {
 
-using H = TxLayeredObjectHelper;
-
 // The largest transition picture made; a window is never near this size,
 // and stored window sizes are not trusted beyond it.
 constexpr int kMaxPictureSide = 8192;
@@ -124,10 +122,10 @@ TxLayeredObject::TxLayeredObject(std::int32_t id) : TxVisibleObject(id) {
 TxLayeredObject::~TxLayeredObject() { transition_timer_.reset(); }
 
 void TxLayeredObject::ReadLinkColumns() {
-  links_.NextLayerType = KindByte(GetValue(H::kNextLayerTypeField));
-  links_.NextLayerID = GetValue(H::kNextLayerIDField).AsInt();
-  links_.LastLayerType = KindByte(GetValue(H::kLastLayerTypeField));
-  links_.LastLayerID = GetValue(H::kLastLayerIDField).AsInt();
+  links_.NextLayerType = KindByte(GetValue(TxLayeredObjectHelper::kNextLayerTypeField));
+  links_.NextLayerID = GetValue(TxLayeredObjectHelper::kNextLayerIDField).AsInt();
+  links_.LastLayerType = KindByte(GetValue(TxLayeredObjectHelper::kLastLayerTypeField));
+  links_.LastLayerID = GetValue(TxLayeredObjectHelper::kLastLayerIDField).AsInt();
 }
 
 const RxLayerLinks& TxLayeredObject::GetLayers() { return LayersAtDepth(0); }
@@ -159,16 +157,18 @@ const RxLayerLinks& TxLayeredObject::LayersAtDepth(int depth) {
 }
 
 void TxLayeredObject::SetLayers(const RxLayerLinks& links) {
-  SetValue(H::kNextLayerTypeField, Variant(std::int32_t{links.NextLayerType}));
-  SetValue(H::kNextLayerIDField, Variant(links.NextLayerID));
-  SetValue(H::kLastLayerTypeField, Variant(std::int32_t{links.LastLayerType}));
-  SetValue(H::kLastLayerIDField, Variant(links.LastLayerID));
+  SetValue(TxLayeredObjectHelper::kNextLayerTypeField, Variant(std::int32_t{links.NextLayerType}));
+  SetValue(TxLayeredObjectHelper::kNextLayerIDField, Variant(links.NextLayerID));
+  SetValue(TxLayeredObjectHelper::kLastLayerTypeField, Variant(std::int32_t{links.LastLayerType}));
+  SetValue(TxLayeredObjectHelper::kLastLayerIDField, Variant(links.LastLayerID));
   links_ = links;
   inherited_links_ = RxLayerLinks{};
   inherited_links_.NextLayerID = kLinksFromPrototype;
 }
 
-std::int32_t TxLayeredObject::GetGroupID() const { return GetValue(H::kGroupIDField).AsInt(); }
+std::int32_t TxLayeredObject::GetGroupID() const {
+  return GetValue(TxLayeredObjectHelper::kGroupIDField).AsInt();
+}
 
 void TxLayeredObject::SetGroupID(std::int32_t group_id) {
   std::vector<std::int32_t> walking;
@@ -177,7 +177,7 @@ void TxLayeredObject::SetGroupID(std::int32_t group_id) {
 
 void TxLayeredObject::SetGroupWalk(std::int32_t group_id, std::vector<std::int32_t>& walking) {
   const std::int32_t old = GetGroupID();
-  SetValue(H::kGroupIDField, Variant(group_id));
+  SetValue(TxLayeredObjectHelper::kGroupIDField, Variant(group_id));
   if (group_id == old || StoreIsPacked()) return;
   if (old > 0) LeaveGroupCopies(old, walking);
   if (group_id > 0) JoinGroupCopies(group_id, walking);
@@ -195,7 +195,7 @@ void TxLayeredObject::LeaveGroupCopies(std::int32_t group_id, std::vector<std::i
     if (moved == nullptr) return;
     // An instance with links of its own leaves its place first; one that
     // takes its place from its prototype has none to leave.
-    if (moved->GetInt(H::kNextLayerIDField) != kLinksFromPrototype)
+    if (moved->GetInt(TxLayeredObjectHelper::kNextLayerIDField) != kLinksFromPrototype)
       UnlinkFromChain(Host(), *moved, FamilyOf(*moved));
     // The copy is borrowed after that, so the links read are the saved ones.
     BorrowedItem group_item = BorrowStoredRow(Host(), kKindGroup, copy_id);
@@ -262,15 +262,17 @@ void TxLayeredObject::JoinGroupCopies(std::int32_t group_id, std::vector<std::in
 }
 
 const RxTransitions& TxLayeredObject::GetTransitions() {
-  transitions_.InType = KindByte(GetValue(H::kInTypeField));
-  transitions_.InDuration = GetValue(H::kInDurationField).AsInt();
-  transitions_.OutType = KindByte(GetValue(H::kOutTypeField));
-  transitions_.OutDuration = GetValue(H::kOutDurationField).AsInt();
+  transitions_.InType = KindByte(GetValue(TxLayeredObjectHelper::kInTypeField));
+  transitions_.InDuration = GetValue(TxLayeredObjectHelper::kInDurationField).AsInt();
+  transitions_.OutType = KindByte(GetValue(TxLayeredObjectHelper::kOutTypeField));
+  transitions_.OutDuration = GetValue(TxLayeredObjectHelper::kOutDurationField).AsInt();
   return transitions_;
 }
 
 void TxLayeredObject::SetTransitionsInherited(bool flag) {
-  for (int f = H::kInTypeField; f <= H::kOutDurationField; ++f) SetInherited(f, flag);
+  for (int f = TxLayeredObjectHelper::kInTypeField; f <= TxLayeredObjectHelper::kOutDurationField;
+       ++f)
+    SetInherited(f, flag);
 }
 
 void TxLayeredObject::OwnAllValues() {

@@ -64,15 +64,6 @@ std::int32_t AssignmentOwnerType(KindCode kind) {
   }
 }
 
-std::string Pair(int kind, std::int32_t id) {
-  std::string text = "(";
-  text += std::to_string(kind);
-  text += ", ";
-  text += std::to_string(id);
-  text += ")";
-  return text;
-}
-
 // Page-scoped states (kind 15 or 17) of a page, not inside an array element.
 void ListPageStates(KindCode kind, std::int32_t page_id, LxList& result) {
   TxDb* db = Db();
@@ -411,7 +402,7 @@ void TxActive::AddLiveObject(KindCode kind, std::int32_t id, std::unique_ptr<TxE
   if (building_) {
     // The build appends kind by kind: an entry slipped in now would fall
     // outside its kind's range.
-    LogError("[Active] Object " + Pair(kind, id) + " added while a page is being built");
+    LogError("[Active] Object " + KindIDText(kind, id) + " added while a page is being built");
     return;
   }
   int at = 0;
@@ -512,19 +503,19 @@ void TxActive::BuildLayerOrder(RxLiveItem* bottom) {
       entry = FindEntry(kind, id);
     }
     if (entry == nullptr) {
-      LogError("[Active] Layer chain names " + Pair(kind, id) + ", not on the page" + page);
+      LogError("[Active] Layer chain names " + KindIDText(kind, id) + ", not on the page" + page);
       break;
     }
     const bool container =
         (entry->Kind == kKindGroup || entry->Kind == kKindArrayFamily) && entry->ID > 0;
     if (++visits[entry] > (container ? 2 : 1)) {
-      LogError("[Active] Layer chain loops at " + Pair(entry->Kind, entry->ID) + page);
+      LogError("[Active] Layer chain loops at " + KindIDText(entry->Kind, entry->ID) + page);
       break;
     }
     // Only what can paint enters the paint order.
     auto* layered = dynamic_cast<TxLayeredObject*>(entry->Item.get());
     if (layered == nullptr) {
-      LogError("[Active] Layer chain names " + Pair(entry->Kind, entry->ID) +
+      LogError("[Active] Layer chain names " + KindIDText(entry->Kind, entry->ID) +
                ", which is not layered" + page);
       break;
     }
@@ -543,7 +534,7 @@ void TxActive::BuildLayerOrder(RxLiveItem* bottom) {
           family = entry->ID;
           entered = true;
         } else if (!empty) {
-          LogError("[Active] Array family " + Pair(entry->Kind, entry->ID) +
+          LogError("[Active] Array family " + KindIDText(entry->Kind, entry->ID) +
                    " lies inside another family" + page);
         }
         if (entered) {

@@ -8,22 +8,7 @@
 #include "store/text.h"
 
 namespace kv {
-namespace {
-
-using H = TxPageHelper;
-constexpr char kPageTable[] = "data02";
-
-RxFieldRecord Int(const char* name, std::int32_t def, bool inheritable) {
-  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), inheritable);
-}
-RxFieldRecord Small(const char* name, bool inheritable) {
-  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(std::int32_t{0}), inheritable);
-}
-RxFieldRecord Bool(const char* name, bool def, bool inheritable) {
-  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), inheritable);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::unique_ptr<TxEntity> TxPage::CreateByID(TxEntityOwner* owner, std::int32_t id) {
   return CreateEntityByID<TxPage>(owner, id);
@@ -40,7 +25,7 @@ std::unique_ptr<TxPage> TxPage::CreateRecordInWindow(TxEntityOwner* owner, const
   page->CreateRecordWithParent(name, parent_id, page->LoaderFields());
   if (page->ID() <= 0) return nullptr;
   page->Reload();
-  page->SetValue(H::kWindowIDField, Variant(window_id));
+  page->SetValue(TxPageHelper::kWindowIDField, Variant(window_id));
   page->Save();
   page->Reload();
   return page;
@@ -50,61 +35,64 @@ void TxPage::SetUpKind() { SetKind(kKindPage, kPageTable); }
 
 void TxPage::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   TxItem::LoadRecord(fields, parent_index);
-  const std::int32_t old_parent = GetValue(H::kParentPageIDField).AsInt();
+  const std::int32_t old_parent = GetValue(TxPageHelper::kParentPageIDField).AsInt();
   if (old_parent <= 0) return;
   // The old form: the parent page in ParentPageID. Move it into ParentID,
   // save and load again: the table store then holds the new form and the
   // inherited columns come from the parent. A packed file is not written,
   // so there the second load reads the row as it is stored.
-  SetValue(H::kParentPageIDField, Variant(std::int32_t{0}));
+  SetValue(TxPageHelper::kParentPageIDField, Variant(std::int32_t{0}));
   SetValue(ParentIDField(), Variant(old_parent));
   Save();
   TxItem::LoadRecord(fields, parent_index);
 }
 
-std::int32_t TxPage::GetWindowID() const { return GetValue(H::kWindowIDField).AsInt(); }
+std::int32_t TxPage::GetWindowID() const { return GetValue(TxPageHelper::kWindowIDField).AsInt(); }
 
-std::int32_t TxPage::GetPageSeqID() const { return GetValue(H::kPageSeqIDField).AsInt(); }
+std::int32_t TxPage::GetPageSeqID() const {
+  return GetValue(TxPageHelper::kPageSeqIDField).AsInt();
+}
 
 const RxBackground& TxPage::GetBackground() {
-  background_.Colour = GetValue(H::kColourField).AsInt();
-  background_.PictureID = GetValue(H::kPictureIDField).AsInt();
+  background_.Colour = GetValue(TxPageHelper::kColourField).AsInt();
+  background_.PictureID = GetValue(TxPageHelper::kPictureIDField).AsInt();
   return background_;
 }
 
 const RxLayerLinks& TxPage::GetFirstLayer() {
-  first_layer_.NextLayerType = static_cast<std::uint8_t>(GetValue(H::kFirstLayerTypeField).AsInt());
-  first_layer_.NextLayerID = GetValue(H::kFirstLayerIDField).AsInt();
+  first_layer_.NextLayerType =
+      static_cast<std::uint8_t>(GetValue(TxPageHelper::kFirstLayerTypeField).AsInt());
+  first_layer_.NextLayerID = GetValue(TxPageHelper::kFirstLayerIDField).AsInt();
   return first_layer_;
 }
 
 void TxPage::SetFirstLayer(const RxLayerLinks& links) {
-  SetValue(H::kFirstLayerTypeField, Variant(std::int32_t{links.NextLayerType}));
-  SetValue(H::kFirstLayerIDField, Variant(links.NextLayerID));
+  SetValue(TxPageHelper::kFirstLayerTypeField, Variant(std::int32_t{links.NextLayerType}));
+  SetValue(TxPageHelper::kFirstLayerIDField, Variant(links.NextLayerID));
   first_layer_ = links;
 }
 
 const RxActionRef& TxPage::GetStartAction() {
-  return FillActionGroup(start_, H::kStartActionField);
+  return FillActionGroup(start_, TxPageHelper::kStartActionField);
 }
 const RxActionRef& TxPage::GetClickAction() {
-  return FillActionGroup(click_, H::kClickActionField);
+  return FillActionGroup(click_, TxPageHelper::kClickActionField);
 }
 const RxActionRef& TxPage::GetReturnAction() {
-  return FillActionGroup(return_, H::kReturnActionField);
+  return FillActionGroup(return_, TxPageHelper::kReturnActionField);
 }
 
-bool TxPage::GetHistory() const { return GetValue(H::kHistoryField).AsBool(); }
+bool TxPage::GetHistory() const { return GetValue(TxPageHelper::kHistoryField).AsBool(); }
 
 const RxPageTabs& TxPage::GetTabs() {
-  tabs_.FirstTab = GetValue(H::kFirstTabField).AsInt();
-  tabs_.UseParentTabs = GetValue(H::kUseParentTabsField).AsBool();
+  tabs_.FirstTab = GetValue(TxPageHelper::kFirstTabField).AsInt();
+  tabs_.UseParentTabs = GetValue(TxPageHelper::kUseParentTabsField).AsBool();
   return tabs_;
 }
 
 void TxPage::SetTabs(const RxPageTabs& tabs) {
-  SetValue(H::kFirstTabField, Variant(tabs.FirstTab));
-  SetValue(H::kUseParentTabsField, Variant(tabs.UseParentTabs));
+  SetValue(TxPageHelper::kFirstTabField, Variant(tabs.FirstTab));
+  SetValue(TxPageHelper::kUseParentTabsField, Variant(tabs.UseParentTabs));
   tabs_ = tabs;
 }
 
@@ -153,26 +141,26 @@ TxPageHelper::TxPageHelper() : TxItemHelper(kKindPage, kPageTable) { AddFields()
 
 void TxPageHelper::AddFields() {
   TxItemHelper::AddFields();
-  AddField(Int("WindowID", 0, false));
-  AddField(Int("PageSeqID", 0, false));
-  AddField(Int("Colour", 0xC0C0C0, true));
-  AddField(Int("PictureID", 0, true));
-  AddField(Small("FirstLayerType", false));
-  AddField(Int("FirstLayerID", 0, false));
+  AddField(IntColumn("WindowID", 0, false));
+  AddField(IntColumn("PageSeqID", 0, false));
+  AddField(IntColumn("Colour", 0xC0C0C0, true));
+  AddField(IntColumn("PictureID", 0, true));
+  AddField(SmallColumn("FirstLayerType", 0, false));
+  AddField(IntColumn("FirstLayerID", 0, false));
   for (const char* prefix : {"Start", "Click", "Return"}) {
     const std::string p(prefix);
-    AddField(Small((p + "Action").c_str(), true));
-    AddField(Int((p + "ID").c_str(), 0, true));
-    AddField(Small((p + "Modifier").c_str(), true));
-    AddField(Int((p + "Detail").c_str(), 0, true));
+    AddField(SmallColumn((p + "Action").c_str(), 0, true));
+    AddField(IntColumn((p + "ID").c_str(), 0, true));
+    AddField(SmallColumn((p + "Modifier").c_str(), 0, true));
+    AddField(IntColumn((p + "Detail").c_str(), 0, true));
   }
-  AddField(Bool("DefaultTitle", true, true));
+  AddField(BoolColumn("DefaultTitle", true, true));
   AddField(
       MakeFieldDef("Title", kFieldString, 50, false, Variant(std::string("Default page")), true));
-  AddField(Bool("History", true, true));
-  AddField(Int("FirstTab", 0, false));
-  AddField(Bool("UseParentTabs", true, false));
-  AddField(Int("ParentPageID", 0, false));
+  AddField(BoolColumn("History", true, true));
+  AddField(IntColumn("FirstTab", 0, false));
+  AddField(BoolColumn("UseParentTabs", true, false));
+  AddField(IntColumn("ParentPageID", 0, false));
 }
 
 void TxPageHelper::ListTables(NameList& control, LxList& pairs) {

@@ -14,7 +14,6 @@ namespace kv {
 namespace {
 
 constexpr char kFamilyTable[] = "data05";
-constexpr char kElementTable[] = "data05c";
 
 bool CheckPageKind(KindCode code, const char* operation) {
   if (kind::IsPage(code)) return true;

@@ -11,7 +11,7 @@
 namespace kv {
 namespace {
 
-constexpr const char* kColumns[4] = {"ID", "Name", "WindowID", "FirstItemID"};
+constexpr const char* kSequenceColumns[4] = {"ID", "Name", "WindowID", "FirstItemID"};
 
 RxFieldRecord Integer(const char* name) {
   return MakeFieldDef(name, kFieldInteger, 0, false, Variant(), false);
@@ -22,7 +22,7 @@ RxFieldRecord Integer(const char* name) {
 // ---- TxPageSequence ----
 
 TxPageSequence::TxPageSequence(std::int32_t id) : id_(id) {
-  for (int c = 0; c < 4; ++c) values_[c] = ReadStoredField(kTable, id, kColumns[c]);
+  for (int c = 0; c < 4; ++c) values_[c] = ReadStoredField(kTable, id, kSequenceColumns[c]);
   if (!Exists()) return;
   std::unordered_set<std::int32_t> seen;
   for (std::int32_t item = values_[3].AsInt(); item > 0;) {

@@ -33,7 +33,7 @@ struct ColumnDef {
 };
 
 // The table "project" in column order (column n at index n - 1).
-constexpr ColumnDef kColumns[TxProject::kColumnCount] = {
+constexpr ColumnDef kProjectColumns[TxProject::kColumnCount] = {
     {"ID", kFieldAutoInc, 0},
     {"Name", kFieldString, 50},
     {"StartWindowID", kFieldInteger, 0},
@@ -148,7 +148,7 @@ void TxProject::InitDefaults() {
 void TxProject::BuildFieldList(LxFieldRecord& fields) {
   fields.ClearAll();
   for (int c = 1; c <= kColumnCount; ++c) {
-    const ColumnDef& def = kColumns[c - 1];
+    const ColumnDef& def = kProjectColumns[c - 1];
     RxFieldRecord field;
     field.Name = def.name;
     field.FieldType = def.type;
@@ -255,7 +255,7 @@ void TxProject::ReadProjectRow() {
     have_row = table != nullptr && !table->Eof();
   }
   for (int c = 1; c <= kColumnCount; ++c) {
-    const char* column = kColumns[c - 1].name;
+    const char* column = kProjectColumns[c - 1].name;
     Variant v;
     if (have_row) v = table != nullptr ? table->FieldByName(column) : db->ReadPackedField(column);
     values_[c] = v.IsNull() ? DefaultOf(c) : std::move(v);
@@ -354,7 +354,8 @@ void TxProject::WriteProjectColumns(int first, int last) {
     return;
   }
   for (int c = first; c <= last; ++c)
-    if (row->HasField(kColumns[c - 1].name)) db->SetField(*row, kColumns[c - 1].name, values_[c]);
+    if (row->HasField(kProjectColumns[c - 1].name))
+      db->SetField(*row, kProjectColumns[c - 1].name, values_[c]);
   db->PostRecord(row);
 }
 

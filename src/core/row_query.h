@@ -10,6 +10,11 @@
 
 namespace kv {
 
+// The tables the object model reads beside its kinds' own: pages and the
+// elements of array families.
+inline constexpr char kPageTable[] = "data02";
+inline constexpr char kElementTable[] = "data05c";
+
 inline Variant ReadStoredField(std::string_view table, std::int32_t id, std::string_view column) {
   TxDb* db = Db();
   return db != nullptr ? db->ReadField(table, id, column) : Variant();

@@ -9,11 +9,7 @@
 #include "store/utils.h"
 
 namespace kv {
-namespace {
-
-using H = TxVisibleObjectHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 TxVisibleObject::TxVisibleObject(std::int32_t id) : TxObject(id) {}
 
@@ -22,10 +18,10 @@ TxVisibleObject::TxVisibleObject(std::int32_t id) : TxObject(id) {}
 TxVisibleObject::~TxVisibleObject() { control_.reset(); }
 
 const RxActionRef& TxVisibleObject::GetClick() {
-  click_.Action = GetValue(H::kClickActionField).AsInt();
-  click_.ID = GetValue(H::kClickIDField).AsInt();
-  click_.Detail = GetValue(H::kClickDetailField).AsInt();
-  click_.Modifier = GetValue(H::kClickModifierField).AsInt();
+  click_.Action = GetValue(TxVisibleObjectHelper::kClickActionField).AsInt();
+  click_.ID = GetValue(TxVisibleObjectHelper::kClickIDField).AsInt();
+  click_.Detail = GetValue(TxVisibleObjectHelper::kClickDetailField).AsInt();
+  click_.Modifier = GetValue(TxVisibleObjectHelper::kClickModifierField).AsInt();
   return click_;
 }
 
@@ -45,12 +41,16 @@ void TxVisibleObject::ApplyToControl() {
   const gfx::Point d = GridOffset();
   // Stored bounds are outside input: they are clamped to the coordinate
   // limit here, so that no sum of them can overflow later.
-  const std::int32_t width = gfx::clampCoordinate(GetValue(H::kWidthField).AsInt());
-  const std::int32_t height = gfx::clampCoordinate(GetValue(H::kHeightField).AsInt());
-  const bool stored_visible = GetValue(H::kVisibleField).AsBool();
+  const std::int32_t width =
+      gfx::clampCoordinate(GetValue(TxVisibleObjectHelper::kWidthField).AsInt());
+  const std::int32_t height =
+      gfx::clampCoordinate(GetValue(TxVisibleObjectHelper::kHeightField).AsInt());
+  const bool stored_visible = GetValue(TxVisibleObjectHelper::kVisibleField).AsBool();
   if (!position_managed_) {
-    state_.Top = gfx::clampCoordinate(std::int64_t{GetValue(H::kTopField).AsInt()} + d.y);
-    state_.Left = gfx::clampCoordinate(std::int64_t{GetValue(H::kLeftField).AsInt()} + d.x);
+    state_.Top = gfx::clampCoordinate(
+        std::int64_t{GetValue(TxVisibleObjectHelper::kTopField).AsInt()} + d.y);
+    state_.Left = gfx::clampCoordinate(
+        std::int64_t{GetValue(TxVisibleObjectHelper::kLeftField).AsInt()} + d.x);
   }
   state_.Width = width;
   state_.Height = height;
@@ -103,9 +103,11 @@ void TxVisibleObject::StoreFromControl() {
 
 void TxVisibleObject::ResetBounds() {
   const gfx::Point d = GridOffset();
-  SetBounds(gfx::clampCoordinate(std::int64_t{GetValue(H::kLeftField).AsInt()} + d.x),
-            gfx::clampCoordinate(std::int64_t{GetValue(H::kTopField).AsInt()} + d.y),
-            GetValue(H::kWidthField).AsInt(), GetValue(H::kHeightField).AsInt());
+  SetBounds(
+      gfx::clampCoordinate(std::int64_t{GetValue(TxVisibleObjectHelper::kLeftField).AsInt()} + d.x),
+      gfx::clampCoordinate(std::int64_t{GetValue(TxVisibleObjectHelper::kTopField).AsInt()} + d.y),
+      GetValue(TxVisibleObjectHelper::kWidthField).AsInt(),
+      GetValue(TxVisibleObjectHelper::kHeightField).AsInt());
 }
 
 void TxVisibleObject::Show(bool) {
@@ -128,7 +130,9 @@ void TxVisibleObject::MoveTo(std::int32_t x, std::int32_t y) {
 
 void TxVisibleObject::OwnAllValues() {
   TxObject::OwnAllValues();
-  for (int f = H::kWidthField; f <= H::kClickModifierField; ++f) SetInherited(f, false);
+  for (int f = TxVisibleObjectHelper::kWidthField; f <= TxVisibleObjectHelper::kClickModifierField;
+       ++f)
+    SetInherited(f, false);
 }
 
 void TxVisibleObject::DestroyControl() {
@@ -141,45 +145,51 @@ void TxVisibleObject::SetControl(std::unique_ptr<ui::Control> control) {
 }
 
 const RxSize& TxVisibleObject::GetSize() {
-  size_.Width = GetValue(H::kWidthField).AsInt();
-  size_.Height = GetValue(H::kHeightField).AsInt();
+  size_.Width = GetValue(TxVisibleObjectHelper::kWidthField).AsInt();
+  size_.Height = GetValue(TxVisibleObjectHelper::kHeightField).AsInt();
   return size_;
 }
 
 void TxVisibleObject::SetSize(const RxSize& size) {
-  SetValue(H::kWidthField, Variant(size.Width));
-  SetValue(H::kHeightField, Variant(size.Height));
+  SetValue(TxVisibleObjectHelper::kWidthField, Variant(size.Width));
+  SetValue(TxVisibleObjectHelper::kHeightField, Variant(size.Height));
   size_ = size;
 }
 
 const RxPosition& TxVisibleObject::GetPosition() {
-  position_.Left = GetValue(H::kLeftField).AsInt();
-  position_.Top = GetValue(H::kTopField).AsInt();
+  position_.Left = GetValue(TxVisibleObjectHelper::kLeftField).AsInt();
+  position_.Top = GetValue(TxVisibleObjectHelper::kTopField).AsInt();
   return position_;
 }
 
 void TxVisibleObject::SetPosition(const RxPosition& position) {
-  SetValue(H::kLeftField, Variant(position.Left));
-  SetValue(H::kTopField, Variant(position.Top));
+  SetValue(TxVisibleObjectHelper::kLeftField, Variant(position.Left));
+  SetValue(TxVisibleObjectHelper::kTopField, Variant(position.Top));
   position_ = position;
 }
 
-bool TxVisibleObject::GetVisible() const { return GetValue(H::kVisibleField).AsBool(); }
+bool TxVisibleObject::GetVisible() const {
+  return GetValue(TxVisibleObjectHelper::kVisibleField).AsBool();
+}
 
 void TxVisibleObject::SetSizeInherited(bool flag) {
-  SetInherited(H::kWidthField, flag);
-  SetInherited(H::kHeightField, flag);
+  SetInherited(TxVisibleObjectHelper::kWidthField, flag);
+  SetInherited(TxVisibleObjectHelper::kHeightField, flag);
 }
 
 void TxVisibleObject::SetPositionInherited(bool flag) {
-  SetInherited(H::kTopField, flag);
-  SetInherited(H::kLeftField, flag);
+  SetInherited(TxVisibleObjectHelper::kTopField, flag);
+  SetInherited(TxVisibleObjectHelper::kLeftField, flag);
 }
 
-void TxVisibleObject::SetVisibleInherited(bool flag) { SetInherited(H::kVisibleField, flag); }
+void TxVisibleObject::SetVisibleInherited(bool flag) {
+  SetInherited(TxVisibleObjectHelper::kVisibleField, flag);
+}
 
 void TxVisibleObject::SetClickInherited(bool flag) {
-  for (int f = H::kClickActionField; f <= H::kClickModifierField; ++f) SetInherited(f, flag);
+  for (int f = TxVisibleObjectHelper::kClickActionField;
+       f <= TxVisibleObjectHelper::kClickModifierField; ++f)
+    SetInherited(f, flag);
 }
 
 gfx::Rect TxVisibleObject::GetRect() const {

@@ -14,18 +14,10 @@
 namespace kv {
 namespace {
 
-using H = TxWindowHelper;
 constexpr char kWindowTable[] = "data01";
 constexpr std::int32_t kWindowScope = 1;
 // The frame height the stored window heights are measured against.
 constexpr int kStoredFrame = 27;
-
-RxFieldRecord Small(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), false);
-}
-RxFieldRecord Bool(const char* name, bool def) {
-  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), false);
-}
 
 // The column's value, or its default when the row was loaded without the
 // loader's columns.
@@ -51,13 +43,13 @@ TxWindowHelper::TxWindowHelper() : TxHelper(kKindWindow, kWindowTable) { AddFiel
 void TxWindowHelper::AddFields() {
   TxHelper::AddFields();
   AddField(MakeFieldDef("Caption", kFieldString, 50, false, Variant("New window"), false));
-  AddField(Small("Width", 640));
-  AddField(Small("Height", 480));
-  AddField(Small("Position", 2));
+  AddField(SmallColumn("Width", 640, false));
+  AddField(SmallColumn("Height", 480, false));
+  AddField(SmallColumn("Position", 2, false));
   AddField(MakeFieldDef("StartPageID", kFieldInteger, 0, false, Variant(std::int32_t{0}), false));
-  AddField(Bool("Border", true));
-  AddField(Bool("DefaultCaption", true));
-  AddField(Bool("TrackHistory", false));
+  AddField(BoolColumn("Border", true, false));
+  AddField(BoolColumn("DefaultCaption", true, false));
+  AddField(BoolColumn("TrackHistory", false, false));
 }
 
 void TxWindowHelper::ListTables(NameList& control, LxList& pairs) {
@@ -99,30 +91,38 @@ std::unique_ptr<TxWindow> TxWindow::CreateNamed(const std::string& name) {
 void TxWindow::SetUpKind() { SetKind(kKindWindow, kWindowTable); }
 
 std::string TxWindow::GetCaption() const {
-  return ValueOr(*this, H::kCaptionField, Variant("New window")).AsString();
+  return ValueOr(*this, TxWindowHelper::kCaptionField, Variant("New window")).AsString();
 }
 
 const RxWindowSize& TxWindow::GetSize() {
-  size_.Width = ValueOr(*this, H::kWidthField, Variant(std::int32_t{640})).AsInt();
-  size_.Height = ValueOr(*this, H::kHeightField, Variant(std::int32_t{480})).AsInt();
+  size_.Width = ValueOr(*this, TxWindowHelper::kWidthField, Variant(std::int32_t{640})).AsInt();
+  size_.Height = ValueOr(*this, TxWindowHelper::kHeightField, Variant(std::int32_t{480})).AsInt();
   return size_;
 }
 
 std::int32_t TxWindow::GetPosition() const {
-  return ValueOr(*this, H::kPositionField, Variant(std::int32_t{2})).AsInt();
+  return ValueOr(*this, TxWindowHelper::kPositionField, Variant(std::int32_t{2})).AsInt();
 }
 
-std::int32_t TxWindow::GetStartPageID() const { return GetValue(H::kStartPageIDField).AsInt(); }
+std::int32_t TxWindow::GetStartPageID() const {
+  return GetValue(TxWindowHelper::kStartPageIDField).AsInt();
+}
 
-void TxWindow::SetStartPageID(std::int32_t id) { SetValue(H::kStartPageIDField, Variant(id)); }
+void TxWindow::SetStartPageID(std::int32_t id) {
+  SetValue(TxWindowHelper::kStartPageIDField, Variant(id));
+}
 
-bool TxWindow::GetBorder() const { return ValueOr(*this, H::kBorderField, Variant(true)).AsBool(); }
+bool TxWindow::GetBorder() const {
+  return ValueOr(*this, TxWindowHelper::kBorderField, Variant(true)).AsBool();
+}
 
 bool TxWindow::GetDefaultCaption() const {
-  return ValueOr(*this, H::kDefaultCaptionField, Variant(true)).AsBool();
+  return ValueOr(*this, TxWindowHelper::kDefaultCaptionField, Variant(true)).AsBool();
 }
 
-bool TxWindow::GetTrackHistory() const { return GetValue(H::kTrackHistoryField).AsBool(); }
+bool TxWindow::GetTrackHistory() const {
+  return GetValue(TxWindowHelper::kTrackHistoryField).AsBool();
+}
 
 std::int32_t TxWindow::ShownPageID() const {
   if (!form_) return 0;

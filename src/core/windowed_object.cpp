@@ -3,21 +3,17 @@
 #include "platform/ui/control.h"
 
 namespace kv {
-namespace {
-
-using H = TxWindowedObjectHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 const RxBackColours& TxWindowedObject::GetBackColours() {
-  colours_.BackgroundColour = GetValue(H::kBackgroundColourField).AsInt();
-  colours_.BackColourID = GetValue(H::kBackColourIDField).AsInt();
+  colours_.BackgroundColour = GetValue(TxWindowedObjectHelper::kBackgroundColourField).AsInt();
+  colours_.BackColourID = GetValue(TxWindowedObjectHelper::kBackColourIDField).AsInt();
   return colours_;
 }
 
 void TxWindowedObject::SetBackColoursInherited(bool flag) {
-  SetInherited(H::kBackgroundColourField, flag);
-  SetInherited(H::kBackColourIDField, flag);
+  SetInherited(TxWindowedObjectHelper::kBackgroundColourField, flag);
+  SetInherited(TxWindowedObjectHelper::kBackColourIDField, flag);
 }
 
 void TxWindowedObject::AllocBuffers() {

@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-TxDb* g_current = nullptr;
+TxDb* g_current_db = nullptr;
 std::uint64_t g_file_serial = 0;  // the last file load's serial, over every TxDb
 
 constexpr std::int64_t kTableListOffsetAt = 31;
@@ -91,13 +91,13 @@ const char* const kNoTableHeader = "Corrupt .kvq file - can't find table header"
 
 }  // namespace
 
-TxDb::TxDb() : previous_(g_current) { g_current = this; }
+TxDb::TxDb() : previous_(g_current_db) { g_current_db = this; }
 
 TxDb::~TxDb() {
-  if (g_current == this) {
-    g_current = previous_;
+  if (g_current_db == this) {
+    g_current_db = previous_;
   } else {
-    for (TxDb* d = g_current; d != nullptr; d = d->previous_) {
+    for (TxDb* d = g_current_db; d != nullptr; d = d->previous_) {
       if (d->previous_ == this) {
         d->previous_ = previous_;
         break;
@@ -106,7 +106,7 @@ TxDb::~TxDb() {
   }
 }
 
-TxDb* TxDb::Current() { return g_current; }
+TxDb* TxDb::Current() { return g_current_db; }
 
 // ---- Loading ----
 

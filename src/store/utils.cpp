@@ -5,17 +5,17 @@
 namespace kv {
 
 namespace {
-TUtils* g_current = nullptr;
+TUtils* g_current_utils = nullptr;
 }  // namespace
 
-TUtils::TUtils() : previous_(g_current) { g_current = this; }
+TUtils::TUtils() : previous_(g_current_utils) { g_current_utils = this; }
 
 TUtils::~TUtils() {
   // Unlink from the chain of instances, wherever this one sits in it.
-  if (g_current == this) {
-    g_current = previous_;
+  if (g_current_utils == this) {
+    g_current_utils = previous_;
   } else {
-    for (TUtils* u = g_current; u != nullptr; u = u->previous_) {
+    for (TUtils* u = g_current_utils; u != nullptr; u = u->previous_) {
       if (u->previous_ == this) {
         u->previous_ = previous_;
         break;
@@ -24,7 +24,7 @@ TUtils::~TUtils() {
   }
 }
 
-TUtils* TUtils::Current() { return g_current; }
+TUtils* TUtils::Current() { return g_current_utils; }
 
 void TUtils::AddError(const std::string& text) {
   errors_.Add(RxRecord{text, 0});

@@ -124,8 +124,6 @@ constexpr std::array<TexControlWord, 100> kTable = {{
 
 constexpr TexControlWord kNoWord{};
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
 
 std::span<const TexControlWord> TexControlWords() { return kTable; }
@@ -162,7 +160,7 @@ TexArgument ScanArgument(std::string_view text, std::size_t start) {
 
 int UnknownControlWordLength(std::string_view text, std::size_t position) {
   std::size_t end = position;
-  while (end < text.size() && IsLetter(text[end])) ++end;
+  while (end < text.size() && IsTexLetter(text[end])) ++end;
   if (end <= position) return 0;
   const std::string_view word = text.substr(position, end - position);
   for (const TexControlWord& row : kTable)

@@ -13,6 +13,9 @@
 
 namespace kv {
 
+// The letters that make up a control word's name (ASCII only).
+inline bool IsTexLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // What a control word does (the row's action).
 enum class TexAction : std::uint8_t {
   kNone = 0,

@@ -38,11 +38,9 @@ constexpr int kLeq = 163, kGeq = 179, kNotEqual = 185, kCong = 64;
 constexpr std::string_view kArrayName = "array";
 constexpr std::string_view kEndArray = "\\end{array}";
 
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // The characters that a formula sets as glyphs of their own.
 bool IsFormulaGlyph(int c) {
-  if (IsLetter(c) || (c >= '0' && c <= '9')) return true;
+  if (IsTexLetter(c) || (c >= '0' && c <= '9')) return true;
   switch (c) {
     case '!':
     case '\'':
@@ -309,7 +307,7 @@ class MathBoxBuilder {
   }
 
   int AfterBackslash(int c) {
-    if (IsLetter(c)) {
+    if (IsTexLetter(c)) {
       name_.assign(1, static_cast<char>(c));
       return kMathControlWord;
     }
@@ -324,7 +322,7 @@ class MathBoxBuilder {
       Perform(at + 1);
       return kConsumed;
     }
-    if (IsLetter(c)) {
+    if (IsTexLetter(c)) {
       name_.push_back(static_cast<char>(c));
       return kMathControlWord;
     }
@@ -426,7 +424,7 @@ class MathBoxBuilder {
   void AddGlyph(int c, bool control_word) {
     const int code = c == '\'' ? kPrime : c;
     const std::int32_t type =
-        TxTexTypeset::MathFontType(style_, !control_word && IsLetter(c), t_.FontStyle());
+        TxTexTypeset::MathFontType(style_, !control_word && IsTexLetter(c), t_.FontStyle());
     const RxFontRecord* font = TxTexTypeset::FontRecord(type, t_.UseSystemFonts());
     if (font == nullptr) {
       t_.MissingFont(type);

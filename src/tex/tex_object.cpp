@@ -26,20 +26,7 @@
 namespace kv {
 namespace {
 
-using H = TxTexHelper;
 using VH = TxVisibleObjectHelper;
-
-int Clamp(std::int64_t v) { return gfx::clampCoordinate(v); }
-
-RxFieldRecord Small(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), true);
-}
-RxFieldRecord Int(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), true);
-}
-RxFieldRecord Bool(const char* name, bool def) {
-  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), true);
-}
 
 // The runtime form of the current window, none without one.
 TStandardWindow* CurrentWindowForm() {
@@ -66,8 +53,8 @@ std::unique_ptr<TxEntity> TxTex::CreateNew(TxEntityOwner* owner, const std::stri
   tex->CreateRecordOnPage(name, page_id, tex->LoaderFields(), parent_id);
   tex->Reload();
   if (parent_id == 0 && tex->GetID() > 0) {
-    tex->SetValue(H::kImageOwnerIDField, Variant(tex->GetID()));
-    tex->SetValue(H::kAssignmentOwnerIDField, Variant(tex->GetID()));
+    tex->SetValue(TxTexHelper::kImageOwnerIDField, Variant(tex->GetID()));
+    tex->SetValue(TxTexHelper::kAssignmentOwnerIDField, Variant(tex->GetID()));
     tex->Save();
   }
   return tex;
@@ -110,23 +97,26 @@ void TxTex::Reload() {
   LoadImages();
 }
 
-std::int32_t TxTex::Target() const { return GetInt(H::kTargetField); }
+std::int32_t TxTex::Target() const { return GetInt(TxTexHelper::kTargetField); }
 
-bool TxTex::ImageOwnerInherited() const { return IsInherited(H::kImageOwnerIDField); }
+bool TxTex::ImageOwnerInherited() const { return IsInherited(TxTexHelper::kImageOwnerIDField); }
 
 const LxTexImage& TxTex::ActiveImages() const {
   return ImageOwnerInherited() ? prototype_images_ : own_images_;
 }
 
 const RxLinkStyle& TxTex::GetLinkStyle() {
-  link_style_.LinkColour = static_cast<gfx::Colour>(GetInt(H::kLinkColourField));
-  link_style_.HighlightColour = static_cast<gfx::Colour>(GetInt(H::kHighlightColourField));
-  link_style_.StandardImageType = static_cast<std::uint8_t>(GetInt(H::kStandardImageTypeField));
-  link_style_.StandardImageID = GetInt(H::kStandardImageIDField);
-  link_style_.StandardHighlight = GetValue(H::kStandardHighlightField).AsBool();
-  link_style_.StandardHighlightID = GetInt(H::kStandardHighlightIDField);
-  link_style_.BackgroundColour = static_cast<gfx::Colour>(GetInt(H::kBackgroundColourField));
-  link_style_.FixOnClick = GetValue(H::kFixOnClickField).AsBool();
+  link_style_.LinkColour = static_cast<gfx::Colour>(GetInt(TxTexHelper::kLinkColourField));
+  link_style_.HighlightColour =
+      static_cast<gfx::Colour>(GetInt(TxTexHelper::kHighlightColourField));
+  link_style_.StandardImageType =
+      static_cast<std::uint8_t>(GetInt(TxTexHelper::kStandardImageTypeField));
+  link_style_.StandardImageID = GetInt(TxTexHelper::kStandardImageIDField);
+  link_style_.StandardHighlight = GetValue(TxTexHelper::kStandardHighlightField).AsBool();
+  link_style_.StandardHighlightID = GetInt(TxTexHelper::kStandardHighlightIDField);
+  link_style_.BackgroundColour =
+      static_cast<gfx::Colour>(GetInt(TxTexHelper::kBackgroundColourField));
+  link_style_.FixOnClick = GetValue(TxTexHelper::kFixOnClickField).AsBool();
   return link_style_;
 }
 
@@ -138,8 +128,8 @@ void TxTex::LoadImages() {
   const auto* helper = dynamic_cast<const TxTexHelper*>(TxHelper::HelperOfKind(kKind));
   if (helper != nullptr) {
     const std::int32_t owner = ImageOwnerInherited()
-                                   ? GetInheritedValue(H::kImageOwnerIDField).AsInt()
-                                   : GetInt(H::kImageOwnerIDField);
+                                   ? GetInheritedValue(TxTexHelper::kImageOwnerIDField).AsInt()
+                                   : GetInt(TxTexHelper::kImageOwnerIDField);
     LoadChildRows(helper->ImageFields(), image_rows_, owner, kImageTable);
     ReadImageRows(image_rows_, prototype_images_);
     LoadChildRows(helper->ImageFields(), image_rows_, ID(), kImageTable);
@@ -157,20 +147,22 @@ void TxTex::ReadImageRows(const LxListRecord& rows, LxTexImage& images) const {
   for (const std::unique_ptr<RxListRecord>& row : rows) {
     const LxItemData& v = row->Values;
     RxTexImage image;
-    image.ID = GetRowValue(v, H::kImageIDColumn).AsInt();
+    image.ID = GetRowValue(v, TxTexHelper::kImageIDColumn).AsInt();
     // Without the blanks that fill the stored width.
-    image.Name = std::string(TrimTrailingBlanks(GetRowValue(v, H::kImageNameColumn).AsString()));
-    image.UseStandardImage = GetRowValue(v, H::kUseStandardImageColumn).AsBool();
+    image.Name =
+        std::string(TrimTrailingBlanks(GetRowValue(v, TxTexHelper::kImageNameColumn).AsString()));
+    image.UseStandardImage = GetRowValue(v, TxTexHelper::kUseStandardImageColumn).AsBool();
     if (!image.UseStandardImage) {
-      image.ImageType = static_cast<std::uint8_t>(GetRowValue(v, H::kImageTypeColumn).AsInt());
-      image.MainFileID = GetRowValue(v, H::kMainFileIDColumn).AsInt();
-      image.Highlight = GetRowValue(v, H::kHighlightColumn).AsBool();
-      image.HighlightFileID = GetRowValue(v, H::kHighlightFileIDColumn).AsInt();
+      image.ImageType =
+          static_cast<std::uint8_t>(GetRowValue(v, TxTexHelper::kImageTypeColumn).AsInt());
+      image.MainFileID = GetRowValue(v, TxTexHelper::kMainFileIDColumn).AsInt();
+      image.Highlight = GetRowValue(v, TxTexHelper::kHighlightColumn).AsBool();
+      image.HighlightFileID = GetRowValue(v, TxTexHelper::kHighlightFileIDColumn).AsInt();
     }
-    image.Click.Action = GetRowValue(v, H::kClickActionColumn).AsInt();
-    image.Click.ID = GetRowValue(v, H::kClickIDColumn).AsInt();
-    image.Click.Detail = GetRowValue(v, H::kClickDetailColumn).AsInt();
-    image.Click.Modifier = GetRowValue(v, H::kClickModifierColumn).AsInt();
+    image.Click.Action = GetRowValue(v, TxTexHelper::kClickActionColumn).AsInt();
+    image.Click.ID = GetRowValue(v, TxTexHelper::kClickIDColumn).AsInt();
+    image.Click.Detail = GetRowValue(v, TxTexHelper::kClickDetailColumn).AsInt();
+    image.Click.Modifier = GetRowValue(v, TxTexHelper::kClickModifierColumn).AsInt();
     images.Add(std::move(image));
   }
 }
@@ -232,7 +224,7 @@ void TxTex::SetupControl() {
     return;
   }
   set_up_ = true;
-  current_text_ = GetValue(H::kTextField).AsString();
+  current_text_ = GetValue(TxTexHelper::kTextField).AsString();
   // A hidden scroll box renders the object when it is first shown.
   if (TxTexHost* host = FindTargetScroll(); host != nullptr && !host->HostVisible()) {
     host->RegisterTex(ID());
@@ -286,7 +278,7 @@ void TxTex::Render() {
     if (ui::Form* form = Host()->CurrentForm())
       SetControl(std::make_unique<ui::MouseCatcher>(*form));
   }
-  const std::int32_t width = std::max(Clamp(GetInt(VH::kWidthField)), 0);
+  const std::int32_t width = std::max(gfx::clampCoordinate(GetInt(VH::kWidthField)), 0);
   GetState().Width = width;
   picture_ = gfx::Bitmap();
   const RxLinkStyle style = GetLinkStyle();
@@ -356,8 +348,8 @@ void TxTex::CreateLinkLabels(ui::Container& parent) {
     const gfx::Picture* main = record->Image.MainPicture.get();
     const int w = main != nullptr ? std::max(main->width(), 0) : 0;
     const int h = main != nullptr ? std::max(main->height(), 0) : 0;
-    const int top = Clamp(std::int64_t{state.Top} + record->Y);
-    const int left = Clamp(std::int64_t{state.Left} + record->X);
+    const int top = gfx::clampCoordinate(std::int64_t{state.Top} + record->Y);
+    const int left = gfx::clampCoordinate(std::int64_t{state.Left} + record->X);
     label->setBounds(ui::Rect{left, top, w, h});
     label->setName(kLinkTag + std::to_string(ID()) + "_" + std::to_string(record->Ordinal));
     label->setTag(record->Image.ID);
@@ -365,8 +357,9 @@ void TxTex::CreateLinkLabels(ui::Container& parent) {
     record->LabelLeft = left;
     // Over the link's text and its image.
     if (record->LinkTint)
-      label->setBounds(ui::Rect{Clamp(std::int64_t{state.Left} + record->RegionX), top,
-                                Clamp(std::int64_t{w} + record->LinkTint->width()), h});
+      label->setBounds(
+          ui::Rect{gfx::clampCoordinate(std::int64_t{state.Left} + record->RegionX), top,
+                   gfx::clampCoordinate(std::int64_t{w} + record->LinkTint->width()), h});
   }
 }
 
@@ -388,11 +381,13 @@ void TxTex::DrawHighlights(gfx::Canvas& canvas, std::int32_t left, std::int32_t 
   for (const std::unique_ptr<RxTexRenderRecord>& record : records_) {
     if (!record->Highlighted) continue;
     if (record->Image.HighlightPicture)
-      record->Image.HighlightPicture->draw(canvas, Clamp(std::int64_t{left} + record->X),
-                                           Clamp(std::int64_t{top} + record->Y));
+      record->Image.HighlightPicture->draw(canvas,
+                                           gfx::clampCoordinate(std::int64_t{left} + record->X),
+                                           gfx::clampCoordinate(std::int64_t{top} + record->Y));
     if (record->HighlightTint)
-      record->HighlightTint->draw(canvas, Clamp(std::int64_t{left} + record->RegionX),
-                                  Clamp(std::int64_t{top} + record->RegionY));
+      record->HighlightTint->draw(canvas,
+                                  gfx::clampCoordinate(std::int64_t{left} + record->RegionX),
+                                  gfx::clampCoordinate(std::int64_t{top} + record->RegionY));
   }
 }
 
@@ -412,8 +407,8 @@ void TxTex::ShowHighlight(const RxTexRenderRecord& record) {
   const RxObjectState& state = GetState();
   const auto area = [&](const gfx::Picture* picture, std::int32_t x, std::int32_t y) {
     if (picture == nullptr) return gfx::Rect{};
-    return gfx::Rect::ofSize(Clamp(std::int64_t{state.Left} + x),
-                             Clamp(std::int64_t{state.Top} + y), picture->width(),
+    return gfx::Rect::ofSize(gfx::clampCoordinate(std::int64_t{state.Left} + x),
+                             gfx::clampCoordinate(std::int64_t{state.Top} + y), picture->width(),
                              picture->height());
   };
   const gfx::Rect parts[] = {area(record.Image.MainPicture.get(), record.X, record.Y),
@@ -517,8 +512,8 @@ const LxTexRenderRecord& TxTex::ParseLinks() {
   if (TxTexTypeset* typeset = TxTexTypeset::Current()) {
     try {
       LxWord scratch;
-      typeset->Parse(GetValue(H::kTextField).AsString(), TxTexTypeset::kBitmapFonts, &standard_,
-                     &records_, &ActiveImages(), scratch, 0);
+      typeset->Parse(GetValue(TxTexHelper::kTextField).AsString(), TxTexTypeset::kBitmapFonts,
+                     &standard_, &records_, &ActiveImages(), scratch, 0);
     } catch (const std::exception&) {
       LogError("TeX error");
     }
@@ -540,17 +535,17 @@ TxTexHelper::TxTexHelper() : TxLayeredObjectHelper(TxTex::kKind, TxTex::kTable) 
 void TxTexHelper::AddFields() {
   TxLayeredObjectHelper::AddFields();
   AddField(MakeFieldDef("Text", kFieldMemo, 0, false, Variant("Hello world"), true));
-  AddField(Int("Target", 0));
-  AddField(Int("LinkColour", 0xFF0000));
-  AddField(Int("HighlightColour", 0x0000FF));
-  AddField(Int("ImageOwnerID", 0));
-  AddField(Small("StandardImageType", 0));
-  AddField(Int("StandardImageID", 0));
-  AddField(Bool("StandardHighlight", false));
-  AddField(Int("StandardHighlightID", 0));
-  AddField(Int("BackgroundColour", 0xFFFFFF));
-  AddField(Bool("FixOnClick", false));
-  AddField(Int("AssignmentOwnerID", 0));
+  AddField(IntColumn("Target", 0));
+  AddField(IntColumn("LinkColour", 0xFF0000));
+  AddField(IntColumn("HighlightColour", 0x0000FF));
+  AddField(IntColumn("ImageOwnerID", 0));
+  AddField(SmallColumn("StandardImageType", 0));
+  AddField(IntColumn("StandardImageID", 0));
+  AddField(BoolColumn("StandardHighlight", false));
+  AddField(IntColumn("StandardHighlightID", 0));
+  AddField(IntColumn("BackgroundColour", 0xFFFFFF));
+  AddField(BoolColumn("FixOnClick", false));
+  AddField(IntColumn("AssignmentOwnerID", 0));
 
   const Variant zero(std::int32_t{0});
   image_fields_.Add(MakeFieldDef("ID", kFieldAutoInc, 0, true, zero, false));

@@ -27,7 +27,7 @@ bool IsMarker(std::uint8_t code) { return code >= kMarkOverlineStart && code <= 
 bool IsDelimiter(std::uint8_t code) { return code >= kMarkLeftParen && code <= kMarkRightBar; }
 bool OpensDelimiter(std::uint8_t code) { return code == kMarkLeftParen || code == kMarkLeftBar; }
 
-int Clamp(std::int64_t v) {
+int ClampDrawOffset(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
                                                    std::numeric_limits<int>::max() / 2));
 }
@@ -49,8 +49,11 @@ void CopyFromStrip(gfx::Canvas& canvas, const RxFontRecord& font, int code, std:
   if (right <= left || bottom <= top) return;
   const std::int64_t dx = x + (left - src_left);
   const std::int64_t dy = y + (top - src_top);
-  const gfx::Rect src{Clamp(left), Clamp(top), Clamp(right), Clamp(bottom)};
-  canvas.copyRect(gfx::Rect::ofSize(Clamp(dx), Clamp(dy), src.width(), src.height()), strip, src);
+  const gfx::Rect src{ClampDrawOffset(left), ClampDrawOffset(top), ClampDrawOffset(right),
+                      ClampDrawOffset(bottom)};
+  canvas.copyRect(
+      gfx::Rect::ofSize(ClampDrawOffset(dx), ClampDrawOffset(dy), src.width(), src.height()), strip,
+      src);
 }
 
 gfx::Colour StoredColour(const std::optional<RxBlendColour>& colour) {
@@ -86,7 +89,7 @@ void TxTexTypeset::DrawItem(gfx::Canvas& canvas, const RxWord& item) {
     } else if (glyph.Code == kMarkOverlineEnd) {
       const RxChar* end = i > 0 ? &glyphs[i - 1] : nullptr;
       if (q == std::numeric_limits<std::int64_t>::max()) q = 1;
-      DrawOverline(canvas, start, end, item.Left, Clamp(std::int64_t{item.Top} + q - 2));
+      DrawOverline(canvas, start, end, item.Left, ClampDrawOffset(std::int64_t{item.Top} + q - 2));
       open = false;
     } else if (IsDelimiter(glyph.Code)) {
       DrawDelimiter(canvas, item, i, spans);
@@ -107,7 +110,8 @@ void TxTexTypeset::DrawGlyph(gfx::Canvas& canvas, const RxWord& item, const RxCh
   const std::int64_t y = std::int64_t{item.Top} + glyph.Y;
   if (font->IsSystemFont) {
     if (TxTexSystemFont* system = TexSystemFont(font->SysFontID))
-      system->DrawTexGlyph(glyph.Code, canvas, Clamp(x), Clamp(y + kSystemGlyphDrop), glyph.Colour);
+      system->DrawTexGlyph(glyph.Code, canvas, ClampDrawOffset(x),
+                           ClampDrawOffset(y + kSystemGlyphDrop), glyph.Colour);
     return;
   }
   const RxGlyphMetric* metric = font->Glyph(glyph.Code);
@@ -126,8 +130,8 @@ void TxTexTypeset::DrawOverline(gfx::Canvas& canvas, const RxChar* start, const 
   if (start->Font->IsSystemFont) y += kSystemGlyphDrop;
   gfx::CanvasStateSaver saved(canvas);
   canvas.pen() = gfx::Pen{gfx::PenStyle::Solid, StoredColour(start->Colour), 1};
-  canvas.moveTo(Clamp(std::int64_t{left} + start->X), y);
-  canvas.lineTo(Clamp(std::int64_t{left} + end->X + advance), y);
+  canvas.moveTo(ClampDrawOffset(std::int64_t{left} + start->X), y);
+  canvas.lineTo(ClampDrawOffset(std::int64_t{left} + end->X + advance), y);
 }
 
 void TxTexTypeset::DrawDelimiter(gfx::Canvas& canvas, const RxWord& item, std::size_t index,
@@ -177,8 +181,8 @@ void TxTexTypeset::DrawDelimiter(gfx::Canvas& canvas, const RxWord& item, std::s
     if (font->IsSystemFont) {
       if (TxTexSystemFont* system = TexSystemFont(font->SysFontID))
         system->DrawTexGlyph(static_cast<std::uint8_t>(piece), canvas,
-                             Clamp(x + std::min<std::int64_t>(offset, 1)),
-                             Clamp(y + kSystemPieceBaseline), delimiter.Colour);
+                             ClampDrawOffset(x + std::min<std::int64_t>(offset, 1)),
+                             ClampDrawOffset(y + kSystemPieceBaseline), delimiter.Colour);
     } else if (metric != nullptr) {
       CopyFromStrip(canvas, *font, piece, std::int64_t{font->BaselineRow} - metric->Height, h,
                     x + offset, y);
@@ -248,8 +252,9 @@ void TxTexTypeset::TintLinks(gfx::Canvas& canvas, const LxWord& items, const RxL
       restart = true;
     }
     if (in_link && item->ImageOrdinal > 0) {
-      const gfx::Rect region{left, top, std::max(item->Left, left),
-                             Clamp(std::int64_t{item->Top} + item->Ascent + item->Descent + 1)};
+      const gfx::Rect region{
+          left, top, std::max(item->Left, left),
+          ClampDrawOffset(std::int64_t{item->Top} + item->Ascent + item->Descent + 1)};
       if (RxTexRenderRecord* record = FindRenderRecord(render_records, item->ImageOrdinal)) {
         record->RegionX = region.left;
         record->RegionY = region.top;

@@ -12,7 +12,7 @@
 namespace kv {
 namespace {
 
-TxTexTypeset* g_current = nullptr;
+TxTexTypeset* g_current_typeset = nullptr;
 
 // Parser states.
 constexpr int kInWord = 0;
@@ -41,19 +41,18 @@ constexpr char kTo = static_cast<char>(138);
 constexpr char kUmlautO = static_cast<char>(246);
 constexpr char kUmlautCapitalO = static_cast<char>(214);
 
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // Codes that no state keeps inside a word.
 bool IsControl(int c) { return c >= 0 && c < 32 && c != kLineEnd; }
 
 }  // namespace
 
-TxTexTypeset::TxTexTypeset() : previous_(g_current) { g_current = this; }
+TxTexTypeset::TxTexTypeset() : previous_(g_current_typeset) { g_current_typeset = this; }
 
 TxTexTypeset::~TxTexTypeset() {
-  if (g_current == this) g_current = previous_;
+  if (g_current_typeset == this) g_current_typeset = previous_;
 }
 
-TxTexTypeset* TxTexTypeset::Current() { return g_current; }
+TxTexTypeset* TxTexTypeset::Current() { return g_current_typeset; }
 
 // ---- Fonts, styles and colours ----
 
@@ -262,7 +261,7 @@ int TxTexTypeset::AfterBackslash(int c) {
     Umlaut();
     return kInWord;
   }
-  if (IsLetter(c)) {
+  if (IsTexLetter(c)) {
     run_->name.assign(1, static_cast<char>(c));
     return kControlWord;
   }
@@ -276,7 +275,7 @@ int TxTexTypeset::AfterBackslash(int c) {
 }
 
 int TxTexTypeset::InControlWord(int c) {
-  if (IsLetter(c)) {
+  if (IsTexLetter(c)) {
     run_->name.push_back(static_cast<char>(c));
     return kControlWord;
   }

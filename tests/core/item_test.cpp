@@ -15,11 +15,11 @@ using test::Column;
 using test::MakeColumns;
 using test::NamedRow;
 
-NamedRow Page(std::int32_t id, std::int32_t parent) {
+NamedRow PageRow(std::int32_t id, std::int32_t parent) {
   return {{"ID", id}, {"ParentID", parent}, {"ParentPageID", parent}};
 }
-NamedRow Caption(std::int32_t id, std::int32_t page, std::int32_t parent,
-                 std::int32_t element = 0) {
+NamedRow CaptionRow(std::int32_t id, std::int32_t page, std::int32_t parent,
+                    std::int32_t element = 0) {
   return {{"ID", id}, {"PageID", page}, {"ParentID", parent}, {"ArrayElementID", element}};
 }
 
@@ -38,11 +38,12 @@ class ItemTest : public test::ModelTest {
             : MakeColumns({Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
                            Column("ParentPageID", kFieldInteger)});
     test::ProjectBuilder b;
-    test::AddRows(b, "data02", pages,
-                  {Page(12, 0), Page(15, 12), Page(20, 15), Page(40, 41), Page(41, 40)});
+    test::AddRows(
+        b, "data02", pages,
+        {PageRow(12, 0), PageRow(15, 12), PageRow(20, 15), PageRow(40, 41), PageRow(41, 40)});
     test::AddKindRows(b, loader,
-                      {Caption(40, 12, 0), Caption(41, 15, 40), Caption(42, 20, 41),
-                       Caption(50, 12, 0), Caption(60, -7, 0), Caption(61, 12, 0, 7)});
+                      {CaptionRow(40, 12, 0), CaptionRow(41, 15, 40), CaptionRow(42, 20, 41),
+                       CaptionRow(50, 12, 0), CaptionRow(60, -7, 0), CaptionRow(61, 12, 0, 7)});
     test::AddRows(b, "data05", loader.Fields(), {NamedRow{{"ID", 3}, {"PageID", 12}}});
     test::AddRows(b, "data05a",
                   MakeColumns({Column("ID", kFieldAutoInc), Column("OwnerID", kFieldInteger),

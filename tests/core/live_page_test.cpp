@@ -55,8 +55,8 @@ class Painted : public test::StubLayered<K> {
   }
   int controls = 0;
 };
-using Caption = Painted<1>;
-using Shape = Painted<2>;
+using PaintedCaption = Painted<1>;
+using PaintedShape = Painted<2>;
 using Tex = Painted<21>;
 using ScrollBox = Painted<23>;
 
@@ -342,8 +342,8 @@ class LivePageTest : public ::testing::Test {
   ContainerHelper groups{kKindGroup};
   ContainerHelper families{kKindArrayFamily};
   TxPageHelper pages;
-  KindRegistration caption_kind{captions, Caption::Class()};
-  KindRegistration shape_kind{shapes, Shape::Class()};
+  KindRegistration caption_kind{captions, PaintedCaption::Class()};
+  KindRegistration shape_kind{shapes, PaintedShape::Class()};
   KindRegistration text_box_kind{text_boxes, test::StubWindowed<5>::Class()};
   KindRegistration group_kind{groups, Group::Class()};
   KindRegistration family_kind{families, Family::Class()};
@@ -376,8 +376,8 @@ TEST_F(LivePageTest, BuildsThePageKindByKindInAscendingIDAndFindsEachEntry) {
   }
   EXPECT_EQ(view.page_paints, 1);
   // Layered objects got their controls in paint order, each once.
-  EXPECT_EQ(static_cast<Caption*>(active.FindItem(1, 3))->controls, 1);
-  EXPECT_EQ(static_cast<Shape*>(active.FindItem(2, 2))->controls, 1);
+  EXPECT_EQ(static_cast<PaintedCaption*>(active.FindItem(1, 3))->controls, 1);
+  EXPECT_EQ(static_cast<PaintedShape*>(active.FindItem(2, 2))->controls, 1);
 }
 
 TEST_F(LivePageTest, SearchesOutsideTheKindRangeOrTheIDRangeFindNothing) {
@@ -493,7 +493,7 @@ TEST_F(LivePageTest, ClippedRepaintTouchesOnlyTheRectangle) {
   for (auto [x, y] : {std::pair{39, 39}, {70, 70}, {10, 10}, {300, 300}, {69, 70}})
     EXPECT_EQ(Pixel(x, y), 0u) << x << "," << y;
   EXPECT_EQ(view.blits.back(), rect);
-  EXPECT_EQ(static_cast<Caption*>(active.FindItem(1, 3))->last_clipped, rect);
+  EXPECT_EQ(static_cast<PaintedCaption*>(active.FindItem(1, 3))->last_clipped, rect);
 }
 
 class LivePageBackgroundTest : public LivePageTest {
@@ -674,7 +674,7 @@ TEST_F(LivePageTest, TearingAPageDownStopsTheTimersItsObjectsOwned) {
   view.form = &form;
 
   ASSERT_TRUE(active.LoadPage(1));
-  auto* caption = static_cast<Caption*>(active.FindItem(1, 7));
+  auto* caption = static_cast<PaintedCaption*>(active.FindItem(1, 7));
   caption->SetValue(TxLayeredObjectHelper::kInTypeField, Variant(std::int32_t{1}));
   caption->SetValue(TxLayeredObjectHelper::kInDurationField, Variant(std::int32_t{400}));
   caption->Hide(true);

@@ -434,9 +434,9 @@ TEST_F(ProjectTest, HostValuesGoThroughTheShell) {
   EXPECT_EQ(project.StringBuffer(), "kept");
 }
 
-class FakeClip : public TxOpenMultimedia {
+class ProjectFakeClip : public TxOpenMultimedia {
  public:
-  FakeClip(std::int32_t id, std::vector<std::string>& log) : id_(id), log_(log) {}
+  ProjectFakeClip(std::int32_t id, std::vector<std::string>& log) : id_(id), log_(log) {}
   void Close() override { log_.push_back("close " + std::to_string(id_)); }
   std::int32_t ItemID() const override { return id_; }
   void Play() override { log_.push_back("play " + std::to_string(id_)); }
@@ -455,7 +455,7 @@ class FakeMultimediaItem : public TxMultimediaItem {
   bool HasMediaPlayer() const override { return player_; }
   std::unique_ptr<TxOpenMultimedia> OpenOn(TxWindowForm&) override {
     log_.push_back("open " + std::to_string(id_));
-    return std::make_unique<FakeClip>(id_, log_);
+    return std::make_unique<ProjectFakeClip>(id_, log_);
   }
 
  private:

@@ -134,8 +134,8 @@ class FamilyStub : public TxLayeredObject, public TxElementFamily {
   }
 };
 
-using Caption = PointableStub<1>;
-using Shape = PointableStub<2>;
+using PointableCaption = PointableStub<1>;
+using PointableShape = PointableStub<2>;
 using Image = PointableStub<3>;
 
 // The runtime form as the input sees it: live flag, page, container, the
@@ -293,10 +293,10 @@ class WindowInputTest : public ::testing::Test {
   // A window on page 1 with caption 10, shape 20, image 30 and caption 11 in a row.
   std::unique_ptr<FormDouble> PageOne() {
     auto w = std::make_unique<FormDouble>(1);
-    cap10 = &w->Add<Caption>(1, 10, 0, 0, "Cap");
-    shape20 = &w->Add<Shape>(2, 20, 30, 0, "Shc");
+    cap10 = &w->Add<PointableCaption>(1, 10, 0, 0, "Cap");
+    shape20 = &w->Add<PointableShape>(2, 20, 30, 0, "Shc");
     image30 = &w->Add<Image>(3, 30, 60, 0, "Img");
-    cap11 = &w->Add<Caption>(1, 11, 90, 0, "Cap");
+    cap11 = &w->Add<PointableCaption>(1, 11, 90, 0, "Cap");
     cap10->p.click = {5, 100, 0, 0};
     shape20->p.click = {5, 200, 0, 0};
     image30->p.click = {5, 300, 0, 0};
@@ -329,18 +329,18 @@ class WindowInputTest : public ::testing::Test {
   StubWindowedHelper lists{22, "data60"};
   StubWindowedHelper inputs{kKindInputBox, TxEntity::TableTagOfKind(kKindInputBox)};
   TxPageHelper pages_loader;
-  KindRegistration caption_kind{captions, Caption::Class()};
-  KindRegistration shape_kind{shapes, Shape::Class()};
+  KindRegistration caption_kind{captions, PointableCaption::Class()};
+  KindRegistration shape_kind{shapes, PointableShape::Class()};
   KindRegistration image_kind{images, Image::Class()};
   KindRegistration list_kind{lists, ListBoxStub::Class()};
   KindRegistration input_kind{inputs, InputBoxStub::Class()};
   KindRegistration page_kind{pages_loader, TxPage::Class()};
   StubTabHelper tabs;
   KindRegistration tab_kind{tabs, StubTab::Class()};
-  Caption* cap10 = nullptr;
-  Shape* shape20 = nullptr;
+  PointableCaption* cap10 = nullptr;
+  PointableShape* shape20 = nullptr;
   Image* image30 = nullptr;
-  Caption* cap11 = nullptr;
+  PointableCaption* cap11 = nullptr;
 };
 
 TEST(ControlNameTest, MapsTagIdAndSubIndex) {
@@ -621,7 +621,7 @@ TEST_F(WindowInputTest, TabToAStopWithoutARowIsSkippedWithAnErrorLine) {
 TEST_F(WindowInputTest, TabGoesToTheNewestOpenWindow) {
   auto first = PageOne();
   first->input.BuildTabList();
-  Caption* first_cap = cap10;
+  PointableCaption* first_cap = cap10;
   {
     auto second = PageOne();
     second->input.BuildTabList();

@@ -38,11 +38,8 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kPage = 11;
 constexpr std::int32_t kSet = 50;
-
-std::string Mark(std::int32_t id) { return Traced(38, "Clear page history", id); }
 
 // A draggable block (Style 2).
 LayerItem Piece(std::int32_t id, int left, int top, RxActionRef click = {}) {
@@ -100,9 +97,9 @@ class DragProject {
                                    true}};
     ProjectRows rows;
     auto layered = AddPlayedPages(rows, pages, kPaper);
-    rows.project["Version"] = kVersion;
+    rows.project["Version"] = kPlayedVersion;
     ProjectBuilder builder = rows.Builder();
-    builder.ContentVersion(kVersion);
+    builder.ContentVersion(kPlayedVersion);
     AddKindRows(builder, shapes->Helper(), ById(layered[kKindShape]));
     if (!layered[kKindImage].empty())
       AddKindRows(builder, images->Helper(), ById(layered[kKindImage]));
@@ -139,7 +136,7 @@ class DragProject {
     }
     TxResourceHelper resource_loader;
     AddRows(builder, TxResourceHelper::kTable, resource_loader.Fields(), resources);
-    return WritePlayedProject(folder, "drag.kvq", builder.Build(), pages, kVersion);
+    return WritePlayedProject(folder, "drag.kvq", builder.Build(), pages, kPlayedVersion);
   }
 };
 

@@ -19,7 +19,7 @@
 namespace kv::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -42,7 +42,7 @@ class Embedding : public ::testing::Test {
     const std::string err = folder.Path() + "err.txt";
     Embedded run;
     run.status = RunProgram(KVPLAY_EMBED_PATH, args, out, err, {}, folder.Path()).status;
-    run.out = Lines(ReadFileText(out));
+    run.out = LinesOf(ReadFileText(out));
     run.err = ReadFileText(err);
     return run;
   }

@@ -34,7 +34,6 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kFamily = 70;
 constexpr std::int32_t kArray = 71;
 
@@ -129,9 +128,9 @@ class FamilyProject {
           if (kind == kKindShape && element != element_of_.end())
             object["ArrayElementID"] = element->second;
         });
-    rows.project["Version"] = kVersion;
+    rows.project["Version"] = kPlayedVersion;
     ProjectBuilder builder = rows.Builder();
-    builder.ContentVersion(kVersion);
+    builder.ContentVersion(kPlayedVersion);
     AddKindRows(builder, shapes->Helper(), ById(layered[kKindShape]));
     const TxArrayFamilyHelper& f = families->Helper();
     AddKindRows(builder, f, ById(layered[kKindArrayFamily]));
@@ -148,7 +147,7 @@ class FamilyProject {
             ById(sequences));
     AddRows(builder, TxPageSequence::kItemTable, TxPageSequenceHelper::ItemFields(),
             ById(sequence_items));
-    return WritePlayedProject(folder, "families.kvq", builder.Build(), pages_, kVersion);
+    return WritePlayedProject(folder, "families.kvq", builder.Build(), pages_, kPlayedVersion);
   }
 
  private:
@@ -373,7 +372,7 @@ TEST_F(FamiliesPlayed, TheFiveSequenceActionsAndTheCursorOfAnotherSequence) {
   project.Sequence(2, 10, {14});
   project.Sequence(3, 20, {15, 99});  // names a page that does not exist
   PackBuilder missing_page_pack;
-  missing_page_pack.Version(kVersion);
+  missing_page_pack.Version(kPlayedVersion);
   ASSERT_FALSE(missing_page_pack.WriteTo(folder.Path(), "99.kvp").empty());
   const auto at = [&](std::int32_t page) { EXPECT_EQ(Window().PageID(), page); };
   Play({

@@ -15,6 +15,7 @@
 
 #include "core/action_ref.h"
 #include "core/kind_registry.h"
+#include "support/action_refs.h"
 #include "support/layer_plan.h"
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
@@ -25,9 +26,11 @@ namespace kv::test {
 inline std::string Traced(int code, const char* name, std::int32_t id) {
   return "action " + std::to_string(code) + " \"" + name + "\" " + std::to_string(id);
 }
-inline RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0) {
-  return RxActionRef{code, id, 0, modifier};
-}
+// The trace line of "Clear page history" (38), which changes nothing on the
+// page: an object whose click runs it shows by the ID which object took it.
+inline std::string Mark(std::int32_t id) { return Traced(38, "Clear page history", id); }
+// The content version of the played projects (their packs carry it too).
+inline constexpr std::int32_t kPlayedVersion = 2;
 
 // A borderless filled rectangle; click, when given, is its click action.
 inline LayerItem Block(std::int32_t id, int left, int top, int width, int height,

@@ -152,7 +152,7 @@ TEST_F(PlayerCommandRun, ClickedButtonsChangePagesAndWalkTheHistory) {
       .Add(Shape(2, 12, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 13))
       .Add(Shape(3, 13, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, -1))   // back
       .Add(Shape(4, 12, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, -2))  // forward
-      .Add(Shape(5, 12, kGreen, 110, 10, 40, 20, ActionCode::kResetCurrentPage, 0));
+      .Add(Shape(5, 12, kPureGreen, 110, 10, 40, 20, ActionCode::kResetCurrentPage, 0));
   const CommandRun run =
       Play(project,
            "wait 20\nclick Shc1\nwait 20\nclick Shc2\nwait 20\nclick Shc3\nwait 20\n"
@@ -548,7 +548,7 @@ TEST_F(PlayerCommandRun, AFadeInProgressEndsWithThePageOrWindowThatOwnsIt) {
         .Add(std::move(fading))
         .Add(on_shape_1(2, page, 60, ActionCode::kDisableObject))
         .Add(on_shape_1(3, page, 110, ActionCode::kHighlightObject))
-        .Add(Shape(4, page, kGreen, 160, 10, 40, 20, c.action, c.target));
+        .Add(Shape(4, page, kPureGreen, 160, 10, 40, 20, c.action, c.target));
     const CommandRun run =
         Play(project, "wait 20\nwindow " + std::to_string(c.window) +
                           "\nclick Shc2\nwait 5\nclick Shc3\nwait 30\nclick Shc4\nwait 600\n");
@@ -644,7 +644,7 @@ class PlayerShellRun : public ::testing::Test {
 TEST_F(PlayerShellRun, LayeredObjectsArePaintedBottomFirstOverThePageColour) {
   PlayerProject project;
   project.Window(1, 11)
-      .Page(11, 1, "Main", {{"Colour", static_cast<std::int32_t>(kGreen)}})
+      .Page(11, 1, "Main", {{"Colour", static_cast<std::int32_t>(kPureGreen)}})
       .Add(Shape(1, 11, kRed, 10, 10, 100, 100))      // bottom
       .Add(Shape(2, 11, kBlue, 50, 50, 100, 100))     // middle
       .Add(Shape(3, 11, kYellow, 90, 90, 100, 100));  // top
@@ -654,8 +654,8 @@ TEST_F(PlayerShellRun, LayeredObjectsArePaintedBottomFirstOverThePageColour) {
       int x, y;
       gfx::Colour colour;
     } cases[] = {
-        {20, 20, kRed},      {60, 60, kBlue},    {100, 100, kYellow}, {140, 60, kBlue},
-        {180, 180, kYellow}, {300, 300, kGreen}, {20, 140, kGreen},
+        {20, 20, kRed},      {60, 60, kBlue},        {100, 100, kYellow},   {140, 60, kBlue},
+        {180, 180, kYellow}, {300, 300, kPureGreen}, {20, 140, kPureGreen},
     };
     for (const auto& c : cases)
       EXPECT_EQ(shown.pixel(c.x, c.y), Rgb(c.colour)) << c.x << "," << c.y;

@@ -25,6 +25,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/colour.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/bmp_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
@@ -33,9 +34,8 @@ namespace kv::test {
 
 using Lines = std::vector<std::string>;
 
-inline constexpr gfx::Colour kRed = 0x000000FF;  // stored 0x00BBGGRR
-inline constexpr gfx::Colour kBlue = 0x00FF0000;
-inline constexpr gfx::Colour kGreen = 0x0000FF00;
+// More stored colours (0x00BBGGRR) beside those of stored_colours.h.
+inline constexpr gfx::Colour kPureGreen = 0x0000FF00;
 inline constexpr gfx::Colour kYellow = 0x0000FFFF;
 
 inline std::int32_t Code(ActionCode code) { return static_cast<std::int32_t>(code); }

@@ -31,7 +31,6 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kSlider = 70;
 
 LayerItem Slider(std::int32_t id, int left, int top, int width, int height, NamedRow more) {
@@ -89,15 +88,15 @@ class SliderProject {
     const auto multimedia_kind = RegisterMultimediaKind();
     ProjectRows rows;
     auto layered = AddPlayedPages(rows, pages, kPaper);
-    rows.project["Version"] = kVersion;
+    rows.project["Version"] = kPlayedVersion;
     ProjectBuilder builder = rows.Builder();
-    builder.ContentVersion(kVersion);
+    builder.ContentVersion(kPlayedVersion);
     AddKindRows(builder, slider_kind->Helper(), ById(layered[kKindSlider]));
     AddRows(builder, TxPageSequence::kTable, TxPageSequenceHelper::SequenceFields(), sequences);
     AddRows(builder, TxPageSequence::kItemTable, TxPageSequenceHelper::ItemFields(), items);
     AddKindRows(builder, multimedia_kind->Helper(), clips);
     AddRows(builder, TxResourceHelper::kTable, TxResourceHelper().Fields(), resources);
-    return WritePlayedProject(folder, "slider.kvq", builder.Build(), pages, kVersion);
+    return WritePlayedProject(folder, "slider.kvq", builder.Build(), pages, kPlayedVersion);
   }
 };
 

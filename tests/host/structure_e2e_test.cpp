@@ -31,12 +31,10 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kVersion = 2;
 constexpr std::int32_t kPageA = 11;
 constexpr std::int32_t kPageB = 12;
 
 // "Clear page history" changes nothing on the page: it marks what ran.
-std::string Mark(std::int32_t id) { return Traced(38, "Clear page history", id); }
 LayerItem GroupOf(std::int32_t id, std::vector<LayerItem> members, NamedRow more = {}) {
   more["ID"] = id;
   more["Name"] = "g" + std::to_string(id);
@@ -102,9 +100,9 @@ class StructureProject {
       if (first_tab_.count(page.id)) row["FirstTab"] = first_tab_[page.id];
       if (!row.count("FirstTab")) row["FirstTab"] = 0;
     });
-    rows.project["Version"] = kVersion;
+    rows.project["Version"] = kPlayedVersion;
     ProjectBuilder builder = rows.Builder();
-    builder.ContentVersion(kVersion);
+    builder.ContentVersion(kPlayedVersion);
     AddKindRows(builder, shapes->Helper(), ById(layered[kKindShape]));
     AddKindRows(builder, groups->Helper(), ById(layered[kKindGroup]));
     AddKindRows(builder, position_kind->Helper(), ById(positions));
@@ -113,7 +111,7 @@ class StructureProject {
     AddRows(builder, TxMultipleAction::kItemTable, multiple_kind->Helper().ItemFields(),
             ById(items));
     AddKindRows(builder, tab_kind->Helper(), ById(tabs));
-    return WritePlayedProject(folder, "structure.kvq", builder.Build(), pages_, kVersion);
+    return WritePlayedProject(folder, "structure.kvq", builder.Build(), pages_, kPlayedVersion);
   }
 
  private:

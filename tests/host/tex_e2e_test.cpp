@@ -51,9 +51,9 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kPage = 11;
-constexpr std::int32_t kVersion = 2;
-constexpr std::uint32_t kPaper = 0x00F8F0E0;  // stored 0x00E0F0F8
+constexpr std::int32_t kTexPage = 11;
+constexpr std::int32_t kTexVersion = 2;
+constexpr std::uint32_t kPaperPixel = 0x00F8F0E0;  // stored 0x00E0F0F8
 constexpr std::int32_t kStoredPaper = 0x00E0F0F8;
 constexpr std::int32_t kRegularStrip = 50;
 constexpr std::int32_t kBoldStrip = 52;
@@ -111,14 +111,14 @@ class TexCaptions : public ::testing::Test {
     variables.push_back({{"ID", variable},
                          {"Name", "Text " + std::to_string(id)},
                          {"Scope", std::int32_t{0}},
-                         {"OwnerID", kPage},
+                         {"OwnerID", kTexPage},
                          {"Type", std::int32_t{2}},
                          {"Default", variable}});
     variable_texts.push_back({{"ID", variable}, {"OwnerID", variable}, {"Value", text}});
     assignments.push_back({{"ID", id},
                            {"Name", "Assignment " + std::to_string(id)},
                            {"Scope", std::int32_t{0}},
-                           {"OwnerID", kPage},
+                           {"OwnerID", kTexPage},
                            {"Type", std::int32_t{2}},
                            {"SourceType", std::int32_t{1}},
                            {"SourceID", variable},
@@ -152,7 +152,7 @@ class TexCaptions : public ::testing::Test {
     const std::unique_ptr<TexFontKind> font_kind = RegisterTexFontKind();
     TxResourceHelper resource_loader;
     ProjectRows rows;
-    rows.project["Version"] = kVersion;
+    rows.project["Version"] = kTexVersion;
     NamedRow page{{"Colour", kStoredPaper}, {"FirstLayerType", std::int32_t{0}}};
     std::map<KindCode, std::vector<NamedRow>> tables;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -172,10 +172,10 @@ class TexCaptions : public ::testing::Test {
       page["FirstLayerID"] = layers.back().second.at("ID");
     }
     page["History"] = true;
-    rows.Page(kPage, 1, "TeX", page);
-    rows.Window(1, kPage, {{"Width", std::int32_t{406}}, {"Height", std::int32_t{327}}});
+    rows.Page(kTexPage, 1, "TeX", page);
+    rows.Window(1, kTexPage, {{"Width", std::int32_t{406}}, {"Height", std::int32_t{327}}});
     ProjectBuilder builder = rows.Builder();
-    builder.ContentVersion(kVersion);
+    builder.ContentVersion(kTexVersion);
     AddKindRows(builder, caption_kind->Helper(), tables[kKindCaption]);
     AddKindRows(builder, shape_kind->Helper(), tables[kKindShape]);
     AddKindRows(builder, tex_kind->Helper(), tables[kKindTex]);
@@ -220,13 +220,13 @@ class TexCaptions : public ::testing::Test {
     BoxFont regular, bold;
     bold.ink = 0x00FF0000;
     PackBuilder fonts;
-    fonts.Version(kVersion);
+    fonts.Version(kTexVersion);
     if (with_fonts) {
       fonts.AddFile("50.kfb", regular.StripBmp()).AddFile("50.kfm", regular.Metrics());
       fonts.AddFile("52.kfb", bold.StripBmp()).AddFile("52.kfm", bold.Metrics());
     }
     PackBuilder page_pack;
-    page_pack.Version(kVersion);
+    page_pack.Version(kTexVersion);
     for (const auto& [id, bitmap] : pictures)
       page_pack.AddFile(std::to_string(id) + ".bmp", makeBmp(bitmap));
     if (fonts.WriteTo(folder.Path(), "0.kvp").empty() ||
@@ -262,7 +262,7 @@ class TexCaptions : public ::testing::Test {
                NamedRow more) {
     more["ID"] = id;
     more["Name"] = "Object " + std::to_string(id);
-    more["PageID"] = kPage;
+    more["PageID"] = kTexPage;
     more["Left"] = left;
     more["Top"] = top;
     more["Width"] = width;
@@ -295,11 +295,11 @@ TEST_F(TexCaptions, WordsAreDrawnFromTheFontsOfPackZeroOnTheCaptionsBackground) 
     EXPECT_EQ(Pixel(20, 30), 0x00000000u);  // a
     EXPECT_EQ(Pixel(25, 30), 0x00FFFFFFu);  // the strip's white beside its ink
     EXPECT_EQ(Pixel(26, 39), 0x00000000u);  // b, down to the row above 8 + 2
-    EXPECT_EQ(Pixel(26, 40), kPaper);
-    EXPECT_EQ(Pixel(32, 30), kPaper);       // the space between the words
+    EXPECT_EQ(Pixel(26, 40), kPaperPixel);
+    EXPECT_EQ(Pixel(32, 30), kPaperPixel);  // the space between the words
     EXPECT_EQ(Pixel(38, 30), 0x00FF0000u);  // c, bold, after a space of 6
-    EXPECT_EQ(Pixel(60, 30), kPaper);       // past the last word
-    EXPECT_EQ(Pixel(19, 30), kPaper);
+    EXPECT_EQ(Pixel(60, 30), kPaperPixel);  // past the last word
+    EXPECT_EQ(Pixel(19, 30), kPaperPixel);
   }});
   EXPECT_TRUE(Lines("box ").empty()) << run.trace.str();
   EXPECT_TRUE(Lines("error ").empty()) << run.trace.str();
@@ -310,9 +310,9 @@ TEST_F(TexCaptions, LinesWrapAtTheCaptionsWidthAndTheBottomCutsThem) {
   Caption(1, 20, 30, 40, 15, "aaaa bbbb cccc");
   Play({[&] {
     EXPECT_EQ(Pixel(20, 30), 0x00000000u);
-    EXPECT_EQ(Pixel(50, 30), kPaper);       // nothing beside aaaa
+    EXPECT_EQ(Pixel(50, 30), kPaperPixel);  // nothing beside aaaa
     EXPECT_EQ(Pixel(20, 41), 0x00000000u);  // bbbb starts 11 rows lower
-    EXPECT_EQ(Pixel(20, 45), kPaper);       // cut at the caption's bottom
+    EXPECT_EQ(Pixel(20, 45), kPaperPixel);  // cut at the caption's bottom
   }});
 }
 
@@ -324,7 +324,7 @@ TEST_F(TexCaptions, WithoutTheirFontsCaptionsSayMissingFontOnceAndDrawNothing) {
     Window().Active()->InvalidateAll();
     run.Wait(100);
   };
-  Play({repaint, repaint, repaint, [&] { EXPECT_EQ(Pixel(20, 30), kPaper); }});
+  Play({repaint, repaint, repaint, [&] { EXPECT_EQ(Pixel(20, 30), kPaperPixel); }});
   // The open says which metrics entries it could not load; the first paint
   // says the regular font is missing, and no later one says it again.
   const std::vector<std::string> boxes = Lines("box ");
@@ -432,7 +432,8 @@ TEST_F(TexCaptions, InARealWindowEndingTheRunWhileAMissingFontBoxIsUpClosesItSaf
       }
       sdl.injectKey(box, ui::key::kEnter);
     });
-    real.Play(path, folder.Path(), kPage, [](TStandardWindow&, ui::SdlBackend&) { return true; });
+    real.Play(path, folder.Path(), kTexPage,
+              [](TStandardWindow&, ui::SdlBackend&) { return true; });
     ASSERT_TRUE(ended) << real.Trace();
     const std::string after = real.Trace().substr(trace_at_end);
     EXPECT_EQ(after.find("box "), std::string::npos) << after;
@@ -482,8 +483,8 @@ TEST_F(TexObjects, TheTextIsTypesetIntoAPictureWithItsLinkTintedAndLabelled) {
     EXPECT_EQ(Pixel(38, 100), kGreen);       // the image
     EXPECT_EQ(Pixel(54, 100), 0x00000000u);  // "after" is no link
     EXPECT_EQ(Pixel(20, 134), 0x00FFFFFFu);  // the picture's last row
-    EXPECT_EQ(Pixel(20, 135), kPaper);
-    EXPECT_EQ(Pixel(220, 110), kPaper);  // as wide as the object
+    EXPECT_EQ(Pixel(20, 135), kPaperPixel);
+    EXPECT_EQ(Pixel(220, 110), kPaperPixel);  // as wide as the object
     EXPECT_EQ(TexObject(21)->GetState().Height, 35);
     // One label over the link's text and its image.
     ASSERT_EQ(LinkLabels(), std::vector<std::string>{"Tic21_1"});
@@ -631,7 +632,7 @@ TEST_F(TexObjects, ALinkThatSetsItsOwnObjectsTextRendersItAgainSafely) {
 TEST_F(TexObjects, AHiddenObjectsLinksTakeNoInput) {
   LinkedText("\\link go \\image{pic}", kMark, {{"Visible", false}});
   Play({[&] {
-          EXPECT_EQ(Pixel(20, 100), kPaper);
+          EXPECT_EQ(Pixel(20, 100), kPaperPixel);
           run.headless->move(Form(), 30, 104);
           EXPECT_TRUE(run.headless->clickControl(Form(), "Tic21_1"));
           run.headless->waitFor(10);
@@ -707,19 +708,19 @@ TEST_F(TexObjects, AHostedObjectShowsItsPictureAndLinksInItsScrollBox) {
   scroll_boxes = {
       {{"ID", std::int32_t{23}},
        {"Name", "Box"},
-       {"PageID", kPage},
+       {"PageID", kTexPage},
        {"Left", 10},
        {"Top", 150},
        {"Width", 100},
        {"Height", 50},
        {"Visible", true}},
-      {{"ID", std::int32_t{24}}, {"Name", "Hidden box"}, {"PageID", kPage}, {"Visible", false}}};
+      {{"ID", std::int32_t{24}}, {"Name", "Hidden box"}, {"PageID", kTexPage}, {"Visible", false}}};
   Play({[&] {
     auto* box = dynamic_cast<HostBox*>(Window().Active()->FindItem(kKindScrollBox, 23));
     auto* hidden = dynamic_cast<HostBox*>(Window().Active()->FindItem(kKindScrollBox, 24));
     ASSERT_TRUE(box && hidden);
     // The window does not paint it; its box shows its picture.
-    EXPECT_EQ(Pixel(20, 100), kPaper);
+    EXPECT_EQ(Pixel(20, 100), kPaperPixel);
     EXPECT_EQ(box->shown_at, (gfx::Point{20, 100}));
     ASSERT_EQ(box->shown.height(), 35);
     EXPECT_EQ(box->shown.pixel(0, 0), kLinkBlue);
@@ -748,7 +749,7 @@ TEST_F(TexObjects, AHiddenScrollBoxRendersItsObjectsWhenFirstShownAndScrollsBack
   // The default background (the window's system colour) and no colour row.
   scroll_boxes = {{{"ID", std::int32_t{24}},
                    {"Name", "Hidden box"},
-                   {"PageID", kPage},
+                   {"PageID", kTexPage},
                    {"Left", 10},
                    {"Top", 150},
                    {"Width", 60},
@@ -785,7 +786,7 @@ TEST_F(TexObjects, AHiddenScrollBoxRendersItsObjectsWhenFirstShownAndScrollsBack
 TEST_F(TexObjects, AScrollBoxTakesTheMouseButNoClick) {
   scroll_boxes = {{{"ID", std::int32_t{24}},
                    {"Name", "Box"},
-                   {"PageID", kPage},
+                   {"PageID", kTexPage},
                    {"Left", 10},
                    {"Top", 150},
                    {"Width", 60},
@@ -816,7 +817,7 @@ TEST_F(TexObjects, AScrollBoxTakesTheMouseButNoClick) {
 TEST_F(TexObjects, TexAndScrollBoxActionsOfASeekRecordTheirObjectsPriorState) {
   LinkedText("\\link go \\image{pic}");
   scroll_boxes = {
-      {{"ID", std::int32_t{24}}, {"Name", "Box"}, {"PageID", kPage}, {"Visible", true}}};
+      {{"ID", std::int32_t{24}}, {"Name", "Box"}, {"PageID", kTexPage}, {"Visible", true}}};
   const struct {
     ActionCode code;
     std::int32_t id;
@@ -845,7 +846,7 @@ TEST_F(TexObjects, TexStyledListEntriesAreTypesetAtLeastOnePixelTallAndAnErrorLe
   // entry: a blank one of the lowest height instead.
   list_boxes = {{{"ID", std::int32_t{30}},
                  {"Name", "Pages"},
-                 {"PageID", kPage},
+                 {"PageID", kTexPage},
                  {"Left", 200},
                  {"Top", 10},
                  {"Width", 120},
@@ -855,7 +856,7 @@ TEST_F(TexObjects, TexStyledListEntriesAreTypesetAtLeastOnePixelTallAndAnErrorLe
                  {"BackgroundColour", std::int32_t{0x00FFFFFF}}},
                 {{"ID", std::int32_t{31}},
                  {"Name", "Too wide"},
-                 {"PageID", kPage},
+                 {"PageID", kTexPage},
                  {"Width", 20000},
                  {"Height", 20},
                  {"Visible", true},
@@ -875,7 +876,7 @@ TEST_F(TexObjects, TexStyledListEntriesAreTypesetAtLeastOnePixelTallAndAnErrorLe
     EXPECT_EQ(wide->EntryPicture(0)->height(), 1);
     EXPECT_EQ(wide->List()->itemRect(0).height, 1);
     EXPECT_EQ(list->GetClick().Action, 5);
-    EXPECT_EQ(list->GetClick().ID, kPage);
+    EXPECT_EQ(list->GetClick().ID, kTexPage);
   }});
 }
 

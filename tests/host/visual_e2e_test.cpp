@@ -33,6 +33,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/sdl/sdl_backend.h"
 #include "platform/ui/timer.h"
+#include "played_rows.h"
 #include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
@@ -44,16 +45,13 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kPageA = 11;
-constexpr std::int32_t kPageB = 12;
-constexpr std::int32_t kVersion = 3;
+constexpr std::int32_t kVisualPageA = 11;
+constexpr std::int32_t kVisualPageB = 12;
+constexpr std::int32_t kVisualVersion = 3;
 
 // "Clear page history" changes nothing on the page; its trace line names the
 // ID it was given, so each object's click shows which object took it.
 constexpr std::int32_t kMarkCode = 38;
-std::string Mark(std::int32_t id) {
-  return "action 38 \"Clear page history\" " + std::to_string(id);
-}
 
 NamedRow Placed(std::int32_t id, int left, int top, int width, int height, NamedRow more = {}) {
   more["ID"] = id;
@@ -141,7 +139,7 @@ class VisualProject {
 
     std::map<KindCode, std::vector<NamedRow>> tables;
     std::vector<NamedRow> pages;
-    for (std::int32_t page : {kPageA, kPageB}) {
+    for (std::int32_t page : {kVisualPageA, kVisualPageB}) {
       NamedRow row = page_columns_[page];
       row["Colour"] = kPaper;
       row["FirstTab"] = first_tab_.count(page) ? first_tab_[page] : -1;
@@ -162,22 +160,22 @@ class VisualProject {
         row["FirstLayerType"] = std::int32_t{layers.back().first};
         row["FirstLayerID"] = layers.back().second.at("ID");
       }
-      rows_.Page(page, page == kPageB && second_window_ ? 2 : 1, page == kPageA ? "A" : "B",
-                 std::move(row));
+      rows_.Page(page, page == kVisualPageB && second_window_ ? 2 : 1,
+                 page == kVisualPageA ? "A" : "B", std::move(row));
     }
-    rows_.Window(1, kPageA,
+    rows_.Window(1, kVisualPageA,
                  {{"Width", std::int32_t{406}},
                   {"Height", std::int32_t{327}},
                   {"Position", std::int32_t{0}}});
     if (second_window_)
-      rows_.Window(2, kPageB,
+      rows_.Window(2, kVisualPageB,
                    {{"Width", std::int32_t{206}},
                     {"Height", std::int32_t{127}},
                     {"Position", std::int32_t{0}}});
-    rows_.project["Version"] = kVersion;
+    rows_.project["Version"] = kVisualVersion;
 
     ProjectBuilder builder = rows_.Builder();
-    builder.ContentVersion(kVersion);
+    builder.ContentVersion(kVisualVersion);
     auto by_id = [](std::vector<NamedRow> rows) {
       std::stable_sort(rows.begin(), rows.end(), [](const NamedRow& a, const NamedRow& b) {
         return a.at("ID").AsInt() < b.at("ID").AsInt();
@@ -196,9 +194,9 @@ class VisualProject {
     const std::vector<std::uint8_t> bytes = builder.Build();
     const std::string path = folder + "visual.kvq";
     if (bytes.empty() || !WriteBytes(path, bytes)) return {};
-    for (std::int32_t pack_id : {0, kPageA, kPageB}) {
+    for (std::int32_t pack_id : {0, kVisualPageA, kVisualPageB}) {
       PackBuilder pack;
-      pack.Version(kVersion);
+      pack.Version(kVisualVersion);
       for (const auto& [id, bmp] : pictures_[pack_id])
         pack.AddFile(std::to_string(id) + ".bmp", bmp);
       if (pack.WriteTo(folder, std::to_string(pack_id) + ".kvp").empty()) return {};
@@ -267,18 +265,18 @@ class VisualPlayerTest : public ::testing::Test, public SteppedShell {
 // page's Click action instead.
 TEST_F(VisualPlayerTest, ClicksByNameAndByPointReachEachKind) {
   constexpr std::int32_t kPageClick = 99;
-  project.PageColumns(kPageA, {{"ClickAction", kMarkCode}, {"ClickID", kPageClick}});
-  project.Picture(kPageA, 7, Plain(40, 30, 0x00008000));
+  project.PageColumns(kVisualPageA, {{"ClickAction", kMarkCode}, {"ClickID", kPageClick}});
+  project.Picture(kVisualPageA, 7, Plain(40, 30, 0x00008000));
   project.Image(
-      kPageA,
+      kVisualPageA,
       Placed(4, 250, 100, 40, 30,
              {{"MainFileID", 7}, {"Style", 0}, {"ClickAction", kMarkCode}, {"ClickID", 4}}));
-  project.Caption(kPageA,
+  project.Caption(kVisualPageA,
                   Placed(1, 10, 10, 100, 20,
                          {{"Text", "Caption"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
-  project.Shape(kPageA, Block(2, 150, 10, 60, 40, kRed));
+  project.Shape(kVisualPageA, Block(2, 150, 10, 60, 40, kRed));
   project.Image(
-      kPageA,
+      kVisualPageA,
       Placed(3, 250, 10, 40, 30,
              {{"MainFileID", 7}, {"Style", 1}, {"ClickAction", kMarkCode}, {"ClickID", 3}}));
   const struct {
@@ -316,17 +314,18 @@ TEST_F(VisualPlayerTest, ClicksByNameAndByPointReachEachKind) {
 // order in which their controls were made (captions are built before
 // shapes, shapes before images).
 TEST_F(VisualPlayerTest, TheTopmostObjectUnderThePointTakesTheClick) {
-  project.Picture(kPageA, 7, Plain(60, 60, 0x00008000));
+  project.Picture(kVisualPageA, 7, Plain(60, 60, 0x00008000));
   // Bottom to top: an image, a shape over it, a caption over the shape.
   project.Image(
-      kPageA,
+      kVisualPageA,
       Placed(3, 20, 20, 60, 60,
              {{"MainFileID", 7}, {"Style", 1}, {"ClickAction", kMarkCode}, {"ClickID", 3}}));
-  project.Shape(kPageA, Block(2, 40, 40, 80, 80, kRed));
-  project.Caption(kPageA, Placed(1, 60, 60, 100, 20,
-                                 {{"Text", "Top"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
+  project.Shape(kVisualPageA, Block(2, 40, 40, 80, 80, kRed));
+  project.Caption(
+      kVisualPageA,
+      Placed(1, 60, 60, 100, 20, {{"Text", "Top"}, {"ClickAction", kMarkCode}, {"ClickID", 1}}));
   // A hidden shape over everything takes nothing.
-  project.Shape(kPageA, Block(5, 0, 0, 200, 200, kBlue, {{"Visible", false}}));
+  project.Shape(kVisualPageA, Block(5, 0, 0, 200, 200, kBlue, {{"Visible", false}}));
   const struct {
     int x, y;
     std::int32_t id;
@@ -350,17 +349,18 @@ TEST_F(VisualPlayerTest, TheTopmostObjectUnderThePointTakesTheClick) {
 // click cursor) and at an image shows its highlight picture; moving off
 // onto the page, or Escape, takes it away; Enter clicks the hot image.
 TEST_F(VisualPlayerTest, HoverHighlightsTheObjectUnderThePointerAndMovingOffRemovesIt) {
-  project.Picture(kPageA, 7, Plain(40, 40, 0x00008000));
-  project.Picture(kPageA, 8, Plain(40, 40, 0x00FFFF00));
-  project.Shape(kPageA, Block(2, 20, 20, 60, 60, kRed,
-                              {{"Style", 1}, {"Highlight", true}, {"HighlightColour", kGold}}));
-  project.Image(kPageA, Placed(3, 120, 20, 40, 40,
-                               {{"MainFileID", 7},
-                                {"HighlightFileID", 8},
-                                {"Style", 1},
-                                {"Highlight", true},
-                                {"ClickAction", kMarkCode},
-                                {"ClickID", 3}}));
+  project.Picture(kVisualPageA, 7, Plain(40, 40, 0x00008000));
+  project.Picture(kVisualPageA, 8, Plain(40, 40, 0x00FFFF00));
+  project.Shape(kVisualPageA,
+                Block(2, 20, 20, 60, 60, kRed,
+                      {{"Style", 1}, {"Highlight", true}, {"HighlightColour", kGold}}));
+  project.Image(kVisualPageA, Placed(3, 120, 20, 40, 40,
+                                     {{"MainFileID", 7},
+                                      {"HighlightFileID", 8},
+                                      {"Style", 1},
+                                      {"Highlight", true},
+                                      {"ClickAction", kMarkCode},
+                                      {"ClickID", 3}}));
   int plain_cursor = 0;
   Play({
       [&] {
@@ -418,9 +418,9 @@ TEST_F(VisualPlayerTest, HoverHighlightsTheObjectUnderThePointerAndMovingOffRemo
 TEST_F(VisualPlayerTest, ObjectsWithHugeStoredBoundsAreHoveredAndClickedSafely) {
   constexpr std::int32_t kMax = 2147483647;
   const NamedRow lit{{"Style", 1}, {"Highlight", true}, {"HighlightColour", kGold}};
-  project.Image(kPageA, Placed(3, -kMax, -kMax, kMax, kMax, lit));
-  project.Shape(kPageA, Block(2, 10, 10, kMax, kMax, kRed, lit));
-  project.Caption(kPageA, Placed(1, kMax - 5, kMax - 5, kMax, kMax, {{"Text", "far"}}));
+  project.Image(kVisualPageA, Placed(3, -kMax, -kMax, kMax, kMax, lit));
+  project.Shape(kVisualPageA, Block(2, 10, 10, kMax, kMax, kRed, lit));
+  project.Caption(kVisualPageA, Placed(1, kMax - 5, kMax - 5, kMax, kMax, {{"Text", "far"}}));
   Play({
       [&] {
         EXPECT_EQ(Pixel(50, 50), Rgb(kRed));
@@ -444,20 +444,20 @@ TEST_F(VisualPlayerTest, ObjectsWithHugeStoredBoundsAreHoveredAndClickedSafely) 
 // highlight of a hot caption.
 TEST_F(VisualPlayerTest, TabWalksTheTabStopsAndEnterClicksTheHotShape) {
   const NamedRow lit{{"Style", 1}, {"Highlight", true}, {"HighlightColour", kGold}};
-  project.Shape(kPageA, Block(2, 10, 10, 40, 40, kRed, lit));
+  project.Shape(kVisualPageA, Block(2, 10, 10, 40, 40, kRed, lit));
   NamedRow hidden = lit;
   hidden["Visible"] = false;
-  project.Shape(kPageA, Block(4, 60, 10, 40, 40, kRed, hidden));
-  project.Shape(kPageA, Block(5, 110, 10, 40, 40, kRed, {{"Style", 1}}));
-  project.Shape(kPageA, Block(6, 160, 10, 40, 40, kBlue, lit));
-  project.Caption(kPageA, Placed(7, 10, 100, 100, 20,
-                                 {{"Text", "Stop"},
-                                  {"Style", 1},
-                                  {"Highlight", true},
-                                  {"HighlightColour", kGold},
-                                  {"ClickAction", kMarkCode},
-                                  {"ClickID", 7}}));
-  project.Tabs(kPageA, {{2, 2}, {2, 4}, {2, 5}, {2, 6}, {1, 7}});
+  project.Shape(kVisualPageA, Block(4, 60, 10, 40, 40, kRed, hidden));
+  project.Shape(kVisualPageA, Block(5, 110, 10, 40, 40, kRed, {{"Style", 1}}));
+  project.Shape(kVisualPageA, Block(6, 160, 10, 40, 40, kBlue, lit));
+  project.Caption(kVisualPageA, Placed(7, 10, 100, 100, 20,
+                                       {{"Text", "Stop"},
+                                        {"Style", 1},
+                                        {"Highlight", true},
+                                        {"HighlightColour", kGold},
+                                        {"ClickAction", kMarkCode},
+                                        {"ClickID", 7}}));
+  project.Tabs(kVisualPageA, {{2, 2}, {2, 4}, {2, 5}, {2, 6}, {1, 7}});
   // The shapes lit (by their x) and whether the caption is.
   auto lit_ones = [&] {
     std::vector<int> on;
@@ -522,18 +522,19 @@ TEST_F(VisualPlayerTest, TabWalksTheTabStopsAndEnterClicksTheHotShape) {
 TEST_F(VisualPlayerTest, HoverAndTabReachTheWindowThatShowsTheObject) {
   project.SecondWindowShowsPageB();
   const NamedRow lit{{"Style", 1}, {"Highlight", true}, {"HighlightColour", kGold}};
-  project.Shape(kPageA, Block(2, 20, 20, 60, 60, kRed, lit));
-  project.Shape(kPageA, Block(3, 120, 20, 30, 30, kGreen, {{"ClickAction", 2}, {"ClickID", 2}}));
-  project.Tabs(kPageA, {{2, 2}});
-  project.Shape(kPageB, Block(20, 10, 10, 40, 40, kBlue, lit));
-  project.Tabs(kPageB, {{2, 20}});
+  project.Shape(kVisualPageA, Block(2, 20, 20, 60, 60, kRed, lit));
+  project.Shape(kVisualPageA,
+                Block(3, 120, 20, 30, 30, kGreen, {{"ClickAction", 2}, {"ClickID", 2}}));
+  project.Tabs(kVisualPageA, {{2, 2}});
+  project.Shape(kVisualPageB, Block(20, 10, 10, 40, 40, kBlue, lit));
+  project.Tabs(kVisualPageB, {{2, 20}});
   Play({
       [&] {
         EXPECT_TRUE(headless->clickControl(Form(1), "Shc3"));
         Wait(5);
       },
       [&] {
-        ASSERT_EQ(Window().PageID(), kPageB);  // the second window is current
+        ASSERT_EQ(Window().PageID(), kVisualPageB);  // the second window is current
         headless->move(Form(1), 50, 50);
         Wait(1);
       },
@@ -562,10 +563,10 @@ TEST_F(VisualPlayerTest, HoverAndTabReachTheWindowThatShowsTheObject) {
 // start it): a tick that comes 150 ms late catches up, and the image ends
 // exactly on its target, drawn there and gone from where it was.
 TEST_F(VisualPlayerTest, ATimedMoveOfAnImageCatchesUpAfterALateTick) {
-  project.Picture(kPageA, 7, Plain(20, 20, 0x00008000));
-  project.Image(kPageA, Placed(3, 10, 10, 20, 20, {{"MainFileID", 7}}));
+  project.Picture(kVisualPageA, 7, Plain(20, 20, 0x00008000));
+  project.Image(kVisualPageA, Placed(3, 10, 10, 20, 20, {{"MainFileID", 7}}));
   // Above the image's path and target: the image passes beneath it.
-  project.Shape(kPageA, Block(4, 320, 220, 30, 30, kRed));
+  project.Shape(kVisualPageA, Block(4, 320, 220, 30, 30, kRed));
   std::unique_ptr<ui::Timer> timer;
   std::int32_t before = 0;
   Play({
@@ -611,15 +612,15 @@ TEST_F(VisualPlayerTest, ATimedMoveOfAnImageCatchesUpAfterALateTick) {
 // way through, the wipe has covered (or uncovered) the left half; at the
 // end the shape is gone (or whole).
 TEST_F(VisualPlayerTest, HideAndShowWipesOfAShapeRunOnTheClock) {
-  project.Shape(kPageA,
+  project.Shape(kVisualPageA,
                 Block(2, 200, 100, 100, 50, kBlue,
                       {{"InType", 1}, {"InDuration", 100}, {"OutType", 1}, {"OutDuration", 100}}));
   // Above the right end of the wiped shape: the wipe never paints over it.
-  project.Shape(kPageA, Block(7, 280, 90, 40, 20, kGreen));
-  project.Shape(kPageA, Block(3, 10, 10, 30, 30, kRed,
-                              {{"ClickAction", 12}, {"ClickID", 2}, {"ClickModifier", 2}}));
-  project.Shape(kPageA, Block(4, 50, 10, 30, 30, kRed,
-                              {{"ClickAction", 11}, {"ClickID", 2}, {"ClickModifier", 2}}));
+  project.Shape(kVisualPageA, Block(7, 280, 90, 40, 20, kGreen));
+  project.Shape(kVisualPageA, Block(3, 10, 10, 30, 30, kRed,
+                                    {{"ClickAction", 12}, {"ClickID", 2}, {"ClickModifier", 2}}));
+  project.Shape(kVisualPageA, Block(4, 50, 10, 30, 30, kRed,
+                                    {{"ClickAction", 11}, {"ClickID", 2}, {"ClickModifier", 2}}));
   auto halves = [&] {
     EXPECT_EQ(Pixel(290, 105), Rgb(kGreen));
     return std::pair{Pixel(210, 125), Pixel(290, 125)};
@@ -680,15 +681,16 @@ TEST_F(VisualPlayerTest, AShapeFadesInAndOutBetweenItsColours) {
     SCOPED_TRACE(testing::Message()
                  << std::hex << "interior " << c.interior << " highlight " << c.highlight);
     project = VisualProject();
-    project.Shape(kPageA, Block(2, 200, 100, 100, 50, c.interior,
-                                {{"Highlight", true},
-                                 {"HighlightColour", c.highlight},
-                                 {"InHighlightDuration", 200},
-                                 {"OutHighlightDuration", 200}}));
+    project.Shape(kVisualPageA, Block(2, 200, 100, 100, 50, c.interior,
+                                      {{"Highlight", true},
+                                       {"HighlightColour", c.highlight},
+                                       {"InHighlightDuration", 200},
+                                       {"OutHighlightDuration", 200}}));
     const std::pair<std::int32_t, std::int32_t> buttons[] = {{3, 14}, {4, 26}, {5, 27}};
     for (const auto& [id, code] : buttons)
-      project.Shape(kPageA, Block(id, 10 + 40 * (id - 3), 10, 30, 30, kGreen,
-                                  {{"ClickAction", code}, {"ClickID", 2}, {"ClickModifier", 2}}));
+      project.Shape(kVisualPageA,
+                    Block(id, 10 + 40 * (id - 3), 10, 30, 30, kGreen,
+                          {{"ClickAction", code}, {"ClickID", 2}, {"ClickModifier", 2}}));
     auto halfway = [&] {
       const std::uint32_t p = Pixel(250, 125);
       for (int shift : {16, 8, 0}) {
@@ -731,26 +733,28 @@ TEST_F(VisualPlayerTest, AShapeFadesInAndOutBetweenItsColours) {
 // old page's effects reaches a freed object afterwards (the sanitizers
 // watch the ticks).
 TEST_F(VisualPlayerTest, LeavingAPageInTheMiddleOfItsEffectsStopsThemAll) {
-  project.Picture(kPageA, 7, Plain(20, 20, 0x00008000));
-  project.Image(kPageA, Placed(9, 10, 250, 20, 20, {{"MainFileID", 7}}));
-  project.Shape(kPageA, Block(2, 200, 100, 100, 50, kRed,
-                              {{"Highlight", true},
-                               {"HighlightColour", kBlue},
-                               {"InHighlightDuration", 400},
-                               {"OutHighlightDuration", 400}}));
-  project.Shape(kPageA, Block(6, 200, 200, 100, 50, kBlue, {{"OutType", 1}, {"OutDuration", 400}}));
+  project.Picture(kVisualPageA, 7, Plain(20, 20, 0x00008000));
+  project.Image(kVisualPageA, Placed(9, 10, 250, 20, 20, {{"MainFileID", 7}}));
+  project.Shape(kVisualPageA, Block(2, 200, 100, 100, 50, kRed,
+                                    {{"Highlight", true},
+                                     {"HighlightColour", kBlue},
+                                     {"InHighlightDuration", 400},
+                                     {"OutHighlightDuration", 400}}));
+  project.Shape(kVisualPageA,
+                Block(6, 200, 200, 100, 50, kBlue, {{"OutType", 1}, {"OutDuration", 400}}));
   const std::pair<std::int32_t, std::int32_t> buttons[] = {{3, 14}, {4, 26}, {5, 12}};
   for (const auto& [id, code] : buttons)
     project.Shape(
-        kPageA, Block(id, 10 + 40 * (id - 3), 10, 30, 30, kGreen,
-                      {{"ClickAction", code}, {"ClickID", id == 5 ? 6 : 2}, {"ClickModifier", 2}}));
-  project.Shape(kPageA, Block(8, 130, 10, 30, 30, kGreen,
-                              {{"ClickAction", 5},
-                               {"ClickID", kPageB},
-                               {"Style", 1},
-                               {"Highlight", true},
-                               {"HighlightColour", kGold}}));
-  project.Shape(kPageB, Block(20, 0, 0, 50, 50, kNavy));
+        kVisualPageA,
+        Block(id, 10 + 40 * (id - 3), 10, 30, 30, kGreen,
+              {{"ClickAction", code}, {"ClickID", id == 5 ? 6 : 2}, {"ClickModifier", 2}}));
+  project.Shape(kVisualPageA, Block(8, 130, 10, 30, 30, kGreen,
+                                    {{"ClickAction", 5},
+                                     {"ClickID", kVisualPageB},
+                                     {"Style", 1},
+                                     {"Highlight", true},
+                                     {"HighlightColour", kGold}}));
+  project.Shape(kVisualPageB, Block(20, 0, 0, 50, 50, kNavy));
   std::unique_ptr<ui::Timer> timer;
   Play({
       [&] {
@@ -778,7 +782,7 @@ TEST_F(VisualPlayerTest, LeavingAPageInTheMiddleOfItsEffectsStopsThemAll) {
         Wait(500);
       },
       [&] {
-        EXPECT_EQ(Window().PageID(), kPageB);
+        EXPECT_EQ(Window().PageID(), kVisualPageB);
         EXPECT_TRUE(Window().Moves().Empty());
         EXPECT_TRUE(Window().Transitions().Empty());
         EXPECT_FALSE(timer->enabled());
@@ -802,14 +806,14 @@ TEST_F(VisualPlayerTest, LeavingAPageInTheMiddleOfItsEffectsStopsThemAll) {
 // A natural-size image takes the picture's own size whatever its stored
 // size; a stretched one fills its rectangle, each stripe scaled with it.
 TEST_F(VisualPlayerTest, PicturesAreDrawnInTheirNaturalSizeOrStretched) {
-  project.Picture(kPageA, 7, Stripes(40, 20));
-  project.Image(kPageA, Placed(3, 10, 10, 5, 5, {{"MainFileID", 7}, {"KeepSize", true}}));
-  project.Image(kPageA,
+  project.Picture(kVisualPageA, 7, Stripes(40, 20));
+  project.Image(kVisualPageA, Placed(3, 10, 10, 5, 5, {{"MainFileID", 7}, {"KeepSize", true}}));
+  project.Image(kVisualPageA,
                 Placed(4, 100, 100, 80, 80,
                        {{"MainFileID", 7}, {"KeepSize", false}, {"KeepProportions", false}}));
   project.PictureFile(8, Stripes(30, 10));
-  project.Image(
-      kPageA, Placed(5, 250, 10, 5, 5, {{"MainFileID", 8}, {"ImageType", 1}, {"KeepSize", true}}));
+  project.Image(kVisualPageA, Placed(5, 250, 10, 5, 5,
+                                     {{"MainFileID", 8}, {"ImageType", 1}, {"KeepSize", true}}));
   const std::uint32_t red = 0x00FF0000, blue = 0x000000FF, paper = Rgb(kPaper);
   Play({[&] {
     const struct {
@@ -851,17 +855,17 @@ TEST_F(VisualPlayerTest, PicturesAreDrawnInTheirNaturalSizeOrStretched) {
 // the box naming its path, its image stays hidden and takes no clicks, and
 // the rest of the page works.
 TEST_F(VisualPlayerTest, PicturesThatCannotBeHadShowTheProblemBoxAndLeaveTheirImagesHidden) {
-  project.Picture(kPageB, 7, Plain(40, 40, 0x00008000));    // in the other page's pack
-  project.PictureBytes(kPageA, 8, {'B', 'M', 0, 1, 2, 3});  // not a bitmap
-  project.Picture(kPageB, 9, Plain(40, 40, 0x00008000));    // not beside the project
+  project.Picture(kVisualPageB, 7, Plain(40, 40, 0x00008000));    // in the other page's pack
+  project.PictureBytes(kVisualPageA, 8, {'B', 'M', 0, 1, 2, 3});  // not a bitmap
+  project.Picture(kVisualPageB, 9, Plain(40, 40, 0x00008000));    // not beside the project
   const struct { std::int32_t image, picture, type; } cases[] = {{3, 7, 0}, {4, 8, 0}, {5, 9, 1}};
   for (const auto& c : cases)
-    project.Image(kPageA, Placed(c.image, 10 + 50 * (c.image - 3), 10, 40, 40,
-                                 {{"MainFileID", c.picture},
-                                  {"ImageType", c.type},
-                                  {"ClickAction", kMarkCode},
-                                  {"ClickID", c.image}}));
-  project.Shape(kPageA, Block(2, 200, 10, 40, 40, kRed));
+    project.Image(kVisualPageA, Placed(c.image, 10 + 50 * (c.image - 3), 10, 40, 40,
+                                       {{"MainFileID", c.picture},
+                                        {"ImageType", c.type},
+                                        {"ClickAction", kMarkCode},
+                                        {"ClickID", c.image}}));
+  project.Shape(kVisualPageA, Block(2, 200, 10, 40, 40, kRed));
   Play({
       [&] {
         ASSERT_EQ(headless->boxes().size(), std::size(cases));
@@ -893,7 +897,8 @@ TEST(SdlVisual, ARealWindowShowsThePageAndAClickReachesTheShape) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
   ScratchFolder folder;
   VisualProject project;
-  project.Shape(kPageA, Block(2, 100, 80, 120, 60, kRed, {{"ClickAction", 1}, {"ClickID", 0}}));
+  project.Shape(kVisualPageA,
+                Block(2, 100, 80, 120, 60, kRed, {{"ClickAction", 1}, {"ClickID", 0}}));
   const std::string path = project.Write(folder.Path());
   ASSERT_FALSE(path.empty());
   gfx::Bitmap shown;
@@ -902,7 +907,7 @@ TEST(SdlVisual, ARealWindowShowsThePageAndAClickReachesTheShape) {
   // Once the page is up: read the window back, then click the shape. Ticks
   // go on until the window has presented the shape (a loaded machine may
   // take a while).
-  run.Play(path, folder.Path(), kPageA, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+  run.Play(path, folder.Path(), kVisualPageA, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
     shown = sdl.readBack(w.PlatformForm());
     if (shown.width() <= 160 || shown.height() <= 110 || shown.pixel(160, 110) != Rgb(kRed))
       return false;

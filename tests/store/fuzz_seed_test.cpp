@@ -13,7 +13,7 @@ namespace {
 using test::Column;
 using test::Row;
 
-test::FuzzSeeds Seeds() {
+test::FuzzSeeds StoreSeeds() {
   test::ProjectBuilder every_type;
   every_type.AddTable("data10",
                       {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 8),
@@ -32,7 +32,7 @@ test::FuzzSeeds Seeds() {
 }
 
 TEST(FuzzSeeds, CommittedSeedsAreWhatTheWriterMakes) {
-  test::ExpectCommittedSeeds("packed_file", Seeds());
+  test::ExpectCommittedSeeds("packed_file", StoreSeeds());
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "platform/os/file_system.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/byte_list.h"
 #include "support/file_size_limit.h"
 #include "support/pack_builder.h"
+#include "support/stored_ids.h"
 
 namespace kv {
 namespace {
@@ -21,15 +23,7 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  ASSERT_TRUE(os::ReplaceFile(path, bytes.data(), bytes.size(), true));
-}
-
-std::vector<std::int32_t> IDs(const LxList& list) {
-  std::vector<std::int32_t> out;
-  for (const auto& r : list) out.push_back(r->ID);
-  return out;
-}
+using test::IDsOf;
 
 using test::FileSizeLimit;
 
@@ -54,7 +48,7 @@ TEST_F(IniTest, HistoryIsStoredAsBigEndianIDs) {
             (std::vector<std::uint8_t>{0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 7}));
   LxList loaded;
   ini.LoadHistory(loaded);
-  EXPECT_EQ(IDs(loaded), (std::vector<std::int32_t>{3, 5, 7}));
+  EXPECT_EQ(IDsOf(loaded), (std::vector<std::int32_t>{3, 5, 7}));
 }
 
 TEST_F(IniTest, LoadHistoryKeepsTheListAscendingAndWithoutDuplicates) {
@@ -71,21 +65,21 @@ TEST_F(IniTest, LoadHistoryKeepsTheListAscendingAndWithoutDuplicates) {
   };
   TxIni ini = Ini(true);
   for (const auto& c : cases) {
-    Put(dir_.Path() + "history.kvh", c.file);
+    test::PutFile(dir_.Path() + "history.kvh", c.file);
     LxList visited;
     for (std::int32_t id : c.before) visited.Add(RxRecord{"", id});
     ini.LoadHistory(visited);
-    EXPECT_EQ(IDs(visited), c.after);
+    EXPECT_EQ(IDsOf(visited), c.after);
   }
   fs::remove(dir_.Path() + "history.kvh");
   LxList untouched;
   untouched.Add(RxRecord{"", 8});
   ini.LoadHistory(untouched);
-  EXPECT_EQ(IDs(untouched), (std::vector<std::int32_t>{8}));
+  EXPECT_EQ(IDsOf(untouched), (std::vector<std::int32_t>{8}));
 }
 
 TEST_F(IniTest, WithoutTheHistoryFlagNothingIsReadOrWritten) {
-  Put(dir_.Path() + "history.kvh", {0, 0, 0, 1});
+  test::PutFile(dir_.Path() + "history.kvh", {0, 0, 0, 1});
   TxIni ini = Ini(false);
   LxList visited;
   ini.LoadHistory(visited);

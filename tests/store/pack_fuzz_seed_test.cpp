@@ -11,7 +11,7 @@ namespace {
 
 using test::PackBuilder;
 
-test::FuzzSeeds Seeds() {
+test::FuzzSeeds PackSeeds() {
   return {
       {"media_and_files.kvp", PackBuilder()
                                   .Version(3)
@@ -30,7 +30,7 @@ test::FuzzSeeds Seeds() {
 }
 
 TEST(PackFuzzSeeds, CommittedSeedsAreWhatTheBuilderMakes) {
-  test::ExpectCommittedSeeds("resource_pack", Seeds());
+  test::ExpectCommittedSeeds("resource_pack", PackSeeds());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/box_recorder.h"
 #include "support/error_lines.h"
 #include "support/project_builder.h"
+#include "support/stored_ids.h"
 
 namespace kv {
 namespace {
@@ -39,17 +40,9 @@ std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t a
   return bytes;
 }
 
-std::vector<std::string> Names(const LxList& list) {
-  std::vector<std::string> out;
-  for (const auto& r : list) out.push_back(r->Name);
-  return out;
-}
+using test::NamesOf;
 
-std::vector<std::int32_t> IDs(const LxList& list) {
-  std::vector<std::int32_t> out;
-  for (const auto& r : list) out.push_back(r->ID);
-  return out;
-}
+using test::IDsOf;
 
 std::int64_t Int32At(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
   MemoryStream s(bytes);
@@ -164,11 +157,11 @@ TEST_F(PackedFile, ListingsFilterOnIntegerColumnsAndIgnoreAbsentColumns) {
   for (const auto& c : cases) {
     LxList found;
     db.ListWhere3("data10", c.c1, c.v1, c.c2, c.v2, c.c3, c.v3, found);
-    EXPECT_EQ(IDs(found), c.ids) << c.c1 << "=" << c.v1 << " " << c.c2 << " " << c.c3;
+    EXPECT_EQ(IDsOf(found), c.ids) << c.c1 << "=" << c.v1 << " " << c.c2 << " " << c.c3;
   }
   LxList one;
   db.ListWhere1("data10", "PageID", 6, one);
-  EXPECT_EQ(IDs(one), (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(IDsOf(one), (std::vector<std::int32_t>{4}));
   EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 5, "Visible", 1), Variant(2));
   EXPECT_EQ(db.FindIDWhere2("data10", "PageID", 9, "Visible", 1), Variant(0));
   EXPECT_EQ(db.FindIDWhere2("nosuch", "PageID", 9, "Visible", 1), Variant(0));
@@ -179,9 +172,9 @@ TEST_F(PackedFile, ListingNamesKeepTheirBlanksAndASortedNameListOrdersTheResults
   LxList found;
   NameList names(true);
   db.ListAll("data10", found, &names);
-  EXPECT_EQ(IDs(found), (std::vector<std::int32_t>{7, 4, 2}));  // Last, Other, Start
+  EXPECT_EQ(IDsOf(found), (std::vector<std::int32_t>{7, 4, 2}));  // Last, Other, Start
   EXPECT_EQ(found.Get(2).Name, std::string("Start") + std::string(45, ' '));
-  EXPECT_EQ(names.Names(), Names(found));
+  EXPECT_EQ(names.Names(), NamesOf(found));
 
   NameList prefilled(true);
   prefilled.Add("A");
@@ -199,8 +192,8 @@ TEST_F(PackedFile, ListingNamesKeepTheirBlanksAndASortedNameListOrdersTheResults
   LxList memo, number;
   db.ListAll("t", memo);
   db.ListAll("u", number);
-  EXPECT_EQ(Names(memo), (std::vector<std::string>{"memo name"}));
-  EXPECT_EQ(Names(number), (std::vector<std::string>{""}));
+  EXPECT_EQ(NamesOf(memo), (std::vector<std::string>{"memo name"}));
+  EXPECT_EQ(NamesOf(number), (std::vector<std::string>{""}));
 }
 
 TEST_F(PackedFile, FindColumnTellsTheIDColumnAtOffsetZeroFromAnAbsentColumn) {
@@ -472,8 +465,8 @@ TEST_F(PackedFile, AColumnOfAnUnknownTypeReadsAsNullMatchesOnlyZeroAndIsSaidOnce
   LxList none, all;
   db.ListWhere1("data10", "Layer", 123, none);
   db.ListWhere1("data10", "Layer", 0, all);
-  EXPECT_EQ(IDs(none), (std::vector<std::int32_t>{}));
-  EXPECT_EQ(IDs(all), (std::vector<std::int32_t>{2, 4, 7}));
+  EXPECT_EQ(IDsOf(none), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(IDsOf(all), (std::vector<std::int32_t>{2, 4, 7}));
   ASSERT_EQ(utils.ErrorList().Count(), 1);
   EXPECT_EQ(utils.ErrorList().Get(0).Name,
             "[Db] Column Layer of table data10 has the unknown type 9 and reads as null, 0 in "

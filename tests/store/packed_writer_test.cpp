@@ -4,6 +4,7 @@
 
 #include "store/packed_file.h"
 #include "store/utils.h"
+#include "support/byte_list.h"
 #include "support/project_builder.h"
 
 namespace kv {
@@ -14,10 +15,6 @@ using test::Row;
 
 std::vector<std::uint8_t> Slice(const MemoryStream& s, std::int64_t at, std::int64_t count) {
   return std::vector<std::uint8_t>(s.Bytes().begin() + at, s.Bytes().begin() + at + count);
-}
-
-std::vector<std::uint8_t> Text(const std::string& t) {
-  return std::vector<std::uint8_t>(t.begin(), t.end());
 }
 
 TEST(PackedWriter, FieldWidthsFollowTheTypes) {
@@ -44,7 +41,7 @@ TEST(PackedWriter, TableWithoutRowsHasAnEmptyRecordBlockAndCountZero) {
       db.WriteTable("t", test::MakeColumns({Column("ID", kFieldAutoInc)}), {}, tables);
   EXPECT_EQ(header, TxDb::kHeaderSize);  // no records and no memo texts before it
   MemoryStream out(std::vector<std::uint8_t>(db.Output().Bytes()));
-  EXPECT_EQ(Slice(out, header, 2), Text("TH"));
+  EXPECT_EQ(Slice(out, header, 2), test::BytesOfText("TH"));
   EXPECT_EQ(TUtils::ReadInt32(out, header + 2), TxDb::kHeaderSize);
   EXPECT_EQ(TUtils::ReadInt32(out, header + 6), 0);
   EXPECT_EQ(TUtils::ReadInt16(out, header + 10), 4);

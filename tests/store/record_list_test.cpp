@@ -6,15 +6,12 @@
 
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/stored_ids.h"
 
 namespace kv {
 namespace {
 
-std::vector<std::string> Names(const LxList& list) {
-  std::vector<std::string> out;
-  for (const auto& r : list) out.push_back(r->Name);
-  return out;
-}
+using test::NamesOf;
 
 TEST(RecordList, ClearAllFreesRecordsAndLeavesListUsable) {
   LxList list;
@@ -37,17 +34,17 @@ TEST(RecordList, IndexOutsideTheListThrowsForGetDeleteAndInsert) {
   EXPECT_THROW(list.Insert(2, RxRecord{"x", 0}), std::out_of_range);
   list.Insert(1, RxRecord{"end", 2});  // index == count appends
   list.Insert(0, RxRecord{"front", 0});
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"front", "a", "end"}));
+  EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"front", "a", "end"}));
   std::unique_ptr<RxRecord> taken = list.Delete(1);
   EXPECT_EQ(taken->Name, "a");
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"front", "end"}));
+  EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"front", "end"}));
 }
 
 TEST(RecordList, InsertByIDKeepsAscendingOrderWithEqualIDsInArrivalOrder) {
   LxList list;
   for (auto [id, name] : {std::pair{5, "first5"}, {2, "two"}, {9, "nine"}, {5, "second5"}})
     TUtils::InsertByID(list, std::make_unique<RxRecord>(RxRecord{name, id}));
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"two", "first5", "second5", "nine"}));
+  EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"two", "first5", "second5", "nine"}));
   EXPECT_EQ(TUtils::IndexOfID(list, 5), 1);  // the first of two
   EXPECT_EQ(TUtils::IndexOfID(list, 7), -1);
   EXPECT_EQ(TUtils::IndexOfID(LxList(), 0), -1);
@@ -64,14 +61,14 @@ TEST(RecordList, SortedNameListAnswersTheIndexThatKeepsRecordsInNameOrder) {
   EXPECT_EQ(plain.Add("b"), 1);
 }
 
-struct Row {
+struct ListRow {
   LxList values;
 };
 
 TEST(RecordList, FreeListOfListsEmptiesTheOuterListAndFreesEveryRow) {
-  TxCustomList<Row> rows;
+  TxCustomList<ListRow> rows;
   for (int i = 0; i < 3; ++i) {
-    auto row = std::make_unique<Row>();
+    auto row = std::make_unique<ListRow>();
     row->values.Add(RxRecord{std::string(64, 'v'), i});
     rows.Add(std::move(row));
   }
@@ -113,9 +110,9 @@ TEST(Utils, ErrorLinesReachTheListAndTheObserverInOrderAndClearErrorsEmpties) {
   u.AddError("one");
   u.AddError("two");
   u.AddMessage("traced");
-  EXPECT_EQ(Names(u.ErrorList()), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(NamesOf(u.ErrorList()), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(Names(u.MessageList()), (std::vector<std::string>{"traced"}));
+  EXPECT_EQ(NamesOf(u.MessageList()), (std::vector<std::string>{"traced"}));
   u.ClearErrors();
   EXPECT_EQ(u.ErrorList().Count(), 0);
   EXPECT_EQ(u.MessageList().Count(), 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/byte_list.h"
 #include "support/pack_builder.h"
 
 namespace kv {
@@ -9,11 +10,7 @@ namespace {
 
 using test::PackBuilder;
 
-std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
-  std::vector<std::uint8_t> out;
-  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
-  return out;
-}
+using test::Bytes;
 
 TEST(ResourcePack, ReadsVersionMediaAndFileEntriesInFileOrder) {
   const auto bytes = PackBuilder()

@@ -12,6 +12,7 @@
 #include "store/utils.h"
 #include "support/bmp_maker.h"
 #include "support/box_recorder.h"
+#include "support/byte_list.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
 
@@ -21,12 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::PackBuilder;
 using test::Row;
-
-std::vector<std::uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
-
-void Put(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  ASSERT_TRUE(os::ReplaceFile(path, bytes.data(), bytes.size(), true)) << path;
-}
 
 // A one-image 32-bit .cur file of w x h pixels.
 std::vector<std::uint8_t> CursorFile(int w, int h) {
@@ -124,7 +119,7 @@ TEST_F(ResourceTest, PackedPathsPreferTheSavedStateFolder) {
   TxResource res(Context());
   EXPECT_EQ(res.ResolvePath(12, false), project_ + "bmp\\12.bmp");
   EXPECT_EQ(res.ResolvePath(12, true), saved_ + "bmp\\12.bmp");
-  Put(saved_ + "bmp/12.bmp", Text("x"));
+  test::PutFile(saved_ + "bmp/12.bmp", test::BytesOfText("x"));
   EXPECT_EQ(res.ResolvePath(12, false), saved_ + "bmp\\12.bmp");
   EXPECT_EQ(res.ResolvePath(13, false), project_ + "txt\\13.txt");
   EXPECT_EQ(res.ResolvePath(77, false), "");  // no row
@@ -135,7 +130,7 @@ TEST_F(ResourceTest, PackedPathsPreferTheSavedStateFolder) {
 
 TEST_F(ResourceTest, StoredPathsReportAMissingFileOncePerID) {
   TxResource res(Context(false));
-  Put(project_ + "pics/12.bmp", Text("x"));
+  test::PutFile(project_ + "pics/12.bmp", test::BytesOfText("x"));
   EXPECT_EQ(res.ResolvePath(12, false), project_ + "pics\\12.bmp");
   EXPECT_EQ(res.ResolvePath(15, false), "");
   EXPECT_EQ(res.ResolvePath(15, false), "");
@@ -162,8 +157,8 @@ TEST_F(ResourceTest, StoredPathsCannotClimbOutOfTheirFolder) {
 TEST_F(ResourceTest, ExtractFromPackFindsEntriesByKey) {
   TxResource res(Context());
   res.LoadPackBytes(PackBuilder()
-                        .AddFile("12.bmp", Text("picture"))
-                        .AddFile("12.kfm", Text("metrics"))
+                        .AddFile("12.bmp", test::BytesOfText("picture"))
+                        .AddFile("12.kfm", test::BytesOfText("metrics"))
                         .AddFile("4.txt", {})
                         .Build());
   const struct {
@@ -188,9 +183,9 @@ TEST_F(ResourceTest, ExtractFromPackFindsEntriesByKey) {
 TEST_F(ResourceTest, ABadEntryIsAbsentAndReported) {
   PackBuilder()
       .Version(4)
-      .AddFile("1.txt", Text("ok"))
-      .AddFile("2.txt", Text("bad"))
-      .AddFile("2.bmp", Text("later"))
+      .AddFile("1.txt", test::BytesOfText("ok"))
+      .AddFile("2.txt", test::BytesOfText("bad"))
+      .AddFile("2.bmp", test::BytesOfText("later"))
       .EntryOverride(1, 0x7FFFFFF0, 16)
       .WriteTo(project_, "5.kvp");
   TxResource res(Context());
@@ -209,7 +204,9 @@ TEST_F(ResourceTest, ABadEntryIsAbsentAndReported) {
 TEST_F(ResourceTest, LoadsStreamsAndStringsFromThePackOrTheFile) {
   TxResource shell(Context());
   shell.LoadPackBytes(
-      PackBuilder().AddFile("7.txt", Text("one\r\ntwo\nthree\rfour\r\n\r\nlast")).Build());
+      PackBuilder()
+          .AddFile("7.txt", test::BytesOfText("one\r\ntwo\nthree\rfour\r\n\r\nlast"))
+          .Build());
   std::vector<std::string> lines;
   ASSERT_TRUE(shell.LoadStrings(lines, "7.txt"));
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
@@ -218,7 +215,7 @@ TEST_F(ResourceTest, LoadsStreamsAndStringsFromThePackOrTheFile) {
   EXPECT_EQ(stream.Size(), 27);
   EXPECT_EQ(stream.Position(), 0);
   // Under the player shell no file is tried.
-  Put(project_ + "8.txt", Text("file"));
+  test::PutFile(project_ + "8.txt", test::BytesOfText("file"));
   EXPECT_FALSE(shell.LoadStream(project_ + "8.txt", stream));
 
   ResourceContext c = Context();
@@ -235,7 +232,7 @@ TEST_F(ResourceTest, LoadBitmapDecodesThePackEntry) {
   TxResource res(Context());
   res.LoadPackBytes(PackBuilder()
                         .AddFile("12.bmp", test::makeBmp(source))
-                        .AddFile("13.bmp", Text("BMnot"))
+                        .AddFile("13.bmp", test::BytesOfText("BMnot"))
                         .Build());
   gfx::Picture picture;
   ASSERT_TRUE(res.LoadBitmap(picture, "12.bmp"));
@@ -249,14 +246,17 @@ TEST_F(ResourceTest, LoadBitmapDecodesThePackEntry) {
 
 TEST_F(ResourceTest, LocalPagePackLoadsAndAFailedLoadKeepsTheOldPack) {
   TxResource res(Context());
-  PackBuilder().Version(4).AddFile("1.txt", Text("page one")).WriteTo(project_, "1.kvp");
+  PackBuilder()
+      .Version(4)
+      .AddFile("1.txt", test::BytesOfText("page one"))
+      .WriteTo(project_, "1.kvp");
   ASSERT_TRUE(res.LoadPagePack(1));
   MemoryStream s;
   EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
 
   EXPECT_FALSE(res.LoadPagePack(2));  // no such pack
   // A local pack of another version is still used: only remote packs are fetched again.
-  PackBuilder().Version(9).AddFile("3.txt", Text("three")).WriteTo(project_, "3.kvp");
+  PackBuilder().Version(9).AddFile("3.txt", test::BytesOfText("three")).WriteTo(project_, "3.kvp");
   EXPECT_TRUE(res.LoadPagePack(3));
   EXPECT_TRUE(res.ExtractFromPack("3.txt", s));
   EXPECT_FALSE(res.ExtractFromPack("1.txt", s));
@@ -285,11 +285,14 @@ TEST_F(RemoteResourceTest, StaleOrMissingPacksAreFetchedWithTheirMedia) {
       .AddMedia(5, 3)
       .AddMedia(6, 4)
       .AddMedia(8, 1)
-      .AddFile("2.txt", Text("new"))
+      .AddFile("2.txt", test::BytesOfText("new"))
       .WriteTo(origin_, "2.kvp");
-  Put(origin_ + "wav/5.wav", Text("sound"));
-  Put(origin_ + "avi/6.avi", Text("video"));
-  PackBuilder().Version(3).AddFile("2.txt", Text("old")).WriteTo(project_, "2.kvp");  // stale copy
+  test::PutFile(origin_ + "wav/5.wav", test::BytesOfText("sound"));
+  test::PutFile(origin_ + "avi/6.avi", test::BytesOfText("video"));
+  PackBuilder()
+      .Version(3)
+      .AddFile("2.txt", test::BytesOfText("old"))
+      .WriteTo(project_, "2.kvp");  // stale copy
 
   TxResource res(Remote());
   res.SetFetcher(&fetcher_);
@@ -320,12 +323,12 @@ TEST_F(RemoteResourceTest, StaleOrMissingPacksAreFetchedWithTheirMedia) {
 }
 
 TEST_F(RemoteResourceTest, AFailedFetchKeepsTheShownPagesPack) {
-  PackBuilder().Version(4).AddFile("1.txt", Text("one")).WriteTo(project_, "1.kvp");
+  PackBuilder().Version(4).AddFile("1.txt", test::BytesOfText("one")).WriteTo(project_, "1.kvp");
   PackBuilder()
       .Version(4)
       .AddMedia(7, 3)
       .AddMedia(8, 3)
-      .AddFile("2.txt", Text("two"))
+      .AddFile("2.txt", test::BytesOfText("two"))
       .WriteTo(origin_, "2.kvp");
   TxResource res(Remote());
   res.SetFetcher(&fetcher_);
@@ -347,13 +350,13 @@ TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
   ResourceContext c = Context();
   c.version = 0;
   TxResource res(c);
-  const auto whole = PackBuilder().Version(0).AddFile("1.txt", Text("abc")).Build();
-  Put(project_ + "whole.kvp", whole);
-  Put(project_ + "short.kvp",
-      std::vector<std::uint8_t>(10, 0));  // reads version 0 but holds no tables
+  const auto whole = PackBuilder().Version(0).AddFile("1.txt", test::BytesOfText("abc")).Build();
+  test::PutFile(project_ + "whole.kvp", whole);
+  test::PutFile(project_ + "short.kvp",
+                std::vector<std::uint8_t>(10, 0));  // reads version 0 but holds no tables
   auto cut = whole;
   cut.resize(30);
-  Put(project_ + "cut.kvp", cut);
+  test::PutFile(project_ + "cut.kvp", cut);
   EXPECT_TRUE(res.CachedPackOk(project_ + "whole.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "short.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "cut.kvp"));
@@ -364,8 +367,8 @@ TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
 }
 
 TEST_F(ResourceTest, CursorFilesGoToNumbersFromFour) {
-  Put(saved_ + "cur/3.cur", CursorFile(8, 8));
-  Put(project_ + "cur/9.cur", CursorFile(16, 4));
+  test::PutFile(saved_ + "cur/3.cur", CursorFile(8, 8));
+  test::PutFile(project_ + "cur/9.cur", CursorFile(16, 4));
   TxResource res(Context());
   ui::CursorTable table;
   table.set(5, ui::openHandCursorImage());  // a stale picture where a missing cursor goes

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "store/utils.h"
+#include "support/byte_list.h"
 #include "support/project_builder.h"
 
 namespace kv {
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
-  std::vector<std::uint8_t> out;
-  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
-  return out;
-}
+using test::Bytes;
 
 std::string LastError(const TUtils& u) {
   return u.ErrorList().Empty() ? std::string() : u.ErrorList().Get(u.ErrorList().Count() - 1).Name;

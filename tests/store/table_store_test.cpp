@@ -10,32 +10,28 @@
 #include "support/pack_builder.h"
 #include "support/paradox_builder.h"
 #include "support/project_builder.h"
+#include "support/stored_ids.h"
 
 namespace kv {
 namespace {
 
-using db::Column;
 using db::ColumnType;
 using test::HasErrorLine;
 using test::ScratchFolder;
 using test::WriteParadoxTable;
 
-std::vector<Column> ItemColumns() {
+std::vector<db::Column> ItemColumns() {
   return {{"ID", ColumnType::kAutoInc, 0},      {"Name", ColumnType::kString, 50},
           {"PageID", ColumnType::kInteger, 0},  {"Layer", ColumnType::kSmallInt, 0},
           {"Visible", ColumnType::kBoolean, 0}, {"Text", ColumnType::kMemo, 4}};
 }
 
-std::vector<std::int32_t> IDs(const LxList& list) {
-  std::vector<std::int32_t> out;
-  for (const auto& r : list) out.push_back(r->ID);
-  return out;
-}
+using test::IDsOf;
 
 std::vector<std::int32_t> IDsOf(TxDb& db, const std::string& tag) {
   LxList all;
   db.ListAll(tag, all);
-  return IDs(all);
+  return IDsOf(all);
 }
 
 LxFieldRecord Definitions(std::vector<RxFieldRecord> records) {
@@ -124,17 +120,17 @@ TEST_F(TableStore, TheModeNeutralReadsServeTheTables) {
   NameList sorted(true);
   LxList list;
   db_.ListAll("data10", list, &sorted);
-  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{7, 4, 2}));  // Beta, Other, Start
+  EXPECT_EQ(IDsOf(list), (std::vector<std::int32_t>{7, 4, 2}));  // Beta, Other, Start
   list.ClearAll();
   db_.ListWhere1("data10", "PageID", 5, list);
-  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(IDsOf(list), (std::vector<std::int32_t>{2, 7}));
   list.ClearAll();
   // As in the packed file, a listing ignores a column the table lacks.
   db_.ListWhere2("data10", "PageID", 6, "OwnerID", 9, list);
-  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(IDsOf(list), (std::vector<std::int32_t>{4}));
   list.ClearAll();
   db_.ListWhere3("data10", "PageID", 5, "Layer", 2, "Visible", 1, list);
-  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{7}));
+  EXPECT_EQ(IDsOf(list), (std::vector<std::int32_t>{7}));
   EXPECT_EQ(db_.ReadField("data10", 4, "Name"), Variant("Other"));
   EXPECT_TRUE(db_.ReadField("data10", 4, "Text").IsNull());
   EXPECT_TRUE(db_.ReadField("data10", 5, "Name").IsNull());
@@ -142,7 +138,7 @@ TEST_F(TableStore, TheModeNeutralReadsServeTheTables) {
   EXPECT_TRUE(db_.FindIDWhere2("data10", "PageID", 5, "Layer", 9).IsNull());
   list.ClearAll();
   db_.ListNonEmpty("data10", list, "Text");
-  EXPECT_EQ(IDs(list), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(IDsOf(list), (std::vector<std::int32_t>{2, 7}));
   EXPECT_EQ(list.Get(0).Name, "Hello\nworld");
   // A missing table lists nothing and reads Null, without a line.
   list.ClearAll();

@@ -16,6 +16,12 @@ inline std::vector<std::int32_t> IDsOf(const LxList& rows) {
   return ids;
 }
 
+inline std::vector<std::string> NamesOf(const LxList& rows) {
+  std::vector<std::string> names;
+  for (const auto& r : rows) names.push_back(r->Name);
+  return names;
+}
+
 // Every row of the table.
 inline std::vector<std::int32_t> StoredIDs(TxDb& db, const std::string& tag) {
   LxList all;

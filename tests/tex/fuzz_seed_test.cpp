@@ -26,7 +26,7 @@ std::vector<std::uint8_t> Seed(std::uint8_t width, std::uint8_t selection,
   return bytes;
 }
 
-test::FuzzSeeds Seeds() {
+test::FuzzSeeds TexSeeds() {
   return {
       {"words.tex", Seed(40, 0, "office -- and --- ``quoted'' x\\\"oy end.\r\rnext\r")},
       {"groups.tex", Seed(25, 0, "{\\bf a} {b} }} \\cal C \\bssf D $x$ italic \\[y\\]z")},
@@ -116,7 +116,7 @@ TEST(TexFuzzSeeds, TheDictionaryHoldsEveryControlWordAndFormulaConstruct) {
 }
 
 TEST(TexFuzzSeeds, CommittedSeedsAreTheTextsWrittenHere) {
-  test::ExpectCommittedSeeds("tex_parser", Seeds());
+  test::ExpectCommittedSeeds("tex_parser", TexSeeds());
 }
 
 }  // namespace

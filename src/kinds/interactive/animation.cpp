@@ -20,9 +20,7 @@
 namespace kv {
 namespace {
 
-using H = TxAnimationHelper;
-
-const TxAnimationHelper* Loader() {
+const TxAnimationHelper* AnimationLoader() {
   return dynamic_cast<const TxAnimationHelper*>(TxHelper::HelperOfKind(kKindAnimation));
 }
 
@@ -47,7 +45,7 @@ std::unique_ptr<TxEntity> TxAnimation::CreateNew(TxEntityOwner* owner, const std
   animation->CreateRecordOnPage(name, page_id, animation->LoaderFields(), parent_id);
   animation->Reload();
   if (parent_id == 0 && animation->GetID() > 0) {
-    animation->SetValue(H::kPositionOwnerIDField, Variant(animation->GetID()));
+    animation->SetValue(TxAnimationHelper::kPositionOwnerIDField, Variant(animation->GetID()));
     animation->Save();
   }
   return animation;
@@ -69,7 +67,7 @@ void TxAnimation::AllocBuffers() {
 
 void TxAnimation::Save() {
   if (StoreIsPacked()) return;
-  if (const TxAnimationHelper* loader = Loader())
+  if (const TxAnimationHelper* loader = AnimationLoader())
     SaveChildRows(loader->PositionFields(), position_rows_, nullptr, kPositionsTable);
   TxLayeredObject::Save();
   LoadPositions();
@@ -88,25 +86,29 @@ void TxAnimation::Reload() {
 
 void TxAnimation::OwnAllValues() {
   TxLayeredObject::OwnAllValues();
-  SetInherited(H::kFileIDField, false);
-  SetInherited(H::kPositionOwnerIDField, false);
-  SetValue(H::kPositionOwnerIDField, Variant(GetID()));
+  SetInherited(TxAnimationHelper::kFileIDField, false);
+  SetInherited(TxAnimationHelper::kPositionOwnerIDField, false);
+  SetValue(TxAnimationHelper::kPositionOwnerIDField, Variant(GetID()));
 }
 
-std::int32_t TxAnimation::GetFileID() const { return GetValue(H::kFileIDField).AsInt(); }
+std::int32_t TxAnimation::GetFileID() const {
+  return GetValue(TxAnimationHelper::kFileIDField).AsInt();
+}
 
-bool TxAnimation::PositionsInherited() const { return IsInherited(H::kPositionOwnerIDField); }
+bool TxAnimation::PositionsInherited() const {
+  return IsInherited(TxAnimationHelper::kPositionOwnerIDField);
+}
 
 std::int32_t TxAnimation::GetPositionOwnerID() const {
-  return (PositionsInherited() ? GetInheritedValue(H::kPositionOwnerIDField)
-                               : GetValue(H::kPositionOwnerIDField))
+  return (PositionsInherited() ? GetInheritedValue(TxAnimationHelper::kPositionOwnerIDField)
+                               : GetValue(TxAnimationHelper::kPositionOwnerIDField))
       .AsInt();
 }
 
 void TxAnimation::LoadPositions() {
   own_positions_.ClearAll();
   shared_positions_.ClearAll();
-  const TxAnimationHelper* loader = Loader();
+  const TxAnimationHelper* loader = AnimationLoader();
   if (loader == nullptr) return;
   const LxFieldRecord& fields = loader->PositionFields();
   auto fill = [&](LxAnimPosition& list, std::int32_t owner) {
@@ -217,7 +219,7 @@ std::int32_t TxAnimation::WithinFrames(std::int64_t frame) const {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame, 1, frames_.Count()));
 }
 
-double TxAnimation::FramesPerSecond() const { return H::FramesPerSecond(); }
+double TxAnimation::FramesPerSecond() const { return TxAnimationHelper::FramesPerSecond(); }
 
 void TxAnimation::ShowFrame(std::int32_t frame) {
   const gfx::Rect before = PaintRect();

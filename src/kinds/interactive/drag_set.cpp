@@ -11,9 +11,9 @@
 namespace kv {
 namespace {
 
-using H = TxDragHelper;
-
-const H* Loader() { return dynamic_cast<const H*>(TxHelper::HelperOfKind(TxDrag::kKind)); }
+const TxDragHelper* DragSetLoader() {
+  return dynamic_cast<const TxDragHelper*>(TxHelper::HelperOfKind(TxDrag::kKind));
+}
 
 // Sub-table columns by position: ID, OwnerID, Name, then the object.
 constexpr int kRowIDColumn = 0;
@@ -36,8 +36,8 @@ std::unique_ptr<TxEntity> TxDrag::CreateNew(TxEntityOwner* owner, const std::str
   set->Reload();
   // A set without a prototype keeps its own sources and targets.
   if (parent_id == 0 && set->GetID() > 0) {
-    set->SetValue(H::kSourceOwnerIDField, Variant(set->GetID()));
-    set->SetValue(H::kTargetOwnerIDField, Variant(set->GetID()));
+    set->SetValue(TxDragHelper::kSourceOwnerIDField, Variant(set->GetID()));
+    set->SetValue(TxDragHelper::kTargetOwnerIDField, Variant(set->GetID()));
     set->Save();
   }
   return set;
@@ -59,7 +59,7 @@ void TxDrag::Reload() {
 
 void TxDrag::Save() {
   if (StoreIsPacked()) return;
-  if (const H* loader = Loader()) {
+  if (const TxDragHelper* loader = DragSetLoader()) {
     SaveChildRows(loader->SourceFields(), source_rows_, nullptr, kSourceTable);
     SaveChildRows(loader->TargetFields(), target_rows_, nullptr, kTargetTable);
   }
@@ -76,34 +76,34 @@ void TxDrag::Delete() {
 }
 
 const RxSnapChoice& TxDrag::GetSnapTo() {
-  snap_.UseSnapTo = GetValue(H::kUseSnapToField).AsBool();
-  snap_.SnapTo = GetValue(H::kSnapToField).AsBool();
+  snap_.UseSnapTo = GetValue(TxDragHelper::kUseSnapToField).AsBool();
+  snap_.SnapTo = GetValue(TxDragHelper::kSnapToField).AsBool();
   return snap_;
 }
 
 const RxSnapBackChoice& TxDrag::GetSnapBack() {
-  snap_back_.SnapBack = GetValue(H::kSnapBackField).AsBool();
-  snap_back_.Duration = GetInt(H::kDurationField);
+  snap_back_.SnapBack = GetValue(TxDragHelper::kSnapBackField).AsBool();
+  snap_back_.Duration = GetInt(TxDragHelper::kDurationField);
   return snap_back_;
 }
 
 const RxMultipleChoice& TxDrag::GetMultiple() {
-  multiple_.UseMultiple = GetValue(H::kUseMultipleField).AsBool();
-  multiple_.Multiple = GetValue(H::kMultipleField).AsBool();
+  multiple_.UseMultiple = GetValue(TxDragHelper::kUseMultipleField).AsBool();
+  multiple_.Multiple = GetValue(TxDragHelper::kMultipleField).AsBool();
   return multiple_;
 }
 
 const RxHitChoice& TxDrag::GetHitAction() {
-  hit_.UseHit = GetValue(H::kUseHitField).AsBool();
-  FillActionGroup(hit_.Action, H::kHitActionField);
+  hit_.UseHit = GetValue(TxDragHelper::kUseHitField).AsBool();
+  FillActionGroup(hit_.Action, TxDragHelper::kHitActionField);
   return hit_;
 }
 
 const RxDragMovement& TxDrag::GetMovement() {
-  movement_.LeftRight = GetValue(H::kLeftRightField).AsBool();
-  movement_.UpDown = GetValue(H::kUpDownField).AsBool();
-  movement_.Bound1 = GetInt(H::kBound1Field);
-  movement_.Bound2 = GetInt(H::kBound2Field);
+  movement_.LeftRight = GetValue(TxDragHelper::kLeftRightField).AsBool();
+  movement_.UpDown = GetValue(TxDragHelper::kUpDownField).AsBool();
+  movement_.Bound1 = GetInt(TxDragHelper::kBound1Field);
+  movement_.Bound2 = GetInt(TxDragHelper::kBound2Field);
   return movement_;
 }
 
@@ -111,8 +111,8 @@ std::int32_t TxDrag::OwnerOf(int field) const {
   return (IsInherited(field) ? GetInheritedValue(field) : GetValue(field)).AsInt();
 }
 
-std::int32_t TxDrag::GetSourceOwnerID() const { return OwnerOf(H::kSourceOwnerIDField); }
-std::int32_t TxDrag::GetTargetOwnerID() const { return OwnerOf(H::kTargetOwnerIDField); }
+std::int32_t TxDrag::GetSourceOwnerID() const { return OwnerOf(TxDragHelper::kSourceOwnerIDField); }
+std::int32_t TxDrag::GetTargetOwnerID() const { return OwnerOf(TxDragHelper::kTargetOwnerIDField); }
 
 std::int32_t TxDrag::ListOwner(int field) const {
   // In the table store a list the set does not inherit is its own.
@@ -123,8 +123,8 @@ std::int32_t TxDrag::ListOwner(int field) const {
 void TxDrag::LoadSources() {
   sources_.clear();
   source_rows_.ClearAll();
-  const H* loader = Loader();
-  const std::int32_t owner = ListOwner(H::kSourceOwnerIDField);
+  const TxDragHelper* loader = DragSetLoader();
+  const std::int32_t owner = ListOwner(TxDragHelper::kSourceOwnerIDField);
   if (loader == nullptr || owner <= 0) return;
   LoadChildRows(loader->SourceFields(), source_rows_, owner, kSourceTable);
   const TxItemHelper resolver;
@@ -147,8 +147,8 @@ void TxDrag::LoadSources() {
 void TxDrag::LoadTargets() {
   targets_.clear();
   target_rows_.ClearAll();
-  const H* loader = Loader();
-  const std::int32_t owner = ListOwner(H::kTargetOwnerIDField);
+  const TxDragHelper* loader = DragSetLoader();
+  const std::int32_t owner = ListOwner(TxDragHelper::kTargetOwnerIDField);
   if (loader == nullptr || owner <= 0) return;
   LoadChildRows(loader->TargetFields(), target_rows_, owner, kTargetTable);
   const TxItemHelper resolver;

@@ -10,10 +10,6 @@
 namespace kv {
 namespace {
 
-using H = TxDropHelper;
-
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
 // One axis of a hot spot: [low, high) of the object, by code.
 void Span(int code, std::int32_t low, std::int32_t high, std::int32_t& from, std::int32_t& to) {
   switch (code) {
@@ -75,25 +71,27 @@ void TxDrop::Reload() {
 }
 
 const RxDropTarget& TxDrop::GetTarget() {
-  target_.TargetType = Byte(GetInt(H::kTargetTypeField));
-  target_.TargetID = GetInt(H::kTargetIDField);
-  target_.TargetXPegType = GetInt(H::kTargetXPegTypeField);
-  target_.TargetXPegCustom = GetInt(H::kTargetXPegTypeField + 1);
-  target_.TargetYPegType = GetInt(H::kTargetXPegTypeField + 2);
-  target_.TargetYPegCustom = GetInt(H::kTargetXPegTypeField + 3);
+  target_.TargetType = LowByte(GetInt(TxDropHelper::kTargetTypeField));
+  target_.TargetID = GetInt(TxDropHelper::kTargetIDField);
+  target_.TargetXPegType = GetInt(TxDropHelper::kTargetXPegTypeField);
+  target_.TargetXPegCustom = GetInt(TxDropHelper::kTargetXPegTypeField + 1);
+  target_.TargetYPegType = GetInt(TxDropHelper::kTargetXPegTypeField + 2);
+  target_.TargetYPegCustom = GetInt(TxDropHelper::kTargetXPegTypeField + 3);
   return target_;
 }
 
 const RxDropOptions& TxDrop::GetOptions() {
-  options_.Tolerance = GetInt(H::kToleranceField);
-  options_.SnapTo = GetValue(H::kSnapToField).AsBool();
-  options_.Multiple = GetValue(H::kMultipleField).AsBool();
-  options_.AlignLR = Byte(GetInt(H::kAlignLRField));
-  options_.AlignTB = Byte(GetInt(H::kAlignTBField));
+  options_.Tolerance = GetInt(TxDropHelper::kToleranceField);
+  options_.SnapTo = GetValue(TxDropHelper::kSnapToField).AsBool();
+  options_.Multiple = GetValue(TxDropHelper::kMultipleField).AsBool();
+  options_.AlignLR = LowByte(GetInt(TxDropHelper::kAlignLRField));
+  options_.AlignTB = LowByte(GetInt(TxDropHelper::kAlignTBField));
   return options_;
 }
 
-const RxActionRef& TxDrop::GetHitAction() { return FillActionGroup(hit_, H::kHitActionField); }
+const RxActionRef& TxDrop::GetHitAction() {
+  return FillActionGroup(hit_, TxDropHelper::kHitActionField);
+}
 
 bool TxDrop::TargetArea(gfx::Rect& area, gfx::Point& anchor, std::int32_t& element) {
   const RxDropTarget target = GetTarget();

@@ -10,11 +10,7 @@
 #include "platform/ui/form.h"
 
 namespace kv {
-namespace {
-
-using H = TxInputBoxHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 TxInputBox::TxInputBox(std::int32_t id) : TxWindowedObject(id) {}
 
@@ -45,21 +41,23 @@ void TxInputBox::AllocBuffers() {
   TxWindowedObject::AllocBuffers();
 }
 
-std::string TxInputBox::GetText() const { return GetValue(H::kTextField).AsString(); }
+std::string TxInputBox::GetText() const {
+  return GetValue(TxInputBoxHelper::kTextField).AsString();
+}
 
 const RxTextProperties& TxInputBox::GetFont() {
-  ReadFontColumns(*this, H::kFontNameField, text_properties_);
-  text_properties_.Border = GetValue(H::kBorderField).AsBool();
+  ReadFontColumns(*this, TxInputBoxHelper::kFontNameField, text_properties_);
+  text_properties_.Border = GetValue(TxInputBoxHelper::kBorderField).AsBool();
   return text_properties_;
 }
 
-std::int32_t TxInputBox::GetMaxLength() const { return GetInt(H::kMaxLengthField); }
+std::int32_t TxInputBox::GetMaxLength() const { return GetInt(TxInputBoxHelper::kMaxLengthField); }
 
 const RxActionRef& TxInputBox::GetFinishAction() {
-  finish_.Action = GetInt(H::kFinishActionField);
-  finish_.ID = GetInt(H::kFinishIDField);
-  finish_.Modifier = GetInt(H::kFinishModifierField);
-  finish_.Detail = GetInt(H::kFinishDetailField);
+  finish_.Action = GetInt(TxInputBoxHelper::kFinishActionField);
+  finish_.ID = GetInt(TxInputBoxHelper::kFinishIDField);
+  finish_.Modifier = GetInt(TxInputBoxHelper::kFinishModifierField);
+  finish_.Detail = GetInt(TxInputBoxHelper::kFinishDetailField);
   return finish_;
 }
 

@@ -12,17 +12,8 @@
 namespace kv {
 namespace {
 
-using H = TxMultimediaHelper;
-
-RxFieldRecord Small(const char* name) {
-  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(std::int32_t{0}), true);
-}
-RxFieldRecord Int(const char* name) {
-  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(std::int32_t{0}), true);
-}
-
 // The loader of the kind, as registered.
-const TxMultimediaHelper* Loader() {
+const TxMultimediaHelper* MultimediaLoader() {
   return dynamic_cast<const TxMultimediaHelper*>(TxHelper::HelperOfKind(kKindMultimedia));
 }
 
@@ -45,7 +36,7 @@ std::unique_ptr<TxEntity> TxMultimedia::CreateNew(TxEntityOwner* owner, const st
   item->CreateRecordOnPage(name, page_id, item->LoaderFields(), parent_id);
   item->Reload();
   if (parent_id == 0 && item->GetID() > 0) {
-    item->SetValue(H::kSyncOwnerIDField, Variant(item->GetID()));
+    item->SetValue(TxMultimediaHelper::kSyncOwnerIDField, Variant(item->GetID()));
     item->Save();
   }
   return item;
@@ -61,7 +52,7 @@ void TxMultimedia::SetUpKind() {
 
 void TxMultimedia::Save() {
   if (StoreIsPacked()) return;
-  if (const TxMultimediaHelper* loader = Loader())
+  if (const TxMultimediaHelper* loader = MultimediaLoader())
     SaveChildRows(loader->SyncFields(), sync_rows_, nullptr, kSyncTable);
   TxObject::Save();
   LoadSyncPoints();
@@ -79,17 +70,18 @@ void TxMultimedia::Reload() {
 }
 
 std::int32_t TxMultimedia::GetSyncOwnerID() const {
-  return (IsInherited(H::kSyncOwnerIDField) ? GetInheritedValue(H::kSyncOwnerIDField)
-                                            : GetValue(H::kSyncOwnerIDField))
+  return (IsInherited(TxMultimediaHelper::kSyncOwnerIDField)
+              ? GetInheritedValue(TxMultimediaHelper::kSyncOwnerIDField)
+              : GetValue(TxMultimediaHelper::kSyncOwnerIDField))
       .AsInt();
 }
 
 void TxMultimedia::LoadSyncPoints() {
   sync_points_.ClearAll();
-  const TxMultimediaHelper* loader = Loader();
+  const TxMultimediaHelper* loader = MultimediaLoader();
   if (loader == nullptr) return;
   LoadChildRows(loader->SyncFields(), sync_rows_, GetSyncOwnerID(), kSyncTable);
-  const H::SyncColumns& c = loader->SyncColumnIndex();
+  const TxMultimediaHelper::SyncColumns& c = loader->SyncColumnIndex();
   for (const auto& row : sync_rows_) {
     auto sync = std::make_unique<RxSync>();
     sync->ID = GetRowValue(row->Values, c.id).AsInt();
@@ -104,23 +96,23 @@ void TxMultimedia::LoadSyncPoints() {
 }
 
 const RxMedia& TxMultimedia::GetMedia() {
-  media_.MMtype = GetValue(H::kMMtypeField).AsInt();
-  media_.FileID = GetValue(H::kFileIDField).AsInt();
-  media_.DisplayID = GetValue(H::kDisplayIDField).AsInt();
+  media_.MMtype = GetValue(TxMultimediaHelper::kMMtypeField).AsInt();
+  media_.FileID = GetValue(TxMultimediaHelper::kFileIDField).AsInt();
+  media_.DisplayID = GetValue(TxMultimediaHelper::kDisplayIDField).AsInt();
   return media_;
 }
 
 const RxActionRef& TxMultimedia::GetFinishAction() {
-  return FillActionGroup(finish_, H::kFinishTypeField);
+  return FillActionGroup(finish_, TxMultimediaHelper::kFinishTypeField);
 }
 const RxActionRef& TxMultimedia::GetUnFinishAction() {
-  return FillActionGroup(unfinish_, H::kUnFinishTypeField);
+  return FillActionGroup(unfinish_, TxMultimediaHelper::kUnFinishTypeField);
 }
 const RxActionRef& TxMultimedia::GetPlayAction() {
-  return FillActionGroup(play_, H::kPlayTypeField);
+  return FillActionGroup(play_, TxMultimediaHelper::kPlayTypeField);
 }
 const RxActionRef& TxMultimedia::GetPauseAction() {
-  return FillActionGroup(pause_, H::kPauseTypeField);
+  return FillActionGroup(pause_, TxMultimediaHelper::kPauseTypeField);
 }
 
 void TxMultimedia::CreateControl(TStandardWindow& window) {
@@ -184,16 +176,16 @@ TxMultimediaHelper::TxMultimediaHelper()
 
 void TxMultimediaHelper::AddFields() {
   TxObjectHelper::AddFields();
-  AddField(Small("MMtype"));
-  AddField(Int("FileID"));
-  AddField(Int("DisplayID"));
-  AddField(Int("SyncOwnerID"));
+  AddField(SmallColumn("MMtype"));
+  AddField(IntColumn("FileID"));
+  AddField(IntColumn("DisplayID"));
+  AddField(IntColumn("SyncOwnerID"));
   for (const char* prefix : {"Finish", "UnFinish", "Play", "Pause"}) {
     const std::string p = prefix;
-    AddField(Small((p + "Type").c_str()));
-    AddField(Int((p + "ID").c_str()));
-    AddField(Small((p + "Modifier").c_str()));
-    AddField(Int((p + "Detail").c_str()));
+    AddField(SmallColumn((p + "Type").c_str()));
+    AddField(IntColumn((p + "ID").c_str()));
+    AddField(SmallColumn((p + "Modifier").c_str()));
+    AddField(IntColumn((p + "Detail").c_str()));
   }
 }
 

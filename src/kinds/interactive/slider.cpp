@@ -17,9 +17,6 @@
 namespace kv {
 namespace {
 
-using H = TxSliderHelper;
-
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 int Clamp(std::int64_t v) { return gfx::clampCoordinate(v); }
 // Division rounding toward zero, as the geometry asks.
 std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; }
@@ -70,32 +67,32 @@ void TxSlider::Reload() {
 }
 
 const RxSliderColours& TxSlider::GetColours() {
-  colours_.BackgroundColour = GetInt(H::kBackgroundColourField);
-  colours_.BorderColour = GetInt(H::kBorderColourField);
-  colours_.FillColour = GetInt(H::kFillColourField);
+  colours_.BackgroundColour = GetInt(TxSliderHelper::kBackgroundColourField);
+  colours_.BorderColour = GetInt(TxSliderHelper::kBorderColourField);
+  colours_.FillColour = GetInt(TxSliderHelper::kFillColourField);
   return colours_;
 }
 
 const RxSliderLayout& TxSlider::GetLayout() {
-  layout_.Orientation = Byte(GetInt(H::kOrientationField));
-  layout_.BorderWidth = GetInt(H::kBorderWidthField);
-  layout_.BackgroundWidth = GetInt(H::kBackgroundWidthField);
+  layout_.Orientation = LowByte(GetInt(TxSliderHelper::kOrientationField));
+  layout_.BorderWidth = GetInt(TxSliderHelper::kBorderWidthField);
+  layout_.BackgroundWidth = GetInt(TxSliderHelper::kBackgroundWidthField);
   return layout_;
 }
 
 const RxHandleOptions& TxSlider::GetHandleOptions() {
-  handle_.HandleUsed = GetValue(H::kHandleUsedField).AsBool();
-  handle_.HandleColour = GetInt(H::kHandleColourField);
-  handle_.HandleFileID = GetInt(H::kHandleFileIDField);
-  handle_.HandleWidth = GetInt(H::kHandleWidthField);
-  handle_.HandleHeight = GetInt(H::kHandleHeightField);
-  handle_.HandleKeepSize = GetValue(H::kHandleKeepSizeField).AsBool();
+  handle_.HandleUsed = GetValue(TxSliderHelper::kHandleUsedField).AsBool();
+  handle_.HandleColour = GetInt(TxSliderHelper::kHandleColourField);
+  handle_.HandleFileID = GetInt(TxSliderHelper::kHandleFileIDField);
+  handle_.HandleWidth = GetInt(TxSliderHelper::kHandleWidthField);
+  handle_.HandleHeight = GetInt(TxSliderHelper::kHandleHeightField);
+  handle_.HandleKeepSize = GetValue(TxSliderHelper::kHandleKeepSizeField).AsBool();
   return handle_;
 }
 
 const RxSliderTarget& TxSlider::GetTarget() {
-  target_.TargetType = Byte(GetInt(H::kTargetTypeField));
-  target_.TargetID = GetInt(H::kTargetIDField);
+  target_.TargetType = LowByte(GetInt(TxSliderHelper::kTargetTypeField));
+  target_.TargetID = GetInt(TxSliderHelper::kTargetIDField);
   return target_;
 }
 
@@ -104,7 +101,7 @@ void TxSlider::SetValue(double value) {
 }
 
 std::int32_t TxSlider::TargetMultimediaID() const {
-  return GetInt(H::kTargetTypeField) == 0 ? GetInt(H::kTargetIDField) : 0;
+  return GetInt(TxSliderHelper::kTargetTypeField) == 0 ? GetInt(TxSliderHelper::kTargetIDField) : 0;
 }
 
 std::int32_t TxSlider::SliderSequenceID() {
@@ -113,7 +110,7 @@ std::int32_t TxSlider::SliderSequenceID() {
 }
 
 bool TxSlider::Horizontal() const {
-  const std::int32_t o = Byte(GetInt(H::kOrientationField));
+  const std::int32_t o = LowByte(GetInt(TxSliderHelper::kOrientationField));
   return o == 2 || o == 3;
 }
 
@@ -129,12 +126,12 @@ gfx::Rect TxSlider::GetTrackRect(int pen_width) const {
 gfx::Rect TxSlider::GetNeedleRect(int pen_width) const {
   const RxObjectState& s = const_cast<TxSlider*>(this)->GetState();
   const std::int64_t p = pen_width;
-  const std::int64_t a = p + GetInt(H::kBackgroundWidthField);
+  const std::int64_t a = p + GetInt(TxSliderHelper::kBackgroundWidthField);
   const std::int64_t left = s.Left;
   const std::int64_t top = s.Top;
   const std::int64_t right = left + s.Width;
   const std::int64_t bottom = top + s.Height;
-  const std::int32_t o = Byte(GetInt(H::kOrientationField));
+  const std::int32_t o = LowByte(GetInt(TxSliderHelper::kOrientationField));
   if (o == 2 || o == 3) {
     const auto e =
         static_cast<std::int64_t>(std::nearbyint((1 - value_) * double(s.Width - 2 * p)));
@@ -150,11 +147,11 @@ gfx::Rect TxSlider::GetNeedleRect(int pen_width) const {
 
 gfx::Rect TxSlider::GetHandleRect(const gfx::Rect& needle) const {
   const RxObjectState& s = const_cast<TxSlider*>(this)->GetState();
-  const std::int64_t w = GetInt(H::kHandleWidthField);
-  const std::int64_t h = GetInt(H::kHandleHeightField);
+  const std::int64_t w = GetInt(TxSliderHelper::kHandleWidthField);
+  const std::int64_t h = GetInt(TxSliderHelper::kHandleHeightField);
   std::int64_t cx = 0;
   std::int64_t cy = 0;
-  switch (Byte(GetInt(H::kOrientationField))) {
+  switch (LowByte(GetInt(TxSliderHelper::kOrientationField))) {
     case 0:
       cx = s.Left + Div(s.Width, 2);
       cy = needle.bottom;
@@ -178,9 +175,9 @@ gfx::Rect TxSlider::GetHandleRect(const gfx::Rect& needle) const {
 
 gfx::Rect TxSlider::GetPaintRect() const {
   gfx::Rect r = GetRect();
-  if (!GetValue(H::kHandleUsedField).AsBool()) return r;
-  const std::int64_t dx = std::max(0, GetInt(H::kHandleWidthField)) / 2;
-  const std::int64_t dy = std::max(0, GetInt(H::kHandleHeightField)) / 2;
+  if (!GetValue(TxSliderHelper::kHandleUsedField).AsBool()) return r;
+  const std::int64_t dx = std::max(0, GetInt(TxSliderHelper::kHandleWidthField)) / 2;
+  const std::int64_t dy = std::max(0, GetInt(TxSliderHelper::kHandleHeightField)) / 2;
   return gfx::Rect{Clamp(r.left - dx), Clamp(r.top - dy), Clamp(r.right + dx),
                    Clamp(r.bottom + dy)};
 }
@@ -188,7 +185,7 @@ gfx::Rect TxSlider::GetPaintRect() const {
 // ---- The handle drag ----
 
 bool TxSlider::BeginHandleDrag(gfx::Point& start) {
-  const int p = GetInt(H::kBorderWidthField);
+  const int p = GetInt(TxSliderHelper::kBorderWidthField);
   const double kept = value_;
   value_ = 1;
   const gfx::Rect full = GetNeedleRect(p);
@@ -196,7 +193,8 @@ bool TxSlider::BeginHandleDrag(gfx::Point& start) {
   const bool horizontal = Horizontal();
   track_start_ = horizontal ? full.left : full.top;
   track_end_ = horizontal ? full.right : full.bottom;
-  const std::int64_t handle = GetInt(horizontal ? H::kHandleWidthField : H::kHandleHeightField);
+  const std::int64_t handle =
+      GetInt(horizontal ? TxSliderHelper::kHandleWidthField : TxSliderHelper::kHandleHeightField);
   if (std::int64_t{track_end_} - track_start_ <= 0 ||
       std::int64_t{track_end_} - track_start_ < handle) {
     LogError("Slider ID=" + std::to_string(ID()) + ": its track has no room for its handle");
@@ -204,7 +202,7 @@ bool TxSlider::BeginHandleDrag(gfx::Point& start) {
   }
   dragging_ = true;
   const gfx::Rect n = GetNeedleRect(p);
-  switch (Byte(GetInt(H::kOrientationField))) {
+  switch (LowByte(GetInt(TxSliderHelper::kOrientationField))) {
     case 0:
       start = gfx::Point{n.left, n.bottom};
       break;
@@ -220,7 +218,7 @@ bool TxSlider::BeginHandleDrag(gfx::Point& start) {
 
 void TxSlider::SetValueFromPoint(int x, int y) {
   if (track_end_ == track_start_) return;
-  const std::int32_t o = Byte(GetInt(H::kOrientationField));
+  const std::int32_t o = LowByte(GetInt(TxSliderHelper::kOrientationField));
   const bool horizontal = o == 2 || o == 3;
   const double d = std::clamp(horizontal ? x : y, std::min(track_start_, track_end_),
                               std::max(track_start_, track_end_));
@@ -291,7 +289,7 @@ void TxSlider::SetupControl() {
   GetState().ContainerVisible = GetGroupID() <= 0 || TxGroupHelper::IsGroupActive(GetGroupID());
   handle_label_ = MakeCatcher("Slh" + std::to_string(ID()));
   ui::Control* label = handle_label_.get();
-  const gfx::Rect at = GetHandleRect(GetNeedleRect(GetInt(H::kBorderWidthField)));
+  const gfx::Rect at = GetHandleRect(GetNeedleRect(GetInt(TxSliderHelper::kBorderWidthField)));
   label->setBounds(
       ui::Rect{at.left, at.top, std::max(0, handle.HandleWidth), std::max(0, handle.HandleHeight)});
   label->setVisible(GetVisible() && handle.HandleUsed);
@@ -302,9 +300,9 @@ void TxSlider::CreateSegments() {
   const std::int32_t sequence = GetTarget().TargetID;
   if (sequence <= 0) return;
   const std::int32_t count = TxPageSequenceHelper::PageCount(sequence);
-  const gfx::Rect r = GetTrackRect(GetInt(H::kBorderWidthField));
+  const gfx::Rect r = GetTrackRect(GetInt(TxSliderHelper::kBorderWidthField));
   const std::int64_t side = std::int64_t{r.bottom} - r.top;
-  const std::int64_t gap = 2 * std::int64_t{GetInt(H::kBorderWidthField)};
+  const std::int64_t gap = 2 * std::int64_t{GetInt(TxSliderHelper::kBorderWidthField)};
   std::int64_t left = r.left;
   for (std::int32_t n = 1; n <= count; ++n) {
     std::unique_ptr<ui::MouseCatcher> made =
@@ -332,7 +330,7 @@ void TxSlider::Paint(gfx::Canvas& canvas) {
   canvas.brush() =
       gfx::Brush{gfx::BrushStyle::Solid, static_cast<gfx::Colour>(colours.BackgroundColour)};
   canvas.pen() = gfx::Pen{gfx::PenStyle::Solid, static_cast<gfx::Colour>(colours.BorderColour),
-                          GetInt(H::kBorderWidthField)};
+                          GetInt(TxSliderHelper::kBorderWidthField)};
   if (GetTarget().TargetType == 1)
     PaintSegments(canvas);
   else
@@ -340,7 +338,7 @@ void TxSlider::Paint(gfx::Canvas& canvas) {
 }
 
 void TxSlider::PaintTrack(gfx::Canvas& canvas) {
-  const int p = GetInt(H::kBorderWidthField);
+  const int p = GetInt(TxSliderHelper::kBorderWidthField);
   const RxSliderColours colours = GetColours();
   canvas.rectangle(GetTrackRect(p));
   const gfx::Rect needle = GetNeedleRect(p);
@@ -364,7 +362,7 @@ void TxSlider::PaintSegments(gfx::Canvas& canvas) {
   const std::int32_t sequence = GetTarget().TargetID;
   const std::int32_t count = sequence > 0 ? TxPageSequenceHelper::PageCount(sequence) : 0;
   const RxSliderColours colours = GetColours();
-  const int p = GetInt(H::kBorderWidthField);
+  const int p = GetInt(TxSliderHelper::kBorderWidthField);
   const gfx::Rect r = GetTrackRect(p);
   const std::int64_t side = std::int64_t{r.bottom} - r.top;
   std::int64_t left = r.left;

@@ -25,8 +25,6 @@
 namespace kv {
 namespace {
 
-using H = TxArrayFamilyHelper;
-
 // Column indexes of the loaded sub-table rows (the orders of the lists).
 // A new array row carries the array's value type past the table's columns
 // (a write takes only the columns of the list), for the save to note.
@@ -49,11 +47,11 @@ enum ElementColumn {
   kElementItem
 };
 
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
 std::string Id(std::int32_t id) { return std::to_string(id); }
 
-const H* Loader() { return dynamic_cast<const H*>(TxHelper::HelperOfKind(TxArrayFamily::kKind)); }
+const TxArrayFamilyHelper* ArrayFamilyLoader() {
+  return dynamic_cast<const TxArrayFamilyHelper*>(TxHelper::HelperOfKind(TxArrayFamily::kKind));
+}
 
 std::int32_t Int(const RxListRecord& row, int column) {
   return TxEntity::GetRowValue(row.Values, column).AsInt();
@@ -160,7 +158,7 @@ std::unique_ptr<TxEntity> TxArrayFamily::CreateNew(TxEntityOwner* owner, const s
   family->Reload();
   if (StoreIsPacked() || family->ID() <= 0) return family;
   if (parent_id <= 0) {
-    family->SetValue(H::kAssignmentOwnerIDField, Variant(family->ID()));
+    family->SetValue(TxArrayFamilyHelper::kAssignmentOwnerIDField, Variant(family->ID()));
     family->SetDefaultIndexID(family->CreateDefaultIndex());
   } else {
     family->LoadIndices();
@@ -204,7 +202,7 @@ void TxArrayFamily::SaveArrays() {
     RxArray removed;
     removed.ID = id;
     removed.Name = std::string(TrimTrailingBlanks(GetRowValue(values, kArrayName).AsString()));
-    removed.ItemType = Byte(Int(*row, kArrayItemType));
+    removed.ItemType = LowByte(Int(*row, kArrayItemType));
     removed_arrays_.Add(std::move(removed));
     SetRowValue(values, kArrayID, Variant(-id));  // the next write deletes it
   }
@@ -237,7 +235,7 @@ void TxArrayFamily::SaveIndices() {
 
 void TxArrayFamily::Save() {
   if (StoreIsPacked()) return;
-  if (AtWork(ID()) || Loader() == nullptr) {
+  if (AtWork(ID()) || ArrayFamilyLoader() == nullptr) {
     SaveRecord(LoaderFields());
     return;
   }
@@ -245,7 +243,7 @@ void TxArrayFamily::Save() {
 }
 
 void TxArrayFamily::SaveSubTables(int depth) {
-  const H* loader = Loader();
+  const TxArrayFamilyHelper* loader = ArrayFamilyLoader();
   if (loader == nullptr) return;
   const WorkOnFamily work(ID());
   // The row, then the arrays; those just created note their value types.
@@ -256,7 +254,7 @@ void TxArrayFamily::SaveSubTables(int depth) {
     if (row->Values.Count() <= kArrayValueType || !Listed(created_arrays_, id)) continue;
     RxArray noted;
     noted.ID = id;
-    noted.ValueType = Byte(Int(*row, kArrayValueType));
+    noted.ValueType = LowByte(Int(*row, kArrayValueType));
     noted_value_types_.Add(std::move(noted));
   }
   LoadArrays();
@@ -296,7 +294,7 @@ void TxArrayFamily::DeleteRemovedCells() {
   }
   // The rows go before the items: the family loaded again while an item
   // leaves its member chain then meets no cell of a removed array or index.
-  SaveChildRows(Loader()->ElementFields(), element_rows_, nullptr, kElementTable);
+  SaveChildRows(ArrayFamilyLoader()->ElementFields(), element_rows_, nullptr, kElementTable);
   for (const auto& [kind, item] : items) DeleteCellItem(kind, item, ID());
 }
 
@@ -410,8 +408,8 @@ void TxArrayFamily::RefreshMembers() {
   const auto stored = [this](const char* column, std::int32_t missing) {
     return ReadStoredInt(kTable, ID(), column, missing);
   };
-  SetMembers(RxMemberLinks{Byte(stored("NextMemberType", kKind)), stored("NextMemberID", 0),
-                           Byte(stored("LastMemberType", kKind)), stored("LastMemberID", 0)});
+  SetMembers(RxMemberLinks{LowByte(stored("NextMemberType", kKind)), stored("NextMemberID", 0),
+                           LowByte(stored("LastMemberType", kKind)), stored("LastMemberID", 0)});
 }
 
 void TxArrayFamily::Delete() {
@@ -459,15 +457,15 @@ void TxArrayFamily::Reload() {
 
 void TxArrayFamily::LoadArrays() {
   arrays_.ClearAll();
-  const H* loader = Loader();
+  const TxArrayFamilyHelper* loader = ArrayFamilyLoader();
   if (loader == nullptr) return;
   LoadChildRows(loader->ArrayFields(), array_rows_, ID(), kArrayTable);
   for (const std::unique_ptr<RxListRecord>& row : array_rows_) {
     RxArray array;
     array.ID = Int(*row, kArrayID);
     array.Name = std::string(TrimTrailingBlanks(GetRowValue(row->Values, kArrayName).AsString()));
-    array.ItemType = Byte(Int(*row, kArrayItemType));
-    array.UseGrid = Byte(Int(*row, kArrayUseGrid));
+    array.ItemType = LowByte(Int(*row, kArrayItemType));
+    array.UseGrid = LowByte(Int(*row, kArrayUseGrid));
     array.ParentID = Int(*row, kArrayParent);
     array.ValueType = array.ItemType == kKindVariable || array.ItemType == kKindFunction
                           ? ArrayValueType(array.ItemType, array.ID)
@@ -483,7 +481,7 @@ std::uint8_t TxArrayFamily::ArrayValueType(KindCode kind, std::int32_t array_id)
   for (const std::unique_ptr<RxRecord>& cell : cells)
     if (first == 0 || cell->ID < first) first = cell->ID;
   const std::int32_t item = first > 0 ? ReadStoredInt(kElementTable, first, "ItemID", 0) : 0;
-  if (item > 0) return Byte(TxStateHelper::ValueTypeOf(kind, item));
+  if (item > 0) return LowByte(TxStateHelper::ValueTypeOf(kind, item));
   if (const RxArray* noted = FindIn(noted_value_types_, array_id)) return noted->ValueType;
   return 1;
 }
@@ -501,7 +499,7 @@ std::int32_t TxArrayFamily::IndexOwnerID() const {
 
 void TxArrayFamily::LoadIndices() {
   indices_.ClearAll();
-  const H* loader = Loader();
+  const TxArrayFamilyHelper* loader = ArrayFamilyLoader();
   if (loader == nullptr) return;
   LoadChildRows(loader->IndexFields(), index_rows_, IndexOwnerID(), kIndexTable);
   for (const std::unique_ptr<RxListRecord>& row : index_rows_)
@@ -511,7 +509,7 @@ void TxArrayFamily::LoadIndices() {
 
 void TxArrayFamily::LoadElements() {
   elements_.ClearAll();
-  const H* loader = Loader();
+  const TxArrayFamilyHelper* loader = ArrayFamilyLoader();
   if (loader == nullptr) return;
   LoadChildRows(loader->ElementFields(), element_rows_, ID(), kElementTable);
   std::unordered_set<std::int32_t> arrays;
@@ -550,10 +548,12 @@ const RxArrayElement* TxArrayFamily::FindElement(std::int32_t element_id) const 
   return nullptr;
 }
 
-std::int32_t TxArrayFamily::DefaultIndexID() const { return GetInt(H::kDefaultIndexIDField); }
+std::int32_t TxArrayFamily::DefaultIndexID() const {
+  return GetInt(TxArrayFamilyHelper::kDefaultIndexIDField);
+}
 
 void TxArrayFamily::SetDefaultIndexID(std::int32_t id) {
-  SetValue(H::kDefaultIndexIDField, Variant(id));
+  SetValue(TxArrayFamilyHelper::kDefaultIndexIDField, Variant(id));
 }
 
 std::int32_t TxArrayFamily::IndexValueOf(std::int32_t index_id) const {
@@ -607,22 +607,24 @@ void TxArrayFamily::SetIndexValue(std::int32_t value) {
 }
 
 const RxMemberLinks& TxArrayFamily::GetMemberLinks() {
-  members_ = RxMemberLinks{Byte(GetInt(H::kNextMemberTypeField)), GetInt(H::kNextMemberIDField),
-                           Byte(GetInt(H::kLastMemberTypeField)), GetInt(H::kLastMemberIDField)};
+  members_ = RxMemberLinks{LowByte(GetInt(TxArrayFamilyHelper::kNextMemberTypeField)),
+                           GetInt(TxArrayFamilyHelper::kNextMemberIDField),
+                           LowByte(GetInt(TxArrayFamilyHelper::kLastMemberTypeField)),
+                           GetInt(TxArrayFamilyHelper::kLastMemberIDField)};
   return members_;
 }
 
 void TxArrayFamily::SetMembers(const RxMemberLinks& links) {
-  SetValue(H::kNextMemberTypeField, Variant(std::int32_t{links.NextMemberType}));
-  SetValue(H::kNextMemberIDField, Variant(links.NextMemberID));
-  SetValue(H::kLastMemberTypeField, Variant(std::int32_t{links.LastMemberType}));
-  SetValue(H::kLastMemberIDField, Variant(links.LastMemberID));
+  SetValue(TxArrayFamilyHelper::kNextMemberTypeField, Variant(std::int32_t{links.NextMemberType}));
+  SetValue(TxArrayFamilyHelper::kNextMemberIDField, Variant(links.NextMemberID));
+  SetValue(TxArrayFamilyHelper::kLastMemberTypeField, Variant(std::int32_t{links.LastMemberType}));
+  SetValue(TxArrayFamilyHelper::kLastMemberIDField, Variant(links.LastMemberID));
   members_ = links;
 }
 
 const RxGridSettings& TxArrayFamily::GridSettings() {
-  grid_ =
-      RxGridSettings{GetValue(H::kGridDirectionField).AsBool(), Byte(GetInt(H::kGridLimitField))};
+  grid_ = RxGridSettings{GetValue(TxArrayFamilyHelper::kGridDirectionField).AsBool(),
+                         LowByte(GetInt(TxArrayFamilyHelper::kGridLimitField))};
   return grid_;
 }
 
@@ -636,7 +638,7 @@ bool TxArrayFamily::ArrayUsesGrid(std::int32_t array_id) {
     const std::int32_t use = ArrayUseGrid(array_id);
     if (use == 1) return true;
     if (use == 0) return false;
-    const std::int32_t parent = H::ArrayParentID(array_id);
+    const std::int32_t parent = TxArrayFamilyHelper::ArrayParentID(array_id);
     if (parent > 0 && !walk.Visit(parent, "Array ID=" + Id(array_id) + ": its parents")) break;
     array_id = parent;
   }
@@ -678,7 +680,7 @@ void TxArrayFamily::ListElementItems(std::int32_t array_id, std::vector<std::int
 
 std::int32_t TxArrayFamily::ParentArrayOf(std::int32_t array_id) {
   const RxArray* array = FindArray(array_id);
-  return array != nullptr ? array->ParentID : H::ArrayParentID(array_id);
+  return array != nullptr ? array->ParentID : TxArrayFamilyHelper::ArrayParentID(array_id);
 }
 
 bool TxArrayFamily::GridOffsetOf(std::int32_t element_id, gfx::Point& offset) {

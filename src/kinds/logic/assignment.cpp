@@ -6,11 +6,7 @@
 #include "store/packed_file.h"
 
 namespace kv {
-namespace {
-
-using H = TxAssignmentHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TxAssignment ----
 
@@ -26,13 +22,15 @@ void TxAssignment::SetUpKind() {
 }
 
 const RxSourceRef& TxAssignment::Source() {
-  *source_ = RxSourceRef{Column(H::kSourceTypeField) & 0xFF, Column(H::kSourceIDField),
-                         Column(H::kSourceModifierField)};
+  *source_ = RxSourceRef{Column(TxAssignmentHelper::kSourceTypeField) & 0xFF,
+                         Column(TxAssignmentHelper::kSourceIDField),
+                         Column(TxAssignmentHelper::kSourceModifierField)};
   return *source_;
 }
 
 const RxAssignTarget& TxAssignment::Target() {
-  *target_ = RxAssignTarget{Column(H::kTargetTypeField) & 0xFF, Column(H::kTargetIDField)};
+  *target_ = RxAssignTarget{Column(TxAssignmentHelper::kTargetTypeField) & 0xFF,
+                            Column(TxAssignmentHelper::kTargetIDField)};
   return *target_;
 }
 

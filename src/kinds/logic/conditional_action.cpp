@@ -3,11 +3,7 @@
 #include <utility>
 
 namespace kv {
-namespace {
-
-using H = TxConditionalActionHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TxConditionalAction ----
 
@@ -36,8 +32,9 @@ void TxConditionalAction::SetUpKind() {
 
 const RxSourceRef& TxConditionalAction::Condition() {
   // The operand type is a byte: the low byte of the stored column counts.
-  *condition_ = RxSourceRef{Column(H::kConditionValueField) & 0xFF, Column(H::kConditionIDField),
-                            Column(H::kConditionModifierField)};
+  *condition_ = RxSourceRef{Column(TxConditionalActionHelper::kConditionValueField) & 0xFF,
+                            Column(TxConditionalActionHelper::kConditionIDField),
+                            Column(TxConditionalActionHelper::kConditionModifierField)};
   return *condition_;
 }
 
@@ -48,13 +45,16 @@ const RxActionRef& TxConditionalAction::Fill(RxActionRef& buffer, int action, in
 }
 
 const RxActionRef& TxConditionalAction::TrueAction() {
-  return Fill(*true_, H::kTrueActionField, H::kTrueIDField, H::kTrueModifierField,
-              H::kTrueDetailField);
+  return Fill(
+      *true_, TxConditionalActionHelper::kTrueActionField, TxConditionalActionHelper::kTrueIDField,
+      TxConditionalActionHelper::kTrueModifierField, TxConditionalActionHelper::kTrueDetailField);
 }
 
 const RxActionRef& TxConditionalAction::FalseAction() {
-  return Fill(*false_, H::kFalseActionField, H::kFalseIDField, H::kFalseModifierField,
-              H::kFalseDetailField);
+  return Fill(*false_, TxConditionalActionHelper::kFalseActionField,
+              TxConditionalActionHelper::kFalseIDField,
+              TxConditionalActionHelper::kFalseModifierField,
+              TxConditionalActionHelper::kFalseDetailField);
 }
 
 void TxConditionalAction::SetGroupInherited(int first, int last, bool flag) {
@@ -62,15 +62,18 @@ void TxConditionalAction::SetGroupInherited(int first, int last, bool flag) {
 }
 
 void TxConditionalAction::SetConditionInherited(bool flag) {
-  SetGroupInherited(H::kConditionValueField, H::kConditionModifierField, flag);
+  SetGroupInherited(TxConditionalActionHelper::kConditionValueField,
+                    TxConditionalActionHelper::kConditionModifierField, flag);
 }
 
 void TxConditionalAction::SetTrueInherited(bool flag) {
-  SetGroupInherited(H::kTrueActionField, H::kTrueDetailField, flag);
+  SetGroupInherited(TxConditionalActionHelper::kTrueActionField,
+                    TxConditionalActionHelper::kTrueDetailField, flag);
 }
 
 void TxConditionalAction::SetFalseInherited(bool flag) {
-  SetGroupInherited(H::kFalseActionField, H::kFalseDetailField, flag);
+  SetGroupInherited(TxConditionalActionHelper::kFalseActionField,
+                    TxConditionalActionHelper::kFalseDetailField, flag);
 }
 
 void TxConditionalAction::OwnAllValues() {

@@ -7,8 +7,6 @@
 namespace kv {
 namespace {
 
-using H = TxFunctionHelper;
-
 // Operand types are bytes: the low byte of the stored column counts.
 RxSourceRef Operand(std::int32_t type, std::int32_t id, std::int32_t modifier) {
   return RxSourceRef{type & 0xFF, id, modifier};
@@ -64,38 +62,47 @@ void TxFunction::SetUpKind() {
   AllocRecords();
 }
 
-std::int32_t TxFunction::FunctionType() const { return Column(H::kFunctionTypeField); }
+std::int32_t TxFunction::FunctionType() const {
+  return Column(TxFunctionHelper::kFunctionTypeField);
+}
 
 void TxFunction::SetFunctionType(std::uint8_t type) {
-  SetValue(H::kFunctionTypeField, Variant(std::int32_t{type}));
+  SetValue(TxFunctionHelper::kFunctionTypeField, Variant(std::int32_t{type}));
 }
 
 const RxSourceRef& TxFunction::Source1() {
-  *source1_ = Operand(Column(H::kSource1TypeField), Column(H::kSource1IDField),
-                      Column(H::kSource1ModifierField));
+  *source1_ = Operand(Column(TxFunctionHelper::kSource1TypeField),
+                      Column(TxFunctionHelper::kSource1IDField),
+                      Column(TxFunctionHelper::kSource1ModifierField));
   return *source1_;
 }
 
 const RxSourceRef& TxFunction::Source2() {
-  *source2_ = Operand(Column(H::kSource2TypeField), Column(H::kSource2IDField),
-                      Column(H::kSource2ModifierField));
+  *source2_ = Operand(Column(TxFunctionHelper::kSource2TypeField),
+                      Column(TxFunctionHelper::kSource2IDField),
+                      Column(TxFunctionHelper::kSource2ModifierField));
   return *source2_;
 }
 
 const RxActionRef& TxFunction::ErrorAction() {
-  *error_ = RxActionRef{Column(H::kErrorActionField), Column(H::kErrorIDField),
-                        Column(H::kErrorDetailField), Column(H::kErrorModifierField)};
+  *error_ = RxActionRef{
+      Column(TxFunctionHelper::kErrorActionField), Column(TxFunctionHelper::kErrorIDField),
+      Column(TxFunctionHelper::kErrorDetailField), Column(TxFunctionHelper::kErrorModifierField)};
   return *error_;
 }
 
 RxFunctionRow TxFunction::Row() const {
   return RxFunctionRow{ID(), FunctionType(),
-                       Operand(Column(H::kSource1TypeField), Column(H::kSource1IDField),
-                               Column(H::kSource1ModifierField)),
-                       Operand(Column(H::kSource2TypeField), Column(H::kSource2IDField),
-                               Column(H::kSource2ModifierField)),
-                       RxActionRef{Column(H::kErrorActionField), Column(H::kErrorIDField),
-                                   Column(H::kErrorDetailField), Column(H::kErrorModifierField)}};
+                       Operand(Column(TxFunctionHelper::kSource1TypeField),
+                               Column(TxFunctionHelper::kSource1IDField),
+                               Column(TxFunctionHelper::kSource1ModifierField)),
+                       Operand(Column(TxFunctionHelper::kSource2TypeField),
+                               Column(TxFunctionHelper::kSource2IDField),
+                               Column(TxFunctionHelper::kSource2ModifierField)),
+                       RxActionRef{Column(TxFunctionHelper::kErrorActionField),
+                                   Column(TxFunctionHelper::kErrorIDField),
+                                   Column(TxFunctionHelper::kErrorDetailField),
+                                   Column(TxFunctionHelper::kErrorModifierField)}};
 }
 
 bool TxFunction::BooleanResult(TxEvent& event) { return BooleanFunctionResult(event, Row()); }
@@ -109,7 +116,8 @@ std::int32_t TxFunction::RationalResult(TxEvent& event) {
 double TxFunction::RealResult(TxEvent& event) { return RealFunctionResult(event, Row()); }
 
 void TxFunction::OwnAllValues() {
-  for (int index = H::kFunctionTypeField; index <= H::kErrorModifierField; ++index)
+  for (int index = TxFunctionHelper::kFunctionTypeField;
+       index <= TxFunctionHelper::kErrorModifierField; ++index)
     SetInherited(index, false);
 }
 

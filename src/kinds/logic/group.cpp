@@ -16,18 +16,11 @@
 namespace kv {
 namespace {
 
-using H = TxGroupHelper;
 using Key = std::pair<int, std::int32_t>;
 
 // Members that one outermost walk may meet, over every nested container: a
 // damaged file whose containers share members cannot make a walk explode.
 constexpr std::int64_t kMaxMemberVisits = std::int64_t{1} << 16;
-
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
-std::string Pair(int kind, std::int32_t id) {
-  return "(" + std::to_string(kind) + ", " + std::to_string(id) + ")";
-}
 
 // Walks over stored chains run again at every repaint: a fault is reported
 // while the error list does not hold its line yet.
@@ -61,8 +54,9 @@ class WalkScope {
       ReportOnce(who + " lie inside the " + std::string(kind::Name(container.Kind())) + " itself");
       return;
     }
-    if (static_cast<int>(walks.open.size()) >= H::kMaxNesting) {
-      ReportOnce(who + " lie deeper than " + std::to_string(H::kMaxNesting) + " containers");
+    if (static_cast<int>(walks.open.size()) >= TxGroupHelper::kMaxNesting) {
+      ReportOnce(who + " lie deeper than " + std::to_string(TxGroupHelper::kMaxNesting) +
+                 " containers");
       return;
     }
     walks.open.push_back(key);
@@ -123,9 +117,10 @@ void TxGroup::AllocBuffers() {
 const RxMemberLinks& TxGroup::GetMemberLinks() { return LinksAtDepth(0); }
 
 const RxMemberLinks& TxGroup::LinksAtDepth(int depth) {
-  member_links_ =
-      RxMemberLinks{Byte(GetInt(H::kNextMemberTypeField)), GetInt(H::kNextMemberIDField),
-                    Byte(GetInt(H::kLastMemberTypeField)), GetInt(H::kLastMemberIDField)};
+  member_links_ = RxMemberLinks{LowByte(GetInt(TxGroupHelper::kNextMemberTypeField)),
+                                GetInt(TxGroupHelper::kNextMemberIDField),
+                                LowByte(GetInt(TxGroupHelper::kLastMemberTypeField)),
+                                GetInt(TxGroupHelper::kLastMemberIDField)};
   if (member_links_.NextMemberID != kCopyOfPrototype) return member_links_;
   if (copy_links_.NextMemberID >= 0) return copy_links_;
   // Unresolved: resolved once, to no member when the prototype cannot
@@ -155,10 +150,10 @@ const RxMemberLinks& TxGroup::LinksAtDepth(int depth) {
 }
 
 void TxGroup::SetMemberLinks(const RxMemberLinks& links) {
-  SetValue(H::kNextMemberTypeField, Variant(std::int32_t{links.NextMemberType}));
-  SetValue(H::kNextMemberIDField, Variant(links.NextMemberID));
-  SetValue(H::kLastMemberTypeField, Variant(std::int32_t{links.LastMemberType}));
-  SetValue(H::kLastMemberIDField, Variant(links.LastMemberID));
+  SetValue(TxGroupHelper::kNextMemberTypeField, Variant(std::int32_t{links.NextMemberType}));
+  SetValue(TxGroupHelper::kNextMemberIDField, Variant(links.NextMemberID));
+  SetValue(TxGroupHelper::kLastMemberTypeField, Variant(std::int32_t{links.LastMemberType}));
+  SetValue(TxGroupHelper::kLastMemberIDField, Variant(links.LastMemberID));
   member_links_ = links;
   copy_links_ = RxMemberLinks{kKind, kCopyOfPrototype, kKind, 0};
 }
@@ -288,7 +283,7 @@ void TxGroupHelper::WalkMembers(TxObject& container, const RxMemberLinks& links,
       return;
     }
     if (!kind::IsLayered(static_cast<KindCode>(kind))) {
-      ReportOnce(who + ": " + Pair(kind, id) + " is not of a layered kind");
+      ReportOnce(who + ": " + KindIDText(kind, id) + " is not of a layered kind");
       return;
     }
     if (kind == container.Kind() && id == container.ID()) {
@@ -299,7 +294,7 @@ void TxGroupHelper::WalkMembers(TxObject& container, const RxMemberLinks& links,
     const Key key{kind, id};
     if (std::find(seen.begin(), seen.end(), key) != seen.end() ||
         static_cast<int>(seen.size()) >= kMaxMembers) {
-      ReportOnce(who + ": the chain loops at " + Pair(kind, id));
+      ReportOnce(who + ": the chain loops at " + KindIDText(kind, id));
       return;
     }
     seen.push_back(key);
@@ -308,7 +303,7 @@ void TxGroupHelper::WalkMembers(TxObject& container, const RxMemberLinks& links,
       member = BorrowedItem();
     auto* layered = dynamic_cast<TxLayeredObject*>(member.get());
     if (layered == nullptr) {
-      ReportOnce(who + ": " + Pair(kind, id) + " cannot be had");
+      ReportOnce(who + ": " + KindIDText(kind, id) + " cannot be had");
       return;
     }
     const RxLayerLinks& next = layered->GetLayers();

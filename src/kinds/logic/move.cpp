@@ -7,13 +7,7 @@
 #include "platform/ui/timer.h"
 
 namespace kv {
-namespace {
-
-using H = TxMoveHelper;
-
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TxMove ----
 
@@ -45,22 +39,23 @@ void TxMove::SetUpKind() {
 }
 
 const RxMoveEnd& TxMove::FillEnd(RxMoveEnd& end, int first) {
-  end.Type = Byte(GetInt(first));
+  end.Type = LowByte(GetInt(first));
   end.ID = GetInt(first + 1);
-  end.XPegType = Byte(GetInt(first + 2));
+  end.XPegType = LowByte(GetInt(first + 2));
   end.XPegCustom = GetInt(first + 3);
-  end.YPegType = Byte(GetInt(first + 4));
+  end.YPegType = LowByte(GetInt(first + 4));
   end.YPegCustom = GetInt(first + 5);
   return end;
 }
 
-const RxMoveEnd& TxMove::Source() { return FillEnd(source_, H::kSourceTypeField); }
-const RxMoveEnd& TxMove::Target() { return FillEnd(target_, H::kTargetTypeField); }
-std::int32_t TxMove::Duration() const { return GetInt(H::kDurationField); }
+const RxMoveEnd& TxMove::Source() { return FillEnd(source_, TxMoveHelper::kSourceTypeField); }
+const RxMoveEnd& TxMove::Target() { return FillEnd(target_, TxMoveHelper::kTargetTypeField); }
+std::int32_t TxMove::Duration() const { return GetInt(TxMoveHelper::kDurationField); }
 
 const RxActionRef& TxMove::FinishAction() {
-  finish_ = RxActionRef{GetInt(H::kFinishActionField), GetInt(H::kFinishIDField),
-                        GetInt(H::kFinishDetailField), GetInt(H::kFinishModifierField)};
+  finish_ = RxActionRef{
+      GetInt(TxMoveHelper::kFinishActionField), GetInt(TxMoveHelper::kFinishIDField),
+      GetInt(TxMoveHelper::kFinishDetailField), GetInt(TxMoveHelper::kFinishModifierField)};
   return finish_;
 }
 
@@ -69,17 +64,17 @@ void TxMove::SetGroupInherited(int first, int last, bool flag) {
 }
 
 void TxMove::SetSourceInherited(bool flag) {
-  SetGroupInherited(H::kSourceTypeField, H::kTargetTypeField - 1, flag);
+  SetGroupInherited(TxMoveHelper::kSourceTypeField, TxMoveHelper::kTargetTypeField - 1, flag);
 }
 void TxMove::SetTargetInherited(bool flag) {
-  SetGroupInherited(H::kTargetTypeField, H::kDurationField - 1, flag);
+  SetGroupInherited(TxMoveHelper::kTargetTypeField, TxMoveHelper::kDurationField - 1, flag);
 }
-void TxMove::SetDurationInherited(bool flag) { SetInherited(H::kDurationField, flag); }
+void TxMove::SetDurationInherited(bool flag) { SetInherited(TxMoveHelper::kDurationField, flag); }
 void TxMove::SetEaseInherited(bool flag) {
-  SetGroupInherited(H::kEaseTypeField, H::kEaseOutField, flag);
+  SetGroupInherited(TxMoveHelper::kEaseTypeField, TxMoveHelper::kEaseOutField, flag);
 }
 void TxMove::SetFinishInherited(bool flag) {
-  SetGroupInherited(H::kFinishActionField, H::kFinishDetailField, flag);
+  SetGroupInherited(TxMoveHelper::kFinishActionField, TxMoveHelper::kFinishDetailField, flag);
 }
 
 void TxMove::OwnAllValues() {

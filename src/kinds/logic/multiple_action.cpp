@@ -10,10 +10,9 @@
 namespace kv {
 namespace {
 
-using H = TxMultipleActionHelper;
-
-const H* Loader() {
-  return dynamic_cast<const H*>(TxHelper::HelperOfKind(TxMultipleAction::kKind));
+const TxMultipleActionHelper* MultipleActionLoader() {
+  return dynamic_cast<const TxMultipleActionHelper*>(
+      TxHelper::HelperOfKind(TxMultipleAction::kKind));
 }
 
 }  // namespace
@@ -41,10 +40,12 @@ void TxMultipleAction::SetUpKind() {
   item_rows_.ClearAll();
 }
 
-std::int32_t TxMultipleAction::GetFirstItemID() const { return GetInt(H::kFirstItemIDField); }
+std::int32_t TxMultipleAction::GetFirstItemID() const {
+  return GetInt(TxMultipleActionHelper::kFirstItemIDField);
+}
 
 void TxMultipleAction::SetFirstItemID(std::int32_t id) {
-  SetValue(H::kFirstItemIDField, Variant(id));
+  SetValue(TxMultipleActionHelper::kFirstItemIDField, Variant(id));
 }
 
 const RxMultipleItem* TxMultipleAction::FindItem(std::int32_t id) const {
@@ -103,14 +104,14 @@ std::int32_t TxMultipleAction::ItemsOwnerID() const {
 
 void TxMultipleAction::LoadItems() {
   items_.clear();
-  const H* loader = Loader();
+  const TxMultipleActionHelper* loader = MultipleActionLoader();
   const std::int32_t owner = ItemsOwnerID();
   if (loader == nullptr || owner <= 0) {
     TUtils::FreeListOfLists(item_rows_);
     return;
   }
   LoadChildRows(loader->ItemFields(), item_rows_, owner, kItemTable);
-  const H::ItemColumns& c = loader->ItemIndexes();
+  const TxMultipleActionHelper::ItemColumns& c = loader->ItemIndexes();
   items_.reserve(static_cast<std::size_t>(item_rows_.Count()));
   for (const std::unique_ptr<RxListRecord>& row : item_rows_) {
     const auto at = [&row](int index) { return GetRowValue(row->Values, index).AsInt(); };
@@ -122,9 +123,9 @@ void TxMultipleAction::LoadItems() {
 }
 
 void TxMultipleAction::StoreItems() {
-  const H* loader = Loader();
+  const TxMultipleActionHelper* loader = MultipleActionLoader();
   if (loader == nullptr) return;
-  const H::ItemColumns& c = loader->ItemIndexes();
+  const TxMultipleActionHelper::ItemColumns& c = loader->ItemIndexes();
   for (const std::unique_ptr<RxListRecord>& row : item_rows_) {
     LxItemData& values = row->Values;
     const std::int32_t id = GetRowValue(values, c.id).AsInt();
@@ -156,7 +157,7 @@ void TxMultipleAction::StoreItems() {
 }
 
 void TxMultipleAction::Save() {
-  const H* loader = Loader();
+  const TxMultipleActionHelper* loader = MultipleActionLoader();
   if (loader == nullptr) return;
   SaveChildRows(loader->ItemFields(), item_rows_, nullptr, kItemTable);
   LoadItems();

@@ -7,13 +7,7 @@
 #include "store/utils.h"
 
 namespace kv {
-namespace {
-
-using H = TxPositionHelper;
-
-std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TxPosition ----
 
@@ -37,25 +31,26 @@ void TxPosition::SetUpKind() {
 }
 
 const RxPositionValues& TxPosition::Values() {
-  values_.Top = GetInt(H::kTopField);
-  values_.Left = GetInt(H::kLeftField);
-  values_.ObjectType = Byte(GetInt(H::kObjectTypeField));
-  values_.ObjectID = GetInt(H::kObjectIDField);
-  values_.UseCurrentValue = GetValue(H::kUseCurrentValueField).AsBool() ? 1 : 0;
+  values_.Top = GetInt(TxPositionHelper::kTopField);
+  values_.Left = GetInt(TxPositionHelper::kLeftField);
+  values_.ObjectType = LowByte(GetInt(TxPositionHelper::kObjectTypeField));
+  values_.ObjectID = GetInt(TxPositionHelper::kObjectIDField);
+  values_.UseCurrentValue = GetValue(TxPositionHelper::kUseCurrentValueField).AsBool() ? 1 : 0;
   return values_;
 }
 
 void TxPosition::SetValues(const RxPositionValues& values) {
-  SetValue(H::kTopField, Variant(values.Top));
-  SetValue(H::kLeftField, Variant(values.Left));
-  SetValue(H::kObjectTypeField, Variant(std::int32_t{values.ObjectType}));
-  SetValue(H::kObjectIDField, Variant(values.ObjectID));
-  SetValue(H::kUseCurrentValueField, Variant(values.UseCurrentValue != 0));
+  SetValue(TxPositionHelper::kTopField, Variant(values.Top));
+  SetValue(TxPositionHelper::kLeftField, Variant(values.Left));
+  SetValue(TxPositionHelper::kObjectTypeField, Variant(std::int32_t{values.ObjectType}));
+  SetValue(TxPositionHelper::kObjectIDField, Variant(values.ObjectID));
+  SetValue(TxPositionHelper::kUseCurrentValueField, Variant(values.UseCurrentValue != 0));
   values_ = values;
 }
 
 void TxPosition::SetValuesInherited(bool flag) {
-  for (int f = H::kTopField; f <= H::kUseCurrentValueField; ++f) SetInherited(f, flag);
+  for (int f = TxPositionHelper::kTopField; f <= TxPositionHelper::kUseCurrentValueField; ++f)
+    SetInherited(f, flag);
 }
 
 bool TxPosition::PositionPoint(gfx::Point& point) {

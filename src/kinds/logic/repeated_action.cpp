@@ -5,11 +5,7 @@
 #include "core/field_def.h"
 
 namespace kv {
-namespace {
-
-using H = TxRepeatedActionHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TxRepeatedAction ----
 
@@ -34,20 +30,25 @@ void TxRepeatedAction::SetUpKind() {
   action_ = std::make_unique<RxActionRef>();
 }
 
-std::int32_t TxRepeatedAction::ArrayID() { return GetInt(H::kArrayIDField); }
+std::int32_t TxRepeatedAction::ArrayID() { return GetInt(TxRepeatedActionHelper::kArrayIDField); }
 
-bool TxRepeatedAction::CheckAtStart() { return GetValue(H::kCheckAtStartField).AsBool(); }
+bool TxRepeatedAction::CheckAtStart() {
+  return GetValue(TxRepeatedActionHelper::kCheckAtStartField).AsBool();
+}
 
 const RxActionRef& TxRepeatedAction::Action() {
-  *action_ = RxActionRef{GetInt(H::kActionTypeField), GetInt(H::kActionIDField),
-                         GetInt(H::kActionDetailField), GetInt(H::kActionModifierField)};
+  *action_ = RxActionRef{GetInt(TxRepeatedActionHelper::kActionTypeField),
+                         GetInt(TxRepeatedActionHelper::kActionIDField),
+                         GetInt(TxRepeatedActionHelper::kActionDetailField),
+                         GetInt(TxRepeatedActionHelper::kActionModifierField)};
   return *action_;
 }
 
 const RxSourceRef& TxRepeatedAction::Break() {
   // The operand type is a byte: the low byte of the stored column counts.
-  *break_ = RxSourceRef{GetInt(H::kBreakValueField) & 0xFF, GetInt(H::kBreakIDField),
-                        GetInt(H::kBreakModifierField)};
+  *break_ = RxSourceRef{GetInt(TxRepeatedActionHelper::kBreakValueField) & 0xFF,
+                        GetInt(TxRepeatedActionHelper::kBreakIDField),
+                        GetInt(TxRepeatedActionHelper::kBreakModifierField)};
   return *break_;
 }
 
@@ -56,11 +57,13 @@ void TxRepeatedAction::SetGroupInherited(int first, int last, bool flag) {
 }
 
 void TxRepeatedAction::SetActionInherited(bool flag) {
-  SetGroupInherited(H::kActionTypeField, H::kActionDetailField, flag);
+  SetGroupInherited(TxRepeatedActionHelper::kActionTypeField,
+                    TxRepeatedActionHelper::kActionDetailField, flag);
 }
 
 void TxRepeatedAction::SetBreakInherited(bool flag) {
-  SetGroupInherited(H::kBreakValueField, H::kBreakModifierField, flag);
+  SetGroupInherited(TxRepeatedActionHelper::kBreakValueField,
+                    TxRepeatedActionHelper::kBreakModifierField, flag);
 }
 
 void TxRepeatedAction::OwnAllValues() {

@@ -11,8 +11,6 @@
 namespace kv {
 namespace {
 
-using H = TxTabHelper;
-
 std::unique_ptr<TxTab> LoadTab(std::int32_t id) {
   std::unique_ptr<TxEntity> made = TxTab::CreateByID(nullptr, id);
   return std::unique_ptr<TxTab>(static_cast<TxTab*>(made.release()));
@@ -38,11 +36,11 @@ std::unique_ptr<TxEntity> TxTab::CreateNewScoped(const std::string& name) {
   return nullptr;
 }
 
-std::int32_t TxTab::GetPageID() const { return GetInt(H::kPageIDField); }
-std::int32_t TxTab::GetItemType() const { return GetInt(H::kItemTypeField); }
-std::int32_t TxTab::GetItemID() const { return GetInt(H::kItemIDField); }
-std::int32_t TxTab::GetNextTab() const { return GetInt(H::kNextTabField); }
-void TxTab::SetNextTab(std::int32_t id) { SetValue(H::kNextTabField, Variant(id)); }
+std::int32_t TxTab::GetPageID() const { return GetInt(TxTabHelper::kPageIDField); }
+std::int32_t TxTab::GetItemType() const { return GetInt(TxTabHelper::kItemTypeField); }
+std::int32_t TxTab::GetItemID() const { return GetInt(TxTabHelper::kItemIDField); }
+std::int32_t TxTab::GetNextTab() const { return GetInt(TxTabHelper::kNextTabField); }
+void TxTab::SetNextTab(std::int32_t id) { SetValue(TxTabHelper::kNextTabField, Variant(id)); }
 
 // ---- TxTabHelper ----
 

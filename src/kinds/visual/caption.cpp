@@ -17,8 +17,6 @@
 namespace kv {
 namespace {
 
-using H = TxCaptionHelper;
-
 TxCaptionTypesetter* g_typesetter = nullptr;
 
 // The text layer's flags for alignments 0 to 2: word break, no prefix
@@ -28,16 +26,6 @@ unsigned DrawFlags(std::int32_t alignment) {
   if (alignment == TxCaption::kAlignCentre) flags |= text::format::kCentre;
   if (alignment == TxCaption::kAlignRight) flags |= text::format::kRight;
   return flags;
-}
-
-RxFieldRecord Small(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), true);
-}
-RxFieldRecord Int(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), true);
-}
-RxFieldRecord Bool(const char* name) {
-  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(false), true);
 }
 
 }  // namespace
@@ -60,7 +48,7 @@ std::unique_ptr<TxEntity> TxCaption::CreateNew(TxEntityOwner* owner, const std::
   caption->CreateRecordOnPage(name, page_id, caption->LoaderFields(), parent_id);
   caption->Reload();
   if (parent_id == 0 && caption->GetID() > 0) {
-    caption->SetValue(H::kAssignmentOwnerIDField, Variant(caption->GetID()));
+    caption->SetValue(TxCaptionHelper::kAssignmentOwnerIDField, Variant(caption->GetID()));
     caption->Save();
   }
   return caption;
@@ -102,7 +90,7 @@ void TxCaption::SetupControl() {
   display_text_ = GetText();
 }
 
-std::string TxCaption::GetText() const { return GetValue(H::kTextField).AsString(); }
+std::string TxCaption::GetText() const { return GetValue(TxCaptionHelper::kTextField).AsString(); }
 
 void TxCaption::SetDisplayText(std::string text) { display_text_ = std::move(text); }
 
@@ -112,14 +100,15 @@ void TxCaption::SetAssignedText(const std::string& text) {
 }
 
 const RxCaptionOptions& TxCaption::GetOptions() {
-  options_.FontName = GetValue(H::kFontNameField).AsString();
-  options_.FontSize = GetValue(H::kFontSizeField).AsInt();
-  options_.FontBold = GetValue(H::kFontBoldField).AsBool() ? 1 : 0;
-  options_.FontItalic = GetValue(H::kFontItalicField).AsBool() ? 1 : 0;
-  options_.FontColour = GetValue(H::kFontColourField).AsInt();
-  options_.Alignment = static_cast<std::uint8_t>(GetValue(H::kAlignmentField).AsInt());
-  options_.FontID = GetValue(H::kFontIDField).AsInt();
-  options_.ColourID = GetValue(H::kColourIDField).AsInt();
+  options_.FontName = GetValue(TxCaptionHelper::kFontNameField).AsString();
+  options_.FontSize = GetValue(TxCaptionHelper::kFontSizeField).AsInt();
+  options_.FontBold = GetValue(TxCaptionHelper::kFontBoldField).AsBool() ? 1 : 0;
+  options_.FontItalic = GetValue(TxCaptionHelper::kFontItalicField).AsBool() ? 1 : 0;
+  options_.FontColour = GetValue(TxCaptionHelper::kFontColourField).AsInt();
+  options_.Alignment =
+      static_cast<std::uint8_t>(GetValue(TxCaptionHelper::kAlignmentField).AsInt());
+  options_.FontID = GetValue(TxCaptionHelper::kFontIDField).AsInt();
+  options_.ColourID = GetValue(TxCaptionHelper::kColourIDField).AsInt();
   return options_;
 }
 
@@ -201,14 +190,14 @@ void TxCaptionHelper::AddFields() {
   TxClickDragObjectHelper::AddFields();
   AddField(MakeFieldDef("Text", kFieldMemo, 0, false, Variant("(new caption)"), true));
   AddField(MakeFieldDef("FontName", kFieldString, 50, false, Variant("Arial"), true));
-  AddField(Small("FontSize", 12));
-  AddField(Bool("FontBold"));
-  AddField(Bool("FontItalic"));
-  AddField(Int("FontColour", 0));
-  AddField(Small("Alignment", 0));
-  AddField(Int("AssignmentOwnerID", 0));
-  AddField(Int("FontID", -1));
-  AddField(Int("ColourID", 0));
+  AddField(SmallColumn("FontSize", 12));
+  AddField(BoolColumn("FontBold"));
+  AddField(BoolColumn("FontItalic"));
+  AddField(IntColumn("FontColour", 0));
+  AddField(SmallColumn("Alignment", 0));
+  AddField(IntColumn("AssignmentOwnerID", 0));
+  AddField(IntColumn("FontID", -1));
+  AddField(IntColumn("ColourID", 0));
 }
 
 void TxCaptionHelper::ListTables(NameList& control, LxList& pairs) {

@@ -8,8 +8,6 @@
 namespace kv {
 namespace {
 
-using H = TxClickDragObjectHelper;
-
 // The action's name from the action table, for the skipped-action line.
 std::string NameOf(ActionCode code) {
   std::string name;
@@ -47,10 +45,14 @@ void TxClickDragObject::HighlightOff(bool /*immediate*/) {
 
 void TxClickDragObject::OwnAllValues() {
   TxLayeredObject::OwnAllValues();
-  for (int f = H::kStyleField; f <= H::kHighlightFileIDField; ++f) SetInherited(f, false);
+  for (int f = TxClickDragObjectHelper::kStyleField;
+       f <= TxClickDragObjectHelper::kHighlightFileIDField; ++f)
+    SetInherited(f, false);
 }
 
-bool TxClickDragObject::IsTabStop() const { return GetValue(H::kHighlightField).AsBool(); }
+bool TxClickDragObject::IsTabStop() const {
+  return GetValue(TxClickDragObjectHelper::kHighlightField).AsBool();
+}
 
 void TxClickDragObject::AllocBuffers() {
   highlight_ = RxHighlightOptions{};
@@ -58,7 +60,8 @@ void TxClickDragObject::AllocBuffers() {
 }
 
 bool TxClickDragObject::IsHoverHighlight() const {
-  return GetValue(H::kHighlightField).AsBool() && GetStyle() != kStyleDraggable;
+  return GetValue(TxClickDragObjectHelper::kHighlightField).AsBool() &&
+         GetStyle() != kStyleDraggable;
 }
 
 bool TxClickDragObject::IsDraggable() {
@@ -77,15 +80,17 @@ void TxClickDragObject::Disable() {
 }
 
 std::int32_t TxClickDragObject::GetStyle() const {
-  return static_cast<std::uint8_t>(GetValue(H::kStyleField).AsInt());
+  return static_cast<std::uint8_t>(GetValue(TxClickDragObjectHelper::kStyleField).AsInt());
 }
 
-void TxClickDragObject::SetStyleInherited(bool flag) { SetInherited(H::kStyleField, flag); }
+void TxClickDragObject::SetStyleInherited(bool flag) {
+  SetInherited(TxClickDragObjectHelper::kStyleField, flag);
+}
 
 const RxHighlightOptions& TxClickDragObject::GetHighlightOptions() {
-  highlight_.Highlight = GetValue(H::kHighlightField).AsBool() ? 1 : 0;
-  highlight_.HighlightColour = GetValue(H::kHighlightColourField).AsInt();
-  highlight_.HighlightFileID = GetValue(H::kHighlightFileIDField).AsInt();
+  highlight_.Highlight = GetValue(TxClickDragObjectHelper::kHighlightField).AsBool() ? 1 : 0;
+  highlight_.HighlightColour = GetValue(TxClickDragObjectHelper::kHighlightColourField).AsInt();
+  highlight_.HighlightFileID = GetValue(TxClickDragObjectHelper::kHighlightFileIDField).AsInt();
   return highlight_;
 }
 

@@ -25,10 +25,6 @@ enum ItemColumn {
   kItemNext
 };
 
-RxFieldRecord Number(const char* name) {
-  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(std::int32_t{0}), true);
-}
-
 // The table of a graphic kind; empty for any other kind.
 std::string_view TableOfKind(KindCode kind) {
   switch (kind) {
@@ -75,7 +71,7 @@ const LxFieldRecord& TxGraphic::Columns() {
     LxFieldRecord fields;
     fields.Add(TxHelper::IDFieldDef());
     fields.Add(TxHelper::NameFieldDef());
-    fields.Add(Number("FirstItemID"));
+    fields.Add(IntColumn("FirstItemID"));
     return fields;
   }();
   return columns;
@@ -85,10 +81,10 @@ const LxFieldRecord& TxGraphic::ItemColumns() {
   static const LxFieldRecord columns = [] {
     LxFieldRecord fields;
     fields.Add(MakeFieldDef("ID", kFieldAutoInc, 0, true, Variant(std::int32_t{0}), false));
-    fields.Add(Number("OwnerID"));
+    fields.Add(IntColumn("OwnerID"));
     fields.Add(MakeFieldDef("Name", kFieldString, 50, false, Variant(kDefaultItemName), false));
     for (const char* name : {"ItemType", "ItemID", "Left", "Top", "NextID"})
-      fields.Add(Number(name));
+      fields.Add(IntColumn(name));
     return fields;
   }();
   return columns;

@@ -19,7 +19,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Pen positions per pixel of a curve's length.
 constexpr int kStampsPerPixel = 16;
 
-RxFieldRecord Number(const char* name, FieldType type = kFieldInteger) {
+RxFieldRecord NumberColumn(const char* name, FieldType type = kFieldInteger) {
   return MakeFieldDef(name, type, 0, false, Variant(std::int32_t{0}), true);
 }
 
@@ -46,9 +46,10 @@ void LogUndrawn(const TxGraphicItem& item, const std::string& why) {
 // ---- Rule boxes ----
 
 const LxFieldRecord& TxRuleBox::Columns() {
-  static const LxFieldRecord columns = ColumnsOf(
-      {Number("Style", kFieldSmallInt), Number("PenWidth", kFieldSmallInt), Number("Width"),
-       Number("Height"), Number("LineColourID"), Number("FillColourID")});
+  static const LxFieldRecord columns =
+      ColumnsOf({NumberColumn("Style", kFieldSmallInt), NumberColumn("PenWidth", kFieldSmallInt),
+                 NumberColumn("Width"), NumberColumn("Height"), NumberColumn("LineColourID"),
+                 NumberColumn("FillColourID")});
   return columns;
 }
 
@@ -96,8 +97,9 @@ void TxRuleBox::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32
 // ---- Lines ----
 
 const LxFieldRecord& TxLine::Columns() {
-  static const LxFieldRecord columns = ColumnsOf(
-      {Number("Length"), Number("Angle"), Number("PenWidth", kFieldSmallInt), Number("ColourID")});
+  static const LxFieldRecord columns =
+      ColumnsOf({NumberColumn("Length"), NumberColumn("Angle"),
+                 NumberColumn("PenWidth", kFieldSmallInt), NumberColumn("ColourID")});
   return columns;
 }
 
@@ -121,9 +123,10 @@ void TxLine::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t 
 // ---- Conics ----
 
 const LxFieldRecord& TxConic::Columns() {
-  static const LxFieldRecord columns = ColumnsOf(
-      {Number("AxisA"), Number("AxisB"), Number("Angle"), Number("PenWidth", kFieldSmallInt),
-       Number("ColourID"), Number("HalfX"), Number("HalfY")});
+  static const LxFieldRecord columns =
+      ColumnsOf({NumberColumn("AxisA"), NumberColumn("AxisB"), NumberColumn("Angle"),
+                 NumberColumn("PenWidth", kFieldSmallInt), NumberColumn("ColourID"),
+                 NumberColumn("HalfX"), NumberColumn("HalfY")});
   return columns;
 }
 
@@ -197,10 +200,10 @@ const LxFieldRecord& TxGraph::Columns() {
   const auto real = [](const char* name) {
     return MakeFieldDef(name, kFieldString, 30, false, Variant("0"), true);
   };
-  static const LxFieldRecord columns =
-      ColumnsOf({Number("FunctionID"), Number("VariableID"), Number("PenWidth", kFieldSmallInt),
-                 Number("ColourID"), real("XMin"), real("XMax"), real("YMin"), real("YMax"),
-                 Number("HalfX"), Number("HalfY")});
+  static const LxFieldRecord columns = ColumnsOf(
+      {NumberColumn("FunctionID"), NumberColumn("VariableID"),
+       NumberColumn("PenWidth", kFieldSmallInt), NumberColumn("ColourID"), real("XMin"),
+       real("XMax"), real("YMin"), real("YMax"), NumberColumn("HalfX"), NumberColumn("HalfY")});
   return columns;
 }
 

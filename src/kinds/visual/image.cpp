@@ -18,8 +18,6 @@
 namespace kv {
 namespace {
 
-using H = TxImageHelper;
-
 // A natural size read from a header, when it is one a bitmap can have. A
 // negative height is a top-down bitmap of that many rows.
 std::optional<RxSize> UsableSize(std::int64_t width, std::int64_t height) {
@@ -61,14 +59,15 @@ void TxImage::AllocBuffers() {
 }
 
 const RxImageSizeOptions& TxImage::GetSizeOptions() {
-  size_options_.KeepSize = GetValue(H::kKeepSizeField).AsBool() ? 1 : 0;
-  size_options_.KeepProportions = GetValue(H::kKeepProportionsField).AsBool() ? 1 : 0;
+  size_options_.KeepSize = GetValue(TxImageHelper::kKeepSizeField).AsBool() ? 1 : 0;
+  size_options_.KeepProportions = GetValue(TxImageHelper::kKeepProportionsField).AsBool() ? 1 : 0;
   return size_options_;
 }
 
 const RxImageFileOptions& TxImage::GetFileOptions() {
-  file_options_.ImageType = static_cast<std::uint8_t>(GetValue(H::kImageTypeField).AsInt());
-  file_options_.MainFileID = GetValue(H::kMainFileIDField).AsInt();
+  file_options_.ImageType =
+      static_cast<std::uint8_t>(GetValue(TxImageHelper::kImageTypeField).AsInt());
+  file_options_.MainFileID = GetValue(TxImageHelper::kMainFileIDField).AsInt();
   return file_options_;
 }
 

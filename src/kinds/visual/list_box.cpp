@@ -17,11 +17,7 @@
 #include "tex/typeset.h"
 
 namespace kv {
-namespace {
-
-using H = TxListHelper;
-
-}  // namespace
+namespace {}  // namespace
 
 TxList::TxList(std::int32_t id) : TxWindowedObject(id) {}
 
@@ -53,11 +49,11 @@ void TxList::AllocBuffers() {
 }
 
 const RxTextProperties& TxList::GetFont() {
-  ReadFontColumns(*this, H::kFontNameField, font_);
+  ReadFontColumns(*this, TxListHelper::kFontNameField, font_);
   return font_;
 }
 
-bool TxList::GetTexStyle() const { return GetValue(H::kTexStyleField).AsBool(); }
+bool TxList::GetTexStyle() const { return GetValue(TxListHelper::kTexStyleField).AsBool(); }
 
 ui::ListBox* TxList::List() const { return dynamic_cast<ui::ListBox*>(Control()); }
 

@@ -22,8 +22,6 @@
 namespace kv {
 namespace {
 
-using H = TxPanoramaHelper;
-
 const TxPanoramaHelper* Loader() {
   return dynamic_cast<const TxPanoramaHelper*>(TxHelper::HelperOfKind(kKindPanorama));
 }
@@ -61,8 +59,8 @@ std::unique_ptr<TxEntity> TxPanorama::CreateNew(TxEntityOwner* owner, const std:
   panorama->CreateRecordOnPage(name, page_id, panorama->LoaderFields(), parent_id);
   panorama->Reload();
   if (parent_id == 0 && panorama->GetID() > 0) {
-    panorama->SetValue(H::kMoveOwnerIDField, Variant(panorama->GetID()));
-    panorama->SetValue(H::kPositionOwnerIDField, Variant(panorama->GetID()));
+    panorama->SetValue(TxPanoramaHelper::kMoveOwnerIDField, Variant(panorama->GetID()));
+    panorama->SetValue(TxPanoramaHelper::kPositionOwnerIDField, Variant(panorama->GetID()));
     panorama->Save();
   }
   return panorama;
@@ -112,24 +110,27 @@ void TxPanorama::Reload() {
 
 void TxPanorama::OwnAllValues() {
   TxLayeredObject::OwnAllValues();
-  for (int f = H::kFileIDField; f <= H::kPositionOwnerIDField; ++f) SetInherited(f, false);
-  SetValue(H::kMoveOwnerIDField, Variant(GetID()));
-  SetValue(H::kPositionOwnerIDField, Variant(GetID()));
+  for (int f = TxPanoramaHelper::kFileIDField; f <= TxPanoramaHelper::kPositionOwnerIDField; ++f)
+    SetInherited(f, false);
+  SetValue(TxPanoramaHelper::kMoveOwnerIDField, Variant(GetID()));
+  SetValue(TxPanoramaHelper::kPositionOwnerIDField, Variant(GetID()));
 }
 
-bool TxPanorama::PositionsInherited() const { return IsInherited(H::kPositionOwnerIDField); }
-bool TxPanorama::MovesInherited() const { return IsInherited(H::kMoveOwnerIDField); }
+bool TxPanorama::PositionsInherited() const {
+  return IsInherited(TxPanoramaHelper::kPositionOwnerIDField);
+}
+bool TxPanorama::MovesInherited() const { return IsInherited(TxPanoramaHelper::kMoveOwnerIDField); }
 
 const RxPanUseImageSize& TxPanorama::GetUseImageSize() {
-  use_image_size_.UseImageWidth = GetValue(H::kUseImageWidthField).AsBool();
-  use_image_size_.UseImageHeight = GetValue(H::kUseImageHeightField).AsBool();
+  use_image_size_.UseImageWidth = GetValue(TxPanoramaHelper::kUseImageWidthField).AsBool();
+  use_image_size_.UseImageHeight = GetValue(TxPanoramaHelper::kUseImageHeightField).AsBool();
   return use_image_size_;
 }
 
 const RxPanStart& TxPanorama::GetStart() {
-  start_.StartWindowID = GetValue(H::kStartWindowIDField).AsInt();
-  start_.StartWindowDefPos = GetValue(H::kStartWindowDefPosField).AsInt();
-  start_.StandardSpeed = GetValue(H::kStandardSpeedField).AsInt();
+  start_.StartWindowID = GetValue(TxPanoramaHelper::kStartWindowIDField).AsInt();
+  start_.StartWindowDefPos = GetValue(TxPanoramaHelper::kStartWindowDefPosField).AsInt();
+  start_.StandardSpeed = GetValue(TxPanoramaHelper::kStandardSpeedField).AsInt();
   return start_;
 }
 
@@ -149,8 +150,9 @@ void TxPanorama::LoadPositions() {
       list.Add(std::move(p));
     }
   };
-  const Variant owner = PositionsInherited() ? GetInheritedValue(H::kPositionOwnerIDField)
-                                             : GetValue(H::kPositionOwnerIDField);
+  const Variant owner = PositionsInherited()
+                            ? GetInheritedValue(TxPanoramaHelper::kPositionOwnerIDField)
+                            : GetValue(TxPanoramaHelper::kPositionOwnerIDField);
   fill(shared_positions_, owner.AsInt());
   fill(own_positions_, GetID());
 }
@@ -174,8 +176,8 @@ void TxPanorama::LoadMoves() {
       list.Add(std::move(m));
     }
   };
-  const Variant owner =
-      MovesInherited() ? GetInheritedValue(H::kMoveOwnerIDField) : GetValue(H::kMoveOwnerIDField);
+  const Variant owner = MovesInherited() ? GetInheritedValue(TxPanoramaHelper::kMoveOwnerIDField)
+                                         : GetValue(TxPanoramaHelper::kMoveOwnerIDField);
   fill(shared_moves_, owner.AsInt());
   fill(own_moves_, GetID());
 }
@@ -202,7 +204,7 @@ void TxPanorama::CreateControl(TStandardWindow& /*window*/) {
 void TxPanorama::ReadImageSize() {
   TxProject* project = Project();
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;
-  const std::int32_t file_id = GetValue(H::kFileIDField).AsInt();
+  const std::int32_t file_id = GetValue(TxPanoramaHelper::kFileIDField).AsInt();
   if (resources == nullptr || file_id <= 0) return;
   const std::string path(TrimBlanks(resources->ResolvePath(file_id, false)));
   if (path.empty()) return;
@@ -232,7 +234,7 @@ void TxPanorama::SetupControl() {
   ApplyToControl();
   TxProject* project = Project();
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;
-  const std::int32_t file_id = GetValue(H::kFileIDField).AsInt();
+  const std::int32_t file_id = GetValue(TxPanoramaHelper::kFileIDField).AsInt();
   const std::string path = resources != nullptr && file_id > 0
                                ? std::string(TrimBlanks(resources->ResolvePath(file_id, false)))
                                : std::string();
@@ -331,11 +333,12 @@ std::int32_t TxPanorama::StepsOf(const RxPanMove& move, std::int64_t distance,
                                  std::int32_t standard_speed) {
   std::int64_t steps;
   if (move.UseDefSpeed) {
-    steps = standard_speed > 0 ? distance * H::kStepsPerSecond / standard_speed + 1 : 1;
+    steps =
+        standard_speed > 0 ? distance * TxPanoramaHelper::kStepsPerSecond / standard_speed + 1 : 1;
   } else if (move.Speed != 0) {
-    steps = move.Speed > 0 ? distance * H::kStepsPerSecond / move.Speed + 1 : 1;
+    steps = move.Speed > 0 ? distance * TxPanoramaHelper::kStepsPerSecond / move.Speed + 1 : 1;
   } else {
-    steps = std::int64_t{move.Duration} * H::kStepsPerSecond / 1000 + 1;
+    steps = std::int64_t{move.Duration} * TxPanoramaHelper::kStepsPerSecond / 1000 + 1;
   }
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(steps, 1, INT32_MAX));
 }
@@ -379,7 +382,7 @@ void TxPanorama::Reset() {
   JumpTo(start.StartWindowID, start.StartWindowDefPos);
 }
 
-double TxPanorama::StepsPerSecond() const { return H::kStepsPerSecond; }
+double TxPanorama::StepsPerSecond() const { return TxPanoramaHelper::kStepsPerSecond; }
 
 void TxPanorama::ShowStep(std::int32_t step) {
   const std::int64_t n = std::max<std::int32_t>(steps_, 1);

@@ -11,8 +11,6 @@
 namespace kv {
 namespace {
 
-using H = TxShapeHelper;
-
 // (k * high + (n - k) * low) div n, one channel; n is at least 1.
 std::int32_t Mix(std::int32_t low, std::int32_t high, std::int32_t n, std::int32_t k) {
   const std::int64_t v = (std::int64_t{k} * high + std::int64_t{n - k} * low) / n;
@@ -67,25 +65,25 @@ void TxShape::AllocBuffers() {
 }
 
 std::int32_t TxShape::GetOptions() const {
-  return static_cast<std::uint8_t>(GetValue(H::kOptionsField).AsInt());
+  return static_cast<std::uint8_t>(GetValue(TxShapeHelper::kOptionsField).AsInt());
 }
 
 const RxShapeBorder& TxShape::GetBorder() {
-  border_.BorderVisible = GetValue(H::kBorderVisibleField).AsBool() ? 1 : 0;
-  border_.BorderColour = GetValue(H::kBorderColourField).AsInt();
-  border_.BorderWidth = GetValue(H::kBorderWidthField).AsInt();
+  border_.BorderVisible = GetValue(TxShapeHelper::kBorderVisibleField).AsBool() ? 1 : 0;
+  border_.BorderColour = GetValue(TxShapeHelper::kBorderColourField).AsInt();
+  border_.BorderWidth = GetValue(TxShapeHelper::kBorderWidthField).AsInt();
   return border_;
 }
 
 const RxShapeInterior& TxShape::GetInterior() {
-  interior_.InteriorVisible = GetValue(H::kInteriorVisibleField).AsBool() ? 1 : 0;
-  interior_.InteriorColour = GetValue(H::kInteriorColourField).AsInt();
+  interior_.InteriorVisible = GetValue(TxShapeHelper::kInteriorVisibleField).AsBool() ? 1 : 0;
+  interior_.InteriorColour = GetValue(TxShapeHelper::kInteriorColourField).AsInt();
   return interior_;
 }
 
 const RxHighlightDurations& TxShape::GetHighlightDurations() {
-  durations_.InHighlightDuration = GetValue(H::kInHighlightDurationField).AsInt();
-  durations_.OutHighlightDuration = GetValue(H::kOutHighlightDurationField).AsInt();
+  durations_.InHighlightDuration = GetValue(TxShapeHelper::kInHighlightDurationField).AsInt();
+  durations_.OutHighlightDuration = GetValue(TxShapeHelper::kOutHighlightDurationField).AsInt();
   return durations_;
 }
 

@@ -19,8 +19,6 @@
 namespace kv {
 namespace {
 
-using H = TxTextBoxHelper;
-
 TxResource* ProjectResources() {
   TxProject* project = Project();
   return project != nullptr ? project->Resources() : nullptr;
@@ -65,19 +63,20 @@ void TxTextBox::AllocBuffers() {
 
 void TxTextBox::OwnAllValues() {
   TxWindowedObject::OwnAllValues();
-  for (int f = H::kSourceField; f <= H::kFontColourField; ++f) SetInherited(f, false);
+  for (int f = TxTextBoxHelper::kSourceField; f <= TxTextBoxHelper::kFontColourField; ++f)
+    SetInherited(f, false);
   SetBackColoursInherited(false);
 }
 
 const RxTextSource& TxTextBox::GetSource() {
-  source_.Source = GetInt(H::kSourceField);
-  source_.FileID = GetInt(H::kFileIDField);
-  source_.ReadOnly = GetValue(H::kReadOnlyField).AsBool();
+  source_.Source = GetInt(TxTextBoxHelper::kSourceField);
+  source_.FileID = GetInt(TxTextBoxHelper::kFileIDField);
+  source_.ReadOnly = GetValue(TxTextBoxHelper::kReadOnlyField).AsBool();
   return source_;
 }
 
 const RxTextProperties& TxTextBox::GetFont() {
-  ReadFontColumns(*this, H::kFontNameField, font_);
+  ReadFontColumns(*this, TxTextBoxHelper::kFontNameField, font_);
   return font_;
 }
 
@@ -148,7 +147,7 @@ void TxTextBox::SetupControl() {
 void TxTextBox::SaveText() {
   ui::RichEdit* edit = Edit();
   if (edit == nullptr || !modified_) return;
-  const std::int32_t file_id = GetInt(H::kFileIDField);
+  const std::int32_t file_id = GetInt(TxTextBoxHelper::kFileIDField);
   TxResource* resources = ProjectResources();
   TxProject* project = Project();
   if (file_id <= 0 || resources == nullptr || project == nullptr) return;

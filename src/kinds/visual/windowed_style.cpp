@@ -5,19 +5,6 @@
 
 namespace kv {
 
-RxFieldRecord SmallColumn(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldSmallInt, 0, false, Variant(def), true);
-}
-RxFieldRecord IntColumn(const char* name, std::int32_t def) {
-  return MakeFieldDef(name, kFieldInteger, 0, false, Variant(def), true);
-}
-RxFieldRecord BoolColumn(const char* name, bool def) {
-  return MakeFieldDef(name, kFieldBoolean, 0, false, Variant(def), true);
-}
-RxFieldRecord StringColumn(const char* name, std::int32_t size, const char* def) {
-  return MakeFieldDef(name, kFieldString, size, false, Variant(std::string(def)), true);
-}
-
 void ReadFontColumns(const TxEntity& entity, int first, RxTextProperties& font) {
   font.FontName = entity.GetValue(first).AsString();
   font.FontSize = entity.GetValue(first + 1).AsInt();

@@ -16,10 +16,6 @@
 namespace kv {
 
 // Inheritable, not required columns.
-RxFieldRecord SmallColumn(const char* name, std::int32_t def);
-RxFieldRecord IntColumn(const char* name, std::int32_t def);
-RxFieldRecord BoolColumn(const char* name, bool def);
-RxFieldRecord StringColumn(const char* name, std::int32_t size, const char* def);
 
 // The window-text system colour, the default of every FontColour.
 inline constexpr std::int32_t kWindowTextColour = static_cast<std::int32_t>(0x80000008u);

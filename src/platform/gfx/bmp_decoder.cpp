@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/gfx/decode_error.h"
+
 namespace kv::gfx {
 namespace {
 
@@ -56,11 +58,6 @@ struct Header {
   uint64_t masksSize = 0;  // mask words stored after a 40-byte header
   bool core = false;
 };
-
-bool fail(std::string& error, const char* why) {
-  error = why;
-  return false;
-}
 
 bool readHeader(const Bytes& b, uint64_t at, Header& h, std::string& error) {
   if (!b.has(at, 4)) return fail(error, "truncated bitmap header");

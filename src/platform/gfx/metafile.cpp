@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/gfx/bmp_decoder.h"
+#include "platform/gfx/decode_error.h"
 #include "platform/gfx/text_hook.h"
 
 namespace kv::gfx {
@@ -57,11 +58,6 @@ enum Function : uint16_t {
   kDibStretchBlt = 0x0B41,
   kStretchDib = 0x0F43,
 };
-
-bool fail(std::string& error, const char* why) {
-  error = why;
-  return false;
-}
 
 uint32_t le16(std::span<const uint8_t> b, uint64_t at) {
   return b[at] | (uint32_t{b[at + 1]} << 8);

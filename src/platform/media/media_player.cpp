@@ -4,16 +4,16 @@
 
 namespace kv::media {
 namespace {
-Engine* g_current = nullptr;
+Engine* g_current_engine = nullptr;
 }  // namespace
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() : previous_(g_current_engine) { g_current_engine = this; }
 
 Engine::~Engine() {
-  if (g_current == this) g_current = previous_;
+  if (g_current_engine == this) g_current_engine = previous_;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() { return g_current_engine; }
 
 std::unique_ptr<Player> createPlayer() {
   if (Engine* engine = Engine::current()) return engine->createPlayer();

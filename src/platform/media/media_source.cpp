@@ -15,6 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/ffmpeg_error.h"
+
 namespace kv::media {
 namespace {
 
@@ -28,12 +30,6 @@ void QuietLibraries() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-std::string ErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
 int64_t ToMs(int64_t value, AVRational base) {
   if (value == AV_NOPTS_VALUE || base.den == 0) return 0;
   return av_rescale_q(value, base, AVRational{1, 1000});
@@ -44,7 +40,10 @@ bool FrameSizeAllowed(int64_t width, int64_t height) {
          height <= MediaSource::kMaxFrameSide && width * height <= MediaSource::kMaxFramePixels;
 }
 
-// The bytes of a source opened from memory, read through FFmpeg's I/O.
+}  // namespace
+
+// The bytes of a source opened from memory, read through FFmpeg's I/O (named
+// outside the anonymous namespace: the source's state holds one).
 struct MemoryInput {
   std::vector<uint8_t> bytes;
   size_t at = 0;
@@ -83,8 +82,6 @@ struct MemoryInput {
     return to;
   }
 };
-
-}  // namespace
 
 struct MediaSource::State {
   AVFormatContext* format = nullptr;

@@ -11,16 +11,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/ffmpeg_error.h"
 #include "platform/os/native_path.h"
 
 namespace kv::media {
 namespace {
-
-std::string ErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
 
 struct Encoder {
   AVCodecContext* context = nullptr;

@@ -12,9 +12,6 @@
 namespace kv::ui {
 
 namespace {
-constexpr uint32_t kFace = 0x00C0C0C0;
-constexpr uint32_t kLight = 0x00FFFFFF;
-constexpr uint32_t kShadow = 0x00808080;
 constexpr uint32_t kDark = 0x00000000;
 constexpr uint32_t kHighlight = 0x00000080;
 constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order

@@ -8,6 +8,11 @@
 
 namespace kv::ui {
 
+// The pixels of the controls' frames: the face, its lit edge and its shadow.
+inline constexpr uint32_t kFace = 0x00C0C0C0;
+inline constexpr uint32_t kLight = 0x00FFFFFF;
+inline constexpr uint32_t kShadow = 0x00808080;
+
 // The background of selected entries and selected text (a navy pixel).
 inline constexpr uint32_t kSelectionPixel = 0x00000080;
 

@@ -11,11 +11,9 @@
 
 namespace kv::ui {
 namespace {
-constexpr int kMargin = 2;
+constexpr int kTextMargin = 2;
 constexpr int kTabWidth = 48;  // pixels between tab stops
-constexpr uint32_t kShadow = 0x00808080;
-constexpr uint32_t kLight = 0x00FFFFFF;
-constexpr gfx::Colour kSelectedText = 0x00FFFFFF;
+constexpr gfx::Colour kSelectedTextColour = 0x00FFFFFF;
 }  // namespace
 
 void RichEdit::setDefaultStyle(const text::CharStyle& style) {
@@ -79,7 +77,7 @@ int RichEdit::advanceAt(size_t i) {
   return fontOf(text_.styleIndexAt(i)).advance(c);
 }
 
-int RichEdit::textWidth() const { return std::max(width() - kScrollBarWidth - 2 * kMargin, 1); }
+int RichEdit::textWidth() const { return std::max(width() - kScrollBarWidth - 2 * kTextMargin, 1); }
 
 void RichEdit::layout() {
   if (laidOut_ && laidWidth_ == width()) return;
@@ -166,14 +164,14 @@ int RichEdit::xOf(size_t index) {
 
 size_t RichEdit::indexAt(Point p) {
   layout();
-  const int64_t y = int64_t{p.y} + bar_.position() - kMargin;
+  const int64_t y = int64_t{p.y} + bar_.position() - kTextMargin;
   size_t n = 0;
   while (n + 1 < lines_.size() && lines_[n + 1].top <= y) ++n;
   const Line& line = lines_[n];
   int x = 0;
   for (size_t k = line.start; k < line.end; ++k) {
     const int w = text_.chars()[k] == '\t' ? kTabWidth - x % kTabWidth : advanceAt(k);
-    if (p.x - kMargin < x + w / 2) return k;
+    if (p.x - kTextMargin < x + w / 2) return k;
     x += w;
   }
   return line.end;
@@ -247,8 +245,8 @@ bool RichEdit::handleKey(int k, ShiftState shift) {
   const Line& line = lines_[static_cast<size_t>(lineOf(caret_))];
   const auto lineMove = [&](int64_t dy) {
     const int x = xOf(caret_);
-    const int64_t y = int64_t{line.top} - bar_.position() + kMargin + dy;
-    return indexAt({x + kMargin, gfx::saturateToInt(std::max<int64_t>(y, -bar_.position()))});
+    const int64_t y = int64_t{line.top} - bar_.position() + kTextMargin + dy;
+    return indexAt({x + kTextMargin, gfx::saturateToInt(std::max<int64_t>(y, -bar_.position()))});
   };
   switch (k) {
     case key::kBackspace:
@@ -341,7 +339,7 @@ void RichEdit::paint(gfx::Bitmap& target, Rect r) {
     const Line& line = lines_[n];
     if (line.top + line.height < scroll) continue;
     if (line.top - scroll > r.height) break;
-    const int y = r.top + kMargin + line.top - scroll;
+    const int y = r.top + kTextMargin + line.top - scroll;
     int x = 0;
     size_t k = line.start;
     while (k < line.end) {
@@ -358,16 +356,18 @@ void RichEdit::paint(gfx::Bitmap& target, Rect r) {
       if (e == k) {  // a tab
         const int tw = kTabWidth - x % kTabWidth;
         if (inSelection)
-          fillRect(target, {r.left + kMargin + x, y, tw, line.height}, kSelectionPixel);
+          fillRect(target, {r.left + kTextMargin + x, y, tw, line.height}, kSelectionPixel);
         x += tw;
         ++k;
         continue;
       }
       text::Font& font = fontOf(style);
       const text::CharStyle& s = text_.styles()[style];
-      if (inSelection) fillRect(target, {r.left + kMargin + x, y, w, line.height}, kSelectionPixel);
-      text::drawTextLine(canvas, font, s.underline, false, inSelection ? kSelectedText : s.colour,
-                         r.left + kMargin + x, y + line.ascent - font.metrics().ascent,
+      if (inSelection)
+        fillRect(target, {r.left + kTextMargin + x, y, w, line.height}, kSelectionPixel);
+      text::drawTextLine(canvas, font, s.underline, false,
+                         inSelection ? kSelectedTextColour : s.colour, r.left + kTextMargin + x,
+                         y + line.ascent - font.metrics().ascent,
                          std::string_view(chars).substr(k, e - k));
       x += w;
       k = e;
@@ -375,9 +375,9 @@ void RichEdit::paint(gfx::Bitmap& target, Rect r) {
   }
   if (hasFocus) {
     const Line& line = lines_[static_cast<size_t>(lineOf(caret_))];
-    const int cx = r.left + kMargin + xOf(caret_);
-    canvas.fillRect(gfx::Rect{cx, r.top + kMargin + line.top - scroll, cx + 1,
-                              r.top + kMargin + line.top - scroll + line.height},
+    const int cx = r.left + kTextMargin + xOf(caret_);
+    canvas.fillRect(gfx::Rect{cx, r.top + kTextMargin + line.top - scroll, cx + 1,
+                              r.top + kTextMargin + line.top - scroll + line.height},
                     defaults_.colour);
   }
   canvas.clearClip();

@@ -7,10 +7,7 @@
 
 namespace kv::ui {
 namespace {
-constexpr uint32_t kFace = 0x00C0C0C0;
 constexpr uint32_t kTrack = 0x00E0E0E0;
-constexpr uint32_t kLight = 0x00FFFFFF;
-constexpr uint32_t kShadow = 0x00808080;
 constexpr int kMinThumb = 8;
 
 bool vertical(Rect r) { return r.height >= r.width; }

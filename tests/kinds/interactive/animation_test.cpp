@@ -23,7 +23,7 @@ using test::NamedRow;
 
 constexpr std::int32_t kFrames10 = 5;   // ten frames of 4 by 3
 constexpr std::int32_t kLyingFile = 6;  // three frames, the second's end lies
-constexpr std::int32_t kNotInPack = 7;
+constexpr std::int32_t kAnimationNotInPack = 7;
 constexpr std::int32_t kFrameFileType = 10;
 
 // Frame f (1..10) is a solid colour whose red channel is 20 f.
@@ -67,7 +67,7 @@ class Animations : public test::LiveWindowTest {
     OpenProject(
         [&](test::ProjectBuilder& b) {
           std::vector<NamedRow> resources;
-          for (std::int32_t id : {kFrames10, kLyingFile, kNotInPack})
+          for (std::int32_t id : {kFrames10, kLyingFile, kAnimationNotInPack})
             resources.push_back(NamedRow{{"ID", id},
                                          {"Name", "R" + std::to_string(id)},
                                          {"FileType", kFrameFileType},
@@ -75,7 +75,7 @@ class Animations : public test::LiveWindowTest {
           test::AddRows(b, TxResourceHelper::kTable, TxResourceHelper().Fields(), resources);
           std::vector<NamedRow> rows = {
               AnimationRow(1, kFrames10, {{"OutType", 1}, {"OutDuration", 200}}),
-              AnimationRow(2, kLyingFile), AnimationRow(3, kNotInPack),
+              AnimationRow(2, kLyingFile), AnimationRow(3, kAnimationNotInPack),
               AnimationRow(4, kFrames10, {{"Left", 60}})};
           test::AddKindRows(b, kind->Helper(), Chained(rows));
           test::AddRows(b, TxAnimation::kPositionsTable, kind->Helper().PositionFields(),
@@ -219,7 +219,7 @@ TEST_F(Animations, TheFrameTimerIsNotTheTransitionTimer) {
 TEST_F(Animations, BadAndMissingFrameFilesShowTheBoxAndKeepWhatWasRead) {
   ASSERT_EQ(boxes.boxes.size(), 2u);
   for (const auto& [id, box] :
-       {std::pair<std::int32_t, std::size_t>{kLyingFile, 0}, {kNotInPack, 1}}) {
+       {std::pair<std::int32_t, std::size_t>{kLyingFile, 0}, {kAnimationNotInPack, 1}}) {
     EXPECT_EQ(boxes.boxes[box].first, "Problem opening file");
     const std::string path = project.Resources()->ResolvePath(id, false);
     // The path as this system writes it.

@@ -24,7 +24,7 @@ Bytes Join(std::initializer_list<Bytes> records) {
 constexpr RxSourceRef V(std::int32_t id) { return RxSourceRef{kOperandVariable, id, 0}; }
 constexpr RxSourceRef F(std::int32_t id) { return RxSourceRef{kOperandFunction, id, 0}; }
 
-FuzzSeeds Seeds() {
+FuzzSeeds FunctionEvalSeeds() {
   // Variables 1 to 5: 7, 0, " 42", "2.5" (real), 3/4.
   const Bytes variables =
       Join({VariableRecord(kValueInteger, 7), VariableRecord(kValueInteger, 0),
@@ -52,11 +52,11 @@ FuzzSeeds Seeds() {
 }
 
 TEST(FunctionEvalSeeds, CommittedSeedsAreWhatTheWritersMake) {
-  ExpectCommittedSeeds("function_eval", Seeds());
+  ExpectCommittedSeeds("function_eval", FunctionEvalSeeds());
 }
 
 TEST(FunctionEvalSeeds, RecordsDecodeIntoTheRowsTheyDescribe) {
-  const FuzzSeeds seeds = Seeds();
+  const FuzzSeeds seeds = FunctionEvalSeeds();
   const Bytes& reentry = seeds[0].second;
   const ValueRows rows = DecodeValueRows(reentry.data(), reentry.size());
   ASSERT_EQ(rows.variables.size(), 5u);

@@ -11,9 +11,9 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kRed = 0x000000FF;
-constexpr std::int32_t kBlue = 0x00FF0000;
-constexpr std::int32_t kWhite = 0x00FFFFFF;
+constexpr std::int32_t kGroupRed = 0x000000FF;
+constexpr std::int32_t kGroupBlue = 0x00FF0000;
+constexpr std::int32_t kGroupWhite = 0x00FFFFFF;
 
 class GroupTest : public StructurePageTest {
  protected:
@@ -29,11 +29,11 @@ class GroupTest : public StructurePageTest {
 TEST_F(GroupTest, AGroupStandsForTheBoxOfItsMembers) {
   StructureRows rows;
   rows.layers = {
-      GroupOf(60, {Block(61, 10, 10, 20, 20, kRed), Block(62, 50, 5, 10, 40, kRed),
-                   Block(63, 100, 100, 0, 10, kRed)}),  // no width: not in the box
+      GroupOf(60, {Block(61, 10, 10, 20, 20, kGroupRed), Block(62, 50, 5, 10, 40, kGroupRed),
+                   Block(63, 100, 100, 0, 10, kGroupRed)}),  // no width: not in the box
       GroupOf(70, {}),
-      GroupOf(80,
-              {GroupOf(81, {Block(82, 200, 200, 10, 10, kRed)}), Block(83, 150, 150, 5, 5, kRed)}),
+      GroupOf(80, {GroupOf(81, {Block(82, 200, 200, 10, 10, kGroupRed)}),
+                   Block(83, 150, 150, 5, 5, kGroupRed)}),
   };
   rows.positions = {{{"ID", 90},
                      {"PageID", std::int32_t{11}},
@@ -63,63 +63,65 @@ TEST_F(GroupTest, AGroupStandsForTheBoxOfItsMembers) {
 TEST_F(GroupTest, HidingAndShowingAGroupHidesAndShowsItsMembersAndNestedGroups) {
   StructureRows rows;
   rows.layers = {
-      GroupOf(60, {Block(61, 10, 10, 20, 20, kRed), GroupOf(64, {Block(65, 40, 10, 20, 20, kBlue)}),
-                   Block(62, 70, 10, 20, 20, kRed, {{"Visible", false}})}),
-      GroupOf(80, {GroupOf(81, {Block(82, 200, 10, 10, 10, kRed)})}, {{"Visible", false}})};
+      GroupOf(60, {Block(61, 10, 10, 20, 20, kGroupRed),
+                   GroupOf(64, {Block(65, 40, 10, 20, 20, kGroupBlue)}),
+                   Block(62, 70, 10, 20, 20, kGroupRed, {{"Visible", false}})}),
+      GroupOf(80, {GroupOf(81, {Block(82, 200, 10, 10, 10, kGroupRed)})}, {{"Visible", false}})};
   Open(rows);
   // A group nested in a hidden group starts inactive, and so do its members.
   EXPECT_FALSE(Group(81).GetState().ContainerVisible);
   EXPECT_FALSE(ContainerVisible(82));
-  EXPECT_EQ(Shows(205, 15), kWhite);
-  EXPECT_EQ(Shows(20, 20), kRed);
-  EXPECT_EQ(Shows(50, 20), kBlue);
+  EXPECT_EQ(Shows(205, 15), kGroupWhite);
+  EXPECT_EQ(Shows(20, 20), kGroupRed);
+  EXPECT_EQ(Shows(50, 20), kGroupBlue);
   Run(Act(12, 60, kKindGroup));
   EXPECT_FALSE(ContainerVisible(61));
   EXPECT_FALSE(Group(64).GetState().ContainerVisible);
   EXPECT_FALSE(ContainerVisible(65));
   EXPECT_TRUE(State(kKindShape, 61).Visible);  // the member's own visibility stays
-  EXPECT_EQ(Shows(20, 20), kWhite);
-  EXPECT_EQ(Shows(50, 20), kWhite);
+  EXPECT_EQ(Shows(20, 20), kGroupWhite);
+  EXPECT_EQ(Shows(50, 20), kGroupWhite);
   Run(Act(11, 60, kKindGroup));
   EXPECT_TRUE(ContainerVisible(61));
   EXPECT_TRUE(ContainerVisible(65));
-  EXPECT_EQ(Shows(20, 20), kRed);
-  EXPECT_EQ(Shows(50, 20), kBlue);
-  EXPECT_EQ(Shows(80, 20), kWhite);  // hidden on its own
+  EXPECT_EQ(Shows(20, 20), kGroupRed);
+  EXPECT_EQ(Shows(50, 20), kGroupBlue);
+  EXPECT_EQ(Shows(80, 20), kGroupWhite);  // hidden on its own
   Run(Act(11, 80, kKindGroup));
   EXPECT_TRUE(ContainerVisible(82));
-  EXPECT_EQ(Shows(205, 15), kRed);
+  EXPECT_EQ(Shows(205, 15), kGroupRed);
   EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(GroupTest, AShowingWipeLetsTheMembersAppearTogetherWhenItEnds) {
   StructureRows rows;
-  rows.layers = {GroupOf(60, {Block(61, 10, 10, 40, 20, kRed), Block(62, 60, 10, 40, 20, kBlue)},
-                         {{"Visible", false}, {"InType", 1}, {"InDuration", 100}})};
+  rows.layers = {
+      GroupOf(60, {Block(61, 10, 10, 40, 20, kGroupRed), Block(62, 60, 10, 40, 20, kGroupBlue)},
+              {{"Visible", false}, {"InType", 1}, {"InDuration", 100}})};
   Open(rows);
   Run(Act(11, 60, kKindGroup));
   ASSERT_EQ(window->Transitions().Count(), 1);
   Advance(50);
   EXPECT_FALSE(ContainerVisible(61));
   EXPECT_FALSE(ContainerVisible(62));
-  EXPECT_EQ(Shows(20, 20), kRed);  // the wipe has uncovered the left half
-  EXPECT_EQ(Shows(90, 20), kWhite);
+  EXPECT_EQ(Shows(20, 20), kGroupRed);  // the wipe has uncovered the left half
+  EXPECT_EQ(Shows(90, 20), kGroupWhite);
   Advance(60);
   EXPECT_TRUE(ContainerVisible(61));
   EXPECT_TRUE(ContainerVisible(62));
   EXPECT_TRUE(Group(60).GetState().Visible);
-  EXPECT_EQ(Shows(90, 20), kBlue);
+  EXPECT_EQ(Shows(90, 20), kGroupBlue);
 }
 
 // Stored chains that do not end: the walks stop with a line and the page
 // is built and painted all the same.
 TEST_F(GroupTest, MemberChainsThatLoopOrNameWhatCannotBeHadEndTheirWalk) {
   StructureRows rows;
-  rows.layers = {GroupOf(60, {Block(61, 10, 10, 20, 20, kRed), Block(62, 40, 10, 20, 20, kRed)}),
-                 GroupOf(70, {Block(71, 70, 10, 20, 20, kRed)}),
-                 GroupOf(80, {Block(81, 100, 10, 20, 20, kRed)}),
-                 GroupOf(90, {Block(91, 130, 10, 20, 20, kRed)}),
-                 Block(99, 160, 10, 20, 20, kBlue)};
+  rows.layers = {
+      GroupOf(60, {Block(61, 10, 10, 20, 20, kGroupRed), Block(62, 40, 10, 20, 20, kGroupRed)}),
+      GroupOf(70, {Block(71, 70, 10, 20, 20, kGroupRed)}),
+      GroupOf(80, {Block(81, 100, 10, 20, 20, kGroupRed)}),
+      GroupOf(90, {Block(91, 130, 10, 20, 20, kGroupRed)}), Block(99, 160, 10, 20, 20, kGroupBlue)};
   Open(rows, [](std::vector<LayerItem>& layers) {
     // 60: the bottom member's link below leads back to the top one.
     layers[0].members[0].row["NextLayerType"] = std::int32_t{kKindShape};
@@ -141,12 +143,12 @@ TEST_F(GroupTest, MemberChainsThatLoopOrNameWhatCannotBeHadEndTheirWalk) {
   Run(Act(12, 60, kKindGroup));
   Run(Act(11, 60, kKindGroup));
   EXPECT_EQ(Errors().size(), lines);  // each said once
-  EXPECT_EQ(Shows(170, 20), kBlue);
+  EXPECT_EQ(Shows(170, 20), kGroupBlue);
 }
 
 TEST_F(GroupTest, GroupsThatHoldEachOtherStopAtTheFirstRepeat) {
   StructureRows rows;
-  rows.layers = {GroupOf(60, {GroupOf(61, {Block(62, 10, 10, 20, 20, kRed)})})};
+  rows.layers = {GroupOf(60, {GroupOf(61, {Block(62, 10, 10, 20, 20, kGroupRed)})})};
   Open(rows, [](std::vector<LayerItem>& layers) {
     // Group 61's member chain leads back to group 60.
     NamedRow& inner = layers[0].members[0].row;

@@ -19,6 +19,7 @@
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "support/action_refs.h"
 #include "support/error_lines.h"
 
 namespace kv::test {
@@ -67,11 +68,6 @@ inline NamedRow Assignment(std::int32_t id, RxSourceRef source, std::int32_t tar
 
 inline RxSourceRef VarOperand(std::int32_t id) { return RxSourceRef{kOperandVariable, id, 0}; }
 inline RxSourceRef FnOperand(std::int32_t id) { return RxSourceRef{kOperandFunction, id, 0}; }
-inline RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0,
-                       std::int32_t detail = 0) {
-  return RxActionRef{code, id, detail, modifier};
-}
-
 struct LogicRows {
   std::vector<NamedRow> variables;
   std::vector<NamedRow> texts;

@@ -15,7 +15,7 @@ namespace kv::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-constexpr std::int32_t kBlue = 0x00FF0000;
+constexpr std::int32_t kMoveBlue = 0x00FF0000;
 
 NamedRow Position(std::int32_t id, std::int32_t left, std::int32_t top, NamedRow more = {}) {
   more["ID"] = id;
@@ -78,7 +78,7 @@ class MoveTest : public StructurePageTest {
   // Shape 1 (200, 50) 100 x 41 is the one moved; shape 2 (40, 60) a target.
   void SetUp() override {
     StructureRows rows;
-    rows.layers = {Block(1, 200, 50, 100, 41, kBlue), Block(2, 40, 60, 20, 20, kBlue)};
+    rows.layers = {Block(1, 200, 50, 100, 41, kMoveBlue), Block(2, 40, 60, 20, 20, kMoveBlue)};
     rows.positions = {
         Position(20, 300, 200),
         Relative(21, 10, -5, kKindShape, 1, false),

@@ -24,6 +24,7 @@
 #include "kinds/logic/position.h"
 #include "kinds/logic/tab.h"
 #include "kinds/visual/shape.h"
+#include "support/action_refs.h"
 #include "support/error_lines.h"
 #include "support/layer_plan.h"
 
@@ -55,11 +56,6 @@ inline LayerItem GroupOf(std::int32_t id, std::vector<LayerItem> members, NamedR
                {"Visible", true}};
   for (const auto& [column, value] : more) row[column] = value;
   return LayerItem{kKindGroup, std::move(row), std::move(members)};
-}
-
-inline RxActionRef Act(int code, std::int32_t id = 0, std::int32_t modifier = 0,
-                       std::int32_t detail = 0) {
-  return RxActionRef{code, id, detail, modifier};
 }
 
 struct StructureRows {

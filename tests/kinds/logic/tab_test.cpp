@@ -9,7 +9,7 @@
 namespace kv::test {
 namespace {
 
-constexpr std::int32_t kRed = 0x000000FF;
+constexpr std::int32_t kTabRed = 0x000000FF;
 
 NamedRow Tab(std::int32_t id, std::int32_t type, std::int32_t item, std::int32_t next) {
   return {{"ID", id},
@@ -25,8 +25,8 @@ class TabTest : public StructurePageTest {
   // page), shape 3, a stop naming a shape that is not there, shape 1.
   void SetUp() override {
     StructureRows rows;
-    rows.layers = {Block(1, 0, 0, 10, 10, kRed), Block(2, 20, 0, 10, 10, kRed),
-                   Block(3, 40, 0, 10, 10, kRed)};
+    rows.layers = {Block(1, 0, 0, 10, 10, kTabRed), Block(2, 20, 0, 10, 10, kTabRed),
+                   Block(3, 40, 0, 10, 10, kTabRed)};
     rows.tabs = {Tab(5, kKindShape, 2, 6), Tab(6, 0, 0, 7), Tab(7, kKindShape, 3, 8),
                  Tab(8, kKindShape, 9, 9), Tab(9, kKindShape, 1, 0)};
     rows.page = {{"FirstTab", 5}};

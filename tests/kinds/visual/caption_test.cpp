@@ -26,9 +26,8 @@ namespace kv {
 namespace {
 
 using test::NamedRow;
-using H = TxCaptionHelper;
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kCaptionWhite = 0x00FFFFFF;
 
 // A caption row at (20, 10), 200 by 60, visible, with the given columns.
 NamedRow CaptionRow(std::int32_t id, NamedRow columns = {}) {
@@ -67,7 +66,7 @@ class Captions : public ::testing::Test {
   }
   // Paints caption onto a white 240 by 100 bitmap.
   gfx::Bitmap Painted(TxCaption& caption) {
-    gfx::Bitmap bitmap(240, 100, kWhite);
+    gfx::Bitmap bitmap(240, 100, kCaptionWhite);
     gfx::Canvas canvas(bitmap);
     caption.Paint(canvas);
     return bitmap;
@@ -95,16 +94,17 @@ TEST_F(Captions, RegistersKind1WithItsColumnsAfterTheClickDragOnes) {
     std::uint8_t type;
     Variant def;
   } expected[] = {
-      {H::kTextField, "Text", kFieldMemo, Variant("(new caption)")},
-      {H::kFontNameField, "FontName", kFieldString, Variant("Arial")},
-      {H::kFontSizeField, "FontSize", kFieldSmallInt, Variant(std::int32_t{12})},
-      {H::kFontBoldField, "FontBold", kFieldBoolean, Variant(false)},
-      {H::kFontItalicField, "FontItalic", kFieldBoolean, Variant(false)},
-      {H::kFontColourField, "FontColour", kFieldInteger, Variant(std::int32_t{0})},
-      {H::kAlignmentField, "Alignment", kFieldSmallInt, Variant(std::int32_t{0})},
-      {H::kAssignmentOwnerIDField, "AssignmentOwnerID", kFieldInteger, Variant(std::int32_t{0})},
-      {H::kFontIDField, "FontID", kFieldInteger, Variant(std::int32_t{-1})},
-      {H::kColourIDField, "ColourID", kFieldInteger, Variant(std::int32_t{0})},
+      {TxCaptionHelper::kTextField, "Text", kFieldMemo, Variant("(new caption)")},
+      {TxCaptionHelper::kFontNameField, "FontName", kFieldString, Variant("Arial")},
+      {TxCaptionHelper::kFontSizeField, "FontSize", kFieldSmallInt, Variant(std::int32_t{12})},
+      {TxCaptionHelper::kFontBoldField, "FontBold", kFieldBoolean, Variant(false)},
+      {TxCaptionHelper::kFontItalicField, "FontItalic", kFieldBoolean, Variant(false)},
+      {TxCaptionHelper::kFontColourField, "FontColour", kFieldInteger, Variant(std::int32_t{0})},
+      {TxCaptionHelper::kAlignmentField, "Alignment", kFieldSmallInt, Variant(std::int32_t{0})},
+      {TxCaptionHelper::kAssignmentOwnerIDField, "AssignmentOwnerID", kFieldInteger,
+       Variant(std::int32_t{0})},
+      {TxCaptionHelper::kFontIDField, "FontID", kFieldInteger, Variant(std::int32_t{-1})},
+      {TxCaptionHelper::kColourIDField, "ColourID", kFieldInteger, Variant(std::int32_t{0})},
   };
   for (const auto& e : expected) {
     const RxFieldRecord& d = f.Get(e.index);
@@ -113,7 +113,7 @@ TEST_F(Captions, RegistersKind1WithItsColumnsAfterTheClickDragOnes) {
     EXPECT_EQ(d.Default.AsString(), e.def.AsString()) << e.name;
     EXPECT_TRUE(d.Inheritable) << e.name;
   }
-  EXPECT_EQ(f.Get(H::kFontNameField).Size, 50);
+  EXPECT_EQ(f.Get(TxCaptionHelper::kFontNameField).Size, 50);
   NameList names;
   LxList pairs;
   caption_kind->Helper().ListTables(names, pairs);
@@ -157,7 +157,8 @@ TEST_F(Captions, ANewCaptionOfAPackedProjectHasTheColumnDefaults) {
   EXPECT_EQ(c->Kind(), 1);
   EXPECT_EQ(c->GetText(), "(new caption)");
   EXPECT_EQ(c->GetOptions().FontID, -1);
-  EXPECT_EQ(c->GetValue(H::kAssignmentOwnerIDField).AsInt(), 0);  // nothing is written
+  EXPECT_EQ(c->GetValue(TxCaptionHelper::kAssignmentOwnerIDField).AsInt(),
+            0);  // nothing is written
 }
 
 TEST_F(Captions, SetsUpAMouseCatcherNamedAfterItsIDOnTheCurrentForm) {
@@ -234,7 +235,7 @@ TEST_F(Captions, AlignsTheTextInsideItsRectangle) {
   gfx::Rect ink[5];
   for (std::int32_t id = 1; id <= 4; ++id) {
     auto c = Shown(id);
-    ink[id] = test::InkBounds(Painted(*c), kWhite);
+    ink[id] = test::InkBounds(Painted(*c), kCaptionWhite);
     SCOPED_TRACE(id);
     ASSERT_FALSE(ink[id].empty());
     EXPECT_GE(ink[id].left, 20);
@@ -258,7 +259,7 @@ TEST_F(Captions, DrawsInItsColourOrTheHighlightColour) {
   auto c = Shown(1);
   // The most covered pixel of the ink shows the text colour.
   auto strongest = [](const gfx::Bitmap& b) {
-    std::uint32_t best = kWhite;
+    std::uint32_t best = kCaptionWhite;
     int best_sum = 3 * 255;
     for (int y = 0; y < b.height(); ++y)
       for (int x = 0; x < b.width(); ++x) {
@@ -277,18 +278,18 @@ TEST_F(Captions, PaintsNothingWhenHiddenOrOutsideTheClip) {
   Open({CaptionRow(1)});
   auto c = Shown(1);
   c->GetState().Visible = false;
-  EXPECT_TRUE(test::InkBounds(Painted(*c), kWhite).empty());
+  EXPECT_TRUE(test::InkBounds(Painted(*c), kCaptionWhite).empty());
   c->GetState().Visible = true;
   c->GetState().ContainerVisible = false;
-  EXPECT_TRUE(test::InkBounds(Painted(*c), kWhite).empty());
+  EXPECT_TRUE(test::InkBounds(Painted(*c), kCaptionWhite).empty());
   c->GetState().ContainerVisible = true;
 
-  gfx::Bitmap bitmap(240, 100, kWhite);
+  gfx::Bitmap bitmap(240, 100, kCaptionWhite);
   gfx::Canvas canvas(bitmap);
   c->PaintClipped(canvas, gfx::Rect{0, 80, 240, 100});  // below the caption
-  EXPECT_TRUE(test::InkBounds(bitmap, kWhite).empty());
+  EXPECT_TRUE(test::InkBounds(bitmap, kCaptionWhite).empty());
   c->PaintClipped(canvas, gfx::Rect{0, 0, 30, 15});  // meets its corner
-  EXPECT_FALSE(test::InkBounds(bitmap, kWhite).empty());
+  EXPECT_FALSE(test::InkBounds(bitmap, kCaptionWhite).empty());
   EXPECT_EQ(canvas.brush().style, gfx::BrushStyle::Solid);  // restored
 }
 
@@ -297,7 +298,7 @@ TEST_F(Captions, WrapsLongTextAtWordsAndCutsItAtTheBottom) {
   for (int i = 0; i < 60; ++i) words += "word ";
   Open({CaptionRow(1, {{"Text", words}})});
   auto c = Shown(1);
-  const gfx::Rect ink = test::InkBounds(Painted(*c), kWhite);
+  const gfx::Rect ink = test::InkBounds(Painted(*c), kCaptionWhite);
   EXPECT_GE(ink.left, 20);
   EXPECT_LE(ink.right, 220);
   EXPECT_GE(ink.top, 10);
@@ -328,10 +329,10 @@ TEST_F(Captions, TexCaptionsGoThroughTheTypesetterOnTheirBackground) {
   Open({CaptionRow(1, {{"Alignment", 3}, {"FontID", -1}, {"ColourID", -4}, {"Text", "$x^2$"}})});
   auto c = Shown(1);
   FakeTypesetter tex;
-  EXPECT_TRUE(test::InkBounds(Painted(*c), kWhite).empty());  // no typesetter: nothing
+  EXPECT_TRUE(test::InkBounds(Painted(*c), kCaptionWhite).empty());  // no typesetter: nothing
 
   SetCaptionTypesetter(&tex);
-  gfx::Bitmap bitmap(240, 100, kWhite);
+  gfx::Bitmap bitmap(240, 100, kCaptionWhite);
   gfx::Canvas canvas(bitmap);
   const std::uint32_t back = 0x00336699;  // a pixel; fillRect takes a colour
   canvas.fillRect(gfx::Rect{20, 10, 220, 70}, gfx::colourOfPixel(back));
@@ -343,13 +344,13 @@ TEST_F(Captions, TexCaptionsGoThroughTheTypesetterOnTheirBackground) {
   EXPECT_EQ(test::InkBounds(bitmap, back), (gfx::Rect{0, 0, 240, 100}));  // white around
   EXPECT_EQ(bitmap.pixel(25, 15), 0u);
   EXPECT_EQ(bitmap.pixel(35, 25), back);
-  EXPECT_EQ(bitmap.pixel(19, 9), kWhite);
+  EXPECT_EQ(bitmap.pixel(19, 9), kCaptionWhite);
 
   tex.fail = true;
-  gfx::Bitmap untouched(240, 100, kWhite);
+  gfx::Bitmap untouched(240, 100, kCaptionWhite);
   gfx::Canvas canvas2(untouched);
   c->Paint(canvas2);
-  EXPECT_TRUE(test::InkBounds(untouched, kWhite).empty());
+  EXPECT_TRUE(test::InkBounds(untouched, kCaptionWhite).empty());
   EXPECT_TRUE(test::ErrorListHas(utils, "TeX error"));
   SetCaptionTypesetter(nullptr);
 }
@@ -359,7 +360,7 @@ TEST_F(Captions, TexCaptionOfAHugeStoredSizeDrawsNothing) {
   auto c = Shown(1);
   FakeTypesetter tex;
   SetCaptionTypesetter(&tex);
-  EXPECT_TRUE(test::InkBounds(Painted(*c), kWhite).empty());
+  EXPECT_TRUE(test::InkBounds(Painted(*c), kCaptionWhite).empty());
   EXPECT_EQ(tex.seen_font, 99);  // never called
   SetCaptionTypesetter(nullptr);
 }

@@ -23,10 +23,10 @@ namespace {
 using test::NamedRow;
 namespace fs = std::filesystem;
 
-constexpr gfx::Colour kRed = 0x000000FF;  // stored colours are 0x00BBGGRR
-constexpr gfx::Colour kGreen = 0x0000FF00;
-constexpr gfx::Colour kBlue = 0x00FF0000;
-constexpr gfx::Colour kWhite = 0x00FFFFFF;
+constexpr gfx::Colour kImageRed = 0x000000FF;  // stored colours are 0x00BBGGRR
+constexpr gfx::Colour kImageGreen = 0x0000FF00;
+constexpr gfx::Colour kImageBlue = 0x00FF0000;
+constexpr gfx::Colour kImageWhite = 0x00FFFFFF;
 
 // Resources: 12 a 4 by 3 red picture with a blue bottom-right pixel, 13 a
 // green one, 14 a broken entry, 15 a bitmap missing from the pack, 16 the
@@ -36,7 +36,7 @@ enum : std::int32_t {
   kRedPicture = 12,
   kGreenPicture = 13,
   kBrokenPicture = 14,
-  kNotInPack = 15,
+  kImageNotInPack = 15,
   kTopDownPicture = 16,
   kMetafile = 20,
   kBitmapFile = 21,
@@ -120,8 +120,8 @@ class Images : public test::PaintedKindTest {
     test::AddRows(
         b, TxResourceHelper::kTable, TxResourceHelper().Fields(),
         {ResourceRow(kRedPicture, 1), ResourceRow(kGreenPicture, 1), ResourceRow(kBrokenPicture, 1),
-         ResourceRow(kNotInPack, 1), ResourceRow(kTopDownPicture, 1), ResourceRow(kMetafile, 2),
-         ResourceRow(kBitmapFile, 1), ResourceRow(kAbsentFile, 2)});
+         ResourceRow(kImageNotInPack, 1), ResourceRow(kTopDownPicture, 1),
+         ResourceRow(kMetafile, 2), ResourceRow(kBitmapFile, 1), ResourceRow(kAbsentFile, 2)});
     test::AddKindRows(b, kind->Helper(), images);
     ASSERT_TRUE(test::OpenBuilt(db, b));
   }
@@ -181,10 +181,10 @@ TEST_F(Images, KeepSizeTakesTheBitmapsSizeAndDrawsItAtItsCorner) {
     EXPECT_EQ(image->Control()->bounds(), (ui::Rect{5, 6, 4, 3})) << id;
     EXPECT_EQ(image->GetRect(), (gfx::Rect{5, 6, 9, 9})) << id;
     PaintAlone(*image);
-    EXPECT_EQ(At(5, 6), kRed) << id;
-    EXPECT_EQ(At(8, 8), kBlue) << id;
-    EXPECT_EQ(At(9, 6), kWhite) << id;
-    EXPECT_EQ(At(5, 9), kWhite) << id;
+    EXPECT_EQ(At(5, 6), kImageRed) << id;
+    EXPECT_EQ(At(8, 8), kImageBlue) << id;
+    EXPECT_EQ(At(9, 6), kImageWhite) << id;
+    EXPECT_EQ(At(5, 9), kImageWhite) << id;
   }
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -194,11 +194,11 @@ TEST_F(Images, WithoutKeepSizeThePictureIsStretchedToTheRectangle) {
   auto image = Shown(1);
   EXPECT_EQ(image->GetRect(), (gfx::Rect{5, 6, 25, 26}));
   PaintAlone(*image);
-  EXPECT_EQ(At(5, 6), kRed);
-  EXPECT_EQ(At(19, 20), kRed);
-  EXPECT_EQ(At(20, 21), kBlue);  // the last source pixel covers the last 5 by 5
-  EXPECT_EQ(At(24, 25), kBlue);
-  EXPECT_EQ(At(25, 26), kWhite);
+  EXPECT_EQ(At(5, 6), kImageRed);
+  EXPECT_EQ(At(19, 20), kImageRed);
+  EXPECT_EQ(At(20, 21), kImageBlue);  // the last source pixel covers the last 5 by 5
+  EXPECT_EQ(At(24, 25), kImageBlue);
+  EXPECT_EQ(At(25, 26), kImageWhite);
 }
 
 TEST_F(Images, HighlightShowsTheHighlightPictureOrNothing) {
@@ -207,16 +207,16 @@ TEST_F(Images, HighlightShowsTheHighlightPictureOrNothing) {
   auto with_picture = Shown(1);
   with_picture->HighlightOn(true);
   PaintAlone(*with_picture);
-  EXPECT_EQ(At(5, 6), kGreen);
-  EXPECT_EQ(At(8, 8), kGreen);
+  EXPECT_EQ(At(5, 6), kImageGreen);
+  EXPECT_EQ(At(8, 8), kImageGreen);
   with_picture->HighlightOff(true);
   PaintAlone(*with_picture);
-  EXPECT_EQ(At(5, 6), kRed);
+  EXPECT_EQ(At(5, 6), kImageRed);
 
   auto without = Shown(2);
   without->HighlightOn(true);
   PaintAlone(*without);
-  EXPECT_EQ(At(5, 6), kWhite);  // vanishes while highlighted
+  EXPECT_EQ(At(5, 6), kImageWhite);  // vanishes while highlighted
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -226,21 +226,22 @@ TEST_F(Images, PictureFilesLoadThroughThePlatformLoader) {
   auto metafile = Shown(1);
   EXPECT_EQ(metafile->GetRect(), (gfx::Rect{5, 6, 35, 21}));  // the metafile's own size
   PaintAlone(*metafile);
-  EXPECT_EQ(At(5, 6), kRed);
-  EXPECT_EQ(At(33, 19), kRed);
-  EXPECT_EQ(At(36, 22), kWhite);
+  EXPECT_EQ(At(5, 6), kImageRed);
+  EXPECT_EQ(At(33, 19), kImageRed);
+  EXPECT_EQ(At(36, 22), kImageWhite);
 
   auto bitmap = Shown(2);
   EXPECT_EQ(bitmap->GetRect(), (gfx::Rect{5, 6, 9, 9}));
   PaintAlone(*bitmap);
-  EXPECT_EQ(At(8, 8), kBlue);
+  EXPECT_EQ(At(8, 8), kImageBlue);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(Images, PictureThatCannotBeHadShowsTheBoxAndHidesTheImage) {
-  Open({ImageRow(1, {{"MainFileID", kBrokenPicture}}), ImageRow(2, {{"MainFileID", kNotInPack}}),
+  Open({ImageRow(1, {{"MainFileID", kBrokenPicture}}),
+        ImageRow(2, {{"MainFileID", kImageNotInPack}}),
         ImageRow(3, {{"MainFileID", kAbsentFile}, {"ImageType", 1}})});
-  const std::int32_t pictures[] = {kBrokenPicture, kNotInPack, kAbsentFile};
+  const std::int32_t pictures[] = {kBrokenPicture, kImageNotInPack, kAbsentFile};
   for (std::int32_t id = 1; id <= 3; ++id) {
     boxes.boxes.clear();
     auto image = Shown(id);
@@ -277,7 +278,7 @@ TEST_F(Images, NoPictureLeavesTheImageHiddenAndUnnamedEvenWhenShown) {
   none->Show(true);
   EXPECT_FALSE(none->GetState().Visible);
   PaintAlone(*none);
-  EXPECT_EQ(At(5, 6), kWhite);
+  EXPECT_EQ(At(5, 6), kImageWhite);
   EXPECT_TRUE(boxes.boxes.empty());
 
   // A hidden image with a picture shows when asked.
@@ -286,7 +287,7 @@ TEST_F(Images, NoPictureLeavesTheImageHiddenAndUnnamedEvenWhenShown) {
   hidden->Show(true);
   EXPECT_TRUE(hidden->GetState().Shown());
   PaintAlone(*hidden);
-  EXPECT_EQ(At(5, 6), kRed);
+  EXPECT_EQ(At(5, 6), kImageRed);
 }
 
 // Images on page 11 of a real project: pictures come from the page's pack,
@@ -303,7 +304,7 @@ class ImagesOnAPage : public test::LiveWindowTest {
         [&](test::ProjectBuilder& b) {
           test::AddRows(b, TxResourceHelper::kTable, TxResourceHelper().Fields(),
                         {ResourceRow(kRedPicture, 1), ResourceRow(kGreenPicture, 1),
-                         ResourceRow(kNotInPack, 1)});
+                         ResourceRow(kImageNotInPack, 1)});
           std::vector<NamedRow> stacked = images;
           const auto count = static_cast<std::int32_t>(stacked.size());
           for (std::int32_t id = 1; id <= count; ++id) {
@@ -326,18 +327,18 @@ class ImagesOnAPage : public test::LiveWindowTest {
 TEST_F(ImagesOnAPage, PicturesShowAtNaturalSizeStretchedOrNotAtAll) {
   Open({ImageRow(1, {{"Highlight", true}, {"HighlightFileID", kGreenPicture}}),
         ImageRow(2, {{"KeepSize", false}, {"Left", 20}, {"Top", 20}}),
-        ImageRow(3, {{"MainFileID", kNotInPack}, {"Left", 60}, {"Top", 60}})});
-  EXPECT_EQ(Shows(5, 6), kRed);
-  EXPECT_EQ(Shows(8, 8), kBlue);
-  EXPECT_EQ(Shows(9, 6), kWhite);  // natural size: 4 by 3
-  EXPECT_EQ(Shows(20, 20), kRed);
-  EXPECT_EQ(Shows(39, 39), kBlue);  // stretched to 20 by 20
-  EXPECT_EQ(Shows(40, 40), kWhite);
-  EXPECT_EQ(Shows(60, 60), kWhite);
+        ImageRow(3, {{"MainFileID", kImageNotInPack}, {"Left", 60}, {"Top", 60}})});
+  EXPECT_EQ(Shows(5, 6), kImageRed);
+  EXPECT_EQ(Shows(8, 8), kImageBlue);
+  EXPECT_EQ(Shows(9, 6), kImageWhite);  // natural size: 4 by 3
+  EXPECT_EQ(Shows(20, 20), kImageRed);
+  EXPECT_EQ(Shows(39, 39), kImageBlue);  // stretched to 20 by 20
+  EXPECT_EQ(Shows(40, 40), kImageWhite);
+  EXPECT_EQ(Shows(60, 60), kImageWhite);
 
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].first, "Problem opening file");
-  const std::string path = project.Resources()->ResolvePath(kNotInPack, false);
+  const std::string path = project.Resources()->ResolvePath(kImageNotInPack, false);
   // Trimmed, and as this system writes paths.
   EXPECT_EQ(boxes.boxes[0].second, os::NativePath(path.substr(path.find_first_not_of(' '))));
   TxImage* missing = Live<TxImage>(TxImage::kKind, 3);
@@ -351,10 +352,10 @@ TEST_F(ImagesOnAPage, PicturesShowAtNaturalSizeStretchedOrNotAtAll) {
   ASSERT_NE(first, nullptr);
   first->HighlightOn(true);
   Advance(20);
-  EXPECT_EQ(Shows(5, 6), kGreen);
+  EXPECT_EQ(Shows(5, 6), kImageGreen);
   first->HighlightOff(true);
   Advance(20);
-  EXPECT_EQ(Shows(5, 6), kRed);
+  EXPECT_EQ(Shows(5, 6), kImageRed);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using test::NamedRow;
 
 constexpr std::int32_t kBigPicture = 8;    // 1000 by 800
 constexpr std::int32_t kSmallPicture = 9;  // 100 by 50
-constexpr std::int32_t kNotInPack = 10;
+constexpr std::int32_t kPanoramaNotInPack = 10;
 
 // The big picture's pixel at (x, y): red grows with x / 4, green with y / 4.
 std::uint32_t PicturePixel(int x, int y) {
@@ -75,7 +75,7 @@ class Panoramas : public test::LiveWindowTest {
     OpenProject(
         [&](test::ProjectBuilder& b) {
           std::vector<NamedRow> resources;
-          for (std::int32_t id : {kBigPicture, kSmallPicture, kNotInPack})
+          for (std::int32_t id : {kBigPicture, kSmallPicture, kPanoramaNotInPack})
             resources.push_back(NamedRow{
                 {"ID", id}, {"Name", "R" + std::to_string(id)}, {"FileType", 1}, {"InUse", true}});
           test::AddRows(b, TxResourceHelper::kTable, TxResourceHelper().Fields(), resources);
@@ -87,7 +87,7 @@ class Panoramas : public test::LiveWindowTest {
                 PanoramaRow(7, kBigPicture, {{"StartWindowDefPos", 3}, {"Visible", false}}),
                 PanoramaRow(1, kBigPicture), PanoramaRow(2, kSmallPicture, {{"Top", 310}}),
                 PanoramaRow(3, kBigPicture, {{"StandardSpeed", 0}, {"Visible", false}}),
-                PanoramaRow(4, kNotInPack, {{"Left", 500}, {"Width", 10}, {"Height", 10}})})
+                PanoramaRow(4, kPanoramaNotInPack, {{"Left", 500}, {"Width", 10}, {"Height", 10}})})
             items.push_back(test::LayerItem{kKindPanorama, row, {}});
           test::LinkLayers(items);
           std::vector<NamedRow> rows;

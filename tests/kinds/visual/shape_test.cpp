@@ -17,8 +17,8 @@ using test::NamedRow;
 
 constexpr gfx::Colour kBlack = 0x00000000;
 constexpr gfx::Colour kBlue = 0x00FF0000;  // stored colours are 0x00BBGGRR
-constexpr gfx::Colour kGreen = 0x0000FF00;
-constexpr gfx::Colour kWhite = 0x00FFFFFF;
+constexpr gfx::Colour kShapeGreen = 0x0000FF00;
+constexpr gfx::Colour kShapeWhite = 0x00FFFFFF;
 
 // A 20 by 20 shape at (10, 10): black one-pixel border, blue interior,
 // green highlight. Values in `extra` replace these.
@@ -34,7 +34,7 @@ NamedRow ShapeRow(std::int32_t id, const NamedRow& extra = {}) {
                {"BorderColour", static_cast<std::int32_t>(kBlack)},
                {"BorderWidth", 1},
                {"InteriorColour", static_cast<std::int32_t>(kBlue)},
-               {"HighlightColour", static_cast<std::int32_t>(kGreen)}};
+               {"HighlightColour", static_cast<std::int32_t>(kShapeGreen)}};
   for (const auto& [column, value] : extra) row[column] = value;
   return row;
 }
@@ -132,44 +132,48 @@ TEST_F(Shapes, OutlinesBordersAndInteriorsPaintInsideTheRectangle) {
         {20, 10, kBlack},
         {11, 11, kBlue},
         {20, 20, kBlue},
-        {9, 9, kWhite},
-        {30, 30, kWhite}}},
+        {9, 9, kShapeWhite},
+        {30, 30, kShapeWhite}}},
       {"square draws as a rectangle", {{"Options", 0}}, {{10, 10, kBlack}, {20, 20, kBlue}}},
       {"rounded rectangle",
        {{"Options", 3}},
-       {{10, 10, kWhite}, {29, 29, kWhite}, {20, 10, kBlack}, {10, 20, kBlack}, {20, 20, kBlue}}},
-      {"rounded square", {{"Options", 2}}, {{10, 10, kWhite}, {20, 10, kBlack}}},
+       {{10, 10, kShapeWhite},
+        {29, 29, kShapeWhite},
+        {20, 10, kBlack},
+        {10, 20, kBlack},
+        {20, 20, kBlue}}},
+      {"rounded square", {{"Options", 2}}, {{10, 10, kShapeWhite}, {20, 10, kBlack}}},
       {"ellipse",
        {{"Options", 5}},
-       {{10, 10, kWhite},
-        {12, 12, kWhite},
+       {{10, 10, kShapeWhite},
+        {12, 12, kShapeWhite},
         {20, 10, kBlack},
         {10, 20, kBlack},
         {20, 29, kBlack},
         {20, 20, kBlue}}},
-      {"circle", {{"Options", 4}}, {{10, 10, kWhite}, {20, 20, kBlue}}},
+      {"circle", {{"Options", 4}}, {{10, 10, kShapeWhite}, {20, 20, kBlue}}},
       {"unknown outline draws nothing",
        {{"Options", 6}},
-       {{10, 10, kWhite}, {20, 10, kWhite}, {20, 20, kWhite}}},
+       {{10, 10, kShapeWhite}, {20, 10, kShapeWhite}, {20, 20, kShapeWhite}}},
       {"wide border lies inside the rectangle",
        {{"BorderWidth", 5}},
-       {{9, 20, kWhite},
+       {{9, 20, kShapeWhite},
         {10, 20, kBlack},
         {14, 20, kBlack},
         {15, 20, kBlue},
         {29, 20, kBlack},
-        {30, 20, kWhite},
+        {30, 20, kShapeWhite},
         {20, 29, kBlack},
-        {20, 30, kWhite}}},
+        {20, 30, kShapeWhite}}},
       {"no border: filled to the rectangle less its last row and column",
        {{"BorderVisible", false}},
-       {{10, 10, kBlue}, {28, 28, kBlue}, {29, 20, kWhite}, {20, 29, kWhite}}},
+       {{10, 10, kBlue}, {28, 28, kBlue}, {29, 20, kShapeWhite}, {20, 29, kShapeWhite}}},
       {"no interior: the border only",
        {{"InteriorVisible", false}},
-       {{10, 10, kBlack}, {20, 20, kWhite}, {11, 11, kWhite}}},
+       {{10, 10, kBlack}, {20, 20, kShapeWhite}, {11, 11, kShapeWhite}}},
       {"system colour border is resolved",
        {{"BorderColour", static_cast<std::int32_t>(0x80000005u)}},
-       {{10, 10, kWhite}, {20, 20, kBlue}}},
+       {{10, 10, kShapeWhite}, {20, 20, kBlue}}},
   };
   std::vector<NamedRow> rows;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -201,12 +205,12 @@ TEST_F(Shapes, HiddenOrUnclippedShapesPaintNothing) {
   auto shown = Shown(1);
   auto hidden = Shown(2);
   PaintAlone(*hidden);
-  EXPECT_EQ(At(20, 20), kWhite);
+  EXPECT_EQ(At(20, 20), kShapeWhite);
 
   buffer = gfx::Bitmap(width, height);
   gfx::Canvas canvas(buffer);
   shown->PaintClipped(canvas, gfx::Rect{30, 30, 40, 40});  // touches no pixel of it
-  EXPECT_EQ(At(20, 20), kWhite);
+  EXPECT_EQ(At(20, 20), kShapeWhite);
   shown->PaintClipped(canvas, gfx::Rect{0, 0, 11, 11});
   EXPECT_EQ(At(20, 20), kBlue);
 }
@@ -220,7 +224,7 @@ TEST_F(Shapes, ImmediateHighlightFillsWithTheHighlightColourAndRepaintsItsRect) 
   ASSERT_FALSE(host->invalidated.empty());
   EXPECT_EQ(host->invalidated.back(), shape->GetRect());
   PaintAlone(*shape);
-  EXPECT_EQ(At(20, 20), kGreen);
+  EXPECT_EQ(At(20, 20), kShapeGreen);
   EXPECT_EQ(At(10, 10), kBlack);
 
   shape->HighlightOff(true);
@@ -368,16 +372,16 @@ TEST_F(ShapeFades, TransparentShapeFillsOnlyOnceHighlightedAndClearsOnlyAtTheEnd
   FadeIn(*shape);
   Advance(40);
   ASSERT_TRUE(shape->Fading());
-  EXPECT_EQ(Shows(20, 20), kWhite);  // not highlighted yet: no fill
+  EXPECT_EQ(Shows(20, 20), kShapeWhite);  // not highlighted yet: no fill
   Advance(60);
   EXPECT_FALSE(shape->Fading());
-  EXPECT_EQ(Shows(20, 20), kGreen);
+  EXPECT_EQ(Shows(20, 20), kShapeGreen);
 
   RemoveHighlightAction(shape, false);
   Advance(40);
   EXPECT_EQ(Shows(20, 20), gfx::rgbColour(0, 153, 102));  // step 2 of 5 back towards blue
   Advance(60);
-  EXPECT_EQ(Shows(20, 20), kWhite);
+  EXPECT_EQ(Shows(20, 20), kShapeWhite);
 }
 
 TEST_F(ShapeFades, ImmediateHighlightDuringAFadeOutIsUndoneByTheFadesEnd) {

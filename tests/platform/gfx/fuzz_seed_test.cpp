@@ -17,6 +17,7 @@ namespace kv::gfx {
 namespace {
 
 using Seeds = kv::test::FuzzSeeds;
+using testing::join;
 using testing::WmfBuilder;
 namespace wmf = testing::wmf;
 
@@ -47,12 +48,6 @@ Seeds bmpSeeds() {
        test::makeBmp(b, BmpOptions{24, BmpHeader::V4, true, false, false, {}})},
       {"v5_32_fields.bmp", test::makeBmp(b, BmpOptions{32, BmpHeader::V5, false, false, true, {}})},
   };
-}
-
-std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 Seeds wmfSeeds() {

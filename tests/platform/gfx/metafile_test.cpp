@@ -15,6 +15,7 @@
 namespace kv::gfx {
 namespace {
 
+using testing::join;
 using testing::WmfBuilder;
 namespace wmf = testing::wmf;
 
@@ -35,12 +36,6 @@ class RecordingPainter : public TextPainter {
   }
   std::vector<TextCall> calls;
 };
-
-std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // Logical units are twice the pixels of the natural size (100 by 50).
 std::vector<uint8_t> drawing() {

@@ -93,6 +93,13 @@ class WmfBuilder {
   std::vector<uint8_t> body_;
 };
 
+// The parameter words of one record, put together from pieces.
+inline std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 // Record functions the tests write.
 namespace wmf {
 inline constexpr uint16_t kSetBkMode = 0x0102;

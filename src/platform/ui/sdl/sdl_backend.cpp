@@ -164,9 +164,11 @@ SDL_SystemCursor systemCursor(int number) {
   }
 }
 
-class SdlWindow;
-
 }  // namespace
+
+// The window of one form (below); named outside the file's anonymous
+// namespace because the backend's state holds pointers to it.
+class SdlWindow;
 
 struct SdlBackend::Impl {
   Uint32 wakeEvent = 0;
@@ -175,8 +177,6 @@ struct SdlBackend::Impl {
   std::map<std::pair<int, uint64_t>, SDL_Cursor*> cursors;  // (number, table revision)
   uint64_t cursorRevision = 0;
 };
-
-namespace {
 
 class SdlWindow : public NativeWindow {
  public:
@@ -240,8 +240,6 @@ class SdlWindow : public NativeWindow {
   uint64_t serial_;
   SDL_Window* window_ = nullptr;
 };
-
-}  // namespace
 
 SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
