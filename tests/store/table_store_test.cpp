@@ -155,7 +155,7 @@ TEST_F(TableStore, TheModeNeutralReadsServeTheTables) {
 // or by the first look-up: rows in ID order, and rows out of it with an ID
 // twice (both rows, in file order).
 TEST_F(TableStore, RowsAreFoundByIdInAnyOrderWhateverIsReadFirst) {
-  const std::vector<Column> columns = {{"ID", ColumnType::kAutoInc, 0},
+  const std::vector<db::Column> columns = {{"ID", ColumnType::kAutoInc, 0},
                                        {"PageID", ColumnType::kInteger, 0}};
   struct Case {
     const char* what;
@@ -175,7 +175,7 @@ TEST_F(TableStore, RowsAreFoundByIdInAnyOrderWhateverIsReadFirst) {
       if (scan_first) {
         LxList listed;
         db.ListWhere1("data30", "PageID", 80, listed);
-        EXPECT_EQ(IDs(listed), (std::vector<std::int32_t>{8}));
+        EXPECT_EQ(IDsOf(listed), (std::vector<std::int32_t>{8}));
       }
       for (const db::Row& row : c.rows) {
         const std::int32_t id = std::get<std::int32_t>(row[0]);
