@@ -36,38 +36,18 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, PackedColumnMap& col
   }
 }
 
-// The rows of one table of the table store, one open of each row (the
-// store keeps the table itself in memory while its file is unchanged).
-class StoredRows {
- public:
-  StoredRows(TxDb& db, const std::string& table) : db_(db), table_(table) {}
-  // The table with its cursor on the row; null when there is no such row.
-  // Valid until the next call.
-  const TxTable* Row(std::int32_t id) {
-    db_.CloseTable(open_);
-    open_ = db_.OpenRecord(table_, id);
-    if (open_ == nullptr) return nullptr;
-    open_->First();
-    return open_->Eof() ? nullptr : open_.get();
-  }
-
- private:
-  TxDb& db_;
-  const std::string& table_;
-  std::unique_ptr<TxTable> open_;
-};
-
 // A reader of the fields of rows that finds each row once for all its
 // columns, and the columns of fields once for the table (in columns). The
 // reader it gives refers to it.
 class RowFieldSource {
  public:
-  RowFieldSource(StoredRows& rows, const LxFieldRecord& fields, StoredColumnMap& columns)
-      : rows_(rows), fields_(fields), columns_(columns) {}
+  RowFieldSource(TxDb& db, const std::string& table, const LxFieldRecord& fields,
+                 StoredColumnMap& columns)
+      : db_(db), table_(table), fields_(fields), columns_(columns) {}
   Variant operator()(std::int32_t id, int field, const std::string& /*column*/) {
     if (!found_ || id_ != id) {
       id_ = id;
-      row_ = rows_.Row(id);
+      row_ = db_.ReadRecord(table_, id);
       found_ = true;
       if (row_ != nullptr) row_->MapColumns(fields_, columns_);
     }
@@ -77,7 +57,8 @@ class RowFieldSource {
   }
 
  private:
-  StoredRows& rows_;
+  TxDb& db_;
+  const std::string& table_;
   const LxFieldRecord& fields_;
   StoredColumnMap& columns_;
   std::int32_t id_ = 0;
@@ -161,13 +142,12 @@ void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
     // The table store holds derived rows with empty inheritable columns.
     // The kind's own columns are found once for all its rows, another
     // list once for this load.
-    StoredRows rows(*Db(), table_tag_);
     const TxHelper* helper = TxHelper::HelperOfKind(kind_);
     StoredColumnMap own;
     StoredColumnMap& columns =
         helper != nullptr && &fields == &helper->Fields() ? helper->StoredColumns() : own;
-    LoadThroughParents(fields, parent_index, id_, RowFieldSource(rows, fields, columns), table_tag_,
-                       values_);
+    LoadThroughParents(fields, parent_index, id_,
+                       RowFieldSource(*Db(), table_tag_, fields, columns), table_tag_, values_);
     ApplyDefaults(fields, values_);
     return;
   }
@@ -250,11 +230,10 @@ void TxEntity::LoadChildRows(const LxFieldRecord& fields, LxListRecord& rows, st
   db->ListWhere1(table, "OwnerID", owner_id, ids);
   if (!db->Packed()) {
     // The table store's child rows are read as stored: an empty field stays Null.
-    StoredRows stored(*db, table);
     StoredColumnMap columns;  // one table: found by name once for all its rows
     for (const std::unique_ptr<RxRecord>& listed : ids) {
       auto row = std::make_unique<RxListRecord>();
-      const TxTable* t = stored.Row(listed->ID);
+      const TxTable* t = db->ReadRecord(table, listed->ID);
       if (t != nullptr) t->MapColumns(fields, columns);
       for (std::size_t i = 0; i < static_cast<std::size_t>(fields.Count()); ++i)
         AddRowValue(row->Values, t != nullptr ? t->FieldAt(columns.at[i]) : Variant());

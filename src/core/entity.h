@@ -212,8 +212,7 @@ void LoadThroughParents(const LxFieldRecord& fields, int parent_index, std::int3
   if (parent_index < 0 || next == 0) return;
   std::vector<std::int32_t> seen{id};
   while (next != 0) {
-    if (std::find(seen.begin(), seen.end(), next) != seen.end() ||
-        seen.size() >= kMaxParentChain) {
+    if (std::find(seen.begin(), seen.end(), next) != seen.end() || seen.size() >= kMaxParentChain) {
       ReportParentLoop(table, next);
       return;
     }

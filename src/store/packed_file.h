@@ -224,6 +224,12 @@ class TxDb {
                                          std::int32_t value1, std::string_view column2,
                                          std::int32_t value2, std::string_view column3,
                                          std::int32_t value3);
+  // The row of the ID as OpenRecord opens it, with its cursor on the row,
+  // for reading: one open that the store keeps and moves to each row asked
+  // for, so that loads of many rows of one table open it once. Null when
+  // there is no such row. Valid until the next call, and until the store
+  // or the session changes.
+  const TxTable* ReadRecord(std::string_view tag, std::int32_t id);
   // Closes and frees the table (a row in edit mode is dropped unposted).
   void CloseTable(std::unique_ptr<TxTable>& table) { table.reset(); }
 
@@ -433,6 +439,7 @@ class TxDb {
   std::function<bool(RebuildStep)> rebuild_fault_;
   LoopPump* loop_pump_ = nullptr;  // not owned
   TableCache table_cache_;
+  std::unique_ptr<TxTable> read_record_;  // ReadRecord's open
   std::vector<DamagedTable> damaged_tables_;
   std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;

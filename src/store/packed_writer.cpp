@@ -161,7 +161,8 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
 
 void TxDb::BeginPackedFile(std::int64_t expected_bytes) {
   output_ = MemoryStream();
-  output_.Reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(expected_bytes, 0, kMaxOffset)));
+  output_.Reserve(
+      static_cast<std::size_t>(std::clamp<std::int64_t>(expected_bytes, 0, kMaxOffset)));
   pending_memos_.ClearAll();
   memo_cursor_ = 0;
   output_failed_ = false;

@@ -45,7 +45,7 @@ class MemoryStream {
     if (mapped_ == nullptr && static_cast<std::size_t>(position_) == bytes_.size() &&
         count <= kSmallWrite) {
       const auto* bytes = static_cast<const std::uint8_t*>(data);
-      for (std::size_t i = 0; i < count; ++i) bytes_.push_back(bytes[i]);
+      bytes_.insert(bytes_.end(), bytes, bytes + count);
       position_ += static_cast<std::int64_t>(count);
       return;
     }

@@ -353,6 +353,7 @@ bool TxDb::OpenSession(const std::string& folder) {
 }
 
 void TxDb::CloseSession() {
+  read_record_.reset();
   session_open_ = false;
   folder_.clear();
   table_cache_.Clear();
@@ -485,7 +486,8 @@ std::unique_ptr<TxTable> TxDb::OpenFilter(std::string_view tag,
   bool never = false;
   for (int i = 0; i < 3; ++i) {
     if (columns[i].empty()) continue;
-    const int c = EqualsNoCase(columns[i], "ID") ? entry->named_id : entry->columns->Find(columns[i]);
+    const int c =
+        EqualsNoCase(columns[i], "ID") ? entry->named_id : entry->columns->Find(columns[i]);
     const bool integer =
         c >= 0 && IsIntegerColumn(table.columns()[static_cast<std::size_t>(c)].type);
     if (!integer && strict) {
@@ -540,6 +542,23 @@ std::unique_ptr<TxTable> TxDb::OpenTable(std::string_view tag) {
 
 std::unique_ptr<TxTable> TxDb::OpenRecord(std::string_view tag, std::int32_t id) {
   return OpenFilter(tag, {"ID", "", ""}, {id, 0, 0}, true, true);
+}
+
+const TxTable* TxDb::ReadRecord(std::string_view tag, std::int32_t id) {
+  // The open moves to the row when it is of the same table as read now.
+  TxTable* open = read_record_.get();
+  const TableCache::Entry* entry =
+      open != nullptr && open->tag_ == tag ? LoadTable(tag, false) : nullptr;
+  if (entry != nullptr && entry->table == open->table_ && entry->id_column >= 0) {
+    open->visible_.clear();
+    entry->RowsWithId(id, open->visible_);
+  } else {
+    read_record_ = OpenRecord(tag, id);
+    open = read_record_.get();
+    if (open == nullptr) return nullptr;
+  }
+  open->First();
+  return open->Eof() ? nullptr : open;
 }
 
 std::unique_ptr<TxTable> TxDb::OpenFiltered1(std::string_view tag, std::string_view column,

@@ -156,7 +156,7 @@ TEST_F(TableStore, TheModeNeutralReadsServeTheTables) {
 // twice (both rows, in file order).
 TEST_F(TableStore, RowsAreFoundByIdInAnyOrderWhateverIsReadFirst) {
   const std::vector<db::Column> columns = {{"ID", ColumnType::kAutoInc, 0},
-                                       {"PageID", ColumnType::kInteger, 0}};
+                                           {"PageID", ColumnType::kInteger, 0}};
   struct Case {
     const char* what;
     std::vector<db::Row> rows;

@@ -467,7 +467,7 @@ int Table::columnIndex(std::string_view name) const {
 // ---- Stored records ----
 
 struct Table::Stored {
-  std::shared_ptr<const void> keep;  // what holds the bytes: a mapping or a copy
+  std::shared_ptr<const void> keep;    // what holds the bytes: a mapping or a copy
   std::vector<std::uint32_t> records;  // offset of each record in the file, in file order
   std::vector<std::size_t> at;         // offset of each column in a record
   std::vector<int> widths;             // bytes of each column in a record
@@ -611,12 +611,8 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
   }
   stored->keep = std::move(db_keep);
   columns_ = std::move(columns);
-  stored_records_ = StoredRecords{db.data(),
-                                  stored->records.data(),
-                                  stored->records.size(),
-                                  stored->at.data(),
-                                  stored->widths.data(),
-                                  stored->memos.get()};
+  stored_records_ = StoredRecords{db.data(),         stored->records.data(), stored->records.size(),
+                                  stored->at.data(), stored->widths.data(),  stored->memos.get()};
   stored_ = std::move(stored);
   auto_increment_ = static_cast<std::int32_t>(Get32(db.data() + kAutoIncAt));
   return true;
