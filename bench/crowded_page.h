@@ -4,10 +4,14 @@
 // the runtime form.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "baseline.h"
 #include "core/live_page.h"
 #include "core/page.h"
 #include "core/standard_window.h"
@@ -133,5 +137,35 @@ struct CrowdedForm {
     form->PaintTimerTimer();
   }
 };
+
+// The pixels a paint of the whole client area writes: the background's,
+// then each shown object's within the client area.
+inline std::size_t PaintedPixels(TxActive& active, int width, int height) {
+  const gfx::Rect client{0, 0, width, height};
+  std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (const RxLiveItem* entry : active.PaintOrder()) {
+    auto* object = static_cast<TxLayeredObject*>(entry->Item.get());
+    if (!object->GetState().Shown()) continue;
+    const gfx::Rect painted = object->PaintRect().intersect(client);
+    if (!painted.empty())
+      pixels +=
+          static_cast<std::size_t>(painted.width()) * static_cast<std::size_t>(painted.height());
+  }
+  return pixels;
+}
+
+// Reports a show of the crowded page against a memset of every pixel its
+// paint writes, as memsets of the client area's buffer (a buffer of every
+// painted pixel would not stay in the cache as the client area does). The
+// objects overlap, 3.6 times the client area in all, so one memset of the
+// client area would hold the show to a paint that writes a fifth of what it
+// must.
+inline void ReportOverPaintedPixels(benchmark::State& state, const LoopCpu& cpu, TxActive& active,
+                                    int width, int height) {
+  const std::size_t pixels = PaintedPixels(active, width, height);
+  state.counters["painted_pixels"] = static_cast<double>(pixels);
+  const double times = static_cast<double>(pixels) / (static_cast<double>(width) * height);
+  cpu.Report(state, [&] { return MemsetSeconds(width, height) * times; });
+}
 
 }  // namespace kv::bench

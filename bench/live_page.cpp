@@ -3,16 +3,12 @@
 // the kind registry, walk the layer links, prepare the background and paint
 // everything; and repainting a 100 by 100 rectangle over that page.
 //
-// The page's show is set against a memset of every pixel its paint writes:
-// the client area for the background, then each shown object's rectangle
-// within it, as memsets of the client area's buffer. The objects overlap,
-// 3.6 times the client area in all, so one memset of the client area would
-// hold the show to a paint that writes a fifth of what it must.
+// The page's show is set against a memset of every pixel its paint writes
+// (kv::bench::ReportOverPaintedPixels).
 #include "core/live_page.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,22 +66,6 @@ struct Fixture {
   }
 };
 
-// The pixels a paint of the whole client area writes: the background's,
-// then each shown object's within the client area.
-std::size_t PaintedPixels(const kv::TxActive& active, int width, int height) {
-  const kv::gfx::Rect client{0, 0, width, height};
-  std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  for (const kv::RxLiveItem* entry : active.PaintOrder()) {
-    auto* object = static_cast<kv::TxLayeredObject*>(entry->Item.get());
-    if (!object->GetState().Shown()) continue;
-    const kv::gfx::Rect painted = object->PaintRect().intersect(client);
-    if (!painted.empty())
-      pixels +=
-          static_cast<std::size_t>(painted.width()) * static_cast<std::size_t>(painted.height());
-  }
-  return pixels;
-}
-
 void BM_ShowPage300Layered(benchmark::State& state) {
   Fixture f;
   if (!f.ok) {
@@ -99,14 +79,9 @@ void BM_ShowPage300Layered(benchmark::State& state) {
     benchmark::DoNotOptimize(f.view.back.data());
   }
   if (f.active.PaintOrder().size() != 300) state.SkipWithError("paint order incomplete");
-  const std::size_t pixels = PaintedPixels(f.active, f.view.ClientWidth(), f.view.ClientHeight());
-  state.counters["painted_pixels"] = static_cast<double>(pixels);
-  // The memset goes over the client area's buffer as the paint does (a
-  // buffer of every painted pixel would not stay in the cache).
   const int width = f.view.ClientWidth();
   const int height = f.view.ClientHeight();
-  const double times = static_cast<double>(pixels) / (static_cast<double>(width) * height);
-  cpu.Report(state, [&] { return kv::bench::MemsetSeconds(width, height) * times; });
+  kv::bench::ReportOverPaintedPixels(state, cpu, f.active, width, height);
 }
 BENCHMARK(BM_ShowPage300Layered)->Unit(benchmark::kMillisecond);
 

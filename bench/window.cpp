@@ -87,7 +87,8 @@ void BM_ShowPage300LayeredOnTheForm(benchmark::State& state) {
     f.form->PaintTimerTimer();
     benchmark::DoNotOptimize(f.form->PlatformForm().surface().data());
   }
-  cpu.Report(state, [] { return kv::bench::MemsetSeconds(632, 453); });
+  kv::bench::ReportOverPaintedPixels(state, cpu, *f.form->Active(), f.form->ClientWidth(),
+                                     f.form->ClientHeight());
 }
 BENCHMARK(BM_ShowPage300LayeredOnTheForm)->Unit(benchmark::kMillisecond);
 
