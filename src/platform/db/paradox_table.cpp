@@ -74,24 +74,6 @@ bool ColumnTypeOf(int px_type, ColumnType& type) {
 
 int MemoLeader(const Column& column) { return column.size <= 0 ? 1 : column.size; }
 
-// Bytes of the column in a record.
-int WidthOf(const Column& column) {
-  switch (column.type) {
-    case ColumnType::kString:
-      return column.size;
-    case ColumnType::kSmallInt:
-      return 2;
-    case ColumnType::kInteger:
-    case ColumnType::kAutoInc:
-      return 4;
-    case ColumnType::kBoolean:
-      return 1;
-    case ColumnType::kMemo:
-      return MemoLeader(column) + static_cast<int>(kMemoRefSize);
-  }
-  return 0;
-}
-
 // The width a column of a fixed type takes in a record; 0 for strings and
 // memos, whose width the table declares.
 int FixedWidth(ColumnType type) {
@@ -108,6 +90,18 @@ int FixedWidth(ColumnType type) {
       return 0;
   }
   return 0;
+}
+
+// Bytes of the column in a record.
+int WidthOf(const Column& column) {
+  switch (column.type) {
+    case ColumnType::kString:
+      return column.size;
+    case ColumnType::kMemo:
+      return MemoLeader(column) + static_cast<int>(kMemoRefSize);
+    default:
+      return FixedWidth(column.type);
+  }
 }
 
 // ---- The header ----
