@@ -549,7 +549,10 @@ const TxTable* TxDb::ReadRecord(std::string_view tag, std::int32_t id) {
   TxTable* open = read_record_.get();
   const TableCache::Entry* entry =
       open != nullptr && open->tag_ == tag ? LoadTable(tag, false) : nullptr;
-  if (entry != nullptr && entry->table == open->table_ && entry->id_column >= 0) {
+  // Only where the ID column is the auto-increment one, as OpenRecord's
+  // binary search has it.
+  if (entry != nullptr && entry->table == open->table_ && entry->id_column >= 0 &&
+      entry->named_id == entry->id_column) {
     open->visible_.clear();
     entry->RowsWithId(id, open->visible_);
   } else {
