@@ -1,22 +1,19 @@
 #include "platform/os/user_locale.h"
 
-#include <clocale>
-#include <string>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace kv::os {
 
 char UserDecimalSeparator() {
-  // Asked of the C library by switching the category to the user's locale
-  // and back: only its separator is wanted, nothing else may change.
-  const char* current = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
+  // A locale object of its own, so that nothing the process or its other
+  // threads use changes, not even for a moment.
+  const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return '.';
   char separator = '.';
-  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-    const std::lconv* conv = std::localeconv();
-    const char* point = conv != nullptr ? conv->decimal_point : nullptr;
-    if (point != nullptr && point[0] != '\0' && point[1] == '\0') separator = point[0];
-  }
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  const char* point = nl_langinfo_l(RADIXCHAR, user);
+  if (point != nullptr && point[0] != '\0' && point[1] == '\0') separator = point[0];
+  freelocale(user);
   return separator;
 }
 
