@@ -131,13 +131,14 @@ std::string TxDb::LoadPackedFile(const std::string& path) {
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
   std::string not_valid = path + "\n\ris not a valid .kvq file";
   // Too short for the signature (an empty file, a download that stopped):
-  // said in one line with its size, not as reads beyond its end.
+  // said in one line with its size. A file that stops within the size
+  // after the signature reads the missing bytes as 0.
   if (stream.Size() < kSignatureLength) {
     LogError(path + ": not a packed project file (" + std::to_string(stream.Size()) + " bytes)");
     return not_valid;
   }
   if (TUtils::ReadFixedStringView(stream, 0, kSignatureLength) != kSignature) return not_valid;
-  const std::int32_t stored_size = TUtils::ReadInt32(stream, 7);
+  const std::int32_t stored_size = TUtils::ReadInt32(stream, kSignatureLength);
   if (stored_size != stream.Size())
     return path + "\n\rincorrect size, should be " + std::to_string(stored_size) + " bytes";
   return {};

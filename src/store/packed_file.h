@@ -123,8 +123,8 @@ class TxDb {
   bool FindColumn(std::string_view name, PackedColumn& column);
   // The columns of the definitions in the selected table, looked up by
   // name (FindColumn) unless map already holds them for this file and
-  // table; a column the table lacks, or of a type this reader does not
-  // know, gets type 0.
+  // table; a column the table lacks gets type 0, one of a type this
+  // reader does not know keeps that type (it reads as Null).
   void MapColumns(const LxFieldRecord& fields, PackedColumnMap& map);
   // ReadPackedField of a column found in the selected table: Null without
   // a selected record, and for type 0.

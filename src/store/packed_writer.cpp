@@ -206,7 +206,7 @@ void TxDb::FinishPackedFile(const LxList& tables, std::int32_t content_version) 
   const std::int64_t size = output_.Position();
   if (size > kMaxOffset) Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
   output_.Seek(0);
-  TUtils::WriteFixedString(output_, kSignature, 7);
+  TUtils::WriteFixedString(output_, kSignature, static_cast<std::int32_t>(kSignatureLength));
   TUtils::WriteInt32(output_, static_cast<std::int32_t>(size));
   const std::uint8_t unused[16] = {};
   output_.Write(unused, sizeof unused);

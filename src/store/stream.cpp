@@ -118,8 +118,6 @@ bool MemoryStream::SaveToFile(const std::string& path) const {
   return os::ReplaceNativeFile(path, Data(), static_cast<std::size_t>(Size()), false);
 }
 
-// ---- Encodings ----
-
 // ---- Readers ----
 
 namespace {

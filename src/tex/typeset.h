@@ -12,7 +12,7 @@
 //
 // State kept from one parse to the next (the typesetter's module state):
 // the image counter, which numbers images and link labels and is never
-// reset while the program runs, and the font types already said missing
+// reset while the run lasts, and the font types already said missing
 // ("Missing font" comes once per font type in a run, however often the
 // texts are typeset again). The link flag and the overline flags start
 // clear at every parse, so that a \link at the end of one text does not

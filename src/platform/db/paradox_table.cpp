@@ -582,11 +582,6 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     stored->at.push_back(total);
     total += static_cast<std::size_t>(width);
   }
-  const std::size_t record_count = Get32(db.data() + 6);
-  if (record_count != stored->records.size()) {
-    error = "table record count does not match its blocks";
-    return false;
-  }
   // The records stay as stored; what a memo field refers to is checked now,
   // so that a table that loads reads whole.
   for (std::size_t c = 0; c < columns.size(); ++c) {

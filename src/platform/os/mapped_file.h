@@ -3,7 +3,7 @@
 // cache, so a file read again costs no copy). The mapping is private and
 // read-only; a file that another program shortens while it is mapped is not
 // provided for (the store's writers replace files by renaming, see
-// ReplaceNativeFile).
+// ReplaceFile in file_system.h).
 #pragma once
 
 #include <cstddef>
