@@ -29,11 +29,11 @@
 namespace kv {
 namespace {
 
-// The file at path when it is a packed project (its signature and size).
+// The file at path when it is a packed project (its signature and size),
+// mapped: only the bytes looked at are read.
 std::optional<MemoryStream> ReadCachedProject(const std::string& path) {
-  auto bytes = os::ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
-  MemoryStream stream(std::move(*bytes));
+  MemoryStream stream;
+  if (!stream.MapFile(os::NativePath(path))) return std::nullopt;
   if (!TxDb::CheckPackedBytes(stream, path).empty()) return std::nullopt;
   return stream;
 }

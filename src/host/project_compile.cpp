@@ -46,7 +46,11 @@ bool ProjectRow(TxDb& db, const LxFieldRecord& fields, std::vector<Variant>& row
 std::int64_t TableFileBytes(const std::string& folder) {
   std::error_code ec;
   std::uintmax_t total = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(os::NativePath(folder), ec)) {
+  // Stepped with an error code: a folder that cannot be read on gives what
+  // was counted.
+  for (std::filesystem::directory_iterator it(os::NativePath(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::directory_entry& entry = *it;
     const std::string ext = entry.path().extension().string();
     std::error_code size_ec;
     const std::uintmax_t size = entry.is_regular_file(size_ec) ? entry.file_size(size_ec) : 0;
