@@ -37,8 +37,7 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, PackedColumnMap& col
 }
 
 // A reader of the fields of rows that finds each row once for all its
-// columns, and the columns of fields once for the table (in columns). The
-// reader it gives refers to it.
+// columns, and the columns of fields once for the table (in columns).
 class RowFieldSource {
  public:
   RowFieldSource(TxDb& db, const std::string& table, const LxFieldRecord& fields,

@@ -50,7 +50,6 @@ enum OperandType : std::int32_t {
   kOperandOnDropSite = 15,
   kOperandStringBuffer = 16,
 };
-inline constexpr std::int32_t kLastOperandType = kOperandStringBuffer;
 
 // One operand. Type is the operand type (the low byte of its stored
 // column); Modifier names the object's kind for the object-state types

@@ -8,7 +8,6 @@
 #include "store/text.h"
 
 namespace kv {
-namespace {}  // namespace
 
 std::unique_ptr<TxEntity> TxPage::CreateByID(TxEntityOwner* owner, std::int32_t id) {
   return CreateEntityByID<TxPage>(owner, id);
@@ -36,11 +35,11 @@ void TxPage::SetUpKind() { SetKind(kKindPage, kPageTable); }
 void TxPage::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   TxItem::LoadRecord(fields, parent_index);
   const std::int32_t old_parent = GetValue(TxPageHelper::kParentPageIDField).AsInt();
-  if (old_parent <= 0) return;
   // The old form: the parent page in ParentPageID. Move it into ParentID,
   // save and load again: the table store then holds the new form and the
   // inherited columns come from the parent. A packed file is not written,
-  // so there the second load reads the row as it is stored.
+  // so there the row stays as it is stored and loaded.
+  if (old_parent <= 0 || StoreIsPacked()) return;
   SetValue(TxPageHelper::kParentPageIDField, Variant(std::int32_t{0}));
   SetValue(ParentIDField(), Variant(old_parent));
   Save();

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 namespace kv {
-namespace {}  // namespace
 
 void TxVisibleObjectHelper::AddFields() {
   TxObjectHelper::AddFields();

@@ -9,7 +9,6 @@
 #include "store/utils.h"
 
 namespace kv {
-namespace {}  // namespace
 
 TxVisibleObject::TxVisibleObject(std::int32_t id) : TxObject(id) {}
 

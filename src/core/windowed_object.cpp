@@ -3,7 +3,6 @@
 #include "platform/ui/control.h"
 
 namespace kv {
-namespace {}  // namespace
 
 const RxBackColours& TxWindowedObject::GetBackColours() {
   colours_.BackgroundColour = GetValue(TxWindowedObjectHelper::kBackgroundColourField).AsInt();

@@ -10,7 +10,6 @@
 #include "platform/ui/form.h"
 
 namespace kv {
-namespace {}  // namespace
 
 TxInputBox::TxInputBox(std::int32_t id) : TxWindowedObject(id) {}
 

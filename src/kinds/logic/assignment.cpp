@@ -6,7 +6,6 @@
 #include "store/packed_file.h"
 
 namespace kv {
-namespace {}  // namespace
 
 // ---- TxAssignment ----
 

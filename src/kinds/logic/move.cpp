@@ -7,7 +7,6 @@
 #include "platform/ui/timer.h"
 
 namespace kv {
-namespace {}  // namespace
 
 // ---- TxMove ----
 

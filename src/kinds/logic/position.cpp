@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/item.h"
+#include "core/kind_registry.h"
 #include "core/visible_object.h"
 #include "store/utils.h"
 
 namespace kv {
-namespace {}  // namespace
 
 // ---- TxPosition ----
 
@@ -72,8 +72,8 @@ bool TxPosition::PositionPoint(gfx::Point& point) {
   if (id > 0 && TxEntity::Exists(v.ObjectType, id)) object = Borrow(v.ObjectType, id);
   auto* visible = dynamic_cast<TxVisibleObject*>(object.get());
   if (visible == nullptr) {
-    LogError(what + ": its object (" + std::to_string(v.ObjectType) + ", " +
-             std::to_string(v.ObjectID) + ") is not a visible object of the project");
+    LogError(what + ": its object " + KindIDText(v.ObjectType, v.ObjectID) +
+             " is not a visible object of the project");
     return false;
   }
   std::int64_t x = v.Left;

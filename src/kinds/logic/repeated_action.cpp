@@ -5,7 +5,6 @@
 #include "core/field_def.h"
 
 namespace kv {
-namespace {}  // namespace
 
 // ---- TxRepeatedAction ----
 

@@ -19,10 +19,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // Pen positions per pixel of a curve's length.
 constexpr int kStampsPerPixel = 16;
 
-RxFieldRecord NumberColumn(const char* name, FieldType type = kFieldInteger) {
-  return MakeFieldDef(name, type, 0, false, Variant(std::int32_t{0}), true);
-}
-
 LxFieldRecord ColumnsOf(std::initializer_list<RxFieldRecord> own) {
   LxFieldRecord fields;
   fields.Add(TxHelper::IDFieldDef());
@@ -47,9 +43,8 @@ void LogUndrawn(const TxGraphicItem& item, const std::string& why) {
 
 const LxFieldRecord& TxRuleBox::Columns() {
   static const LxFieldRecord columns =
-      ColumnsOf({NumberColumn("Style", kFieldSmallInt), NumberColumn("PenWidth", kFieldSmallInt),
-                 NumberColumn("Width"), NumberColumn("Height"), NumberColumn("LineColourID"),
-                 NumberColumn("FillColourID")});
+      ColumnsOf({SmallColumn("Style"), SmallColumn("PenWidth"), IntColumn("Width"),
+                 IntColumn("Height"), IntColumn("LineColourID"), IntColumn("FillColourID")});
   return columns;
 }
 
@@ -97,9 +92,8 @@ void TxRuleBox::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32
 // ---- Lines ----
 
 const LxFieldRecord& TxLine::Columns() {
-  static const LxFieldRecord columns =
-      ColumnsOf({NumberColumn("Length"), NumberColumn("Angle"),
-                 NumberColumn("PenWidth", kFieldSmallInt), NumberColumn("ColourID")});
+  static const LxFieldRecord columns = ColumnsOf(
+      {IntColumn("Length"), IntColumn("Angle"), SmallColumn("PenWidth"), IntColumn("ColourID")});
   return columns;
 }
 
@@ -123,10 +117,9 @@ void TxLine::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t 
 // ---- Conics ----
 
 const LxFieldRecord& TxConic::Columns() {
-  static const LxFieldRecord columns =
-      ColumnsOf({NumberColumn("AxisA"), NumberColumn("AxisB"), NumberColumn("Angle"),
-                 NumberColumn("PenWidth", kFieldSmallInt), NumberColumn("ColourID"),
-                 NumberColumn("HalfX"), NumberColumn("HalfY")});
+  static const LxFieldRecord columns = ColumnsOf(
+      {IntColumn("AxisA"), IntColumn("AxisB"), IntColumn("Angle"), SmallColumn("PenWidth"),
+       IntColumn("ColourID"), IntColumn("HalfX"), IntColumn("HalfY")});
   return columns;
 }
 
@@ -200,10 +193,10 @@ const LxFieldRecord& TxGraph::Columns() {
   const auto real = [](const char* name) {
     return MakeFieldDef(name, kFieldString, 30, false, Variant("0"), true);
   };
-  static const LxFieldRecord columns = ColumnsOf(
-      {NumberColumn("FunctionID"), NumberColumn("VariableID"),
-       NumberColumn("PenWidth", kFieldSmallInt), NumberColumn("ColourID"), real("XMin"),
-       real("XMax"), real("YMin"), real("YMax"), NumberColumn("HalfX"), NumberColumn("HalfY")});
+  static const LxFieldRecord columns =
+      ColumnsOf({IntColumn("FunctionID"), IntColumn("VariableID"), SmallColumn("PenWidth"),
+                 IntColumn("ColourID"), real("XMin"), real("XMax"), real("YMin"), real("YMax"),
+                 IntColumn("HalfX"), IntColumn("HalfY")});
   return columns;
 }
 

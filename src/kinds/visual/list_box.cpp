@@ -17,7 +17,6 @@
 #include "tex/typeset.h"
 
 namespace kv {
-namespace {}  // namespace
 
 TxList::TxList(std::int32_t id) : TxWindowedObject(id) {}
 

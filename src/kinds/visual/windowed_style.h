@@ -15,8 +15,6 @@
 
 namespace kv {
 
-// Inheritable, not required columns.
-
 // The window-text system colour, the default of every FontColour.
 inline constexpr std::int32_t kWindowTextColour = static_cast<std::int32_t>(0x80000008u);
 
