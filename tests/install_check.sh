@@ -38,7 +38,10 @@ version=$(env -u LD_LIBRARY_PATH "$prefix/bin/kvplay" --version) || fail "kvplay
 env -u LD_LIBRARY_PATH "$prefix/bin/kvembed" --version >/dev/null || fail "kvembed does not run"
 
 # Every option of kvplay --help is in its man page.
-for option in $("$prefix/bin/kvplay" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+options=$(env -u LD_LIBRARY_PATH "$prefix/bin/kvplay" --help | grep -o -- '--[a-z][a-z-]*' | sort -u) ||
+  fail "kvplay --help failed"
+[ -n "$options" ] || fail "kvplay --help names no option"
+for option in $options; do
   grep -qF -- "${option//-/\\-}" "$prefix/share/man/man1/kvplay.1" ||
     fail "kvplay.1 does not name $option"
 done

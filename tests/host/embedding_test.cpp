@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +17,6 @@
 
 namespace kv::test {
 namespace {
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 struct Embedded {
   int status = -1;
@@ -42,7 +34,7 @@ class Embedding : public ::testing::Test {
     const std::string err = folder.Path() + "err.txt";
     Embedded run;
     run.status = RunProgram(KVPLAY_EMBED_PATH, args, out, err, {}, folder.Path()).status;
-    run.out = LinesOf(ReadFileText(out));
+    run.out = FileLines(out);
     run.err = ReadFileText(err);
     return run;
   }

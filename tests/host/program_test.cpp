@@ -77,7 +77,8 @@ TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
     bool shown = false;
     const PlayerProcess run = RunPlayer({file}, folder.Path() + "out", err, [&](pid_t pid) {
       const auto started = std::chrono::steady_clock::now();
-      while (!(shown = Text(err).find("77") != std::string::npos) &&
+      while (!(shown =
+                   Text(err).find("[Event] Action code 77 names no action") != std::string::npos) &&
              std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       const auto sent = std::chrono::steady_clock::now();

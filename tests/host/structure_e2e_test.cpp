@@ -34,7 +34,6 @@ namespace {
 constexpr std::int32_t kPageA = 11;
 constexpr std::int32_t kPageB = 12;
 
-// "Clear page history" changes nothing on the page: it marks what ran.
 LayerItem GroupOf(std::int32_t id, std::vector<LayerItem> members, NamedRow more = {}) {
   more["ID"] = id;
   more["Name"] = "g" + std::to_string(id);

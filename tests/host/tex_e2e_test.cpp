@@ -40,6 +40,7 @@
 #include "real_window_run.h"
 #include "stepped_shell.h"
 #include "store/resource.h"
+#include "stored_colours.h"
 #include "support/bmp_maker.h"
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
@@ -53,8 +54,6 @@ namespace {
 
 constexpr std::int32_t kTexPage = 11;
 constexpr std::int32_t kTexVersion = 2;
-constexpr std::uint32_t kPaperPixel = 0x00F8F0E0;  // stored 0x00E0F0F8
-constexpr std::int32_t kStoredPaper = 0x00E0F0F8;
 constexpr std::int32_t kRegularStrip = 50;
 constexpr std::int32_t kBoldStrip = 52;
 
@@ -153,7 +152,7 @@ class TexCaptions : public ::testing::Test {
     TxResourceHelper resource_loader;
     ProjectRows rows;
     rows.project["Version"] = kTexVersion;
-    NamedRow page{{"Colour", kStoredPaper}, {"FirstLayerType", std::int32_t{0}}};
+    NamedRow page{{"Colour", kPaper}, {"FirstLayerType", std::int32_t{0}}};
     std::map<KindCode, std::vector<NamedRow>> tables;
     for (std::size_t i = 0; i < layers.size(); ++i) {
       NamedRow row = layers[i].second;
@@ -295,11 +294,11 @@ TEST_F(TexCaptions, WordsAreDrawnFromTheFontsOfPackZeroOnTheCaptionsBackground) 
     EXPECT_EQ(Pixel(20, 30), 0x00000000u);  // a
     EXPECT_EQ(Pixel(25, 30), 0x00FFFFFFu);  // the strip's white beside its ink
     EXPECT_EQ(Pixel(26, 39), 0x00000000u);  // b, down to the row above 8 + 2
-    EXPECT_EQ(Pixel(26, 40), kPaperPixel);
-    EXPECT_EQ(Pixel(32, 30), kPaperPixel);  // the space between the words
+    EXPECT_EQ(Pixel(26, 40), Rgb(kPaper));
+    EXPECT_EQ(Pixel(32, 30), Rgb(kPaper));  // the space between the words
     EXPECT_EQ(Pixel(38, 30), 0x00FF0000u);  // c, bold, after a space of 6
-    EXPECT_EQ(Pixel(60, 30), kPaperPixel);  // past the last word
-    EXPECT_EQ(Pixel(19, 30), kPaperPixel);
+    EXPECT_EQ(Pixel(60, 30), Rgb(kPaper));  // past the last word
+    EXPECT_EQ(Pixel(19, 30), Rgb(kPaper));
   }});
   EXPECT_TRUE(Lines("box ").empty()) << run.trace.str();
   EXPECT_TRUE(Lines("error ").empty()) << run.trace.str();
@@ -310,9 +309,9 @@ TEST_F(TexCaptions, LinesWrapAtTheCaptionsWidthAndTheBottomCutsThem) {
   Caption(1, 20, 30, 40, 15, "aaaa bbbb cccc");
   Play({[&] {
     EXPECT_EQ(Pixel(20, 30), 0x00000000u);
-    EXPECT_EQ(Pixel(50, 30), kPaperPixel);  // nothing beside aaaa
+    EXPECT_EQ(Pixel(50, 30), Rgb(kPaper));  // nothing beside aaaa
     EXPECT_EQ(Pixel(20, 41), 0x00000000u);  // bbbb starts 11 rows lower
-    EXPECT_EQ(Pixel(20, 45), kPaperPixel);  // cut at the caption's bottom
+    EXPECT_EQ(Pixel(20, 45), Rgb(kPaper));  // cut at the caption's bottom
   }});
 }
 
@@ -324,7 +323,7 @@ TEST_F(TexCaptions, WithoutTheirFontsCaptionsSayMissingFontOnceAndDrawNothing) {
     Window().Active()->InvalidateAll();
     run.Wait(100);
   };
-  Play({repaint, repaint, repaint, [&] { EXPECT_EQ(Pixel(20, 30), kPaperPixel); }});
+  Play({repaint, repaint, repaint, [&] { EXPECT_EQ(Pixel(20, 30), Rgb(kPaper)); }});
   // The open says which metrics entries it could not load; the first paint
   // says the regular font is missing, and no later one says it again.
   const std::vector<std::string> boxes = Lines("box ");
@@ -453,7 +452,6 @@ TEST_F(TexCaptions, ACaptionLargerThanAnyPictureIsATeXError) {
 // picture yellow) in an object at (20, 100), 200 wide, on white. The words
 // lie on a line of ascent 8; the image after "go " at x 18; the picture is
 // one line and a paragraph high (11 + 14 + 10 = 35 rows).
-constexpr std::uint32_t kGreen = 0x0000C000;
 constexpr std::uint32_t kYellow = 0x00FFFF00;
 constexpr std::uint32_t kLinkBlue = 0x000000FF;  // stored 0xFF0000, the default link colour
 constexpr std::uint32_t kLitRed = 0x00FF0000;    // stored 0x0000FF, the default highlight
@@ -466,7 +464,7 @@ constexpr RxActionRef kMark{38, 7, 0, 0};
 class TexObjects : public TexCaptions {
  protected:
   void LinkedText(const std::string& text, RxActionRef click = kMark, NamedRow more = {}) {
-    Picture(kMainPicture, gfx::Bitmap(10, 8, kGreen));
+    Picture(kMainPicture, gfx::Bitmap(10, 8, Rgb(kGreen)));
     Picture(kLitPicture, gfx::Bitmap(10, 8, kYellow));
     Tex(21, 20, 100, 200, text, std::move(more));
     LinkImage(1, 21, "pic", kMainPicture, kLitPicture, click);
@@ -480,11 +478,11 @@ TEST_F(TexObjects, TheTextIsTypesetIntoAPictureWithItsLinkTintedAndLabelled) {
   Play({[&] {
     EXPECT_EQ(Pixel(20, 100), kLinkBlue);    // g, in the link colour
     EXPECT_EQ(Pixel(25, 100), 0x00FFFFFFu);  // white stays white
-    EXPECT_EQ(Pixel(38, 100), kGreen);       // the image
+    EXPECT_EQ(Pixel(38, 100), Rgb(kGreen));  // the image
     EXPECT_EQ(Pixel(54, 100), 0x00000000u);  // "after" is no link
     EXPECT_EQ(Pixel(20, 134), 0x00FFFFFFu);  // the picture's last row
-    EXPECT_EQ(Pixel(20, 135), kPaperPixel);
-    EXPECT_EQ(Pixel(220, 110), kPaperPixel);  // as wide as the object
+    EXPECT_EQ(Pixel(20, 135), Rgb(kPaper));
+    EXPECT_EQ(Pixel(220, 110), Rgb(kPaper));  // as wide as the object
     EXPECT_EQ(TexObject(21)->GetState().Height, 35);
     // One label over the link's text and its image.
     ASSERT_EQ(LinkLabels(), std::vector<std::string>{"Tic21_1"});
@@ -523,7 +521,7 @@ TEST_F(TexObjects, PointingAtALinkHighlightsItAndLeavingPutsItOut) {
         },
         [&] {
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
-          EXPECT_EQ(Pixel(38, 100), kGreen);
+          EXPECT_EQ(Pixel(38, 100), Rgb(kGreen));
           EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
           run.headless->move(Form(), 30, 104);
         },
@@ -532,7 +530,7 @@ TEST_F(TexObjects, PointingAtALinkHighlightsItAndLeavingPutsItOut) {
           // The window losing the focus puts the hovered link out at once.
           ui::Application::instance()->activate(nullptr);
           EXPECT_EQ(Pixel(20, 100), kLinkBlue);
-          EXPECT_EQ(Pixel(38, 100), kGreen);
+          EXPECT_EQ(Pixel(38, 100), Rgb(kGreen));
           EXPECT_EQ(TexObject(21)->HoveredLink(), -1);
         }});
 }
@@ -632,7 +630,7 @@ TEST_F(TexObjects, ALinkThatSetsItsOwnObjectsTextRendersItAgainSafely) {
 TEST_F(TexObjects, AHiddenObjectsLinksTakeNoInput) {
   LinkedText("\\link go \\image{pic}", kMark, {{"Visible", false}});
   Play({[&] {
-          EXPECT_EQ(Pixel(20, 100), kPaperPixel);
+          EXPECT_EQ(Pixel(20, 100), Rgb(kPaper));
           run.headless->move(Form(), 30, 104);
           EXPECT_TRUE(run.headless->clickControl(Form(), "Tic21_1"));
           run.headless->waitFor(10);
@@ -720,7 +718,7 @@ TEST_F(TexObjects, AHostedObjectShowsItsPictureAndLinksInItsScrollBox) {
     auto* hidden = dynamic_cast<HostBox*>(Window().Active()->FindItem(kKindScrollBox, 24));
     ASSERT_TRUE(box && hidden);
     // The window does not paint it; its box shows its picture.
-    EXPECT_EQ(Pixel(20, 100), kPaperPixel);
+    EXPECT_EQ(Pixel(20, 100), Rgb(kPaper));
     EXPECT_EQ(box->shown_at, (gfx::Point{20, 100}));
     ASSERT_EQ(box->shown.height(), 35);
     EXPECT_EQ(box->shown.pixel(0, 0), kLinkBlue);

@@ -27,12 +27,7 @@ std::vector<db::Column> ItemColumns() {
 }
 
 using test::IDsOf;
-
-std::vector<std::int32_t> IDsOf(TxDb& db, const std::string& tag) {
-  LxList all;
-  db.ListAll(tag, all);
-  return IDsOf(all);
-}
+using test::StoredIDs;
 
 LxFieldRecord Definitions(std::vector<RxFieldRecord> records) {
   LxFieldRecord list;
@@ -232,13 +227,13 @@ TEST_F(TableStore, AppendEditPostAndDelete) {
 
   db_.DeleteRecord("data10", 4);
   db_.DeleteRecord("data10", 5);
-  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 7, 8}));
+  EXPECT_EQ(StoredIDs(db_, "data10"), (std::vector<std::int32_t>{2, 7, 8}));
   db_.SqlDelete2("data10", "PageID", 5, "Layer", 2);
-  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 8}));
+  EXPECT_EQ(StoredIDs(db_, "data10"), (std::vector<std::int32_t>{2, 8}));
   db_.SqlDelete("data10", "OwnerID", 6);  // no such column: nothing goes
-  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 8}));
+  EXPECT_EQ(StoredIDs(db_, "data10"), (std::vector<std::int32_t>{2, 8}));
   db_.SqlDelete("data10", "PageID", 6);
-  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(StoredIDs(db_, "data10"), (std::vector<std::int32_t>{2}));
   // The counter goes on from where it was, not from the highest ID left.
   t = db_.AppendRecord("data10");
   EXPECT_EQ(db_.PostRecord(t), 9);
@@ -265,7 +260,7 @@ TEST_F(TableStore, AppendWithIdNeverLoopsOnAnIdItCannotGive) {
     EXPECT_FALSE(db_.AppendWithID("data10", id)) << id;
   }
   EXPECT_TRUE(HasErrorLine(utils_, "ID 7 cannot be given again: the counter is at 12"));
-  EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 4, 7, 12}));
+  EXPECT_EQ(StoredIDs(db_, "data10"), (std::vector<std::int32_t>{2, 4, 7, 12}));
   t = db_.AppendWithID("data10", 2147483647);
   EXPECT_EQ(db_.PostRecord(t), 2147483647);
   EXPECT_FALSE(db_.AppendRecord("data10"));
@@ -330,7 +325,7 @@ TEST_F(TableStore, UpgradeWithANewColumnKeepsIdsValuesAndGivesTheDefault) {
             (std::vector<std::vector<std::string>>{{"ID", "Name", "PageID", "Text"},
                                                    {"ID", "Name", "PageID", "Text", "Width"}}));
   EXPECT_FALSE(defs.Get(4).Present);
-  EXPECT_EQ(IDsOf(db_, "data20"), (std::vector<std::int32_t>{1, 2, 5}));
+  EXPECT_EQ(StoredIDs(db_, "data20"), (std::vector<std::int32_t>{1, 2, 5}));
   const std::vector<std::pair<std::int32_t, std::vector<Variant>>> expected = {
       {1, {Variant("One"), Variant(3), Variant("a long first memo"), Variant(400)}},
       {2, {Variant("Two"), Variant(3), Variant(), Variant(400)}},
@@ -376,11 +371,11 @@ TEST_F(TableStore, ARebuildStoppedAtAnyStepLosesNoRow) {
     TxDb db;
     db.SetPacked(false);
     ASSERT_TRUE(db.OpenSession(dir.Path()));
-    EXPECT_EQ(IDsOf(db, "data20"), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(StoredIDs(db, "data20"), (std::vector<std::int32_t>{1, 4}));
     EXPECT_EQ(db.ReadField("data20", 4, "Name"), Variant("Four"));
     LxFieldRecord defs = UpgradedItems();
     db.UpgradeTable("data20", defs);
-    EXPECT_EQ(IDsOf(db, "data20"), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(StoredIDs(db, "data20"), (std::vector<std::int32_t>{1, 4}));
     EXPECT_EQ(db.ReadField("data20", 4, "Width"), Variant(400));
     EXPECT_FALSE(os::FileExists(dir.Path() + "Temp.db"));
     EXPECT_FALSE(os::FileExists(dir.Path() + "data20_backup.db"));
@@ -395,7 +390,7 @@ TEST_F(TableStore, ARebuildThatCannotKeepAnIdStopsBeforeTouchingTheTable) {
   LxFieldRecord defs = UpgradedItems();
   db_.UpgradeTable("data20", defs);
   EXPECT_TRUE(HasErrorLine(utils_, "ID 3 cannot be given again: the counter is at 5"));
-  EXPECT_EQ(IDsOf(db_, "data20"), (std::vector<std::int32_t>{5, 3}));
+  EXPECT_EQ(StoredIDs(db_, "data20"), (std::vector<std::int32_t>{5, 3}));
   EXPECT_TRUE(db_.ReadField("data20", 3, "Width").IsNull());
 }
 
@@ -440,7 +435,7 @@ TEST_F(TableStore, AFilePhaseLooksAtEachFileOnceAndStillSeesTheStoresOwnWrites) 
     const TableFilePhase outer(&db_);
     {
       const TableFilePhase inner(&db_);
-      EXPECT_EQ(IDsOf(db_, "data10"), (std::vector<std::int32_t>{2, 3}));
+      EXPECT_EQ(StoredIDs(db_, "data10"), (std::vector<std::int32_t>{2, 3}));
       EXPECT_FALSE(db_.TableExists("data30"));
       // The store's own writes are seen at once: a row, a table it creates
       // where there was none, a rename.
