@@ -148,6 +148,13 @@ class Walk {
 
 }  // namespace
 
+// The demo is written once, before the first input: its time is not an
+// input's (libFuzzer gives each input a time limit).
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  World();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Scratch& world = World();
   const std::string project = world.folder + "project.kvq";

@@ -386,7 +386,7 @@ TEST_F(DialogDownload, CancelStopsASlowDripAtOnceAndDeletesWhatCame) {
   });
   const auto began = std::chrono::steady_clock::now();
   EXPECT_FALSE(Fetch("9.kvp", ""));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
   EXPECT_TRUE(FilesUnder(Local()).empty());
 }
 

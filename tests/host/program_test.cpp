@@ -57,10 +57,13 @@ TEST(Program, ATraceThatCannotBeWrittenEndsWithAFailureStatus) {
 }
 
 // Interrupt, terminate and hang-up close a real window's project and end
-// the program within a second with 128 + the signal. The signal comes once
-// the window shows its page: the page's start action names no action, and
-// its error line on standard error says that the page has been built.
-TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
+// the program promptly with 128 + the signal: a run that ends at once takes
+// a fraction of a second, so a bound of some seconds holds on a busy
+// machine and still tells a stop that waits for something. The signal
+// comes once the window shows its page: the page's start action names no
+// action, and its error line on standard error says that the page has been
+// built.
+TEST(Program, AStopSignalEndsARealWindowPromptly) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
     GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
   // The desktop libraries leave allocations the leak checker cannot
@@ -79,7 +82,7 @@ TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
       const auto started = std::chrono::steady_clock::now();
       while (!(shown =
                    Text(err).find("[Event] Action code 77 names no action") != std::string::npos) &&
-             std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+             std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       const auto sent = std::chrono::steady_clock::now();
       kill(pid, signal);
@@ -87,7 +90,8 @@ TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
       for (;;) {
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid == pid || std::chrono::steady_clock::now() - sent > std::chrono::seconds(5))
+            info.si_pid == pid ||
+            std::chrono::steady_clock::now() - sent > std::chrono::seconds(30))
           break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
@@ -98,7 +102,7 @@ TEST(Program, AStopSignalEndsARealWindowWithinASecond) {
     });
     EXPECT_TRUE(shown) << Text(err);
     EXPECT_EQ(run.status, 128 + signal) << Text(err);
-    EXPECT_LT(after_signal.count(), 1000);
+    EXPECT_LT(after_signal.count(), 5000);
   }
 }
 

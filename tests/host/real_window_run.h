@@ -1,11 +1,15 @@
 // The assembled player in a real SDL window, for the SdlVisual tests (run
 // under a virtual X server by CTest): the player shell plays a project,
 // and a tick every 100 ms drives the first window through the backend's
-// real SDL input once that window shows the page the test waits for (or a
-// message box that is up, when the test has a tick for boxes). A run
-// whose ticks never finish closes its project after 10 s, so that nothing
-// hangs. The run's trace is kept, and readable while the run goes on.
+// real SDL input once that window shows the page the test waits for, and
+// a message box that is up, whenever the test has a tick for boxes. A run
+// that has not ended after 30 s fails the test with what it saw (the boxes
+// up, the trace) and is ended by a stop request, or, should that not end
+// it, by quitting the loop, so that nothing hangs. The run's trace is
+// kept, and readable while the run goes on.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -47,24 +51,40 @@ class RealWindowRun {
       TSplash shell(app, launch, record);
       shell.SetWindowFormFactory(&forms);
       shell_ = &shell;
+      // The page's tick stops once it says its part is done; boxes are
+      // ticked for as long as the run goes on.
+      bool page_done = false;
       ui::Timer step(nullptr, "real input", 100);
-      step.setOnTick([&](ui::Timer& t) {
+      step.setOnTick([&](ui::Timer&) {
         if (ui::Form* box = app.modalForm();
             box_tick_ && box != nullptr && box->visible() && box->name() == "MessageBox") {
           box_tick_(*box, *sdl);
           return;
         }
+        if (page_done) return;
         TxProject* p = Project();
         if (p == nullptr || p->Windows().Count() == 0) return;
         auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
         if (w == nullptr || w->PageID() != page_id) return;
-        if (tick(*w, *sdl)) t.setEnabled(false);
+        page_done = tick(*w, *sdl);
       });
       step.setEnabled(true);
-      ui::Timer give_up(nullptr, "give up", 10000);
+      ui::Timer give_up(nullptr, "give up", kGiveUpMs);
       give_up.setOnTick([&](ui::Timer& t) {
+        if (!gave_up_) {
+          gave_up_ = true;
+          std::string up;
+          for (const ui::Form* form : app.modalForms()) up += " \"" + form->caption() + "\"";
+          ADD_FAILURE() << "the run did not end within " << kGiveUpMs / 1000
+                        << " s; modal forms up:" << up << "\ntrace:\n"
+                        << trace_.str();
+          shell.Interrupt();
+          return;
+        }
+        // The stop request did not end the run either.
         t.setEnabled(false);
-        if (TxProject* p = Project()) p->CloseProject();
+        ADD_FAILURE() << "a stop request did not end the run";
+        app.quit();
       });
       give_up.setEnabled(true);
       shell.ShowModal();
@@ -83,8 +103,10 @@ class RealWindowRun {
   TSplash* Shell() const { return shell_; }
 
  private:
+  static constexpr int kGiveUpMs = 30000;
   std::ostringstream trace_;
   TSplash* shell_ = nullptr;
+  bool gave_up_ = false;
   BoxTick box_tick_;
 };
 

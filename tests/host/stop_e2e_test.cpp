@@ -176,7 +176,7 @@ TEST_F(RunEnding, AStopSignalEndsTheProgramWithItsStatusWhateverItIsDoing) {
           };
           until([&] { return c.busy() || ended(); }, 30);
           kill(pid, c.signal);
-          until(ended, 10);
+          until(ended, 30);
           kill(pid, SIGKILL);  // one that did not stop fails instead of hanging
         });
     EXPECT_EQ(run.status, 128 + c.signal) << ReadFileText(err);

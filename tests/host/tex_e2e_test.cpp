@@ -411,6 +411,7 @@ TEST_F(TexCaptions, InARealWindowEndingTheRunWhileAMissingFontBoxIsUpClosesItSaf
     ASSERT_FALSE(path.empty());
     RealWindowRun real;
     std::uint64_t last_box = 0;
+    int ticks_with_this_box = 0;
     bool ended = false;
     int ticks_with_box_after_end = 0;
     std::size_t trace_at_end = 0;
@@ -421,7 +422,10 @@ TEST_F(TexCaptions, InARealWindowEndingTheRunWhileAMissingFontBoxIsUpClosesItSaf
         if (++ticks_with_box_after_end > 2) sdl.injectKey(box, ui::key::kEnter);
         return;
       }
-      if (box.serial() == last_box) return;  // its answer is on its way
+      // A box already answered is given its answer again only when it is
+      // still up a second later (a window that had not yet taken the key).
+      if (box.serial() == last_box && ++ticks_with_this_box % 10 != 0) return;
+      if (box.serial() != last_box) ticks_with_this_box = 0;
       last_box = box.serial();
       if (box.caption() == "Missing font") {
         ended = true;

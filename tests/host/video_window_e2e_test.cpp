@@ -150,33 +150,30 @@ TEST_F(VideoWindowPlayed, AVideoWithoutAScreenOfThePagePlaysInAWindowOfItsOwn) {
 
 // The same in a real SDL window (under a virtual X server by CTest): the
 // video's window is a second desktop window, titled with the project's
-// name, which shows the video's frames.
+// name, which shows the video's frames up to the last (blue), which a busy
+// machine shows too, whatever it dropped before it.
 TEST(SdlVisual, AVideoWithoutAScreenPlaysInASecondRealWindow) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
   ScratchFolder folder;
   const std::string path = WriteVideoProject(folder.Path());
   ASSERT_FALSE(path.empty());
-  gfx::Bitmap red, blue;
+  gfx::Bitmap blue;
   std::string title;
   RealWindowRun run;
   run.Play(path, folder.Path(), 11, [&](TStandardWindow&, ui::SdlBackend& sdl) {
     auto* clip = dynamic_cast<TxMultimediaObject*>(Project()->Multimedia());
     media::VideoWindow* own = clip != nullptr ? clip->OwnWindow() : nullptr;
     if (own == nullptr) return false;
+    title = sdl.windowTitle(own->form());
     const gfx::Bitmap shown = sdl.readBack(own->form());
-    if (MiddleOf(shown) == 0x00F00000u && red.empty()) {
-      red = shown;
-      title = sdl.windowTitle(own->form());
-    }
     if (MiddleOf(shown) != 0x000000F0u) return false;
     blue = shown;
     Project()->CloseProject();
     return true;
   });
-  ASSERT_FALSE(red.empty()) << run.Trace();
   ASSERT_FALSE(blue.empty()) << run.Trace();
-  EXPECT_EQ(red.width(), kVideoWidth);
-  EXPECT_EQ(red.height(), kVideoHeight);
+  EXPECT_EQ(blue.width(), kVideoWidth);
+  EXPECT_EQ(blue.height(), kVideoHeight);
   EXPECT_EQ(title, "Video course");
   EXPECT_NE(run.Trace().find("media window 40 "), std::string::npos) << run.Trace();
 }

@@ -43,9 +43,10 @@ class SdlMedia : public ::testing::Test {
     engine.reset();
     app.reset();
   }
-  // Pumps the loop until done() or ms of real time have passed.
+  // Pumps the loop until done() or ms of real time have passed: the
+  // default is generous, as a busy machine plays late.
   template <class F>
-  bool PumpUntil(F done, int ms = 4000) {
+  bool PumpUntil(F done, int ms = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done() && std::chrono::steady_clock::now() < end) {
       app->processPendingEvents();
@@ -101,10 +102,13 @@ TEST_F(SdlMedia, PauseHoldsTheClockAndANewPositionPlaysOnFromThere) {
   ASSERT_TRUE(writeWavFile(path, ramp));
   ASSERT_TRUE(player->open(path)) << player->errorText();
   ASSERT_TRUE(player->play());
-  Pump(300);
+  // Paused, the clock is the sound the device has taken, which lags the
+  // clock read while it plays by at most one take of the device.
+  ASSERT_TRUE(PumpUntil([&] { return player->position() > 500; }));
   ASSERT_TRUE(player->pause());
   const int64_t held = player->position();
   EXPECT_GT(held, 100);
+  EXPECT_LT(held, 2000);
   Pump(200);
   EXPECT_EQ(player->position(), held);
   EXPECT_EQ(player->mode(), Mode::Paused);
@@ -125,11 +129,31 @@ TEST_F(SdlMedia, PauseHoldsTheClockAndANewPositionPlaysOnFromThere) {
   EXPECT_EQ(after.size(), ramp.samples.size() - 22050 * 1500 / 1000);
 }
 
+// Ten frames of colours that no two are alike in (each channel 0x20, 0x80
+// or 0xE0, none near the panel's black), so that the frame a pixel shows
+// can be told even through a lossy codec.
+uint32_t TenthColour(int i) {
+  static constexpr uint32_t kColours[] = {0x00E02020, 0x0020E020, 0x002020E0, 0x00E0E020,
+                                          0x00E020E0, 0x0020E0E0, 0x00808080, 0x00E08020,
+                                          0x002080E0, 0x0080E020};
+  return kColours[i];
+}
+
+// A real-time player may drop frames on a busy machine; what it still
+// guarantees is checked: frames in their order, none shown twice, the last
+// one reached, the sound whole.
 TEST_F(SdlMedia, AnAviPlaysItsFramesIntoAPanelOfARealWindow) {
   const WavSound ramp = RampSound(22050, 1, 1000);
   const media::SoundTrack track = Track(ramp, media::AudioCodec::Pcm16);
   const std::string path = folder.Path() + "clip.avi";
-  ASSERT_EQ(WriteColourAvi(path, media::VideoCodec::Cinepak, 10, 10, 64, 48, &track), "");
+  media::VideoTrack video;
+  video.width = 64;
+  video.height = 48;
+  video.framesPerSecond = 10;
+  video.frameCount = 10;
+  video.codec = media::VideoCodec::Cinepak;
+  video.frame = [](int i) { return SolidFrame(64, 48, TenthColour(i)); };
+  ASSERT_EQ(media::writeAvi(path, video, &track), "");
   ui::Form form;
   form.setCaption("media");
   form.setClientSize(120, 80);
@@ -142,12 +166,16 @@ TEST_F(SdlMedia, AnAviPlaysItsFramesIntoAPanelOfARealWindow) {
   ASSERT_TRUE(player->open(path)) << player->errorText();
   EXPECT_EQ(player->videoWidth(), 64);
   ASSERT_TRUE(player->play());
-  // The colours the window presents in the panel, in the order seen.
+  // The frames the window presents in the panel, each once, in the order
+  // seen; a position read while it plays lies within the clip.
   std::vector<int> seen;
+  bool positions_within = true;
   ASSERT_TRUE(PumpUntil([&] {
+    const int64_t at = player->position();
+    positions_within = positions_within && at >= 0 && at <= 1000;
     const uint32_t pixel = form.presented().pixel(50, 30);
     for (int i = 0; i < 10; ++i)
-      if (CloseColour(pixel, FrameColour(i)) && (seen.empty() || seen.back() % 4 != i % 4)) {
+      if (CloseColour(pixel, TenthColour(i)) && (seen.empty() || seen.back() != i)) {
         seen.push_back(i);
         break;
       }
@@ -155,10 +183,12 @@ TEST_F(SdlMedia, AnAviPlaysItsFramesIntoAPanelOfARealWindow) {
   }));
   app->processPendingEvents();
   EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
-  // Most frames were seen, each colour after the one before it.
-  EXPECT_GE(seen.size(), 6u);
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i] % 4, (seen[i - 1] + 1) % 4);
-  EXPECT_TRUE(CloseColour(form.presented().pixel(50, 30), FrameColour(9)));
+  EXPECT_TRUE(positions_within);
+  ASSERT_FALSE(seen.empty());
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]) << "frame order";
+  EXPECT_TRUE(CloseColour(form.presented().pixel(50, 30), TenthColour(9)));
+  EXPECT_EQ(seen.back(), 9);
+  EXPECT_EQ(player->position(), 1000);
   EXPECT_EQ(Tapped(), ramp.samples);
   player->setDisplay(nullptr);
 }

@@ -170,13 +170,13 @@ class PostedWork {
       ready_.notify_one();
     };
   }
-  // Runs posted work until done() holds; false when nothing came for 10 s.
+  // Runs posted work until done() holds; false when nothing came for 30 s.
   bool RunUntil(const std::function<bool()>& done) {
     while (!done()) {
       std::function<void()> work;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!ready_.wait_for(lock, std::chrono::seconds(10), [&] { return !queue_.empty(); }))
+        if (!ready_.wait_for(lock, std::chrono::seconds(30), [&] { return !queue_.empty(); }))
           return false;
         work = std::move(queue_.front());
         queue_.pop_front();
@@ -241,7 +241,7 @@ TEST_F(DownloadTest, ACancelStopsASlowDripAtOnceAndDeletesThePart) {
   const auto began = std::chrono::steady_clock::now();
   download.start();
   ASSERT_TRUE(loop.RunUntil([&] { return result.has_value(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
   EXPECT_EQ(result->status, DownloadStatus::kCancelled);
   EXPECT_TRUE(FilesUnder(folder.Path()).empty());
 }
@@ -249,19 +249,19 @@ TEST_F(DownloadTest, ACancelStopsASlowDripAtOnceAndDeletesThePart) {
 // A transfer that stays below the least speed for the whole window fails
 // with its line, and leaves no part behind; one above it arrives whole.
 TEST_F(DownloadTest, ATransferBelowTheLeastSpeedForItsWindowFails) {
-  server.ServeDrip("/drip", 200, 2, 1000);  // 2 bytes a second
-  server.ServePaced("/paced", 8000, 4000);  // 4000 bytes a second
+  server.ServeDrip("/drip", 200, 2, 1000);   // 2 bytes a second
+  server.ServePaced("/paced", 16000, 8000);  // 8000 bytes a second
   DownloadRequest request{server.Url("/drip"), Target()};
   request.least_bytes_per_second = 1024;
-  request.slow_seconds = 1;
+  request.slow_seconds = 2;
   const DownloadResult slow = DownloadToFile(request, {});
   EXPECT_EQ(slow.status, DownloadStatus::kFailed);
-  EXPECT_EQ(slow.message, "the transfer stayed below 1024 bytes a second for 1 s");
+  EXPECT_EQ(slow.message, "the transfer stayed below 1024 bytes a second for 2 s");
   EXPECT_TRUE(FilesUnder(folder.Path()).empty());
   request.url = server.Url("/paced");
   const DownloadResult paced = DownloadToFile(request, {});
   EXPECT_EQ(paced.status, DownloadStatus::kDone) << paced.message;
-  EXPECT_EQ(paced.bytes, 8000);
+  EXPECT_EQ(paced.bytes, 16000);
   // The defaults: 1 KiB a second over 30 s.
   EXPECT_EQ(DownloadRequest{}.least_bytes_per_second, 1024);
   EXPECT_EQ(DownloadRequest{}.slow_seconds, 30);

@@ -22,10 +22,11 @@ class SdlSmoke : public ::testing::Test {
     sdl = backend.get();
     app = std::make_unique<Application>(std::move(backend));
   }
-  // Pumps the loop until done() or two seconds of real time have passed.
+  // Pumps the loop until done() or 30 s of real time have passed (a busy
+  // machine answers late).
   template <class F>
   bool pumpUntil(F done) {
-    const int64_t end = app->now() + 2000;
+    const int64_t end = app->now() + 30000;
     while (!done() && app->now() < end) {
       app->processPendingEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
