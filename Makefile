@@ -26,7 +26,7 @@ deps:
 # The test build keeps line tables only (-g1): the sanitizers' reports name
 # every frame's file and line, and the build is a good part faster.
 test: deps
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVPLAY_SANITIZE=ON \
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVPLAY_SANITIZE=ON -DKVPLAY_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -39,18 +39,18 @@ play: deps
 # The player and every tool, libkvplay with kvplay.h and kvplay.pc, the docs
 # and the man pages, from the build that `make play` uses.
 install: deps
-	cmake -S . -B $(BUILD)/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_TESTS=OFF
+	cmake -S . -B $(BUILD)/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=ON
 	cmake --build $(BUILD)/play -j $(JOBS)
 	cmake --install $(BUILD)/play --prefix $(PREFIX)
 
 lint: deps
-	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKVPLAY_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=ON >/dev/null
 	@bash scripts/lint.sh $(BUILD)/lint
 
 # The tests are built and run by the sanitizer build; this one builds the
 # program, the tools and the benchmarks.
 release: deps
-	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPLAY_BENCH=ON -DKVPLAY_TESTS=OFF
+	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPLAY_BENCH=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=ON
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 fuzz: deps

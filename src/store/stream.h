@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,8 +45,11 @@ class MemoryStream {
     // Appending a few bytes to the stream's own, the usual case, in place.
     if (mapped_ == nullptr && static_cast<std::size_t>(position_) == bytes_.size() &&
         count <= kSmallWrite) {
-      const auto* bytes = static_cast<const std::uint8_t*>(data);
-      bytes_.insert(bytes_.end(), bytes, bytes + count);
+      // (Grown and then copied: GCC 12 warns falsely on an insert here once
+      // it inlines a write into a new stream.)
+      const std::size_t at = bytes_.size();
+      bytes_.resize(at + count);
+      if (count > 0) std::memcpy(bytes_.data() + at, data, count);
       position_ += static_cast<std::int64_t>(count);
       return;
     }
