@@ -261,10 +261,10 @@ class TSplash::Boxes : public BoxPresenter {
   explicit Boxes(TSplash& shell) : shell_(shell) {}
   void Show(const std::string& caption, const std::string& text) override {
     if (shell_.diagnostics_ != nullptr) shell_.diagnostics_->Box(caption, text);
-    // Once the run is being ended (a stop request, the project closing), a
-    // box that comes due is only said: the user has asked to end.
-    const TxProject* project = shell_.project_;
-    if (shell_.interrupted_ || (project != nullptr && project->Closing())) return;
+    // Once a stop request has come (a signal, the host's stop), a box that
+    // comes due is only said: the user has asked to end the run at once.
+    // A project closing as it always does still shows its boxes.
+    if (shell_.interrupted_) return;
     ui::showMessageBox(caption, text);
   }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/action_codes.h"
+#include "core/event.h"
 #include "core/helper.h"
 #include "core/kind_registry.h"
 #include "core/project.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "player_project.h"
+#include "stepped_shell.h"
 #include "store/resource.h"
 #include "support/bmp_maker.h"
 #include "support/file_listing.h"
@@ -724,6 +726,37 @@ TEST_F(PlayerShellRun, AFailedPictureKeepsThePictureHeldBeforeButNoEarlierObject
   const std::string out = trace.str();
   EXPECT_NE(out.find("box \"Problem opening file\""), std::string::npos) << out;
   EXPECT_NE(out.find("page 1 11\n"), std::string::npos) << out;
+}
+
+// A project that closes as it always does still shows the boxes that come
+// due while it closes: "Go to page" and then "Close project" in one turn,
+// and the page shown on the way has a picture that cannot be had.
+TEST(ClosingProject, ShowsTheBoxesThatComeWhileItCloses) {
+  ScratchFolder folder;
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main")
+      .Page(12, 1, "Lost picture", {{"Colour", std::int32_t{0}}, {"PictureID", std::int32_t{8}}})
+      .Resource({{"ID", std::int32_t{8}},
+                 {"Name", "Lost"},
+                 {"FileType", std::int32_t{1}},
+                 {"Path", "bmp\\8.bmp"},
+                 {"InUse", true}});
+  SteppedShell run;
+  run.Play(project.Write(folder.Path()), folder.Path(), {[&] {
+             TxEvent& event = *run.Window().Event();
+             event.RunAction(RxActionRef{Code(ActionCode::kGoToPage), 12, 0, 0});
+             event.RunAction(RxActionRef{Code(ActionCode::kCloseProject), 0, 0, 0});
+             run.Wait(200);
+           }});
+  const std::string out = run.trace.str();
+  const std::size_t page = out.find("page 1 12\n");
+  const std::size_t box = out.find("box \"Problem opening file\"");
+  ASSERT_NE(page, std::string::npos) << out;
+  ASSERT_NE(box, std::string::npos) << out;
+  EXPECT_LT(out.find("action 1 \"Close project\""), box) << out;
+  EXPECT_EQ(run.headless->boxes().size(), 1u) << out;
+  EXPECT_NE(out.find("window close 1\n"), std::string::npos) << out;
 }
 
 }  // namespace
