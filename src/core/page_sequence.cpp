@@ -3,8 +3,10 @@
 #include <unordered_set>
 
 #include "core/field_def.h"
+#include "core/helper.h"
 #include "core/row_query.h"
 #include "core/standard_window.h"
+#include "store/packed_file.h"
 #include "store/text.h"
 #include "store/utils.h"
 
@@ -65,6 +67,15 @@ LxFieldRecord TxPageSequenceHelper::ItemFields() {
   fields.Add(Integer("PageID"));
   fields.Add(Integer("NextID"));
   return fields;
+}
+
+void TxPageSequenceHelper::EnsureTables() {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed()) return;
+  if (!db->TableExists(TxPageSequence::kTable))
+    TxHelper::CreateTableNamed(TxPageSequence::kTable, SequenceFields());
+  if (!db->TableExists(TxPageSequence::kItemTable))
+    TxHelper::CreateTableNamed(TxPageSequence::kItemTable, ItemFields());
 }
 
 void TxPageSequenceHelper::ListForWindow(LxList& list, std::int32_t window_id) {

@@ -61,6 +61,9 @@ class TxPageSequenceHelper {
   // The column lists of the two tables (fixtures and the table store).
   static LxFieldRecord SequenceFields();
   static LxFieldRecord ItemFields();
+  // Table store only: creates either table that the project's folder does
+  // not hold, from its column list; a table that is there is left as it is.
+  static void EnsureTables();
 
   // The (Name, ID) pairs of the window's sequences, in table order.
   static void ListForWindow(LxList& list, std::int32_t window_id);

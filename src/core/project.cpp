@@ -5,6 +5,7 @@
 
 #include "core/item.h"
 #include "core/page.h"
+#include "core/page_sequence.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
@@ -221,6 +222,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
   }
 
   BuildFieldList(fields_);
+  if (mode_ == 0) EnsureTables();
   open_folder_ = folder;
   open_saved_state_ = saved_state;
   ReadProjectRow();
@@ -240,6 +242,17 @@ bool TxProject::Open(const std::string& location, bool packed) {
   SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
   OpenStartWindow();
   return true;
+}
+
+void TxProject::EnsureTables() {
+  TxDb* db = Db();
+  if (db == nullptr || db->Packed()) return;
+  db->UpgradeTable(kTable, fields_);
+  TxResourceHelper().CheckTable();
+  for (const KindCode kind : {kKindWindow, kKindPage, kKindColour, kKindSystemFont})
+    if (TxHelper* helper = TxHelper::HelperOfKind(kind)) helper->EnsureTable();
+  TxItemHelper().EnsureAllTables();
+  TxPageSequenceHelper::EnsureTables();
 }
 
 void TxProject::ReadProjectRow() {
@@ -313,9 +326,8 @@ void TxProject::OpenStartWindow() {
   current_window_ = w;
   windows_.Insert(0, RxWindowRecord{start, w->GetName(), std::move(window)});
 
-  if (w->GetStartPageID() == 0 && table_store && TxEntity::Exists(kKindWindow, start)) {
-    // The table store gives the window a default page, its start page (a
-    // start window ID that names no row gets no page rows of its own).
+  if (w->GetStartPageID() == 0 && table_store) {
+    // The table store gives the window a default page, its start page.
     auto* pages = dynamic_cast<TxPageHelper*>(TxHelper::HelperOfKind(kKindPage));
     std::unique_ptr<TxPage> page = pages != nullptr ? pages->CreateDefaultPage(start) : nullptr;
     if (page != nullptr) {

@@ -201,6 +201,11 @@ class TxProject : public TxEntityOwner {
   // (the project is then closed and released).
   bool Open(const std::string& location, bool packed);
   void ReadProjectRow();
+  // Table store, run by an authoring form (mode 0), at the open: the
+  // table "project" is upgraded to its column definitions, and the
+  // resource loader and the window, page, colour, system-font, item and
+  // page-sequence loaders make or upgrade their tables.
+  void EnsureTables();
   // What the resources object works with, from the project's state now.
   ResourceContext MakeResourceContext() const;
   // Opens the start window; in the table store a project without one gets

@@ -455,6 +455,15 @@ bool TxDb::SaveTable(std::string_view tag, std::shared_ptr<db::Table> table) {
   const std::string path = TablePath(tag);
   if (path.empty()) return false;
   std::string error;
+  // Every table is keyed on its ID, the auto-increment column that comes
+  // first; rows that cannot be keyed are still written, without the key.
+  const auto& columns = table->columns();
+  const bool has_key = !columns.empty() && columns[0].type == db::ColumnType::kAutoInc &&
+                       EqualsNoCase(columns[0].name, "ID");
+  std::string why;
+  table->setKeyed(has_key && table->keyHolds(why));
+  if (has_key && !table->keyed())
+    LogError("Table " + std::string(tag) + " is written without its key: " + why);
   if (!table->save(path, error)) {
     table_cache_.Forget(path);
     LogError("Table " + std::string(tag) + " cannot be written: " + error);

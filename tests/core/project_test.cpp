@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/page_sequence.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless/headless_backend.h"
@@ -237,6 +238,79 @@ TEST_F(ProjectTest, AnUnpackedProjectIsGivenItsStartWindowAndStartPage) {
     }
   }
   EXPECT_TRUE(utils.ErrorList().Empty());
+}
+
+// Played from its folder, a start window whose ID names no window row is
+// given a default page all the same, which it then shows.
+TEST_F(ProjectTest, AStartWindowWithoutARowIsGivenADefaultPage) {
+  ScratchFolder dir;
+  ProjectRows rows;
+  rows.project["StartWindowID"] = 7;
+  rows.Window(1, 11).Page(11, 1, "Only");
+  ASSERT_FALSE(rows.Builder().WriteFolder(dir.Path()).empty());
+  TxProject p(&shell, true, false);
+  p.SetWindowFormFactory(&forms);
+  ASSERT_TRUE(p.Open(dir.Path(), false));
+  EXPECT_EQ(forms.log, (std::vector<std::string>{"show 7 12"}));
+  EXPECT_EQ(db.ReadField("data02", 12, "WindowID"), Variant(7));
+  EXPECT_EQ(db.ReadField(TxProject::kTable, 1, "StartWindowID"), Variant(7));
+  p.CloseAllWindows();
+}
+
+// Run by an authoring form, the open brings the folder's tables to the
+// columns the loaders know: the project table is upgraded, the window table
+// too, the resource table and the two page-sequence tables are made when
+// missing, and a page-sequence table that is there is kept as it is. Run
+// by the player shell or by another host form, the open changes no table.
+TEST_F(ProjectTest, AnAuthoringOpenMakesAndUpgradesTheFoldersTables) {
+  const struct {
+    const char* what;
+    bool shell, other_form;
+    bool changed;
+  } cases[] = {
+      {"an authoring form", false, false, true},
+      {"the player shell", true, false, false},
+      {"another host form", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    ProjectBuilder b;
+    b.AddTable(TxProject::kTable,
+               {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
+                Column("StartWindowID", kFieldInteger)},
+               {{Variant(1), Variant("Short"), Variant(1)}});
+    b.AddTable("data01",
+               {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
+                Column("StartPageID", kFieldInteger)},
+               {{Variant(1), Variant("Main"), Variant(11)}});
+    TxPageHelper pages_loader;
+    AddKindRows(b, pages_loader, {{{"ID", 11}, {"Name", "Only"}, {"WindowID", 1}}});
+    b.AddTable(TxPageSequence::kTable,
+               {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
+                Column("WindowID", kFieldInteger)},
+               {{Variant(4), Variant("Chapters"), Variant(1)}});
+    ASSERT_FALSE(b.WriteFolder(dir.Path()).empty());
+    TxProject p(c.shell ? &shell : nullptr, c.shell, c.other_form);
+    p.SetWindowFormFactory(&forms);
+    ASSERT_TRUE(p.Open(dir.Path(), false));
+
+    EXPECT_EQ(db.TableExists(TxResourceHelper::kTable), c.changed);
+    EXPECT_EQ(db.TableExists(TxPageSequence::kItemTable), c.changed);
+    std::unique_ptr<TxTable> project_row = db.OpenTable(TxProject::kTable);
+    ASSERT_NE(project_row, nullptr);
+    EXPECT_EQ(project_row->HasField("Version"), c.changed);
+    EXPECT_EQ(project_row->FieldByName("StartWindowID"), Variant(1));
+    std::unique_ptr<TxTable> window_row = db.OpenRecord("data01", 1);
+    ASSERT_NE(window_row, nullptr);
+    EXPECT_EQ(window_row->HasField("Width"), c.changed);
+    EXPECT_EQ(window_row->FieldByName("StartPageID"), Variant(11));
+    std::unique_ptr<TxTable> sequences = db.OpenTable(TxPageSequence::kTable);
+    ASSERT_NE(sequences, nullptr);
+    EXPECT_FALSE(sequences->HasField("FirstItemID"));
+    EXPECT_EQ(sequences->RecordCount(), 1);
+    p.CloseAllWindows();
+  }
 }
 
 TEST_F(ProjectTest, StartingPageIsLookedUpAmongTheStartWindowsPagesOnly) {

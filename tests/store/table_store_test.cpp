@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/os/file_system.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
@@ -344,6 +346,101 @@ TEST_F(TableStore, UpgradeWithANewColumnKeepsIdsValuesAndGivesTheDefault) {
   // The counter follows the last ID, as it did before.
   std::unique_ptr<TxTable> t = db_.AppendRecord("data20");
   EXPECT_EQ(db_.PostRecord(t), 6);
+}
+
+// Every table the store writes is keyed on its ID, with a primary index
+// that matches the rows as written: a table written unkeyed, or keyed with
+// an index of other rows beside it, is keyed with its own index after any
+// write. A rebuild leaves no validity checks of the old columns behind.
+TEST_F(TableStore, EveryWriteKeysTheTableOnItsIdWithItsOwnIndex) {
+  const struct {
+    const char* what;
+    std::function<void(TxDb&)> write;
+    std::vector<std::int32_t> ids;
+  } cases[] = {
+      {"an appended row",
+       [](TxDb& db) {
+         std::unique_ptr<TxTable> t = db.AppendRecord("data10");
+         db.PostRecord(t);
+       },
+       {2, 4, 7, 8}},
+      {"an edited row",
+       [](TxDb& db) {
+         std::unique_ptr<TxTable> t = db.EditRecord("data10", 4);
+         db.SetField(*t, "Name", Variant("Edited"));
+         db.PostRecord(t);
+       },
+       {2, 4, 7}},
+      {"a deleted row", [](TxDb& db) { db.DeleteRecord("data10", 4); }, {2, 7}},
+      {"a rebuild",
+       [](TxDb& db) {
+         LxFieldRecord defs = UpgradedItems();
+         db.UpgradeTable("data10", defs);
+       },
+       {2, 4, 7}},
+  };
+  const std::string db_path = dir_.Path() + "data10.db";
+  const std::string px_path = dir_.Path() + "data10.px";
+  for (const bool stale_index : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stale_index ? ", a stale index beside" : ""));
+      WriteParadoxTable(dir_.Path(), "data10", ItemColumns(),
+                        {{2, std::string("Start"), 5, -3, true, db::Value{}},
+                         {4, std::string("Other"), 6, 1, false, db::Value{}},
+                         {7, std::string("Beta"), 5, 2, true, db::Value{}}});
+      if (stale_index) {
+        // The index of a table that held only row 9.
+        db::Table other({{"ID", ColumnType::kAutoInc, 0}});
+        other.rows().push_back({9});
+        other.setKeyed(true);
+        std::string error;
+        ASSERT_TRUE(other.save(dir_.Path() + "other.db", error)) << error;
+        ASSERT_TRUE(os::CopyFileReplacing(dir_.Path() + "other.px", px_path));
+        ASSERT_TRUE(os::ReplaceFile(dir_.Path() + "data10.val", "checks", 6));
+      }
+      c.write(db_);
+      EXPECT_EQ(StoredIDs(db_, "data10"), c.ids);
+      const std::vector<std::uint8_t> table =
+          os::ReadWholeFile(db_path).value_or(std::vector<std::uint8_t>(0x78, 0));
+      const std::vector<std::uint8_t> index =
+          os::ReadWholeFile(px_path).value_or(std::vector<std::uint8_t>(0x58, 0));
+      EXPECT_EQ(table[4], 0);  // keyed
+      EXPECT_EQ(index[4], 1);  // its primary index
+      const std::vector<test::FileBlock> blocks = test::BlocksOf(index);
+      ASSERT_EQ(blocks.size(), 1u);
+      EXPECT_EQ(test::IndexEntriesOf(index, blocks[0]), test::ExpectedIndexOf(table));
+      EXPECT_EQ(test::ExpectedIndexOf(table),
+                (std::vector<test::IndexEntry>{{2, 1, static_cast<std::int32_t>(c.ids.size())}}));
+      if (stale_index) {
+        EXPECT_EQ(os::FileExists(dir_.Path() + "data10.val"), std::string(c.what) != "a rebuild");
+      }
+      db::DeleteTableFiles(db_path);
+    }
+  }
+  // A new table is keyed from the start.
+  ASSERT_TRUE(db_.CreateTableFromList("data30", UpgradedItems()));
+  const std::vector<std::uint8_t> created =
+      os::ReadWholeFile(dir_.Path() + "data30.db").value_or(std::vector<std::uint8_t>(0x78, 0));
+  EXPECT_EQ(created[4], 0);
+  EXPECT_TRUE(os::FileExists(dir_.Path() + "data30.px"));
+  EXPECT_TRUE(utils_.ErrorList().Empty());
+}
+
+// Rows whose IDs are not unique and ascending cannot be keyed: the table is
+// written all the same, without its key and without an index, and the
+// error list says why.
+TEST_F(TableStore, RowsThatCannotBeKeyedAreWrittenWithoutTheKey) {
+  WriteParadoxTable(dir_.Path(), "data40", ItemColumns(),
+                    {{5, std::string("Five"), 1, 1, true, db::Value{}},
+                     {3, std::string("Three"), 1, 1, true, db::Value{}}});
+  ASSERT_TRUE(os::ReplaceFile(dir_.Path() + "data40.px", "stale", 5));
+  std::unique_ptr<TxTable> t = db_.AppendRecord("data40");
+  EXPECT_EQ(db_.PostRecord(t), 6);
+  EXPECT_EQ(StoredIDs(db_, "data40"), (std::vector<std::int32_t>{5, 3, 6}));
+  EXPECT_EQ(os::ReadWholeFile(dir_.Path() + "data40.db").value_or(std::vector<std::uint8_t>(8))[4],
+            2);
+  EXPECT_FALSE(os::FileExists(dir_.Path() + "data40.px"));
+  EXPECT_TRUE(HasErrorLine(utils_, "Table data40 is written without its key"));
 }
 
 TEST_F(TableStore, ARebuildStoppedAtAnyStepLosesNoRow) {

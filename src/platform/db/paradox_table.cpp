@@ -107,7 +107,9 @@ int WidthOf(const Column& column) {
 // ---- The header ----
 
 constexpr std::size_t kAutoIncAt = 73;
+constexpr std::size_t kWorkspaceAt = 22;
 constexpr std::size_t kAddressesAt = 48;
+constexpr std::size_t kIndexFieldInfoAt = 0x58;
 constexpr std::size_t kUpdateTimeAt = 0x60;
 constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
@@ -393,9 +395,10 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
 
 // Finishes the header pxlib wrote for the empty table: the auto-increment
 // counter; the records and blocks that follow; zeros in place of the
-// memory addresses and the time that pxlib leaves there (nothing reads
-// them); and the file's own name in place of the temporary file's, so that
-// the same table always gives the same bytes.
+// memory addresses (a keyed table's index workspace among them) and the
+// time that pxlib leaves there (nothing reads them); and the file's own
+// name in place of the temporary file's, so that the same table always
+// gives the same bytes.
 bool FinishHeader(std::vector<std::uint8_t>& header, const std::string& name, std::int32_t counter,
                   std::size_t field_count, std::uint32_t records, std::uint32_t blocks) {
   const std::size_t name_at = kFieldInfoAt + 2 * field_count + 4 + 4 * field_count;
@@ -406,6 +409,7 @@ bool FinishHeader(std::vector<std::uint8_t>& header, const std::string& name, st
   std::copy_n(name.begin(), std::min(name.size(), old_length),
               header.begin() + static_cast<long>(name_at));
   std::fill_n(header.begin() + kFieldInfoAt + 2 * field_count, 4 + 4 * field_count, 0);
+  std::fill_n(header.begin() + kWorkspaceAt, 8, 0);
   std::fill_n(header.begin() + kAddressesAt, 8, 0);
   std::fill_n(header.begin() + kUpdateTimeAt, 4, 0);
   Put32(header.data() + kAutoIncAt, static_cast<std::uint32_t>(counter));
@@ -418,9 +422,113 @@ bool FinishHeader(std::vector<std::uint8_t>& header, const std::string& name, st
   return true;
 }
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The primary index file of a keyed table file (its first column the key),
+// written by pxlib from the table file's bytes: one entry per data block
+// with the block's first key, its number and its record count, under one
+// block of second-level entries when they fill more than one index block
+// (pxlib writes no third level: a table with more blocks than that is too
+// large to be keyed). The memory addresses that pxlib leaves in the header
+// are zeros, and the name is the index file's own.
+bool WritePrimaryIndex(std::vector<std::uint8_t>& db_file, const Column& key,
+                       const std::string& name, std::vector<std::uint8_t>& index,
+                       std::string& error) {
+  PxArena arena;
+  std::string message;
+  // The streams outlive the documents that use them.
+  const FilePtr db_stream(fmemopen(db_file.data(), db_file.size(), "rb"));
+  const FilePtr index_stream(std::tmpfile());
+  PxDoc table = NewDoc(message);
+  PxDoc px = NewDoc(message);
+  if (!db_stream || !index_stream || !table || !px) {
+    error = "cannot start the primary index";
+    return false;
+  }
+  if (PX_open_fp(table.get(), db_stream.get()) < 0) {
+    error = Reason("pxlib cannot read the table file for its index", message);
+    return false;
+  }
+  // pxlib keeps the field and frees it with its document.
+  auto* field = static_cast<pxfield_t*>(px->malloc(px.get(), sizeof(pxfield_t), "key field"));
+  field->px_fname = static_cast<char*>(px->malloc(px.get(), key.name.size() + 1, "name"));
+  std::memcpy(field->px_fname, key.name.c_str(), key.name.size() + 1);
+  field->px_ftype = static_cast<char>(PxTypeOf(key.type));
+  field->px_flen = WidthOf(key);
+  field->px_fdc = 0;
+  if (PX_create_fp(px.get(), field, 1, index_stream.get(), pxfFileTypPrimIndex) < 0 ||
+      PX_set_parameter(px.get(), "tablename", name.c_str()) < 0) {
+    error = Reason("cannot create the primary index file", message);
+    return false;
+  }
+  const pxhead_t* head = px->px_head;
+  const long per_block = (head->px_maxtablesize * 0x400L - static_cast<long>(kBlockHeader)) /
+                         std::max(head->px_recordsize, 1);
+  if (table->px_head->px_fileblocks > per_block * per_block) {
+    error = "table too large for its primary index";
+    return false;
+  }
+  if (PX_write_primary_index(table.get(), px.get()) < 0) {
+    error = Reason("cannot write the primary index", message);
+    return false;
+  }
+  px.reset();
+  table.reset();
+  std::FILE* f = index_stream.get();
+  if (std::fflush(f) != 0 || std::fseek(f, 0, SEEK_END) != 0) {
+    error = "cannot read back the primary index";
+    return false;
+  }
+  const long size = std::ftell(f);
+  if (size < static_cast<long>(kIndexFieldInfoAt + 2 + 4) || std::fseek(f, 0, SEEK_SET) != 0) {
+    error = "cannot read back the primary index";
+    return false;
+  }
+  index.assign(static_cast<std::size_t>(size), 0);
+  if (std::fread(index.data(), 1, index.size(), f) != index.size()) {
+    error = "cannot read back the primary index";
+    return false;
+  }
+  std::fill_n(index.begin() + kAddressesAt, 8, 0);
+  std::fill_n(index.begin() + kIndexFieldInfoAt + 2, 4, 0);  // the pointer to the name
+  return true;
+}
+
 }  // namespace
 
 // ---- Table ----
+
+bool Table::keyHolds(std::string& why) const {
+  if (columns_.empty()) {
+    why = "the table has no columns";
+    return false;
+  }
+  const Column& key = columns_[0];
+  if (key.type != ColumnType::kSmallInt && key.type != ColumnType::kInteger &&
+      key.type != ColumnType::kAutoInc) {
+    why = "its first column \"" + key.name + "\" is not a number column";
+    return false;
+  }
+  const NumberColumn values = numbers(0);
+  std::int32_t previous = 0;
+  for (std::size_t r = 0; r < rowCount(); ++r) {
+    std::int32_t value = 0;
+    if (!values.at(r, value)) {
+      why = "row " + std::to_string(r) + " has no " + key.name;
+      return false;
+    }
+    if (r > 0 && value <= previous) {
+      why = "its " + key.name + " values are not unique and ascending (row " + std::to_string(r) +
+            ")";
+      return false;
+    }
+    previous = value;
+  }
+  return true;
+}
 
 bool Table::CheckColumns(const std::vector<Column>& columns, std::string& error) {
   if (columns.empty() || columns.size() > static_cast<std::size_t>(kMaxColumns)) {
@@ -674,6 +782,11 @@ std::vector<Row>& Table::rows() {
 
 bool Table::save(std::string_view path, std::string& error) const {
   if (!CheckColumns(columns_, error)) return false;
+  std::string why;
+  if (keyed_ && !keyHolds(why)) {
+    error = "the table cannot be keyed: " + why;
+    return false;
+  }
   const std::string native = os::NativePath(path);
   const std::string temp = native + ".new~";
   std::remove(temp.c_str());
@@ -706,7 +819,8 @@ bool Table::save(std::string_view path, std::string& error) const {
       fields[i].px_fdc = 0;
     }
     if (PX_create_file(p.get(), fields, static_cast<int>(columns_.size()), temp.c_str(),
-                       pxfFileTypNonIndexDB) < 0) {
+                       keyed_ ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0 ||
+        (keyed_ && PX_set_value(p.get(), "numprimkeys", 1) < 0)) {
       error = Reason("cannot create table file", message);
       std::remove(temp.c_str());
       return false;
@@ -765,8 +879,17 @@ bool Table::save(std::string_view path, std::string& error) const {
     std::copy_n(records.begin() + static_cast<long>(first * record_size), count * record_size,
                 at + kBlockHeader);
   }
+  const std::string index_path = IndexPathOf(path);
+  std::vector<std::uint8_t> index;
+  if (keyed_) {
+    const std::size_t dot = file_name.find_last_of('.');
+    const std::string index_name =
+        (dot == std::string::npos ? file_name : file_name.substr(0, dot)) + ".px";
+    if (!WritePrimaryIndex(file, columns_[0], index_name, index, error)) return false;
+  }
   // The memo file first: a table file is never left naming texts of a memo
-  // file that is not there.
+  // file that is not there. The primary index follows the table file it
+  // was made from.
   const std::string memo_path = MemoPathOf(path);
   if (!memos.empty() && !os::ReplaceFile(memo_path, memos.bytes().data(), memos.bytes().size())) {
     error = "cannot write memo file";
@@ -777,24 +900,41 @@ bool Table::save(std::string_view path, std::string& error) const {
     return false;
   }
   if (memos.empty()) std::remove(os::NativePath(memo_path).c_str());
+  if (keyed_ && !os::ReplaceFile(index_path, index.data(), index.size())) {
+    error = "cannot write primary index file";
+    return false;
+  }
+  if (!keyed_) std::remove(os::NativePath(index_path).c_str());
   return true;
 }
 
 // ---- Files ----
 
-std::string MemoPathOf(std::string_view db_path) {
+namespace {
+
+// The file beside a table file with the same name and another extension.
+std::string BesidePath(std::string_view db_path, const char* extension) {
   std::string path(db_path);
   if (path.size() >= 3 && (path.compare(path.size() - 3, 3, ".db") == 0 ||
                            path.compare(path.size() - 3, 3, ".DB") == 0))
     path.resize(path.size() - 3);
-  return path + ".mb";
+  return path + extension;
 }
+
+// The files that belong to a table file, in the order they move with it.
+std::vector<std::string> CompanionsOf(std::string_view db_path) {
+  return {MemoPathOf(db_path), IndexPathOf(db_path), ChecksPathOf(db_path)};
+}
+
+}  // namespace
+
+std::string MemoPathOf(std::string_view db_path) { return BesidePath(db_path, ".mb"); }
+std::string IndexPathOf(std::string_view db_path) { return BesidePath(db_path, ".px"); }
+std::string ChecksPathOf(std::string_view db_path) { return BesidePath(db_path, ".val"); }
 
 bool RenameTableFiles(std::string_view from, std::string_view to, std::string& error) {
   const std::string from_db = os::NativePath(from);
   const std::string to_db = os::NativePath(to);
-  const std::string from_mb = os::NativePath(MemoPathOf(from));
-  const std::string to_mb = os::NativePath(MemoPathOf(to));
   if (!os::FileExists(from)) {
     error = "table file missing";
     return false;
@@ -803,15 +943,27 @@ bool RenameTableFiles(std::string_view from, std::string_view to, std::string& e
     error = "a table of the new name exists";
     return false;
   }
-  // The table file first, then its memo file: a stop in between leaves the
-  // memo file under the old name, where renaming the table back finds it.
+  // The table file first, then the files that belong to it: a stop in
+  // between leaves those under the old name, where renaming the table back
+  // finds them. A file of the new name beside no table is stale and goes.
   if (std::rename(from_db.c_str(), to_db.c_str()) != 0) {
     error = "cannot rename the table file";
     return false;
   }
-  if (os::FileExists(MemoPathOf(from)) && std::rename(from_mb.c_str(), to_mb.c_str()) != 0) {
+  const std::vector<std::string> sources = CompanionsOf(from);
+  const std::vector<std::string> targets = CompanionsOf(to);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::string source = os::NativePath(sources[i]);
+    const std::string target = os::NativePath(targets[i]);
+    if (!os::FileExists(sources[i])) {
+      std::remove(target.c_str());
+      continue;
+    }
+    if (std::rename(source.c_str(), target.c_str()) == 0) continue;
+    for (std::size_t back = 0; back < i; ++back)
+      std::rename(os::NativePath(targets[back]).c_str(), os::NativePath(sources[back]).c_str());
     std::rename(to_db.c_str(), from_db.c_str());
-    error = "cannot rename the memo file";
+    error = "cannot rename the files of the table";
     return false;
   }
   return true;
@@ -819,8 +971,12 @@ bool RenameTableFiles(std::string_view from, std::string_view to, std::string& e
 
 bool DeleteTableFiles(std::string_view path) {
   std::remove(os::NativePath(path).c_str());
-  std::remove(os::NativePath(MemoPathOf(path)).c_str());
-  return !os::FileExists(path) && !os::FileExists(MemoPathOf(path));
+  bool gone = !os::FileExists(path);
+  for (const std::string& companion : CompanionsOf(path)) {
+    std::remove(os::NativePath(companion).c_str());
+    gone = gone && !os::FileExists(companion);
+  }
+  return gone;
 }
 
 }  // namespace kv::db

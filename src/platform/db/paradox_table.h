@@ -6,8 +6,9 @@
 // checked by our own code before pxlib sees it, and every record, field and
 // memo reference is checked against the file); save writes the table and
 // its memo file beside the target and renames them into place, so a failed
-// save leaves the old files whole. Everything answers false with a reason
-// instead of throwing.
+// save leaves the old files whole. A keyed table (keyed()) is written with
+// its primary index file, made by pxlib from the table file as written.
+// Everything answers false with a reason instead of throwing.
 //
 // A loaded table keeps its records as stored (the file mapped read-only
 // where it can be, else read) and decodes a field when it is read
@@ -213,6 +214,16 @@ class Table {
   // The last value the auto-increment counter gave (0 for a new table).
   std::int32_t autoIncrement() const { return auto_increment_; }
   void setAutoIncrement(std::int32_t value) { auto_increment_ = value; }
+  // Whether save writes the first column as the table's primary key: the
+  // table file then says it is keyed, and the primary index file (".px")
+  // beside it is written anew; an unkeyed save removes that file. Load
+  // leaves it false (the writer decides); copies keep it.
+  bool keyed() const { return keyed_; }
+  void setKeyed(bool keyed) { keyed_ = keyed; }
+  // Whether the first column can be the key: a number column (not a
+  // Boolean) whose every row holds a value, strictly ascending in file
+  // order, as the rows of a keyed file lie. False with the reason.
+  bool keyHolds(std::string& why) const;
 
   // Checks a column list for creation: names present, unique (without
   // regard to letter case) and at most 25 characters, sizes in range, at
@@ -238,15 +249,20 @@ class Table {
   StoredRecords stored_records_;  // in stored_
   std::vector<Row> rows_;
   std::int32_t auto_increment_ = 0;
+  bool keyed_ = false;
 };
 
-// The memo file that belongs to a table file.
+// The memo file, the primary index file and the validity-check file that
+// belong to a table file.
 std::string MemoPathOf(std::string_view db_path);
-// Renames the table file, then its memo file; false when the source is
-// missing, the target exists or a rename fails (the table file is then put
-// back).
+std::string IndexPathOf(std::string_view db_path);
+std::string ChecksPathOf(std::string_view db_path);
+// Renames the table file, then the files that belong to it; false when the
+// source is missing, the target exists or a rename fails (the files moved
+// are then put back).
 bool RenameTableFiles(std::string_view from, std::string_view to, std::string& error);
-// Removes the table file and its memo file; true when neither is left.
+// Removes the table file and the files that belong to it; true when none
+// is left.
 bool DeleteTableFiles(std::string_view path);
 
 }  // namespace kv::db

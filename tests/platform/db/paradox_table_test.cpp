@@ -5,13 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/little_endian.h"
 #include "platform/db/memo_file.h"
 #include "platform/os/file_system.h"
 #include "support/pack_builder.h"
+#include "support/paradox_builder.h"
 
 namespace kv::db {
 namespace {
 
+using test::BlocksOf;
+using test::ExpectedIndexOf;
+using test::FileBlock;
+using test::IndexEntriesOf;
+using test::IndexEntry;
 using test::ScratchFolder;
 
 std::vector<Column> AllTypes() {
@@ -120,6 +127,111 @@ TEST(ParadoxTable, ManyRowsSpanBlocks) {
   ASSERT_TRUE(back.load(dir.Path() + "many.db", error)) << error;
   ASSERT_EQ(back.rows().size(), 3000u);
   EXPECT_EQ(back.rows()[2999][1], Value(std::string("row 3000")));
+}
+
+// A keyed table says so in its header and has a primary index beside it
+// with one entry per data block: the block's first ID, its number and its
+// count of records, in the order of the chain. Its entries fill one index
+// block, or several under a second level whose entries name each index
+// block with its first ID and the records it covers. An unkeyed save of the
+// same table takes the index away.
+TEST(ParadoxTable, AKeyedTableIsWrittenWithItsPrimaryIndex) {
+  const struct {
+    const char* what;
+    int rows, name_size;
+    int levels;
+  } cases[] = {
+      {"no rows", 0, 20, 0},
+      {"one block", 5, 20, 1},
+      {"three blocks", 1000, 20, 1},
+      {"index entries beyond one block", 14000, 250, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string path = dir.Path() + "keyed.db";
+    Table t({{"ID", ColumnType::kAutoInc, 0}, {"Name", ColumnType::kString, c.name_size}});
+    // IDs with gaps, as deletions leave them.
+    for (int i = 1; i <= c.rows; ++i) t.rows().push_back({3 * i, "row " + std::to_string(i)});
+    t.setAutoIncrement(3 * c.rows);
+    t.setKeyed(true);
+    std::string error;
+    ASSERT_TRUE(t.save(path, error)) << error;
+
+    const std::vector<std::uint8_t> db = Bytes(path);
+    const std::vector<std::uint8_t> px = Bytes(dir.Path() + "keyed.px");
+    ASSERT_GE(db.size(), 0x78u);
+    ASSERT_GE(px.size(), 0x60u);
+    EXPECT_EQ(db[4], 0);                   // a keyed table
+    EXPECT_EQ(Get16(db.data() + 35), 1u);  // its first column the key
+    EXPECT_EQ(px[4], 1);                   // a primary index
+    EXPECT_EQ(Get16(px.data() + 33), 1u);
+    EXPECT_EQ(px[0x58], db[0x78]);  // of the key's type and width
+    EXPECT_EQ(px[0x59], db[0x79]);
+    EXPECT_EQ(px[32], c.levels);
+
+    const std::vector<FileBlock> index = BlocksOf(px);
+    ASSERT_EQ(index.empty(), c.rows == 0);
+    std::vector<IndexEntry> first_level;
+    for (std::size_t i = c.levels == 2 ? 1 : 0; i < index.size(); ++i)
+      for (const IndexEntry& e : IndexEntriesOf(px, index[i])) first_level.push_back(e);
+    EXPECT_EQ(first_level, ExpectedIndexOf(db));
+    if (c.levels == 2) {
+      std::vector<IndexEntry> second_level;
+      for (std::size_t i = 1; i < index.size(); ++i) {
+        const std::vector<IndexEntry> entries = IndexEntriesOf(px, index[i]);
+        std::int32_t covered = 0;
+        for (const IndexEntry& e : entries) covered += e.count;
+        second_level.push_back(
+            {entries[0].key, static_cast<std::int32_t>(index[i].number), covered});
+      }
+      EXPECT_EQ(IndexEntriesOf(px, index[0]), second_level);
+    }
+    // The same table gives the same bytes.
+    ASSERT_TRUE(t.save(path, error)) << error;
+    EXPECT_EQ(Bytes(path), db);
+    EXPECT_EQ(Bytes(dir.Path() + "keyed.px"), px);
+    Table back;
+    ASSERT_TRUE(back.load(path, error)) << error;
+    EXPECT_EQ(back.rowCount(), static_cast<std::size_t>(c.rows));
+
+    back.setKeyed(false);
+    ASSERT_TRUE(back.save(path, error)) << error;
+    EXPECT_EQ(Bytes(path)[4], 2);
+    EXPECT_FALSE(os::FileExists(dir.Path() + "keyed.px"));
+  }
+}
+
+// A key must order the rows of the file: a save that cannot key the rows
+// as they lie is refused and leaves the files as they were.
+TEST(ParadoxTable, RowsThatCannotBeKeyedAreNotWrittenKeyed) {
+  const struct {
+    const char* what;
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"a repeated ID", {{"ID", ColumnType::kAutoInc, 0}}, {{1}, {2}, {2}}},
+      {"IDs out of order", {{"ID", ColumnType::kAutoInc, 0}}, {{1}, {5}, {3}}},
+      {"a row without an ID", {{"ID", ColumnType::kAutoInc, 0}}, {{1}, {Value{}}}},
+      {"a text first", {{"Name", ColumnType::kString, 5}, {"ID", ColumnType::kAutoInc, 0}}, {}},
+      {"a Boolean first", {{"On", ColumnType::kBoolean, 0}}, {{true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const std::string path = dir.Path() + "t.db";
+    Table t(c.columns);
+    for (const Row& r : c.rows) t.rows().push_back(r);
+    std::string why, error;
+    EXPECT_FALSE(t.keyHolds(why));
+    EXPECT_FALSE(why.empty());
+    ASSERT_TRUE(t.save(path, error)) << error;
+    const std::vector<std::uint8_t> before = Bytes(path);
+    t.setKeyed(true);
+    EXPECT_FALSE(t.save(path, error));
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_FALSE(os::FileExists(dir.Path() + "t.px"));
+  }
 }
 
 TEST(ParadoxTable, BadColumnListsAreRefused) {
@@ -261,18 +373,29 @@ TEST(MemoFile, TheReaderRefusesEveryReferenceOutsideItsBlocks) {
   }
 }
 
+// The memo file, the primary index and the validity checks go with their
+// table; a stale one of the new name beside no table goes.
 TEST(ParadoxTable, RenameAndDeleteMoveTheMemoFileToo) {
   ScratchFolder dir;
   Table t({{"ID", ColumnType::kAutoInc, 0}, {"Text", ColumnType::kMemo, 1}});
   t.rows().push_back({1, std::string("long enough")});
+  t.setKeyed(true);
   std::string error;
   ASSERT_TRUE(t.save(dir.Path() + "a.db", error)) << error;
+  ASSERT_TRUE(os::ReplaceFile(dir.Path() + "a.val", "checks", 6));
   ASSERT_TRUE(t.save(dir.Path() + "b.db", error)) << error;
   EXPECT_FALSE(RenameTableFiles(dir.Path() + "a.db", dir.Path() + "b.db", error));
   EXPECT_FALSE(RenameTableFiles(dir.Path() + "x.db", dir.Path() + "y.db", error));
+  ASSERT_TRUE(os::ReplaceFile(dir.Path() + "b.val", "stale", 5));
   ASSERT_TRUE(DeleteTableFiles(dir.Path() + "b.db"));
+  for (const char* gone : {"b.db", "b.mb", "b.px", "b.val"})
+    EXPECT_FALSE(os::FileExists(dir.Path() + gone)) << gone;
+  ASSERT_TRUE(os::ReplaceFile(dir.Path() + "b.px", "stale", 5));
   ASSERT_TRUE(RenameTableFiles(dir.Path() + "a.db", dir.Path() + "b.db", error)) << error;
-  EXPECT_FALSE(os::FileExists(dir.Path() + "a.mb"));
+  for (const char* gone : {"a.db", "a.mb", "a.px", "a.val"})
+    EXPECT_FALSE(os::FileExists(dir.Path() + gone)) << gone;
+  EXPECT_EQ(Bytes(dir.Path() + "b.val"), (std::vector<std::uint8_t>{'c', 'h', 'e', 'c', 'k', 's'}));
+  EXPECT_GT(Bytes(dir.Path() + "b.px").size(), 5u);
   Table back;
   ASSERT_TRUE(back.load(dir.Path() + "b.db", error)) << error;
   EXPECT_EQ(back.rows()[0][1], Value(std::string("long enough")));
