@@ -121,11 +121,8 @@ bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path
 
 std::string TxDb::LoadPackedFile(const std::string& path) {
   ClosePacked();
-  // Mapped, not copied: opening costs what is read of the file, and only
-  // the pages read take memory.
-  MemoryStream stream;
-  if (!stream.MapFile(path)) return "Unable to load file\n\r" + path;
-  return TakeFile(std::move(stream), path);
+  if (!file_.LoadFromFile(path)) return "Unable to load file\n\r" + path;
+  return AcceptFile(path);
 }
 
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
@@ -146,20 +143,25 @@ std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path
 
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
-  return TakeFile(MemoryStream(std::move(bytes)), path);
+  file_ = MemoryStream(std::move(bytes));
+  return AcceptFile(path);
 }
 
-std::string TxDb::TakeFile(MemoryStream stream, const std::string& path) {
-  std::string failure = CheckPackedBytes(stream, path);
-  if (!failure.empty()) return failure;
-  file_ = std::move(stream);
+std::string TxDb::AcceptFile(const std::string& path) {
+  std::string failure = CheckPackedBytes(file_, path);
+  if (!failure.empty()) {
+    file_.Clear();
+    return failure;
+  }
   loaded_ = true;
   file_serial_ = ++g_file_serial;
   return std::string();
 }
 
 void TxDb::ClosePacked() {
-  file_ = MemoryStream();
+  // The file's memory is kept for the next load (the preferred copy that
+  // failed, a project opened again); the TxDb's end frees it.
+  file_.Clear();
   loaded_ = false;
   selected_table_ = 0;
   selected_record_ = 0;

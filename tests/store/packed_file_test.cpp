@@ -272,28 +272,37 @@ TEST_F(PackedFile, LoadFailuresGiveTheirTextsAndLeaveNoFileLoaded) {
   EXPECT_TRUE(boxes.boxes.empty());  // loading itself shows nothing
 }
 
-// The file is read in place from a read-only mapping: the reads answer as
-// from memory, writing the same path replaces the file beside the mapping
-// (the open project keeps reading what it opened), and an empty file,
-// which cannot be mapped, is read and refused as before.
-TEST_F(PackedFile, LoadedFileIsMappedAndKeepsItsBytesWhenThePathIsWrittenAgain) {
-  const std::string path = SmallProject().WriteFile("mapped.kvq");
+// The file is read whole when it loads: what happens to the file then (it
+// is written again at the same path, cut short, emptied) does not reach
+// the loaded project, whose reads answer as before; an empty file is
+// refused.
+TEST_F(PackedFile, LoadedFileKeepsItsBytesWhenTheFileChanges) {
+  const std::string path = SmallProject().WriteFile("changing.kvq");
   ASSERT_EQ(db.LoadPackedFile(path), "");
-  EXPECT_TRUE(db.File().Mapped());
+  EXPECT_TRUE(db.File().ShowsFile());
   EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x')));
 
   TUtils::WriteInt32(db.File(), 0);  // a write makes the bytes the stream's own
-  EXPECT_FALSE(db.File().Mapped());
+  EXPECT_FALSE(db.File().ShowsFile());
   ASSERT_EQ(db.LoadPackedFile(path), "");
-  ASSERT_TRUE(db.File().Mapped());
   ProjectBuilder shorter;
   shorter.AddTable("data10", {Column("ID", kFieldAutoInc)}, {Row{1}});
-  ASSERT_EQ(shorter.WriteFile("mapped.kvq"), path);
+  ASSERT_EQ(shorter.WriteFile("changing.kvq"), path);
   EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6));
-  EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x')));
+  ASSERT_EQ(db.LoadPackedFile(path), "");  // into the memory of the file before
+  EXPECT_EQ(db.ReadField("data10", 1, "ID"), Variant(1));
+  EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant());
 
-  const std::string empty = test::WriteTestFile("empty.kvq", {});
-  EXPECT_EQ(db.LoadPackedFile(empty), empty + "\n\ris not a valid .kvq file");
+  ASSERT_EQ(SmallProject().WriteFile("changing.kvq"), path);
+  ASSERT_EQ(db.LoadPackedFile(path), "");
+  for (const std::uintmax_t size : {std::uintmax_t{40}, std::uintmax_t{0}}) {
+    std::filesystem::resize_file(path, size);
+    EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6)) << size;
+    EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x'))) << size;
+  }
+  EXPECT_TRUE(utils.ErrorList().Empty());
+
+  EXPECT_EQ(db.LoadPackedFile(path), path + "\n\ris not a valid .kvq file");
   EXPECT_FALSE(db.Loaded());
 }
 
