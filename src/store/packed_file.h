@@ -355,15 +355,18 @@ class TxDb {
   };
   enum class ListState { kUnchecked, kValid, kCorrupt };
 
-  // Reads the selected table header and checks it against the file: the
-  // header, its field entries and field names, and its records lie inside
-  // the file after the file header, the records apart from the header; the
-  // table has fields, and every field of a known type lies inside a record
-  // apart from the others. CheckHeader answers why a header fails;
-  // HeaderFits checks a table once per file and says a failure once in the
-  // error list; ReadTableHeader also shows the corrupt-header box.
+  // Reads the selected table header and checks it against the file. A
+  // header without "TH", or with its field entries, field names or records
+  // outside the file (or records too small for an ID or for their
+  // columns), fails: the table is corrupt. What only contradicts the
+  // layout the writer makes (a header or records inside the file header,
+  // records over their header, no fields, columns over each other) is read
+  // as it stands, every read inside the file; it goes into notes.
+  // CheckHeader answers why a header fails; HeaderFits checks a table once
+  // per file and says a failure or each note once in the error list;
+  // ReadTableHeader also shows the corrupt-header box.
   bool HeaderFits(TableHeader& header);
-  bool CheckHeader(TableHeader& header, std::string& why);
+  bool CheckHeader(TableHeader& header, std::string& why, std::vector<std::string>& notes);
   bool ReadTableHeader(TableHeader& header);
   // Checks the table list once per loaded file (the box at most once).
   bool TableList(std::int64_t& at, std::int64_t& count);
