@@ -1,8 +1,7 @@
 // Packed project store on a generated project of about 64 MiB (20 tables of
 // 100,000 records, mixed column types): opening beside a read() of the same
 // file into memory already in use, select-and-read, a one-condition scan,
-// and resident memory after opening (the mapped file takes only the pages
-// that are read).
+// and resident memory after opening (the whole file is read into memory).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -80,8 +79,9 @@ void BM_ReadOfTheFileIntoMemoryInUse(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadOfTheFileIntoMemoryInUse)->Unit(benchmark::kMillisecond);
 
-// Opening (the file mapped and its header checked) and closing, beside that
-// read in the same run.
+// Opening (the file read whole, into the memory the store kept from the
+// open before, and its header checked) and closing, beside that read in the
+// same run.
 void BM_OpenPacked(benchmark::State& state) {
   const std::string& path = ProjectPath();
   kv::TUtils utils;

@@ -113,10 +113,12 @@ void TxPage::Delete() {
 std::int32_t TxPage::FindByName(const std::string& name, std::int32_t window_id) {
   LxList pages;
   FillWhere(kKindPage, "WindowID", window_id, pages, nullptr);
-  // Names are compared without case and without the padding of the stored column.
-  const std::string key = ToLower(TrimSpace(name));
+  // Names are compared without case and without the blanks at their ends
+  // (the padding of the stored column); a tab or a line break is part of
+  // the name.
+  const std::string key = ToLower(TrimBlanks(name));
   for (const std::unique_ptr<RxRecord>& page : pages)
-    if (ToLower(TrimSpace(page->Name)) == key) return page->ID;
+    if (ToLower(TrimBlanks(page->Name)) == key) return page->ID;
   return 0;
 }
 

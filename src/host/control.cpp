@@ -29,11 +29,11 @@
 namespace kv {
 namespace {
 
-// The file at path when it is a packed project (its signature and size),
-// mapped: only the bytes looked at are read.
+// The file at path, read whole, when it is a packed project (its signature
+// and size).
 std::optional<MemoryStream> ReadCachedProject(const std::string& path) {
   MemoryStream stream;
-  if (!stream.MapFile(os::NativePath(path))) return std::nullopt;
+  if (!stream.LoadFromFile(os::NativePath(path))) return std::nullopt;
   if (!TxDb::CheckPackedBytes(stream, path).empty()) return std::nullopt;
   return stream;
 }

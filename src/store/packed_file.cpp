@@ -121,11 +121,8 @@ bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path
 
 std::string TxDb::LoadPackedFile(const std::string& path) {
   ClosePacked();
-  // Mapped, not copied: opening costs what is read of the file, and only
-  // the pages read take memory.
-  MemoryStream stream;
-  if (!stream.MapFile(path)) return "Unable to load file\n\r" + path;
-  return TakeFile(std::move(stream), path);
+  if (!file_.LoadFromFile(path)) return "Unable to load file\n\r" + path;
+  return AcceptFile(path);
 }
 
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
@@ -146,20 +143,25 @@ std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path
 
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
-  return TakeFile(MemoryStream(std::move(bytes)), path);
+  file_ = MemoryStream(std::move(bytes));
+  return AcceptFile(path);
 }
 
-std::string TxDb::TakeFile(MemoryStream stream, const std::string& path) {
-  std::string failure = CheckPackedBytes(stream, path);
-  if (!failure.empty()) return failure;
-  file_ = std::move(stream);
+std::string TxDb::AcceptFile(const std::string& path) {
+  std::string failure = CheckPackedBytes(file_, path);
+  if (!failure.empty()) {
+    file_.Clear();
+    return failure;
+  }
   loaded_ = true;
   file_serial_ = ++g_file_serial;
   return std::string();
 }
 
 void TxDb::ClosePacked() {
-  file_ = MemoryStream();
+  // The file's memory is kept for the next load (the preferred copy that
+  // failed, a project opened again); the TxDb's end frees it.
+  file_.Clear();
   loaded_ = false;
   selected_table_ = 0;
   selected_record_ = 0;
@@ -208,9 +210,11 @@ bool TxDb::HeaderFits(TableHeader& h) {
     if (it == checked_headers_.end()) {
       CheckedHeader c;
       std::string why;
-      c.fits = CheckHeader(c.header, why);
+      std::vector<std::string> notes;
+      c.fits = CheckHeader(c.header, why, notes);
       // What contradicts the file is said once per table and file; the
       // box of a corrupt table still comes at every selection.
+      for (const std::string& note : notes) LogError(CorruptTableText(SelectedTableName(), note));
       if (!c.fits) LogError(CorruptTableText(SelectedTableName(), why));
       it = checked_headers_.emplace(selected_table_, c).first;
     }
@@ -220,7 +224,7 @@ bool TxDb::HeaderFits(TableHeader& h) {
   return last_checked_->fits;
 }
 
-bool TxDb::CheckHeader(TableHeader& h, std::string& why) {
+bool TxDb::CheckHeader(TableHeader& h, std::string& why, std::vector<std::string>& notes) {
   h = TableHeader();
   h.at = selected_table_;
   const std::int64_t size = file_.Size();
@@ -228,27 +232,32 @@ bool TxDb::CheckHeader(TableHeader& h, std::string& why) {
     why = std::move(text);
     return false;
   };
-  if (h.at < kHeaderSize || h.at > size - kFieldEntriesAt)
-    return fail("its header at " + std::to_string(h.at) + " lies outside the file's tables");
+  const std::string header_at =
+      "its header at " + std::to_string(h.at) + " lies outside the file's tables";
+  if (h.at < 0 || h.at > size - kFieldEntriesAt) return fail(header_at);
   if (TUtils::ReadFixedStringView(file_, h.at, 2) != "TH")
     return fail("its header does not begin with TH");
+  if (h.at < kHeaderSize) notes.push_back(header_at);
   h.records = TUtils::ReadInt32(file_, h.at + 2);
   h.count = TUtils::ReadInt32(file_, h.at + 6);
   h.record_size = TUtils::ReadInt16(file_, h.at + 10);
   h.field_count = TUtils::ReadInt16(file_, h.at + 12);
+  // A table without fields (a count of 0 or below) has no column to read:
+  // its records still list, by ID, without names.
+  if (h.field_count <= 0) {
+    notes.push_back("its field count " + std::to_string(h.field_count) + " is not above 0");
+    h.field_count = 0;
+  }
   const std::int64_t header_end = h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count;
-  // Every table has its ID column at least.
-  if (h.field_count <= 0)
-    return fail("its field count " + std::to_string(h.field_count) + " is not above 0");
   if (header_end > size) return fail("its field entries run past the end of the file");
   if (h.count < 0) return fail("its record count " + std::to_string(h.count) + " is negative");
   if (h.record_size < 0)
     return fail("its record size " + std::to_string(h.record_size) + " is negative");
-  // The records lie after the file header and inside the file, apart from
-  // the table header; every record holds at least its ID.
-  if (h.records < kHeaderSize || h.records > size)
-    return fail("its records offset " + std::to_string(h.records) +
-                " lies outside the file's tables");
+  // The records lie inside the file; every record holds at least its ID.
+  const std::string records_at =
+      "its records offset " + std::to_string(h.records) + " lies outside the file's tables";
+  if (h.records < 0 || h.records > size) return fail(records_at);
+  if (h.records < kHeaderSize) notes.push_back(records_at);
   const std::int64_t records_end = h.records + h.count * h.record_size;
   if (h.count > 0) {
     if (h.record_size < 4)
@@ -256,11 +265,12 @@ bool TxDb::CheckHeader(TableHeader& h, std::string& why) {
     if (records_end > size)
       return fail("its " + std::to_string(h.count) + " records of " +
                   std::to_string(h.record_size) + " bytes run past the end of the file");
-    if (h.records < header_end && records_end > h.at) return fail("its records overlap its header");
+    if (h.records < header_end && records_end > h.at)
+      notes.push_back("its records overlap its header");
   }
   // Every field has its name inside the file, and every field of a known
-  // type lies inside the record, apart from the others: a record too small
-  // for its columns would read them from the records after it.
+  // type lies inside the record: a record too small for its columns would
+  // read the last record's past the end of the file.
   std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // {offset, field}
   for (std::int64_t j = 0; j < h.field_count; ++j) {
     if (!NameRecordFits(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6))
@@ -272,12 +282,15 @@ bool TxDb::CheckHeader(TableHeader& h, std::string& why) {
       return fail("its column " + std::string(FieldName(h, j)) + " lies outside its record");
     if (width > 0) spans.emplace_back(c.offset, j);
   }
+  // Columns over each other read the same bytes, each as its own type.
   std::sort(spans.begin(), spans.end());
   for (std::size_t k = 1; k < spans.size(); ++k) {
     const PackedColumn before = FieldAt(h, spans[k - 1].second);
-    if (before.offset + FieldWidth(before.type, before.size) > spans[k].first)
-      return fail("its columns " + std::string(FieldName(h, spans[k - 1].second)) + " and " +
-                  std::string(FieldName(h, spans[k].second)) + " overlap");
+    if (before.offset + FieldWidth(before.type, before.size) > spans[k].first) {
+      notes.push_back("its columns " + std::string(FieldName(h, spans[k - 1].second)) + " and " +
+                      std::string(FieldName(h, spans[k].second)) + " overlap");
+      break;
+    }
   }
   return true;
 }

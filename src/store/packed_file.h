@@ -1,6 +1,8 @@
 // TxDb, the table store object: the packed project file reader (and, in
-// packed_writer.cpp, the writer pieces). The file is mapped into memory
-// read-only (read into memory where it cannot be mapped) and read in place.
+// packed_writer.cpp, the writer pieces). The whole file is read into memory
+// when it is loaded and read there in place: what happens to the file on
+// disk afterwards (cut short, replaced, its medium taken out) does not
+// reach the loaded project.
 //
 // Reaching it: like TUtils, constructing a TxDb makes it the current
 // instance until it is destroyed (the previous one comes back); other floors
@@ -96,8 +98,9 @@ class TxDb {
   // Loads preferred_path, else path; when both fail shows "File error" with
   // the failure text of the second attempt and answers false.
   bool OpenPacked(const std::string& path, const std::string& preferred_path);
-  // Loads the file (mapped, see MemoryStream::MapFile); answers the
-  // failure text, empty on success. After a failure no file is loaded.
+  // Loads the whole file into memory (MemoryStream::LoadFromFile, into the
+  // memory of the file loaded before where it fits); answers the failure
+  // text, empty on success. After a failure no file is loaded.
   std::string LoadPackedFile(const std::string& path);
   // The same checks on bytes already in memory (path is used in the texts).
   std::string LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path);
@@ -339,8 +342,9 @@ class TxDb {
   bool SavePackedFile(const std::string& path);
 
  private:
-  // Checks the stream and makes it the loaded file; the failure text.
-  std::string TakeFile(MemoryStream stream, const std::string& path);
+  // Checks file_ and makes it the loaded file, else empties it; the
+  // failure text.
+  std::string AcceptFile(const std::string& path);
 
   struct TableHeader {
     std::int64_t at = 0;
@@ -351,15 +355,18 @@ class TxDb {
   };
   enum class ListState { kUnchecked, kValid, kCorrupt };
 
-  // Reads the selected table header and checks it against the file: the
-  // header, its field entries and field names, and its records lie inside
-  // the file after the file header, the records apart from the header; the
-  // table has fields, and every field of a known type lies inside a record
-  // apart from the others. CheckHeader answers why a header fails;
-  // HeaderFits checks a table once per file and says a failure once in the
-  // error list; ReadTableHeader also shows the corrupt-header box.
+  // Reads the selected table header and checks it against the file. A
+  // header without "TH", or with its field entries, field names or records
+  // outside the file (or records too small for an ID or for their
+  // columns), fails: the table is corrupt. What only contradicts the
+  // layout the writer makes (a header or records inside the file header,
+  // records over their header, no fields, columns over each other) is read
+  // as it stands, every read inside the file; it goes into notes.
+  // CheckHeader answers why a header fails; HeaderFits checks a table once
+  // per file and says a failure or each note once in the error list;
+  // ReadTableHeader also shows the corrupt-header box.
   bool HeaderFits(TableHeader& header);
-  bool CheckHeader(TableHeader& header, std::string& why);
+  bool CheckHeader(TableHeader& header, std::string& why, std::vector<std::string>& notes);
   bool ReadTableHeader(TableHeader& header);
   // Checks the table list once per loaded file (the box at most once).
   bool TableList(std::int64_t& at, std::int64_t& count);

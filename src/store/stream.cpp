@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <new>
+#include <limits>
 #include <utility>
 
+#include "platform/os/file_buffer.h"
 #include "platform/os/file_system.h"
-#include "platform/os/mapped_file.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -19,9 +17,9 @@ namespace kv {
 
 MemoryStream::MemoryStream(MemoryStream&& other) noexcept
     : bytes_(std::move(other.bytes_)),
-      mapping_(std::move(other.mapping_)),
-      mapped_(std::exchange(other.mapped_, nullptr)),
-      mapped_size_(std::exchange(other.mapped_size_, 0)),
+      file_(std::move(other.file_)),
+      shown_(std::exchange(other.shown_, nullptr)),
+      shown_size_(std::exchange(other.shown_size_, 0)),
       position_(std::exchange(other.position_, 0)) {
   other.bytes_.clear();
 }
@@ -30,9 +28,9 @@ MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
   if (this == &other) return *this;
   bytes_ = std::move(other.bytes_);
   other.bytes_.clear();
-  mapping_ = std::move(other.mapping_);
-  mapped_ = std::exchange(other.mapped_, nullptr);
-  mapped_size_ = std::exchange(other.mapped_size_, 0);
+  file_ = std::move(other.file_);
+  shown_ = std::exchange(other.shown_, nullptr);
+  shown_size_ = std::exchange(other.shown_size_, 0);
   position_ = std::exchange(other.position_, 0);
   return *this;
 }
@@ -42,11 +40,24 @@ const std::vector<std::uint8_t>& MemoryStream::Bytes() const {
   return bytes_;
 }
 
-void MemoryStream::OwnMapped() const {
-  bytes_.assign(mapped_, mapped_ + mapped_size_);
-  mapped_ = nullptr;
-  mapped_size_ = 0;
-  mapping_.reset();
+void MemoryStream::OwnShown() const {
+  bytes_.assign(shown_, shown_ + shown_size_);
+  shown_ = nullptr;
+  shown_size_ = 0;
+  file_.reset();
+}
+
+void MemoryStream::Clear() {
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  position_ = 0;
+  shown_ = nullptr;
+  shown_size_ = 0;
+  // A file a copy of the stream still shows stays that copy's alone.
+  if (file_ && file_.use_count() == 1)
+    file_->Clear();
+  else
+    file_.reset();
 }
 
 std::vector<std::uint8_t> MemoryStream::TakeBytes() {
@@ -72,45 +83,11 @@ void MemoryStream::WriteAt(const void* data, std::size_t count) {
 }
 
 bool MemoryStream::LoadFromFile(const std::string& path) {
-  mapping_.reset();
-  mapped_ = nullptr;
-  mapped_size_ = 0;
-  bytes_.clear();
-  bytes_.shrink_to_fit();
-  position_ = 0;
-  // Only a regular file: a folder or a device has no size to trust.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bool ok = true;
-  try {
-    bytes_.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  ok = ok && (size == 0 || std::fread(bytes_.data(), 1, bytes_.size(), f) == bytes_.size());
-  std::fclose(f);
-  if (!ok) {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-  }
-  return ok;
-}
-
-bool MemoryStream::MapFile(const std::string& path) {
-  std::error_code ec;
-  std::unique_ptr<os::MappedFile> file =
-      std::filesystem::is_regular_file(path, ec) ? os::MappedFile::Open(path) : nullptr;
-  if (file == nullptr) return LoadFromFile(path);
-  bytes_.clear();
-  bytes_.shrink_to_fit();
-  position_ = 0;
-  mapped_ = file->data();
-  mapped_size_ = file->size();
-  mapping_ = std::move(file);
+  Clear();
+  if (!file_) file_ = std::make_shared<os::FileBuffer>();
+  if (!file_->Read(path, std::numeric_limits<std::uint64_t>::max())) return false;
+  shown_ = file_->data();
+  shown_size_ = file_->size();
   return true;
 }
 

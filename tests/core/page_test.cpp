@@ -149,8 +149,17 @@ TEST_F(PageTest, FindByNameIgnoresCaseAndBlanksWithinTheWindow) {
     const char* name;
     std::int32_t window;
     std::int32_t page;
-  } cases[] = {{"intro", 1, 10}, {"  INTRO ", 1, 10}, {"map", 1, 14}, {"Map", 2, 13},
-               {"Intro", 2, 0},  {"Nowhere", 1, 0},   {"", 1, 0}};
+  } cases[] = {{"intro", 1, 10},
+               {"  INTRO ", 1, 10},
+               {"map", 1, 14},
+               {"Map", 2, 13},
+               {"Intro", 2, 0},
+               {"Nowhere", 1, 0},
+               {"", 1, 0},
+               // Only blanks are trimmed: a tab or a line break stays part of the name.
+               {"Intro\t", 1, 0},
+               {"\nintro", 1, 0},
+               {"intro\r\n", 1, 0}};
   for (const Case& c : cases) EXPECT_EQ(TxPage::FindByName(c.name, c.window), c.page) << c.name;
 }
 

@@ -324,9 +324,9 @@ std::int64_t PackedTableHeader(const std::vector<std::uint8_t>& bytes, const std
   return 0;
 }
 
-// A table whose header contradicts the file (its records at offset 0, in
-// the file header) is not read as records: the run says once on standard
-// error which table and why.
+// A table whose header contradicts the layout of the file (its records at
+// offset 0, in the file header) is read as it stands, and the run says
+// once on standard error which table and why.
 TEST_F(PlayerCommandRun, ATableHeaderThatContradictsTheFileIsSaidOnce) {
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "Main").Add(Shape(1, 11, kRed, 10, 10, 40, 20));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "store/utils.h"
@@ -272,28 +273,37 @@ TEST_F(PackedFile, LoadFailuresGiveTheirTextsAndLeaveNoFileLoaded) {
   EXPECT_TRUE(boxes.boxes.empty());  // loading itself shows nothing
 }
 
-// The file is read in place from a read-only mapping: the reads answer as
-// from memory, writing the same path replaces the file beside the mapping
-// (the open project keeps reading what it opened), and an empty file,
-// which cannot be mapped, is read and refused as before.
-TEST_F(PackedFile, LoadedFileIsMappedAndKeepsItsBytesWhenThePathIsWrittenAgain) {
-  const std::string path = SmallProject().WriteFile("mapped.kvq");
+// The file is read whole when it loads: what happens to the file then (it
+// is written again at the same path, cut short, emptied) does not reach
+// the loaded project, whose reads answer as before; an empty file is
+// refused.
+TEST_F(PackedFile, LoadedFileKeepsItsBytesWhenTheFileChanges) {
+  const std::string path = SmallProject().WriteFile("changing.kvq");
   ASSERT_EQ(db.LoadPackedFile(path), "");
-  EXPECT_TRUE(db.File().Mapped());
+  EXPECT_TRUE(db.File().ShowsFile());
   EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x')));
 
   TUtils::WriteInt32(db.File(), 0);  // a write makes the bytes the stream's own
-  EXPECT_FALSE(db.File().Mapped());
+  EXPECT_FALSE(db.File().ShowsFile());
   ASSERT_EQ(db.LoadPackedFile(path), "");
-  ASSERT_TRUE(db.File().Mapped());
   ProjectBuilder shorter;
   shorter.AddTable("data10", {Column("ID", kFieldAutoInc)}, {Row{1}});
-  ASSERT_EQ(shorter.WriteFile("mapped.kvq"), path);
+  ASSERT_EQ(shorter.WriteFile("changing.kvq"), path);
   EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6));
-  EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x')));
+  ASSERT_EQ(db.LoadPackedFile(path), "");  // into the memory of the file before
+  EXPECT_EQ(db.ReadField("data10", 1, "ID"), Variant(1));
+  EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant());
 
-  const std::string empty = test::WriteTestFile("empty.kvq", {});
-  EXPECT_EQ(db.LoadPackedFile(empty), empty + "\n\ris not a valid .kvq file");
+  ASSERT_EQ(SmallProject().WriteFile("changing.kvq"), path);
+  ASSERT_EQ(db.LoadPackedFile(path), "");
+  for (const std::uintmax_t size : {std::uintmax_t{40}, std::uintmax_t{0}}) {
+    std::filesystem::resize_file(path, size);
+    EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6)) << size;
+    EXPECT_EQ(db.ReadField("data10", 7, "Text"), Variant(std::string(300, 'x'))) << size;
+  }
+  EXPECT_TRUE(utils.ErrorList().Empty());
+
+  EXPECT_EQ(db.LoadPackedFile(path), path + "\n\ris not a valid .kvq file");
   EXPECT_FALSE(db.Loaded());
 }
 
@@ -350,10 +360,11 @@ std::vector<std::uint8_t> PatchedInt32(std::vector<std::uint8_t> bytes, std::int
                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
-// A header that contradicts the file makes a corrupt table: nothing of it is
-// read, the box comes at every selection and scan, and the error list says
-// once which table and why.
-TEST_F(PackedFile, HeadersThatContradictTheFileAreCorruptSaidOnceAndNeverRead) {
+// A header without "TH", or one whose records or fields run outside the
+// file, makes a corrupt table: nothing of it is read, the box comes at
+// every selection and scan, and the error list says once which table and
+// why.
+TEST_F(PackedFile, HeadersWithoutTHOrReachingOutsideTheFileAreCorruptSaidOnceAndNeverRead) {
   const std::vector<std::uint8_t> good = SmallProject().Build();
   const std::int64_t list = Int32At(good, 31);
   const auto h = static_cast<std::size_t>(FirstTableHeader(good));
@@ -366,19 +377,14 @@ TEST_F(PackedFile, HeadersThatContradictTheFileAreCorruptSaidOnceAndNeverRead) {
     const char* why;
   } cases[] = {
       {"no TH", Patched(good, h, {'X'}), "its header does not begin with TH"},
-      {"a header inside the file header", PatchedInt32(good, list + 4, 20),
-       "its header at 20 lies outside the file's tables"},
+      {"a header inside the file header, without TH", PatchedInt32(good, list + 4, 20),
+       "its header does not begin with TH"},
+      {"a header beyond the file", PatchedInt32(good, list + 4, 0x7F000000),
+       "its header at 2130706432 lies outside the file's tables"},
       {"a record count beyond the file", Patched(good, h + 6, {0x00, 0x10, 0x00, 0x00}),
        "its 1048576 records of 65 bytes run past the end of the file"},
       {"a records offset beyond the file", Patched(good, h + 2, {0x7F, 0x00, 0x00, 0x00}),
        "its records offset 2130706432 lies outside the file's tables"},
-      {"a records offset of 0", PatchedInt32(good, h + 2, 0),
-       "its records offset 0 lies outside the file's tables"},
-      {"records inside the file header", PatchedInt32(good, h + 2, 20),
-       "its records offset 20 lies outside the file's tables"},
-      {"records over the table header",
-       PatchedInt32(good, h + 2, static_cast<std::int64_t>(h) - 10),
-       "its records overlap its header"},
       {"a negative records offset", Patched(good, h + 2, {0x80, 0x00, 0x00, 0x05}),
        "its records offset -6 lies outside the file's tables"},
       {"a record size beyond the file", Patched(good, h + 10, {0x7F, 0xFF}),
@@ -387,10 +393,6 @@ TEST_F(PackedFile, HeadersThatContradictTheFileAreCorruptSaidOnceAndNeverRead) {
        "its record size 2 cannot hold an ID"},
       {"field entries beyond the file", Patched(good, h + 12, {0x7F, 0xFF}),
        "its field entries run past the end of the file"},
-      {"a field count of 0", Patched(good, h + 12, {0x00, 0x00}),
-       "its field count 0 is not above 0"},
-      {"a negative field count", Patched(good, h + 12, {0x80, 0x05}),
-       "its field count -6 is not above 0"},
       {"a field name beyond the file", Patched(good, field(1) + 6, {0x7F, 0x00, 0x00, 0x00}),
        "the name of its field 2 lies outside the file"},
       {"a field name inside the file header", PatchedInt32(good, field(1) + 6, 3),
@@ -399,8 +401,6 @@ TEST_F(PackedFile, HeadersThatContradictTheFileAreCorruptSaidOnceAndNeverRead) {
        "its column Text lies outside its record"},
       {"a record smaller than its columns", Patched(good, h + 10, {0x00, 0x10}),
        "its column Name lies outside its record"},
-      {"columns over each other", Patched(good, field(2) + 4, {0x00, 0x0A}),
-       "its columns Name and PageID overlap"},
   };
   for (const auto& c : cases) {
     boxes.boxes.clear();
@@ -421,6 +421,103 @@ TEST_F(PackedFile, HeadersThatContradictTheFileAreCorruptSaidOnceAndNeverRead) {
     // The other tables read on.
     EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99)) << c.what;
   }
+}
+
+// A header that only contradicts the layout the writer makes, every read
+// still inside the file, is read as it stands: no box, the error list says
+// once which table and why, and the records list by the IDs in their first
+// four bytes. A table without fields has no column to read; columns over
+// each other read the same bytes.
+TEST_F(PackedFile, HeadersAgainstTheLayoutAreReadAsTheyStandAndSaidOnce) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t list = Int32At(good, 31);
+  const std::int64_t h = FirstTableHeader(good);
+  const std::int64_t records = Int32At(good, h + 2);
+  const auto field = [&](int j) { return h + 14 + 10 * j; };
+  // A header in the bytes 11 to 26 of the file header that the player does
+  // not read: "TH", the records of data10, 3 of 65 bytes, no fields.
+  std::vector<std::uint8_t> in_file_header = PatchedInt32(good, list + 4, 11);
+  in_file_header = Patched(in_file_header, 11, {'T', 'H'});
+  in_file_header = PatchedInt32(in_file_header, 13, records);
+  in_file_header = PatchedInt32(in_file_header, 17, 3);
+  in_file_header = Patched(in_file_header, 21, {0x00, 65, 0x00, 0x00});
+  // The IDs that records at `at` hold.
+  const auto ids_at = [&](const std::vector<std::uint8_t>& bytes, std::int64_t at) {
+    std::vector<std::int32_t> ids;
+    for (int k = 0; k < 3; ++k)
+      ids.push_back(static_cast<std::int32_t>(Int32At(bytes, at + 65 * k)));
+    return ids;
+  };
+  const std::vector<std::uint8_t> records_at_0 = PatchedInt32(good, h + 2, 0);
+  const std::vector<std::uint8_t> records_over_header = PatchedInt32(good, h + 2, h - 10);
+  const std::vector<std::uint8_t> columns_over = Patched(good, field(2) + 4, {0x00, 0x0A});
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> why;
+    std::vector<std::int32_t> ids;
+    bool names;  // the Name column is read
+  } cases[] = {
+      {"a header inside the file header, without fields",
+       in_file_header,
+       {"its header at 11 lies outside the file's tables", "its field count 0 is not above 0"},
+       {2, 4, 7},
+       false},
+      {"a field count of 0",
+       Patched(good, static_cast<std::size_t>(h + 12), {0x00, 0x00}),
+       {"its field count 0 is not above 0"},
+       {2, 4, 7},
+       false},
+      {"a negative field count",
+       Patched(good, static_cast<std::size_t>(h + 12), {0x80, 0x05}),
+       {"its field count -6 is not above 0"},
+       {2, 4, 7},
+       false},
+      {"records at offset 0, in the file header",
+       records_at_0,
+       {"its records offset 0 lies outside the file's tables"},
+       ids_at(records_at_0, 0),
+       true},
+      {"records over the table header",
+       records_over_header,
+       {"its records overlap its header"},
+       ids_at(records_over_header, h - 10),
+       true},
+      {"columns over each other",
+       columns_over,
+       {"its columns Name and PageID overlap"},
+       {2, 4, 7},
+       true},
+  };
+  for (const auto& c : cases) {
+    boxes.boxes.clear();
+    utils.ClearErrors();
+    Load(c.bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+      LxList found;
+      db.ListAll("data10", found);
+      EXPECT_EQ(IDsOf(found), c.ids) << c.what;
+      ASSERT_EQ(found.Count(), 3) << c.what;
+      EXPECT_EQ(found.Get(0).Name.empty(), !c.names) << c.what;
+      // The search runs on the IDs as they stand: only IDs in order are
+      // found by it. Without fields there is no ID column to read.
+      if (std::is_sorted(c.ids.begin(), c.ids.end())) {
+        EXPECT_EQ(db.ReadField("data10", c.ids[1], "ID"), c.names ? Variant(c.ids[1]) : Variant())
+            << c.what;
+      }
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+    std::vector<std::string> lines;
+    for (const std::string& why : c.why)
+      lines.push_back("Corrupt .kvq file - table data10: " + why);
+    EXPECT_EQ(test::ErrorLines(utils), lines) << c.what;
+  }
+  // PageID moved to offset 10 reads the bytes 10 to 13 of the record, inside
+  // its Name; Name reads as before.
+  Load(columns_over);
+  EXPECT_EQ(db.ReadField("data10", 4, "PageID"),
+            Variant(static_cast<std::int32_t>(Int32At(columns_over, records + 65 + 10))));
+  EXPECT_EQ(db.ReadField("data10", 4, "Name"), Variant("Other" + std::string(45, ' ')));
 }
 
 // A table-list entry whose name lies outside the file names no table: said

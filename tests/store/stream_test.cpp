@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "store/utils.h"
 #include "support/byte_list.h"
 #include "support/project_builder.h"
@@ -15,33 +19,73 @@ std::string LastError(const TUtils& u) {
   return u.ErrorList().Empty() ? std::string() : u.ErrorList().Get(u.ErrorList().Count() - 1).Name;
 }
 
-// A mapped file reads in place; writing makes the bytes the stream's own
-// and leaves the file as it was; what cannot be mapped is read or refused.
-TEST(Stream, MappedFileReadsInPlaceAndCopiesItsBytesOnTheFirstWrite) {
-  const std::string path = test::WriteTestFile("stream_mapped.bin", Bytes({1, 2, 3, 4, 5}));
+// A file is read whole and shown in place; writing makes the bytes the
+// stream's own and leaves the file as it was; what is no regular file is
+// refused.
+TEST(Stream, FileReadsInPlaceAndCopiesItsBytesOnTheFirstWrite) {
+  const std::string path = test::WriteTestFile("stream_read.bin", Bytes({1, 2, 3, 4, 5}));
   ASSERT_FALSE(path.empty());
   MemoryStream s;
-  ASSERT_TRUE(s.MapFile(path));
-  EXPECT_TRUE(s.Mapped());
+  ASSERT_TRUE(s.LoadFromFile(path));
+  EXPECT_TRUE(s.ShowsFile());
   EXPECT_EQ(s.Size(), 5);
   EXPECT_EQ(TUtils::ReadInt32(s, 1), 0x02030405);
   MemoryStream shared = s;  // a copy shows the same bytes
   EXPECT_EQ(TUtils::ReadInt16(shared, 3), 0x0405);
   s.Seek(4);
   s.Write("\x09\x08", 2);
-  EXPECT_FALSE(s.Mapped());
+  EXPECT_FALSE(s.ShowsFile());
   EXPECT_EQ(s.Bytes(), Bytes({1, 2, 3, 4, 9, 8}));
   EXPECT_EQ(shared.Bytes(), Bytes({1, 2, 3, 4, 5}));
   MemoryStream again;
-  ASSERT_TRUE(again.MapFile(path));
+  ASSERT_TRUE(again.LoadFromFile(path));
   EXPECT_EQ(again.TakeBytes(), Bytes({1, 2, 3, 4, 5}));  // the file is unchanged
 
   MemoryStream empty;
-  EXPECT_TRUE(empty.MapFile(test::WriteTestFile("stream_empty.bin", {})));
-  EXPECT_FALSE(empty.Mapped());
+  EXPECT_TRUE(empty.LoadFromFile(test::WriteTestFile("stream_empty.bin", {})));
   EXPECT_EQ(empty.Size(), 0);
-  EXPECT_FALSE(empty.MapFile(test::TestFolder()));
-  EXPECT_FALSE(empty.MapFile("/nonexistent/stream.bin"));
+  EXPECT_FALSE(empty.LoadFromFile(test::TestFolder()));
+  EXPECT_EQ(empty.Size(), 0);
+  EXPECT_FALSE(empty.LoadFromFile("/nonexistent/stream.bin"));
+}
+
+// The bytes are the file as it was read: cutting the file short or
+// rewriting it in place afterwards changes nothing, and reading past the
+// new end of the file reads what was there. A stream loaded again reuses
+// its memory, for a larger file as for a smaller one, but never under a
+// copy that still shows the old file.
+TEST(Stream, ALoadedFileKeepsItsBytesWhateverHappensToTheFile) {
+  std::vector<std::uint8_t> large(3u << 20);  // a buffer of its own mapping
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string path = test::WriteTestFile("stream_cut.bin", large);
+  ASSERT_FALSE(path.empty());
+  MemoryStream s;
+  ASSERT_TRUE(s.LoadFromFile(path));
+  std::filesystem::resize_file(path, 10);
+  EXPECT_EQ(s.Size(), static_cast<std::int64_t>(large.size()));
+  EXPECT_EQ(s.Data()[large.size() - 1], large.back());
+  EXPECT_EQ(s.Data()[1u << 21], large[1u << 21]);
+  {
+    std::fstream rewrite(path, std::ios::in | std::ios::out | std::ios::binary);
+    rewrite.write("\xFF\xFF", 2);
+  }
+  EXPECT_EQ(s.Data()[0], large[0]);
+
+  const MemoryStream shared = s;
+  ASSERT_TRUE(s.LoadFromFile(path));  // the file, now 10 bytes
+  EXPECT_EQ(s.Size(), 10);
+  EXPECT_EQ(s.Data()[0], 0xFF);
+  EXPECT_EQ(shared.Size(), static_cast<std::int64_t>(large.size()));
+  EXPECT_EQ(shared.Data()[0], large[0]);
+  EXPECT_EQ(shared.Data()[large.size() - 1], large.back());
+
+  const std::string again = test::WriteTestFile("stream_cut.bin", large);
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
+  ASSERT_TRUE(s.LoadFromFile(again));
+  EXPECT_TRUE(std::equal(large.begin(), large.end(), s.Data()));
+  ASSERT_TRUE(s.LoadFromFile(test::WriteTestFile("stream_cut.bin", Bytes({4, 5, 6}))));
+  EXPECT_EQ(s.TakeBytes(), Bytes({4, 5, 6}));
 }
 
 TEST(Stream, Int32EncodingsWriteAndReadBack) {

@@ -40,7 +40,7 @@ MemoRef DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize> bytes);
 void EncodeMemoRef(const MemoRef& ref, std::span<std::uint8_t, kMemoRefSize> bytes);
 
 // A memo file in memory (its own bytes, or bytes that keep holds alive,
-// such as a mapped file), read with bounds checks.
+// such as the file as it was read), read with bounds checks.
 class MemoReader {
  public:
   // Checks the header block; false with a reason for a file that is not a

@@ -18,8 +18,8 @@ extern "C" {
 
 #include "platform/db/little_endian.h"
 #include "platform/db/memo_file.h"
+#include "platform/os/file_buffer.h"
 #include "platform/os/file_system.h"
-#include "platform/os/mapped_file.h"
 #include "platform/os/native_path.h"
 
 namespace kv::db {
@@ -569,7 +569,7 @@ int Table::columnIndex(std::string_view name) const {
 // ---- Stored records ----
 
 struct Table::Stored {
-  std::shared_ptr<const void> keep;    // what holds the bytes: a mapping or a copy
+  std::shared_ptr<const void> keep;    // what holds the bytes: the file as read, or a copy
   std::vector<std::uint32_t> records;  // offset of each record in the file, in file order
   std::vector<std::size_t> at;         // offset of each column in a record
   std::vector<int> widths;             // bytes of each column in a record
@@ -578,20 +578,15 @@ struct Table::Stored {
 
 namespace {
 
-// The bytes of a file in memory: mapped where it can be, else read; null
-// when it cannot be had or is larger than the bound.
+// The bytes of a file read whole into memory (so that a table file cut
+// short while the table is kept never faults a read); null when it cannot
+// be read or is larger than the bound.
 std::shared_ptr<const void> FileBytes(std::string_view path, std::span<const std::uint8_t>& bytes) {
   bytes = {};
-  if (std::shared_ptr<const os::MappedFile> mapped = os::MappedFile::Open(os::NativePath(path))) {
-    if (mapped->size() > kMaxTableBytes) return nullptr;
-    bytes = std::span<const std::uint8_t>(mapped->data(), mapped->size());
-    return mapped;
-  }
-  auto read = os::ReadWholeFile(path, kMaxTableBytes);
-  if (!read) return nullptr;
-  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
-  bytes = std::span<const std::uint8_t>(*owned);
-  return owned;
+  auto file = std::make_shared<os::FileBuffer>();
+  if (!file->Read(os::NativePath(path), kMaxTableBytes)) return nullptr;
+  bytes = std::span<const std::uint8_t>(file->data(), file->size());
+  return file;
 }
 
 std::shared_ptr<const void> CopyOf(std::span<const std::uint8_t> from,

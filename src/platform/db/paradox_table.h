@@ -10,8 +10,8 @@
 // its primary index file, made by pxlib from the table file as written.
 // Everything answers false with a reason instead of throwing.
 //
-// A loaded table keeps its records as stored (the file mapped read-only
-// where it can be, else read) and decodes a field when it is read
+// A loaded table keeps its records as stored (the file read whole into
+// memory) and decodes a field when it is read
 // (rowCount, field, fieldView, row): a reader that looks at a few columns
 // or rows pays for those alone. rows() decodes every record into rows of
 // the table's own, for a caller that changes them; copies of a table share

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,32 @@ TEST(ParadoxTable, FieldsAreReadInPlaceAndRowsDecodedOnlyForAChange) {
   ASSERT_TRUE(back.load(path, error)) << error;
   EXPECT_EQ(back.rowCount(), numbers.size());
   EXPECT_EQ(back.field(0, 1), Value(std::string("changed")));
+}
+
+// A loaded table keeps the files as they were read: emptying or cutting
+// short the table file and its memo file while the table is kept changes
+// none of its fields (and never faults a read).
+TEST(ParadoxTable, ALoadedTableKeepsItsFieldsWhenItsFilesAreCutShort) {
+  ScratchFolder dir;
+  const std::string path = dir.Path() + "cut.db";
+  Table t({{"ID", ColumnType::kAutoInc, 0},
+           {"Name", ColumnType::kString, 50},
+           {"Text", ColumnType::kMemo, 1}});
+  for (int i = 1; i <= 3000; ++i)
+    t.rows().push_back({i, "row " + std::to_string(i), std::string(100 + i % 50, 'm')});
+  std::string error;
+  ASSERT_TRUE(t.save(path, error)) << error;
+  const std::string memo = MemoPathOf(path);
+  for (const std::uintmax_t size : {std::uintmax_t{0}, std::uintmax_t{100}}) {
+    Table back;
+    ASSERT_TRUE(back.load(path, error)) << error;
+    std::filesystem::resize_file(path, size);
+    std::filesystem::resize_file(memo, size);
+    ASSERT_EQ(back.rowCount(), 3000u) << size;
+    for (std::size_t r = 0; r < back.rowCount(); r += 7) EXPECT_EQ(back.row(r), t.rows()[r]) << r;
+    EXPECT_EQ(back.row(2999), t.rows()[2999]) << size;
+    ASSERT_TRUE(t.save(path, error)) << error;
+  }
 }
 
 TEST(ParadoxTable, ManyRowsSpanBlocks) {
