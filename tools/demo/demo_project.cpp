@@ -745,7 +745,11 @@ void FillPages(PageObjects& objects) {
   // formula sets its group in italic: each inline one has a group of its
   // own (opened inside the word before it), so that the words after it
   // stay upright, and the display follows an empty formula, so that its
-  // letters are italic too.
+  // letters are italic too. The overline is asked for before the radical,
+  // so that the brace after the radical opens it: the bar then starts one
+  // column after the radical's end (each glyph of a formula is set a pixel
+  // after the one before), where an overline of its own, asked for after
+  // the radical, would start two.
   const std::int32_t tex = Ids::kTexPage;
   objects.Shape(tex, Banner(500, tex, kRose));
   objects.Caption(tex, Text(501, tex, Box{20, 16, 600, 32}, "TeX text", 20, true, kWhite, 1));
@@ -780,7 +784,7 @@ void FillPages(PageObjects& objects) {
       tex, Merge(tex_object, {{"Text",
                                "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
                                "object's formulae:{ $\\sum_{i=1}^n x_i^2 \\leq "
-                               "\\left(\\alpha+\\beta\\right)^2$} and{ $\\sqrt\\overline{ab} "
+                               "\\left(\\alpha+\\beta\\right)^2$} and{ $\\overline\\sqrt{ab} "
                                "\\leq (a+b)/2$}, and a display:\\newline $$\\[M = \\left( "
                                "\\begin{array}[cc]a & b \\\\ c & d \\end{array} \\right)\\]"},
                               {"ImageOwnerID", Ids::kTexObject},
