@@ -1,7 +1,7 @@
 // Unpacked projects end to end: a project played as its folder, and
-// compiled from it by kvpack, gives the trace of its packed file; the
-// demo's tables, played as their folder or compiled by kvpack, walk to the
-// end.
+// compiled from it by kvpack, gives the trace of its packed file; so does
+// the demo's walk through its tables, played as their folder or compiled
+// by kvpack.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -44,34 +44,38 @@ std::vector<std::string> WalkTrace(const std::string& folder, const std::string&
   return test::FileLines(trace);
 }
 
-// The demo's tables as table files compile into a project that walks to
-// its end without a box or an error line, through every kind the demo
-// shows. Its trace is not the packed demo's: the answer box stores an empty
-// Text, which a table file cannot tell from an empty field, so the compiled
-// box starts with the column default and the typed answer is then judged
-// wrong.
-TEST(UnpackedDemo, TheCompiledDemoWalksToItsEnd) {
-  test::ScratchFolder folder;
-  ASSERT_EQ(demo::WriteDemoProject(folder.Path(), true), "");
-  const std::string compiled = folder.Path() + "compiled.kvq";
-  ASSERT_EQ(RunKvpack({folder.Path(), compiled}, folder.Path()).status, 0);
-  const std::vector<std::string> played = WalkTrace(folder.Path(), compiled, "compiled");
-  ASSERT_GT(played.size(), 20u);
-  EXPECT_NE(std::find(played.begin(), played.end(), "action 23 \"Enable drag\" 1250"),
-            played.end());
-}
-
-// The demo written as a table folder plays from its tables: every
-// resource is a file at its stored path, so the walk, the TeX page's fonts
-// included, shows no box and no error line.
-TEST(UnpackedDemo, TheDemoPlaysAsItsTableFolder) {
+// The demo written with its tables plays alike from its packed file, from
+// its table folder and from the file that kvpack compiles from the folder:
+// the walk's three traces are equal line for line and its snapshots byte
+// for byte, so the tables keep every value the packed file holds (a value
+// they lost would show as a column default somewhere on the way). The walk
+// goes through every kind the demo shows, the TeX page's fonts included,
+// to the project's end.
+TEST(UnpackedDemo, ItsTablesAndTheirCompileWalkAsItsPackedFile) {
   test::ScratchFolder folder;
   const std::string tables = folder.Path() + "tables/";
   ASSERT_EQ(demo::WriteDemoProject(tables, true), "");
-  const std::vector<std::string> played = WalkTrace(folder.Path(), tables, "tables");
-  EXPECT_NE(
-      std::find(played.begin(), played.end(), "page 1 " + std::to_string(demo::DemoIds::kTexPage)),
-      played.end());
+  const std::string compiled = tables + "compiled.kvq";
+  ASSERT_EQ(RunKvpack({tables, compiled}, folder.Path()).status, 0);
+
+  const std::vector<std::string> packed =
+      WalkTrace(folder.Path(), tables + demo::kProjectFile, "packed");
+  ASSERT_FALSE(packed.empty());
+  EXPECT_EQ(packed.back(), "return 7");
+  const std::vector<std::string> snapshots = test::FilesUnder(folder.Path() + "packed-snapshots");
+  ASSERT_FALSE(snapshots.empty());
+  const struct {
+    std::string name, project;
+  } others[] = {{"tables", tables}, {"compiled", compiled}};
+  for (const auto& [name, project] : others) {
+    EXPECT_EQ(WalkTrace(folder.Path(), project, name), packed) << name;
+    EXPECT_EQ(test::FilesUnder(folder.Path() + name + "-snapshots"), snapshots) << name;
+    for (const std::string& shot : snapshots) {
+      EXPECT_TRUE(test::ReadFileBytes(folder.Path() + name + "-snapshots/" + shot) ==
+                  test::ReadFileBytes(folder.Path() + "packed-snapshots/" + shot))
+          << name << ": " << shot;
+    }
+  }
 }
 
 TEST(UnpackedProject, AFolderPlaysLikeItsPackedFile) {

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "font_maker.h"
 #include "platform/gfx/bmp_decoder.h"
 #include "platform/gfx/canvas.h"
+#include "platform/text/font_library.h"
 #include "store/utils.h"
 #include "tex/control_words.h"
 #include "tex/tex_font.h"
@@ -40,7 +42,11 @@ TEST(TexFontMaker, CodeMapsGiveTheCharactersOfTheParsersAndTheTablesCodes) {
       {CodeMap::kText, 246, U"\u00F6"},
       {CodeMap::kText, 0x9D, U""},
       {CodeMap::kText, 31, U""},
-      {CodeMap::kSymbol, 'a', U"\u03B1"},
+      // Lowercase Greek is math italic, capitals upright.
+      {CodeMap::kSymbol, 'a', U"\U0001D6FC"},
+      {CodeMap::kSymbol, 'w', U"\U0001D714"},
+      {CodeMap::kSymbol, 'j', U"\U0001D719"},
+      {CodeMap::kSymbol, 'A', U"\u0391"},
       {CodeMap::kSymbol, 180, U"\u00D7"},
       {CodeMap::kSymbol, 176, U"\u2218"},
       {CodeMap::kSymbol, 129, U"\u21A6"},
@@ -122,6 +128,26 @@ TEST_F(MadeFonts, EveryGlyphLiesInsideItsStripRectangle) {
     EXPECT_GT(record->Glyph(' ')->Advance, 0);
     EXPECT_LE(record->Glyph(' ')->Height + record->Glyph(' ')->Depth, 0);
     EXPECT_GT(record->Glyph('A')->Height, 0);
+  }
+}
+
+// Italic letters stand at the face's own spacing: each cell is the face's
+// advance, widened only where the letter's ink meets its neighbours', so
+// that an italic word does not open up (an f whose hook and tail widened
+// its cell stood apart from the letters beside it).
+TEST_F(MadeFonts, ItalicLettersKeepTheFacesSpacing) {
+  for (const texfont::StyleSource& style : styles) {
+    const bool italic = style.font_type == 1 || style.font_type == 5 || style.font_type == 10;
+    EXPECT_EQ(style.slanted, italic) << style.font_type;
+    if (!italic) continue;
+    SCOPED_TRACE("style " + std::to_string(style.font_type));
+    text::Font& face = text::FontLibrary::shared().fontFromFile(style.file, style.pixels);
+    const auto record = Read(made[static_cast<std::size_t>(style.font_type)]);
+    for (const char32_t c : std::u32string_view(U"Wabcdefghijklmnopqrstuvwxyz")) {
+      const int advance = face.renderCharacter(c).advance;
+      EXPECT_LE(record->Glyph(static_cast<int>(c))->Advance, advance + 1)
+          << static_cast<char>(c) << " of advance " << advance;
+    }
   }
 }
 
@@ -231,23 +257,38 @@ TEST_F(MadeFormulae, StretchedParenthesesAreWholeStrokesWithinTheLine) {
   }
 }
 
+// The radical's stub and the overline lie on one row. Between them stay
+// the blank columns of the formula's layout: a pixel after the radical for
+// the brace that opens the overline when the overline is asked for first,
+// and one more for the control word of an overline asked for after it.
 TEST_F(MadeFormulae, TheRadicalsTopMeetsTheOverlineOfItsContents) {
-  const std::vector<Placed> placed = Typeset("$\\sqrt\\overline{ab}$");
-  const Placed radical = Find(placed, 214), a = Find(placed, 'a'), b = Find(placed, 'b');
-  // The overline: the row above the contents with ink all across them.
-  int bar = -1;
-  for (int y = a.baseline; y >= 0 && bar < 0; --y) {
-    bool across = true;
-    for (int x = a.left; x < b.right && across; ++x) across = Ink(x, y);
-    if (across) bar = y;
+  const struct {
+    const char* formula;
+    int blank_columns;
+  } cases[] = {{"$\\overline\\sqrt{ab}$", 1}, {"$\\sqrt\\overline{ab}$", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    page = gfx::Bitmap(400, 120, 0x00FFFFFF);
+    const std::vector<Placed> placed = Typeset(c.formula);
+    const Placed radical = Find(placed, 214), a = Find(placed, 'a'), b = Find(placed, 'b');
+    // The overline: the row above the contents with ink all across them.
+    int bar = -1;
+    for (int y = a.baseline; y >= 0 && bar < 0; --y) {
+      bool across = true;
+      for (int x = a.left; x < b.right && across; ++x) across = Ink(x, y);
+      if (across) bar = y;
+    }
+    ASSERT_GE(bar, 0);
+    EXPECT_LT(bar, b.baseline - kind->Helper().FontRecord(1, false)->Glyph('b')->Height);
+    // The radical's cell holds ink on that row up to its end, and none above.
+    EXPECT_TRUE(Ink(radical.right - 1, bar));
+    for (int y = 0; y < bar; ++y) EXPECT_FALSE(InkInColumns(radical.left, radical.right, y)) << y;
+    // The bar starts after the blank columns.
+    EXPECT_FALSE(InkInColumns(radical.right, radical.right + c.blank_columns, bar));
+    EXPECT_TRUE(Ink(radical.right + c.blank_columns, bar));
+    // Its foot reaches below the baseline.
+    EXPECT_GT(InkRows(radical.left, radical.right).second, a.baseline);
   }
-  ASSERT_GE(bar, 0);
-  EXPECT_LT(bar, b.baseline - kind->Helper().FontRecord(1, false)->Glyph('b')->Height);
-  // The radical's cell holds ink on that row up to its end, and none above.
-  EXPECT_TRUE(Ink(radical.right - 1, bar));
-  for (int y = 0; y < bar; ++y) EXPECT_FALSE(InkInColumns(radical.left, radical.right, y)) << y;
-  // Its foot reaches below the baseline.
-  EXPECT_GT(InkRows(radical.left, radical.right).second, a.baseline);
 }
 
 }  // namespace

@@ -161,7 +161,10 @@ NamedRow Joined(NamedRow row, const NamedRow& more) { return Merge(row, more); }
 
 // One table being filled: rows by column name against the loader's own
 // column list; a name the list does not hold is an error, not a silent
-// default.
+// default. So is an empty text in a column whose default is not empty, or
+// in a row with a parent: a table file keeps an empty text as an empty
+// field, which reads as the default or the parent's value, so the demo
+// played from its tables would differ from its packed file.
 class Table {
  public:
   Table(std::string tag, const LxFieldRecord& columns)
@@ -170,18 +173,25 @@ class Table {
   void Add(NamedRow row) { rows_.push_back(std::move(row)); }
   std::vector<NamedRow>& Rows() { return rows_; }
 
-  // Adds the table to builder in ascending ID order; answers the first
-  // column name that the loader does not know (empty when all are known).
+  // Adds the table to builder in ascending ID order; answers what is wrong
+  // with the first value that cannot be written (empty when none is).
   std::string WriteInto(test::ProjectBuilder& builder) {
     std::stable_sort(rows_.begin(), rows_.end(), [](const NamedRow& a, const NamedRow& b) {
       return a.at("ID").AsInt() < b.at("ID").AsInt();
     });
     std::vector<test::Row> ordered;
     for (const NamedRow& row : rows_) {
-      for (const auto& entry : row) {
-        const bool known = std::any_of(columns_.begin(), columns_.end(),
-                                       [&](const auto& c) { return c->Name == entry.first; });
-        if (!known) return tag_ + "." + entry.first;
+      const auto parent = row.find("ParentID");
+      const bool has_parent = parent != row.end() && parent->second.AsInt() > 0;
+      for (const auto& [name, value] : row) {
+        const auto column = std::find_if(columns_.begin(), columns_.end(),
+                                         [&](const auto& c) { return c->Name == name; });
+        if (column == columns_.end()) return "unknown column " + tag_ + "." + name;
+        const Variant& fallback = (*column)->Default;
+        if (value.IsString() && value.AsString().empty() &&
+            (has_parent || (fallback.IsString() && !fallback.AsString().empty())))
+          return "row " + std::to_string(row.at("ID").AsInt()) + " of " + tag_ + " has an empty " +
+                 name + ", which its table file would not keep";
       }
       ordered.push_back(test::RowByName(columns_, row));
     }
@@ -735,7 +745,11 @@ void FillPages(PageObjects& objects) {
   // formula sets its group in italic: each inline one has a group of its
   // own (opened inside the word before it), so that the words after it
   // stay upright, and the display follows an empty formula, so that its
-  // letters are italic too.
+  // letters are italic too. The overline is asked for before the radical,
+  // so that the brace after the radical opens it: the bar then starts one
+  // column after the radical's end (each glyph of a formula is set a pixel
+  // after the one before), where an overline of its own, asked for after
+  // the radical, would start two.
   const std::int32_t tex = Ids::kTexPage;
   objects.Shape(tex, Banner(500, tex, kRose));
   objects.Caption(tex, Text(501, tex, Box{20, 16, 600, 32}, "TeX text", 20, true, kWhite, 1));
@@ -770,7 +784,7 @@ void FillPages(PageObjects& objects) {
       tex, Merge(tex_object, {{"Text",
                                "\\link Go on to sound and video \\image{arrow} or stay for a TeX "
                                "object's formulae:{ $\\sum_{i=1}^n x_i^2 \\leq "
-                               "\\left(\\alpha+\\beta\\right)^2$} and{ $\\sqrt\\overline{ab} "
+                               "\\left(\\alpha+\\beta\\right)^2$} and{ $\\overline\\sqrt{ab} "
                                "\\leq (a+b)/2$}, and a display:\\newline $$\\[M = \\left( "
                                "\\begin{array}[cc]a & b \\\\ c & d \\end{array} \\right)\\]"},
                               {"ImageOwnerID", Ids::kTexObject},
@@ -857,9 +871,10 @@ void FillPages(PageObjects& objects) {
   objects.Shape(typing, Banner(1600, typing, kRose));
   objects.Caption(typing, Text(1601, typing, Box{20, 16, 600, 32}, "Typing, text and lists", 20,
                                true, kWhite, 1));
-  objects.Caption(typing,
-                  RegistryText(1602, typing, Box{40, 80, 280, 40},
-                               "Write a+2b, its terms in any order, and press Enter:", kInkColour));
+  objects.Caption(
+      typing, RegistryText(1602, typing, Box{40, 80, 280, 40},
+                           "Write a+2b over the prompt, its terms in any order, and press Enter:",
+                           kInkColour));
   objects.Caption(typing, Text(Ids::kVerdictText, typing, Box{40, 160, 280, 24},
                                "The answer checker waits.", 12, true, kNavy));
   objects.Button(typing, Ids::kResetAnswer, Box{40, 196, 180, 36}, "Reset input box",
@@ -1004,8 +1019,10 @@ void FillTyping(TypingTables& t) {
   const std::int32_t page = Ids::kWindowedPage;
   constexpr std::int32_t kExpected = 1640, kRight = 1641, kTryAgain = 1642;
   constexpr std::int32_t kShowRight = 1650, kShowTryAgain = 1651;
+  // The box starts with a prompt that the reader replaces (a table file
+  // cannot keep an empty starting text: it reads as the column default).
   NamedRow box = Placed(Ids::kAnswerBox, "Answer", page, Box{40, 124, 200, 24});
-  t.inputs.Add(Merge(box, {{"Text", ""},
+  t.inputs.Add(Merge(box, {{"Text", "Your answer"},
                            {"FontName", "Arial"},
                            {"FontSize", std::int32_t{12}},
                            {"MaxLength", std::int32_t{20}},
@@ -1743,9 +1760,9 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
         &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets,
         &graphic_table,  &graphic_items,  &system_texts,   &rule_boxes,        &line_table,
         &conic_table,    &graph_table}) {
-    if (std::string bad = table->WriteInto(builder); !bad.empty()) return "unknown column " + bad;
+    if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
   }
-  if (std::string bad = objects.WriteInto(builder); !bad.empty()) return "unknown column " + bad;
+  if (std::string bad = objects.WriteInto(builder); !bad.empty()) return bad;
   if (std::string failed = WriteFile(dir / kProjectFile, builder.Build()); !failed.empty())
     return failed;
   if (unpacked && builder.WriteFolder(folder).empty())

@@ -59,6 +59,25 @@ std::vector<std::u32string> TextCode(int code) {
   return One(c);
 }
 
+// The math italic form of a lowercase Greek letter (the mathematical
+// alphanumerics keep the order of the Greek block, final sigma included,
+// and the variant forms after it); 0 for any other character.
+char32_t MathItalicGreek(char32_t c) {
+  if (c >= 0x03B1 && c <= 0x03C9) return 0x1D6FC + (c - 0x03B1);
+  switch (c) {
+    case 0x03F5:  // lunate epsilon
+      return 0x1D716;
+    case 0x03D1:  // script theta
+      return 0x1D717;
+    case 0x03D5:  // straight phi
+      return 0x1D719;
+    case 0x03D6:  // pi symbol
+      return 0x1D71B;
+    default:
+      return 0;
+  }
+}
+
 // The symbols of the control-word table that the symbol encoding does not
 // hold as such, then the encoding.
 std::vector<std::u32string> SymbolCode(int code) {
@@ -82,6 +101,10 @@ std::vector<std::u32string> SymbolCode(int code) {
   }
   const char32_t c = text::decodeSymbol(static_cast<std::uint8_t>(code));
   if (c < 0x20) return {};
+  // Lowercase Greek is math italic in formulae, as the letters beside it;
+  // capitals stay upright.
+  if (const char32_t italic = MathItalicGreek(c); italic != 0)
+    return {std::u32string(1, italic), std::u32string(1, c)};
   return One(c);
 }
 
@@ -120,6 +143,64 @@ char32_t ScriptLetter(int code) {
     default:
       return 0x1D4B6 + static_cast<char32_t>(code - 'a');
   }
+}
+
+// A glyph's cell: its columns from the pen, [from, to).
+struct Cell {
+  int from = 0, to = 0;
+};
+
+// The cell that holds all of a glyph's ink: as wide as the advance or the
+// ink, the ink moved inside it.
+Cell WholeInkCell(const Ink& ink) {
+  const int advance = std::max(ink.advance, ink.width);
+  const int from = ink.left - std::clamp(ink.left, 0, advance - ink.width);
+  return {from, from + advance};
+}
+
+// The cell of a slanted glyph's ink. The typesetter copies each cell
+// whole, its white included, so glyphs cannot overlap: ink that hangs over
+// the face's advance (an italic's slant, its f's hook and tail) would
+// either widen the cell, and the gaps around it would open the word up, or
+// be cut off. The cell keeps the face's advance and widens only to the
+// columns that hold ink between the baseline and the x-height, the band
+// where the letters beside it have theirs; hooks and tails outside the
+// band, over and under the neighbours, are cut at the cell. A glyph with
+// no ink in the band (an accent, a quote) keeps all its ink.
+Cell SlantedCell(const Ink& ink, int x_height) {
+  // Ink lighter than half a pixel's cover, an edge's shading, does not
+  // widen the cell; where it hangs over, it is cut.
+  constexpr int kStrongInk = text::kFullCoverage / 2;
+  int band_from = ink.width, band_to = -1;
+  for (int y = 0; y < ink.height; ++y) {
+    const int row_top = ink.top - y;  // rows above the baseline, this row included
+    if (row_top <= 0 || row_top > x_height) continue;
+    for (int x = 0; x < ink.width; ++x)
+      if (ink.level(x, y) >= kStrongInk) {
+        band_from = std::min(band_from, x);
+        band_to = std::max(band_to, x);
+      }
+  }
+  if (band_to < 0) return WholeInkCell(ink);
+  return {std::min(0, ink.left + band_from), std::max(ink.advance, ink.left + band_to + 1)};
+}
+
+// The ink cut to the cell's columns, with its left edge counted from the
+// cell's start.
+Ink InCell(const Ink& ink, const Cell& cell) {
+  const int from = std::max(cell.from, ink.left);
+  const int to = std::min(cell.to, ink.left + ink.width);
+  Ink cut;
+  cut.left = from - cell.from;
+  cut.top = ink.top;
+  cut.height = ink.height;
+  cut.advance = cell.to - cell.from;
+  if (to <= from) return cut;
+  cut.width = to - from;
+  cut.levels.reserve(static_cast<std::size_t>(cut.width) * static_cast<std::size_t>(cut.height));
+  for (int y = 0; y < ink.height; ++y)
+    for (int x = from; x < to; ++x) cut.levels.push_back(ink.level(x - ink.left, y));
+  return cut;
 }
 
 std::uint8_t RowsByte(int rows) { return static_cast<std::uint8_t>(rows >= 0 ? rows : rows + 256); }
@@ -164,9 +245,11 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
   out = MadeFont{};
   out.font_type = source.font_type;
   std::vector<Ink> glyphs(kGlyphCount);
-  std::vector<int> shifts(kGlyphCount, 0);
   std::vector<int> advances(kGlyphCount, 0);
   int cell = 1, max_height = 0, max_depth = 0;
+  // The band where a slanted word's letters meet: from the baseline to the
+  // x-height.
+  const int x_height = std::max(1, ComposeInk(primary, U"x").top);
   // The delimiter pieces and the radical of a symbol font are cut to the
   // typesetter's measure (math_pieces.h).
   const std::map<int, Ink> pieces = source.map == CodeMap::kSymbol
@@ -196,12 +279,9 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
       }
       ink = ComposeInk(*face, chars);
     }
-    // The glyph's cell image runs from the origin to its advance, and is
-    // copied whole: ink that hangs over either end (italics, a j) moves
-    // inside it, and only ink wider than the advance widens it, so that
-    // the face's own spacing stays.
-    const int advance = std::max(ink.advance, ink.empty() ? 0 : ink.width);
-    const int shift = ink.empty() ? 0 : std::clamp(ink.left, 0, advance - ink.width) - ink.left;
+    if (!ink.empty())
+      ink = InCell(ink, source.slanted ? SlantedCell(ink, x_height) : WholeInkCell(ink));
+    const int advance = ink.advance;
     if (!ink.empty()) {
       const int depth = ink.height - ink.top;
       if (ink.top > kMaxRows || ink.top < kMinRows || depth > kMaxRows || depth < kMinRows) {
@@ -216,7 +296,6 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
       return false;
     }
     cell = std::max(cell, advance);
-    shifts[static_cast<std::size_t>(k)] = shift;
     advances[static_cast<std::size_t>(k)] = advance;
     glyphs[static_cast<std::size_t>(k)] = std::move(ink);
   }
@@ -240,7 +319,7 @@ bool MakeFont(const StyleSource& source, MadeFont& out, std::string& error) {
     if (ink.empty()) continue;
     metrics[3 * at + 1] = RowsByte(ink.height - ink.top);
     metrics[3 * at + 2] = RowsByte(ink.top);
-    const int x0 = k * cell + shifts[at] + ink.left;
+    const int x0 = k * cell + ink.left;
     const int y0 = max_height - ink.top;
     for (int y = 0; y < ink.height; ++y)
       for (int x = 0; x < ink.width; ++x) {
@@ -277,16 +356,16 @@ std::vector<StyleSource> LatinModernStyles(const std::string& folder, int text_p
   const int scriptscript = std::max((text + 1) / 2, 2);
   return {
       {0, roman, "", text, CodeMap::kText},
-      {1, lm + "lmroman10-italic.otf", roman, text, CodeMap::kText},
+      {1, lm + "lmroman10-italic.otf", roman, text, CodeMap::kText, true},
       {2, lm + "lmroman10-bold.otf", roman, text, CodeMap::kText},
       {3, math, roman, text, CodeMap::kSymbol},
       {4, lm + "lmroman7-regular.otf", roman, script, CodeMap::kText},
-      {5, lm + "lmroman7-italic.otf", roman, script, CodeMap::kText},
+      {5, lm + "lmroman7-italic.otf", roman, script, CodeMap::kText, true},
       {6, math, roman, script, CodeMap::kSymbol},
       {7, math, roman, text, CodeMap::kCalligraphic},
       {8, lm + "lmsans10-bold.otf", roman, text, CodeMap::kText},
       {9, lm + "lmroman5-regular.otf", roman, scriptscript, CodeMap::kText},
-      {10, lm + "lmroman7-italic.otf", roman, scriptscript, CodeMap::kText},
+      {10, lm + "lmroman7-italic.otf", roman, scriptscript, CodeMap::kText, true},
       {11, math, roman, scriptscript, CodeMap::kSymbol},
   };
 }

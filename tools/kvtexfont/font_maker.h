@@ -24,13 +24,17 @@ std::vector<std::u32string> CharactersOf(CodeMap map, int code);
 
 // One style to make: the TeX font type (0 to 11), the face file, a face
 // for the characters the first lacks (may be empty), the size in pixels
-// per em and the code map.
+// per em, the code map, and whether the face is slanted (an italic, whose
+// letters hang over their advances as a rule: their cells keep the face's
+// spacing and cut what hangs over above and below the letters beside
+// them; an upright face's cells widen to all of their ink).
 struct StyleSource {
   std::int32_t font_type = 0;
   std::string file;
   std::string fallback_file;
   int pixels = 16;
   CodeMap map = CodeMap::kText;
+  bool slanted = false;
 };
 
 struct MadeFont {
