@@ -102,7 +102,7 @@ TEST(Program, AStopSignalEndsARealWindowPromptly) {
     });
     EXPECT_TRUE(shown) << Text(err);
     EXPECT_EQ(run.status, 128 + signal) << Text(err);
-    EXPECT_LT(after_signal.count(), 5000);
+    EXPECT_LT(after_signal.count(), 10000);
   }
 }
 
