@@ -37,11 +37,12 @@ play: deps
 	@bash scripts/play.sh $(PROJECT)
 
 # The player and every tool, libkvplay with kvplay.h and kvplay.pc, the docs
-# and the man pages, from the build that `make play` uses.
+# and the man pages, from the build that `make play` uses. The installed
+# programs and library are stripped; the build keeps its debug info.
 install: deps
 	cmake -S . -B $(BUILD)/play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=ON
 	cmake --build $(BUILD)/play -j $(JOBS)
-	cmake --install $(BUILD)/play --prefix $(PREFIX)
+	cmake --install $(BUILD)/play --prefix $(PREFIX) --strip
 
 lint: deps
 	cmake -S . -B $(BUILD)/lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DKVPLAY_TESTS=OFF -DKVPLAY_WERROR=ON >/dev/null

@@ -28,21 +28,45 @@ inline double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// CPU seconds per call of work: one call to warm up (caches, the page cache,
-// first touches of memory), then the mean over at least three calls and
-// 20 ms.
+// The CPU seconds of one call of work.
+template <class Work>
+double CpuSecondsOfOneCall(Work& work) {
+  const double start = ThreadCpuSeconds();
+  work();
+  return ThreadCpuSeconds() - start;
+}
+
+// CPU seconds per call of work once it is steady. The first calls of a work
+// on fresh memory are far from it (first touches of a buffer's pages, the
+// page cache, a buffer that grows): calls are timed one by one until two in
+// a row agree within 3 % (at most 50 calls). Then the least of three means,
+// each over at least three calls and 20 ms, so that a round that something
+// else on the machine slowed down does not count.
 template <class Work>
 double CpuSecondsPerCall(Work&& work) {
-  work();
-  int calls = 0;
-  const double start = ThreadCpuSeconds();
-  double spent = 0;
-  do {
-    work();
-    ++calls;
-    spent = ThreadCpuSeconds() - start;
-  } while (calls < 3 || spent < 0.02);
-  return spent / calls;
+  constexpr int kMostWarmUpCalls = 50;
+  constexpr double kSteady = 0.03;
+  double previous = CpuSecondsOfOneCall(work);
+  for (int i = 1; i < kMostWarmUpCalls; ++i) {
+    const double now = CpuSecondsOfOneCall(work);
+    const double larger = now > previous ? now : previous;
+    if (larger > 0 && (now > previous ? now - previous : previous - now) <= kSteady * larger) break;
+    previous = now;
+  }
+  double least = 0;
+  for (int round = 0; round < 3; ++round) {
+    int calls = 0;
+    const double start = ThreadCpuSeconds();
+    double spent = 0;
+    do {
+      work();
+      ++calls;
+      spent = ThreadCpuSeconds() - start;
+    } while (calls < 3 || spent < 0.02);
+    const double mean = spent / calls;
+    if (round == 0 || mean < least) least = mean;
+  }
+  return least;
 }
 
 // The CPU time of a benchmark's timed loop: started before the loop,

@@ -1,13 +1,27 @@
 #include "host/diagnostics.h"
 
 #include <ostream>
+#include <utility>
 
 #include "store/text.h"
 
 namespace kv {
 
+namespace {
+
+std::string& NameOfProgram() {
+  static std::string name = "kvplay";
+  return name;
+}
+
+}  // namespace
+
+void Diagnostics::SetProgramName(std::string name) { NameOfProgram() = std::move(name); }
+
+const std::string& Diagnostics::ProgramName() { return NameOfProgram(); }
+
 void Diagnostics::Write(std::string_view head, std::string_view text) {
-  err_ << "kvplay: " << head << OneLine(text) << '\n';
+  err_ << ProgramName() << ": " << head << OneLine(text) << '\n';
   err_.flush();
 }
 

@@ -5,8 +5,9 @@
 //   kvplay: error: <line>          a line of the error list
 //   kvplay: warning: <text>        something the user asked for was not found
 //   kvplay: <text>                 what the program itself has to say
-// Line breaks inside a text become blanks, so that each message stays one
-// line.
+// Each line begins with the program's name: "kvplay" unless a host of the
+// library gives its own. Line breaks inside a text become blanks, so that
+// each message stays one line.
 #pragma once
 
 #include <iosfwd>
@@ -23,6 +24,11 @@ class Diagnostics {
   void Error(std::string_view line);
   void Warning(std::string_view text);
   void Say(std::string_view text);
+
+  // The name every line begins with, for the whole process (set before any
+  // run starts).
+  static void SetProgramName(std::string name);
+  static const std::string& ProgramName();
 
  private:
   void Write(std::string_view head, std::string_view text);

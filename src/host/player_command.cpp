@@ -8,7 +8,9 @@
 
 #include "host/control.h"
 #include "host/diagnostics.h"
+#include "platform/os/file_system.h"
 #include "platform/ui/application.h"
+#include "store/paths.h"
 
 namespace kv {
 
@@ -57,6 +59,14 @@ bool PrepareSnapshotFolder(const std::string& folder, std::string& error) {
 
 namespace {
 
+// Why the project's file of this machine cannot be opened; empty for one
+// that can and for a web address (its download says what went wrong).
+std::string LocalFileProblem(const TKvlDnld& control) {
+  const std::string location = control.ResolveLocation();
+  if (location.empty() || IsRemoteFolder(location)) return {};
+  return os::OpenProblem(location);
+}
+
 // The exit status of a start, with what standard error says of one that failed.
 int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld& control,
                 std::ostream& err) {
@@ -97,7 +107,17 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     out << VersionText();
     return kExitRan;
   }
+  // The control resolves the project's location before anything is made:
+  // a local file that cannot be opened is said with the system's reason
+  // (and, when something plays, beside the box that the open shows), so
+  // that a missing file is not taken for a missing display.
+  std::unique_ptr<PlayerShellFactory> shells;
+  TKvlDnld control;
+  ConfigureControl(options, control);
+  const std::string file_problem = LocalFileProblem(control);
+  if (!file_problem.empty()) err << "kvplay: " << options.file << ": " << file_problem << '\n';
   if (!options.headless && !display_available) {
+    if (!file_problem.empty()) return kExitNotPlayed;
     err << "kvplay: " << kNoDisplayText << "; use --headless to run without one\n";
     return kExitNotPlayed;
   }
@@ -116,19 +136,16 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     return kExitBadOptions;
   }
 
-  std::unique_ptr<PlayerShellFactory> shells;
   if (make_shells) {
     shells = make_shells(options);
     // The maker said why (no window can be opened): nothing plays.
     if (!shells) return kExitNotPlayed;
   }
 
-  TKvlDnld control;
   control.SetErrorBox([&err](const std::string& caption, const std::string& text) {
     Diagnostics(err).Box(caption, text);
   });
   control.SetShellFactory(shells.get());
-  ConfigureControl(options, control);
 
   if (options.show_control) {
     // The control's own form: its "kvl" button starts the run, "Close" ends.

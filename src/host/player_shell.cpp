@@ -641,7 +641,7 @@ ShellFactoryMaker MakePlayerShells(const std::shared_ptr<PlayerRunState>& state,
       shells->SetWindowFormFactory(forms);
       return shells;
     } catch (const std::runtime_error& e) {
-      err << "kvplay: cannot open a window: " << e.what() << '\n';
+      Diagnostics(err).Say(std::string("cannot open a window: ") + e.what());
       return nullptr;
     }
   };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kinds/logic/variable.h"
@@ -54,8 +55,8 @@ TEST_F(Embedding, TheHostSetsPropertiesStartsTheControlAndReadsTheReturnValue) {
                           {"Type", std::int32_t{1}},
                           {"Default", std::int32_t{42}}}});
   const std::string file = project.Write(folder.Path());
-  const Embedded run = Run({"--headless", file, "StartingValue=-7", "Caption=Embedded",
-                            "StartingPage=Main", "KeyPreview=1"});
+  const Embedded run = Run({"--headless", "--properties", file, "StartingValue=-7",
+                            "Caption=Embedded", "StartingPage=Main", "KeyPreview=1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.Has("property 16 KvqFileName = \"" + file + "\"")) << run.err;
   EXPECT_TRUE(run.Has("property 20 StartingValue = -7"));
@@ -66,10 +67,14 @@ TEST_F(Embedding, TheHostSetsPropertiesStartsTheControlAndReadsTheReturnValue) {
   EXPECT_TRUE(run.Has("property -512 Font = \"MS Sans Serif,8\""));
   EXPECT_TRUE(run.Has("start 0"));
   EXPECT_TRUE(run.Has("return 42"));
-  EXPECT_TRUE(run.Has("setting ReturnValue: -3"));
   int properties = 0;
   for (const std::string& l : run.out) properties += l.rfind("property ", 0) == 0;
   EXPECT_EQ(properties, 25);
+
+  // Unasked, the properties are not listed: the answer and the value alone.
+  const Embedded plain = Run({"--headless", file, "StartingValue=-7"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, (std::vector<std::string>{"start 0", "return 42"}));
 }
 
 TEST_F(Embedding, TheControlsFormSendsItsEventsToTheSink) {
@@ -85,9 +90,16 @@ TEST_F(Embedding, TheControlsFormSendsItsEventsToTheSink) {
 }
 
 TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {
-  const Embedded refused = Run({"--headless", "p.kvq", "Cursor=40000"});
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("Cursor=40000: cannot be set (-4)"), std::string::npos) << refused.err;
+  for (const auto& [assignment, why] : {
+           std::pair<const char*, const char*>{"Cursor=40000",
+                                               "cannot be set (-4): the value is out of its range"},
+           {"ReturnValue=1", "cannot be set (-3): the property is read-only"},
+       }) {
+    const Embedded refused = Run({"--headless", "p.kvq", assignment});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "kvembed: " + std::string(assignment) + ": " + why + "\n");
+    EXPECT_TRUE(refused.out.empty()) << assignment;
+  }
   const Embedded unknown = Run({"--headless", "p.kvq", "NoSuchThing=1"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("no property is named NoSuchThing"), std::string::npos) << unknown.err;
@@ -107,7 +119,7 @@ TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {
   EXPECT_EQ(missing.status, 1) << missing.err;
   EXPECT_TRUE(missing.Has("start 5"));
   EXPECT_TRUE(missing.Has("return 0"));
-  EXPECT_NE(missing.err.find("kvplay: File error: Unable to load file"), std::string::npos)
+  EXPECT_NE(missing.err.find("kvembed: File error: Unable to load file"), std::string::npos)
       << missing.err;
 }
 
@@ -123,7 +135,7 @@ TEST_F(Embedding, WithoutADisplayTheHostFailsAtOnce) {
   }
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "kvplay: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n"
+            "kvembed: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n"
             "kvembed: the control cannot be created; use --headless to run without a display\n");
   EXPECT_TRUE(run.out.empty());
 }
@@ -136,7 +148,7 @@ TEST_F(Embedding, AFailedDownloadIsSaidWithItsReason) {
   const Embedded run = Run({"--headless", address});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.Has("start 3"));
-  EXPECT_EQ(run.err, "kvplay: 404: hRes < 0\nkvplay: " + address + ": the server answered 404\n");
+  EXPECT_EQ(run.err, "kvembed: 404: hRes < 0\nkvembed: " + address + ": the server answered 404\n");
 }
 
 // A host of the library gets no file it did not ask for: snapshots only in

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/control.h"
+#include "support/pack_builder.h"
 
 namespace kv {
 namespace {
@@ -34,6 +36,9 @@ TEST(PlayerCommand, DisplayIsDetectedFromEitherVariable) {
 }
 
 TEST(PlayerCommand, ExitStatusAndMessageByCase) {
+  test::ScratchFolder folder;
+  const std::string file = folder.Path() + "p.kvq";
+  std::ofstream(file) << "x";
   const struct {
     std::vector<std::string> args;
     bool display;
@@ -43,8 +48,14 @@ TEST(PlayerCommand, ExitStatusAndMessageByCase) {
       {{"--help"}, false, kExitRan, ""},
       {{"--bogus", "p.kvq"}, true, kExitBadOptions, "unknown option '--bogus'"},
       {{}, true, kExitBadOptions, "no project FILE"},
-      {{"p.kvq"}, false, kExitNotPlayed, "no display"},
-      {{"p.kvq"}, true, kExitNotPlayed, "p.kvq: the project cannot be played yet"},
+      {{file}, false, kExitNotPlayed, "kvplay: no display"},
+      {{file}, true, kExitNotPlayed, "p.kvq: the project cannot be played yet"},
+      // A missing file is said with the system's reason, before the display
+      // is looked for; a web address is not looked for here.
+      {{"p.kvq"}, false, kExitNotPlayed, "kvplay: p.kvq: No such file or directory\n"},
+      {{folder.Path()}, false, kExitNotPlayed, "kvplay: no display"},
+      {{file + "/inner.kvq"}, false, kExitNotPlayed, "/inner.kvq: Not a directory\n"},
+      {{"http://h/d/p.kvq"}, false, kExitNotPlayed, "kvplay: no display"},
       {{"--headless", "p.kvq"}, false, kExitNotPlayed, "cannot be played yet"},
       // Without a player nothing is downloaded either.
       {{"--headless", "--href", "http://h/d/x.html", "p.kvq"},
@@ -58,6 +69,10 @@ TEST(PlayerCommand, ExitStatusAndMessageByCase) {
     EXPECT_EQ(got.status, c.status) << got.err;
     if (*c.err_part) {
       EXPECT_NE(got.err.find(c.err_part), std::string::npos) << got.err;
+      // One reason each: the missing file or the missing display.
+      EXPECT_FALSE(got.err.find("no display") != std::string::npos &&
+                   got.err.find("No such file") != std::string::npos)
+          << got.err;
     } else {
       EXPECT_EQ(got.err, "");
     }

@@ -10,6 +10,7 @@
 #include "player_process.h"
 #include "player_project.h"
 #include "support/pack_builder.h"
+#include "support/scoped_env.h"
 
 namespace kv::test {
 namespace {
@@ -41,6 +42,40 @@ TEST(Program, AnUnscriptedHeadlessRunSnapshotsIntoTheCurrentFolder) {
                                        folder.Path() + "out", folder.Path() + "err", {}, here);
   EXPECT_EQ(run.status, 0) << Text(folder.Path() + "err");
   EXPECT_TRUE(std::filesystem::exists(here + "window1-page11.png")) << Text(folder.Path() + "err");
+}
+
+// A project file that cannot be opened is said with the system's reason,
+// beside the box the open shows when something plays; without a display
+// the file is looked at first, so that it is not taken for a missing display.
+TEST(Program, AFileThatCannotBeOpenedIsSaidWithItsReason) {
+  ScratchFolder folder;
+  const std::string err = folder.Path() + "err";
+  const struct {
+    std::vector<std::string> args;
+    bool display;
+    std::string said;
+  } cases[] = {
+      {{"--headless", "nope.kvq"},
+       true,
+       "kvplay: nope.kvq: No such file or directory\n"
+       "kvplay: File error: Unable to load file nope.kvq\n"},
+      {{"nope.kvq"}, false, "kvplay: nope.kvq: No such file or directory\n"},
+      {{"--headless", "folder/nope.kvq"},
+       false,
+       "kvplay: folder/nope.kvq: No such file or directory\n"
+       "kvplay: File error: Unable to load file folder/nope.kvq\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    PlayerProcess run;
+    {
+      const ScopedEnv x("DISPLAY", c.display ? ":99" : nullptr);
+      const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+      run = RunProgram(KVPLAY_PLAYER_PATH, c.args, folder.Path() + "out", err, {}, folder.Path());
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Text(err), c.said);
+  }
 }
 
 // The trace going to a full disk is a failed run, not a quiet one.

@@ -44,17 +44,16 @@ TEST(Kvqdump, ReportsBoxesAndErrorLinesOnTheirOwnStreamAndFailsForADamagedFile) 
   std::ostringstream out;
   std::ostringstream missing;
   EXPECT_EQ(tools::DumpPackedFile("/nonexistent/none.kvq", out, missing), 1);
-  EXPECT_EQ(missing.str(),
-            "box \"File error\" \"Unable to load file\\n\\r/nonexistent/none.kvq\"\n");
+  EXPECT_EQ(missing.str(), "kvqdump: File error: Unable to load file /nonexistent/none.kvq\n");
 
   // An empty file: one line with its size, then the box; no reads beyond
   // its end.
   const std::string empty = test::WriteTestFile("kvqdump_empty.kvq", {});
   std::ostringstream empty_err;
   EXPECT_EQ(tools::DumpPackedFile(empty, out, empty_err), 1);
-  EXPECT_EQ(empty_err.str(), "error \"" + empty + ": not a packed project file (0 bytes)\"\n" +
-                                 "box \"File error\" \"" + empty +
-                                 "\\n\\ris not a valid .kvq file\"\n");
+  EXPECT_EQ(empty_err.str(), "kvqdump: error: " + empty +
+                                 ": not a packed project file (0 bytes)\n" +
+                                 "kvqdump: File error: " + empty + " is not a valid .kvq file\n");
 
   test::ProjectBuilder b;
   b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
@@ -65,10 +64,10 @@ TEST(Kvqdump, ReportsBoxesAndErrorLinesOnTheirOwnStreamAndFailsForADamagedFile) 
             1);
   const std::string size = std::to_string(bytes.size());
   EXPECT_EQ(broken.str(),
-            "error \"Stream error: length " + size +
+            "kvqdump: error: Stream error: length " + size +
                 " bytes, 2-character string requested at position " +
                 std::to_string(0x7F000000 + (bytes[32] << 16) + (bytes[33] << 8) + bytes[34]) +
-                "\"\n" + "box \"File error\" \"Corrupt .kvq file - can't find table list\"\n");
+                "\n" + "kvqdump: File error: Corrupt .kvq file - can't find table list\n");
   EXPECT_EQ(out.str(), "");
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "store/field_record.h"
+#include "support/bmp_maker.h"
+#include "support/frame_file_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
 
@@ -55,16 +58,17 @@ TEST(PackDump, SaysWhatTheReaderRejectsOnItsOwnStreamAndFails) {
             "entry 1 offset=64 length=1\n"
             "entry 3 offset=66 length=1\n");
   EXPECT_EQ(entry.err,
-            "error \"entry 2 offset=1000 length=1 lies outside the pack of 67 bytes\"\n");
+            "kvqdump: error: entry 2 offset=1000 length=1 lies outside the pack of 67 bytes\n");
   const PackDumped count = Dump(PackBuilder().AddFile("1.txt", {1}).FileCountOverride(9), 1);
   EXPECT_EQ(count.out,
             "pack version=0 media=0 files=9\n"
             "entry 1 offset=40 length=1\n");
-  EXPECT_EQ(count.err, "error \"file count 9 does not fit in a pack of 41 bytes\"\n");
+  EXPECT_EQ(count.err, "kvqdump: error: file count 9 does not fit in a pack of 41 bytes\n");
 }
 
-// A file that is no pack (unreadable, empty, a packed project file) fails
-// with one line that says so.
+// A file that is no pack (unreadable, empty, a packed project file, a
+// picture, a pack whose every entry lies outside it) fails with one line
+// that says so, and nothing is printed.
 TEST(PackDump, AFileThatIsNoPackFails) {
   test::ScratchFolder dir;
   test::ProjectBuilder project;
@@ -76,19 +80,36 @@ TEST(PackDump, AFileThatIsNoPackFails) {
              static_cast<std::streamsize>(project_bytes.size()));
   const std::string empty = dir.Path() + "0.kvp";
   std::ofstream(empty, std::ios::binary).flush();
+  const std::string bmp = dir.Path() + "a.bmp";
+  const std::vector<std::uint8_t> bmp_bytes = test::makeBmp(test::drawBarFrame(1, 2, 8, 8, 0xFF));
+  std::ofstream(bmp, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp_bytes.data()),
+             static_cast<std::streamsize>(bmp_bytes.size()));
+  const std::string outside = PackBuilder()
+                                  .AddFile("1.txt", {1})
+                                  .AddFile("2.txt", {2})
+                                  .EntryOverride(0, 1000, std::nullopt)
+                                  .EntryOverride(1, 1000, std::nullopt)
+                                  .WriteTo(dir.Path(), "2.kvp");
   const struct {
     std::string path;
     std::string err;
   } cases[] = {
-      {"/nonexistent/1.kvp", "error \"cannot read pack /nonexistent/1.kvp\"\n"},
-      {empty, "error \"pack of 0 bytes has no version\"\n"},
-      {kvq, "error \"" + kvq + " is a packed project file, not a resource pack\"\n"},
+      {"/nonexistent/1.kvp", "kvqdump: cannot read pack /nonexistent/1.kvp\n"},
+      {empty, "kvqdump: " + empty + " is not a resource pack: pack of 0 bytes has no version\n"},
+      {kvq, "kvqdump: " + kvq + " is a packed project file, not a resource pack\n"},
+      {bmp, "kvqdump: " + bmp + " is not a resource pack: "},
+      {outside, "kvqdump: " + outside +
+                    " is not a resource pack: none of its 2 file entries lies inside it\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(tools::DumpPack(c.path, out, err), 1) << c.path;
-    EXPECT_EQ(err.str(), c.err);
+    const std::string said = err.str();
+    EXPECT_EQ(said.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(out.str(), "") << c.path;
   }
 }
 

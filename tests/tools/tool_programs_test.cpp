@@ -4,12 +4,14 @@
 // asked for none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/player_process.h"
+#include "platform/gfx/png_writer.h"
 #include "store/field_record.h"
 #include "support/bmp_maker.h"
 #include "support/file_listing.h"
@@ -49,6 +51,11 @@ class ToolPrograms : public ::testing::Test {
   ScratchFolder scratch;
   const std::string work = scratch.Path() + "work/";
 };
+
+// A small PNG file: what a user may give kvqdump --pack by mistake.
+std::vector<std::uint8_t> PngBytes() {
+  return gfx::encodePng(drawBarFrame(1, 2, 16, 16, 0x000000FF));
+}
 
 struct Tool {
   const char* name;
@@ -131,46 +138,121 @@ TEST_F(ToolPrograms, ARefusedValueIsNamedWithWhatWouldBeTaken) {
   EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
-TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFrames) {
+TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile) {
   const std::vector<std::uint8_t> bmp = makeBmp(drawBarFrame(1, 2, 8, 8, 0x000000FF));
   const std::string frame = Write("a.bmp", bmp);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{frame, frame}, std::vector<std::string>{"./a.bmp", "a.bmp"},
-        std::vector<std::string>{frame, work + "x/../a.bmp"}}) {
-    const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, args);
-    EXPECT_EQ(run.status, 2) << args[0];
-    EXPECT_NE(run.err.find("would be written over"), std::string::npos) << run.err;
+  const std::string other = Write("b.bmp", bmp);
+  const std::string text = Write("notes.txt", {'h', 'i'});
+  const struct {
+    std::vector<std::string> args;
+    const char* why;
+  } refused[] = {
+      {{frame, frame}, "would be written over"},
+      {{"./a.bmp", "a.bmp"}, "would be written over"},
+      {{frame, work + "x/../a.bmp"}, "would be written over"},
+      // A forgotten OUT: the first frame would be lost.
+      {{"a.bmp", "b.bmp"}, "kvframes: a.bmp is not a frame file: it would be written over\n"},
+      {{"notes.txt", "a.bmp"}, "kvframes: notes.txt is not a frame file"},
+      {{"--draw", "1", "8", "8", "notes.txt"}, "kvframes: notes.txt is not a frame file"},
+      {{"--draw", "1", "8", "8", "."}, "kvframes: . is a folder\n"},
+  };
+  for (const auto& c : refused) {
+    const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, c.args);
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(frame), bmp);
+    EXPECT_EQ(ReadFileBytes(other), bmp);
+    EXPECT_EQ(ReadFileText(text), "hi");
   }
   const ToolRun made = Run(KVPLAY_KVFRAMES_PATH, {"frames.kff", "a.bmp", "a.bmp"});
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.out, "frames.kff: 2 frames\n");
+  // A frame file and an empty file are written over.
+  for (const char* out : {"frames.kff", "empty.kff"}) {
+    if (std::string(out) == "empty.kff") Write(out, {});
+    const ToolRun again = Run(KVPLAY_KVFRAMES_PATH, {out, "b.bmp"});
+    EXPECT_EQ(again.status, 0) << out << ": " << again.err;
+    EXPECT_EQ(again.out, std::string(out) + ": 1 frames\n");
+  }
 }
 
-// kvqdump says what is wrong on standard error and fails for a file that
-// is damaged or not of the kind asked for.
+// kvqdump says what is wrong on standard error, as the other tools do, and
+// fails for a file that is damaged or not of the kind asked for; a file
+// that is no pack at all is said before anything is printed.
 TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
   const std::string empty = Write("empty.kvq", {});
   ProjectBuilder b;
   b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
   const std::string project = Write("p.kvq", b.Build());
-
-  const ToolRun empty_project = Run(KVPLAY_KVQDUMP_PATH, {empty});
-  EXPECT_EQ(empty_project.status, 1);
-  EXPECT_EQ(empty_project.out, "");
-  EXPECT_EQ(empty_project.err, "error \"" + empty + ": not a packed project file (0 bytes)\"\n" +
-                                   "box \"File error\" \"" + empty +
-                                   "\\n\\ris not a valid .kvq file\"\n");
-  const ToolRun empty_pack = Run(KVPLAY_KVQDUMP_PATH, {"--pack", empty});
-  EXPECT_EQ(empty_pack.status, 1);
-  EXPECT_EQ(empty_pack.err, "error \"pack of 0 bytes has no version\"\n");
-  const ToolRun project_pack = Run(KVPLAY_KVQDUMP_PATH, {"--pack", project});
-  EXPECT_EQ(project_pack.status, 1);
-  EXPECT_EQ(project_pack.err,
-            "error \"" + project + " is a packed project file, not a resource pack\"\n");
+  const std::string picture = Write("a.png", PngBytes());
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{empty},
+       "kvqdump: error: " + empty + ": not a packed project file (0 bytes)\n" +
+           "kvqdump: File error: " + empty + " is not a valid .kvq file\n"},
+      {{"--pack", empty},
+       "kvqdump: " + empty + " is not a resource pack: pack of 0 bytes has no version\n"},
+      {{"--pack", project},
+       "kvqdump: " + project + " is a packed project file, not a resource pack\n"},
+      {{"--pack", picture}, "kvqdump: " + picture + " is not a resource pack: "},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run(KVPLAY_KVQDUMP_PATH, c.args);
+    EXPECT_EQ(run.status, 1) << c.args.back();
+    EXPECT_EQ(run.out, "") << c.args.back();
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.args.size() == 1 ? 2 : 1)
+        << run.err;
+  }
   const ToolRun whole = Run(KVPLAY_KVQDUMP_PATH, {project});
   EXPECT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(whole.out.rfind("table t records=1", 0), 0u) << whole.out;
+}
+
+// A file or folder that cannot be opened is said with the system's reason,
+// "<program>: <file>: <reason>", and nothing is written.
+TEST_F(ToolPrograms, AFileThatCannotBeOpenedIsSaidWithItsReason) {
+  const std::string bmp = Write("a.bmp", makeBmp(drawBarFrame(1, 2, 8, 8, 0x000000FF)));
+  Write("plain.txt", {'x'});
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {KVPLAY_KVGRAPHIC_PATH,
+       {"nope.kvq", "39", "1", "o.png"},
+       1,
+       "kvgraphic: nope.kvq: No such file or directory\n"},
+      {KVPLAY_KVFRAMES_PATH,
+       {"o.kff", "a.bmp", "nope.bmp"},
+       1,
+       "kvframes: nope.bmp: No such file or directory\n"},
+      {KVPLAY_KVFRAMES_PATH,
+       {"no/o.kff", "a.bmp"},
+       1,
+       "kvframes: no/o.kff: No such file or directory\n"},
+      {KVPLAY_KVTEXFONT_PATH,
+       {"--fonts", "nofonts", "out"},
+       1,
+       "kvtexfont: nofonts/lm/lmroman10-regular.otf: No such file or directory\n"},
+      {KVPLAY_KVQDUMP_PATH, {"nope.kvq"}, 1, "kvqdump: nope.kvq: No such file or directory\n"},
+      {KVPLAY_KVQDUMP_PATH,
+       {"--pack", "nope.kvp"},
+       1,
+       "kvqdump: nope.kvp: No such file or directory\n"},
+      {KVPLAY_KVPACK_PATH, {"nope", "o.kvq"}, 2, "kvpack: nope: No such file or directory\n"},
+      {KVPLAY_KVPACK_PATH, {"plain.txt", "o.kvq"}, 2, "kvpack: plain.txt is not a folder\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run(c.program, c.args);
+    EXPECT_EQ(run.status, c.status) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "") << c.err;
+  }
+  EXPECT_EQ(FilesUnder(work), (std::vector<std::string>{"a.bmp", "plain.txt"}));
 }
 
 TEST_F(ToolPrograms, KvdemoWritesTheDemoAsATableFolderWithTables) {

@@ -1,11 +1,12 @@
 /* kvembed: a host program of the embedding interface (kvplay.h), and its
  * test. It creates a control, gives it the project FILE and the properties
- * named on the command line, prints every property, connects an event sink
- * that prints each event, starts the control and prints the answer and the
- * project's return value. With --show it shows the control's own form
- * instead, whose button starts the project.
+ * named on the command line, prints every property when asked, connects an
+ * event sink that prints each event, starts the control and prints the
+ * answer and the project's return value. With --show it shows the control's
+ * own form instead, whose button starts the project.
  *
- *   kvembed [--headless] [--show] [--snapshots DIR] FILE [NAME=VALUE ...]
+ *   kvembed [--headless] [--show] [--properties] [--snapshots DIR] FILE
+ *           [NAME=VALUE ...]
  *
  * Exit status: 0 when the project ran, 1 when it did not (no display, a
  * project that could not be downloaded or opened), 2 for a bad command line
@@ -19,17 +20,20 @@
 #include "kvplay.h"
 
 static const char usage[] =
-    "usage: kvembed [--headless] [--show] [--snapshots DIR] FILE [NAME=VALUE ...]\n";
+    "usage: kvembed [--headless] [--show] [--properties] [--snapshots DIR] FILE\n"
+    "               [NAME=VALUE ...]\n";
 
 static const char details[] =
     "Plays the project FILE through the embedding interface (kvplay.h and\n"
     "libkvplay): sets the control's properties NAME=VALUE (by name, as their type\n"
-    "says), prints every property, prints each event of the control's form, starts\n"
-    "the control and prints its answer and the project's return value.\n"
+    "says), prints each event of the control's form, starts the control and prints\n"
+    "its answer (\"start N\") and the project's return value (\"return N\").\n"
     "\n"
     "Options:\n"
     "  --headless       run without a window, on a virtual clock\n"
     "  --show           show the control's own form; its kvl button starts FILE\n"
+    "  --properties     print every property once they are set, one line each:\n"
+    "                   \"property DISPID NAME = VALUE\"\n"
     "  --snapshots DIR  write a snapshot of each page into DIR, created when\n"
     "                   missing (needs --headless; none are written without it)\n"
     "  -h, --help       print this help and exit\n"
@@ -137,6 +141,7 @@ static void print_properties(const kvplay_control* control) {
 int main(int argc, char** argv) {
   unsigned flags = 0;
   int show = 0;
+  int properties = 0;
   const char* snapshots = NULL;
   int first = 1;
   /* --help and --version answer whatever else is there. */
@@ -160,6 +165,8 @@ int main(int argc, char** argv) {
       flags |= KVPLAY_HEADLESS;
     } else if (strcmp(arg, "--show") == 0) {
       show = 1;
+    } else if (strcmp(arg, "--properties") == 0) {
+      properties = 1;
     } else if (strcmp(arg, "--snapshots") == 0) {
       if (first + 1 >= argc || argv[first + 1][0] == '\0')
         return refuse("option '--snapshots' needs a value", NULL);
@@ -189,14 +196,13 @@ int main(int argc, char** argv) {
   for (int i = first + 1; i < argc && status == 0; ++i)
     if (!set_property(control, argv[i])) status = 2;
   if (status == 0) {
-    print_properties(control);
+    if (properties) print_properties(control);
     kvplay_connect_events(control, print_event, stdout);
     if (show) printf("show %d\n", kvplay_show(control));
     const int answer = show ? KVPLAY_RAN : kvplay_start(control);
     int32_t value = 0;
     kvplay_get_int(control, kvplay_dispid("ReturnValue"), &value);
     printf("start %d\nreturn %ld\n", answer, (long)value);
-    printf("setting ReturnValue: %d\n", kvplay_set_int(control, 18, 1));
     status = answer == KVPLAY_RAN ? 0 : 1;
   }
   fflush(stdout);

@@ -5,13 +5,16 @@
 //   kvframes --draw N W H OUT          N drawn frames of W by H: a blue bar
 //                                      that grows from the left edge
 //
-// OUT may not be one of the frames' files. The file is read back through
-// the player's own reader before the tool answers 0.
+// OUT may not be one of the frames' files, nor a file of another kind (an
+// empty file is taken). The file is read back through the player's own
+// reader before the tool answers 0.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kinds/interactive/frame_file.h"
@@ -40,6 +43,25 @@ bool ParseFramesNumber(const std::string& name, const std::string& text, int low
   return true;
 }
 
+// Whether the bytes read as a frame file through the player's reader.
+bool ReadsAsFrames(const std::vector<std::uint8_t>& bytes) {
+  kv::MemoryStream stream;
+  stream.Write(bytes.data(), bytes.size());
+  kv::LxPicture read;
+  return kv::ReadFrames(stream, read);
+}
+
+// Why the output file may not be written over: it holds something that is
+// no frame file. Empty when it is missing, empty or a frame file.
+std::string OverwriteProblem(const std::string& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(out, ec)) return {};
+  if (std::filesystem::is_directory(out, ec)) return out + " is a folder";
+  const auto bytes = kv::os::ReadWholeFile(out);
+  if (bytes && (bytes->empty() || ReadsAsFrames(*bytes))) return {};
+  return out + " is not a frame file: it would be written over";
+}
+
 // Whether the two paths name one file (the second may not exist yet).
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -59,13 +81,16 @@ int main(int argc, char** argv) {
       "Writes the animation frame file OUT: one frame per BMP file, in order, each\n"
       "frame's text its file's name without the extension; with --draw, N drawn\n"
       "frames of W by H pixels, a blue bar that grows from the left edge. OUT may not\n"
-      "be one of the frames' files. The file is read back before the tool ends.\n",
+      "be one of the frames' files, nor a file that is not a frame file. The file is\n"
+      "read back before the tool ends.\n",
       "Exit status: 0 written, 1 a frame could not be read or the file not written,\n"
       "2 bad arguments.\n");
   command.Flag("--draw", draw, "draw the frames instead of reading them").Operands(2, -1);
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::vector<std::string>& args = command.Arguments();
+  // The reader reports what it finds through the utilities.
+  kv::TUtils utils;
 
   std::vector<kv::test::FrameSource> frames;
   std::string out;
@@ -92,6 +117,10 @@ int main(int argc, char** argv) {
             std::cerr);
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
+      if (const std::string problem = kv::os::OpenProblem(args[i]); !problem.empty()) {
+        command.Say(args[i] + ": " + problem, std::cerr);
+        return 1;
+      }
       const auto bytes = kv::os::ReadWholeFile(args[i]);
       kv::gfx::Bitmap check;
       std::string why;
@@ -104,15 +133,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (const std::string problem = OverwriteProblem(out); !problem.empty())
+    return command.Refuse(problem, std::cerr);
+
   const std::vector<std::uint8_t> bytes = kv::test::makeFrameFile(frames);
+  errno = 0;
   std::ofstream file(out, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) {
-    command.Say("cannot write " + out, std::cerr);
+  file.close();
+  if (!file) {
+    const int why = errno;
+    command.Say(
+        out + ": " + (why != 0 ? std::generic_category().message(why) : "cannot be written"),
+        std::cerr);
     return 1;
   }
-  kv::TUtils utils;
   kv::MemoryStream stream;
   stream.Write(bytes.data(), bytes.size());
   kv::LxPicture read;

@@ -12,6 +12,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/png_writer.h"
+#include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "store/packed_file.h"
 #include "store/resource.h"
@@ -94,6 +95,9 @@ std::string DrawGraphicRow(const GraphicRequest& request, gfx::Bitmap& picture,
   utils.SetErrorObserver([&](const std::string& line) {
     diagnostics << "kvgraphic: error: " << OneLine(line) << "\n";
   });
+  // A file that cannot be opened is said with the system's reason.
+  if (const std::string problem = os::OpenProblem(request.project); !problem.empty())
+    return request.project + ": " + problem;
   TxDb db;
   db.SetPacked(true);
   if (std::string failed = db.LoadPackedFile(os::NativePath(request.project)); !failed.empty())

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/project_compile.h"
+#include "platform/os/file_system.h"
 #include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,17 @@ int main(int argc, char** argv) {
     return *status;
   const std::string& folder = command.Arguments()[0];
   const std::string& out = command.Arguments()[1];
+
+  // A folder that cannot be opened is said with the system's reason; a
+  // file is no folder of tables.
+  if (const std::string problem = kv::os::OpenProblem(folder); !problem.empty()) {
+    command.Say(folder + ": " + problem, std::cerr);
+    return 2;
+  }
+  if (!kv::os::FolderExists(folder)) {
+    command.Say(folder + " is not a folder", std::cerr);
+    return 2;
+  }
 
   kv::CompileReport report;
   {

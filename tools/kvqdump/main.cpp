@@ -5,6 +5,7 @@
 
 #include "pack_dump.h"
 #include "packed_dump.h"
+#include "platform/os/file_system.h"
 #include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::string& file = command.Arguments()[0];
+  if (const std::string problem = kv::os::OpenProblem(file); !problem.empty()) {
+    command.Say(file + ": " + problem, std::cerr);
+    return 1;
+  }
   const int status = pack ? kv::tools::DumpPack(file, std::cout, std::cerr)
                           : kv::tools::DumpPackedFile(file, std::cout, std::cerr);
   std::cout.flush();

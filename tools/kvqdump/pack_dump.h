@@ -2,8 +2,11 @@
 //   pack version=<v> media=<m> files=<k>       (the counts as stored)
 //   media <ID> type=<t>                         per media entry
 //   entry <key> offset=<o> length=<n>           per file entry, in file order
-// on out, and  error "<why>"  on err for each count or entry the reader
-// rejects, in the order they are met.
+// on out, and  kvqdump: error: <why>  on err for each count or entry the
+// reader rejects, in the order they are met. A file that is no resource pack
+// at all (a packed project file, one whose index cannot be read, one whose
+// every file entry lies outside it) is said in one line before anything is
+// printed.
 #pragma once
 
 #include <ostream>

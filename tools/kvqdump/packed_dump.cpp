@@ -1,5 +1,6 @@
 #include "packed_dump.h"
 
+#include "dump_messages.h"
 #include "platform/ui/trace.h"
 #include "store/packed_file.h"
 #include "store/utils.h"
@@ -7,24 +8,6 @@
 namespace kv::tools {
 
 namespace {
-
-// Boxes go to the trace of faults instead of a window, after what the dump
-// printed before them.
-class TraceBoxes : public BoxPresenter {
- public:
-  TraceBoxes(ui::Trace& trace, std::ostream& out, bool& faults)
-      : trace_(trace), out_(out), faults_(faults) {}
-  void Show(const std::string& caption, const std::string& text) override {
-    out_.flush();
-    trace_.box(caption, text);
-    faults_ = true;
-  }
-
- private:
-  ui::Trace& trace_;
-  std::ostream& out_;
-  bool& faults_;
-};
 
 std::string ValueText(const Variant& v) {
   if (v.IsString()) return ui::Trace::quote(v.AsString());
@@ -58,22 +41,15 @@ void DumpTable(TxDb& db, const std::string& name, std::ostream& out) {
 }  // namespace
 
 int DumpPackedFile(const std::string& path, std::ostream& out, std::ostream& err) {
-  ui::Trace faults_trace;
-  faults_trace.setOutput(&err);
-  bool faults = false;
+  DumpMessages messages(out, err);
   TUtils utils;
-  TraceBoxes boxes(faults_trace, out, faults);
-  utils.SetBoxPresenter(&boxes);
-  utils.SetErrorObserver([&](const std::string& line) {
-    out.flush();
-    faults_trace.error(line);
-    faults = true;
-  });
+  utils.SetBoxPresenter(&messages);
+  utils.SetErrorObserver([&messages](const std::string& line) { messages.Error(line); });
   TxDb db;
   if (!db.OpenPacked(path, path)) return 1;
   for (const std::string& name : db.TableNames()) DumpTable(db, name, out);
   out.flush();
-  return faults ? 1 : 0;
+  return messages.Faults() ? 1 : 0;
 }
 
 }  // namespace kv::tools

@@ -5,8 +5,8 @@
 //   row <ID> <column>=<value> ...
 // Strings and memos in double quotes (escaped like the headless trace),
 // integers and Booleans in decimal, a column of unknown type as null. Every
-// box and error-list line goes to err as the trace prints it, in the order
-// they happen.
+// box and error-list line goes to err as a line of its own (dump_messages.h),
+// in the order they happen.
 #pragma once
 
 #include <ostream>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "font_maker.h"
+#include "platform/os/file_system.h"
 #include "store/program_command_line.h"
 #include "support/pack_builder.h"
 #include "tex/tex_font.h"
@@ -52,6 +53,20 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::string& out_dir = command.Arguments()[0];
+  const std::vector<kv::texfont::StyleSource> styles =
+      kv::texfont::LatinModernStyles(fonts, pixels);
+  // A face that cannot be opened is said with the system's reason before
+  // anything is made (the folder OUTDIR included).
+  for (const kv::texfont::StyleSource& style : styles) {
+    for (const std::string& face : {style.file, style.fallback_file}) {
+      if (face.empty()) continue;
+      if (const std::string problem = kv::os::OpenProblem(face); !problem.empty()) {
+        command.Say(face + ": " + problem, std::cerr);
+        return 1;
+      }
+    }
+  }
+
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
   if (ec) {
@@ -61,7 +76,7 @@ int main(int argc, char** argv) {
 
   kv::test::PackBuilder pack;
   pack.Version(version);
-  for (const kv::texfont::StyleSource& style : kv::texfont::LatinModernStyles(fonts, pixels)) {
+  for (const kv::texfont::StyleSource& style : styles) {
     kv::texfont::MadeFont font;
     std::string error;
     if (!kv::texfont::MakeFont(style, font, error)) {

@@ -2,6 +2,8 @@
 // shells of the `kvplay` program.
 #include "host/lib/kvplay.h"
 
+#include <errno.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -117,7 +119,12 @@ extern "C" {
 
 kvplay_control* kvplay_create(unsigned flags) {
   static std::once_flag text_painter;
-  std::call_once(text_painter, [] { kv::text::installMetafileTextPainter(); });
+  std::call_once(text_painter, [] {
+    kv::text::installMetafileTextPainter();
+    // What the control says on standard error is the host program's own.
+    if (program_invocation_short_name != nullptr && *program_invocation_short_name != '\0')
+      kv::Diagnostics::SetProgramName(program_invocation_short_name);
+  });
   auto c = std::make_unique<kvplay_control>();
   kv::CommandLine options;
   options.headless = (flags & KVPLAY_HEADLESS) != 0;

@@ -115,4 +115,12 @@ bool CopyFileReplacing(std::string_view from, std::string_view to) {
   return ReplaceFile(to, bytes->data(), bytes->size(), true);
 }
 
+std::string OpenProblem(std::string_view path) {
+  const std::string native = NativePath(path);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::generic_category().message(errno);
+  ::close(fd);
+  return {};
+}
+
 }  // namespace kv::os

@@ -51,4 +51,9 @@ std::string ProgramFile();
 // Copies the file at from to to (through ReplaceFile, creating the folder).
 bool CopyFileReplacing(std::string_view from, std::string_view to);
 
+// Why the file or folder at the path cannot be opened for reading, in the
+// system's words ("No such file or directory", "Permission denied"); empty
+// when it can.
+std::string OpenProblem(std::string_view path);
+
 }  // namespace kv::os

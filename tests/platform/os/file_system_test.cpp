@@ -61,5 +61,23 @@ TEST(FileSystem, CopyFileReplacing) {
   EXPECT_FALSE(FileExists(dir.Path() + "to/other.bin"));
 }
 
+TEST(FileSystem, OpenProblemGivesTheSystemsReason) {
+  test::ScratchFolder dir;
+  ASSERT_TRUE(ReplaceFile(dir.Path() + "a.txt", "x", 1));
+  fs::create_directories(dir.Path() + "sub");
+  const struct {
+    std::string path;
+    const char* problem;
+  } cases[] = {
+      {dir.Path() + "a.txt", ""},
+      {dir.Path() + "sub", ""},             // a folder opens too (an unpacked project)
+      {dir.Path() + "sub\\..\\a.txt", ""},  // a stored-form path
+      {dir.Path() + "none.kvq", "No such file or directory"},
+      {dir.Path() + "a.txt/inside", "Not a directory"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OpenProblem(c.path), c.problem) << c.path;
+}
+
 }  // namespace
 }  // namespace kv::os
