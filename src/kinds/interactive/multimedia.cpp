@@ -222,11 +222,12 @@ ActionOutcome TxMultimediaHelper::RunKindAction(const RxActionRef& action,
   auto* item = dynamic_cast<TxMultimedia*>(borrowed.get());
   const int code = action.Action & 0xFF;
   switch (static_cast<ActionCode>(code)) {
+    // A clip whose file cannot be opened ends the action that tried to open
+    // it: a multiple action runs none of its later items.
     case ActionCode::kPlayMultimedia:
-      project->StartMultimedia(item);
-      return ActionOutcome::kTrue;
+      return project->StartMultimedia(item) ? ActionOutcome::kTrue : ActionOutcome::kFalse;
     case ActionCode::kSkipMultimedia:
-      project->StartMultimedia(item);
+      if (!project->StartMultimedia(item)) return ActionOutcome::kFalse;
       if (auto* clip = dynamic_cast<TxMultimediaObject*>(project->Multimedia())) clip->Skip();
       return ActionOutcome::kTrue;
     default:

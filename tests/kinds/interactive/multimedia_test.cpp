@@ -98,23 +98,36 @@ TEST_F(ClipTest, ASyncActionThatStopsItsOwnClipEndsThePulse) {
   EXPECT_EQ(Clip()->PendingSync()->Time, 50);
 }
 
-TEST_F(ClipTest, AFileThatCannotBeOpenedLeavesNoClipOpenAndSaysWhy) {
+// A file that cannot be opened: no clip opens, the player's error is
+// logged, and the error ends the action that tried to open it (a multiple
+// action runs none of its later items). An item whose FileID names no file
+// opens all the same and says so at each operation.
+TEST_F(ClipTest, AFileThatCannotBeOpenedLeavesNoClipOpenAndEndsTheCallingAction) {
   std::ofstream(Media(7, 3), std::ios::binary) << std::string(64, 'U');
+  Chain(80, {RxActionRef{16, kClip, 0, 0}, MarkAction(1)});
+  Chain(81, {RxActionRef{33, kClip, 0, 0}, MarkAction(2)});
+  Chain(82, {RxActionRef{16, 41, 0, 0}, MarkAction(3)});
   Open({Clip(7), Clip(8, {{"ID", 41}})});
-  Play();
-  EXPECT_EQ(project.Multimedia(), nullptr);
-  const Texts errors = Errors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(
-      errors[0].rfind("[MMobj] Trying to open multimedia ID=40 giving a media player error ", 0),
-      0u)
-      << errors[0];
-  EXPECT_TRUE(Lines("media ").empty());
-  // An item whose FileID names no file opens, and says so at each operation.
-  Play(41);
+  const std::string open_error =
+      "[MMobj] Trying to open multimedia ID=40 giving a media player error ";
+  for (const std::int32_t chain : {80, 81}) {
+    SCOPED_TRACE(chain);
+    utils.ClearErrors();
+    Run(20, chain);
+    EXPECT_EQ(project.Multimedia(), nullptr);
+    const Texts errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(open_error, 0), 0u) << errors[0];
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_TRUE(Lines("media ").empty());
+  }
+  utils.ClearErrors();
+  start = app.now();
+  Run(20, 82);
   ASSERT_NE(Clip(), nullptr);
+  EXPECT_EQ(Marks(), Texts{Marked(0, 3)});
   Run(17, 41);
-  EXPECT_EQ(Errors(), (Texts{errors[0], "[MMobj] Trying to play multimedia ID=41 with no filename",
+  EXPECT_EQ(Errors(), (Texts{"[MMobj] Trying to play multimedia ID=41 with no filename",
                              "[MMobj] Trying to pause multimedia ID=41 with no filename"}));
 }
 
