@@ -95,6 +95,31 @@ void TxMultimedia::LoadSyncPoints() {
   }
 }
 
+void TxMultimedia::SetMediaInherited(bool flag) {
+  SetGroupInherited(TxMultimediaHelper::kMMtypeField, TxMultimediaHelper::kDisplayIDField, flag);
+}
+
+void TxMultimedia::SetSyncInherited(bool flag) {
+  SetInherited(TxMultimediaHelper::kSyncOwnerIDField, flag);
+  if (flag)
+    sync_points_.ClearAll();
+  else
+    SetValue(TxMultimediaHelper::kSyncOwnerIDField, Variant(ID()));
+}
+
+void TxMultimedia::SetFinishInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kFinishTypeField, flag);
+}
+void TxMultimedia::SetUnFinishInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kUnFinishTypeField, flag);
+}
+void TxMultimedia::SetPlayInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kPlayTypeField, flag);
+}
+void TxMultimedia::SetPauseInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kPauseTypeField, flag);
+}
+
 const RxMedia& TxMultimedia::GetMedia() {
   media_.MMtype = GetValue(TxMultimediaHelper::kMMtypeField).AsInt();
   media_.FileID = GetValue(TxMultimediaHelper::kFileIDField).AsInt();
