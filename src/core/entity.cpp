@@ -208,6 +208,10 @@ void TxEntity::SetInherited(int index, bool flag) {
   if (flag) values_.Value(index) = inheritance.Value;
 }
 
+void TxEntity::SetGroupInherited(int first, int last, bool flag) {
+  for (int index = first; index <= last; ++index) SetInherited(index, flag);
+}
+
 Variant TxEntity::GetRowValue(const LxItemData& row, int index) {
   if (index < 0 || index >= row.Count()) return Variant();
   return row.Value(index);

@@ -93,6 +93,13 @@ class TxEntity {
   Variant GetInheritedValue(int index) const;
   bool IsInherited(int index) const;
   void SetInherited(int index, bool flag);
+  // The inherited mark of the columns first to last together: the columns
+  // that are edited as one group (set, the values come from the prototype).
+  void SetGroupInherited(int first, int last, bool flag);
+  // The same for the four columns of an action group from first_field on.
+  void SetActionGroupInherited(int first_field, bool flag) {
+    SetGroupInherited(first_field, first_field + 3, flag);
+  }
   static constexpr int IDField() { return 0; }
   static constexpr int NameField() { return 1; }
 

@@ -570,25 +570,26 @@ bool TxProject::IsVisited(std::int32_t page_id) const {
 
 // ---- The open multimedia object ----
 
-void TxProject::OpenMultimedia(TxMultimediaItem* item) {
+bool TxProject::OpenMultimedia(TxMultimediaItem* item) {
   if (multimedia_ && (item == nullptr || multimedia_->ItemID() != item->ItemID()))
     CloseMultimedia();
   if (item == nullptr) {
     LogError("[ProjData] Trying to open nil Multimedia");
-    return;
+    return true;
   }
   const std::string id = std::to_string(item->ItemID());
   if (!item->HasMediaPlayer()) {
     LogError("[ProjData] Trying to open multimedia ID=" + id + " when its media player is nil");
-    return;
+    return true;
   }
-  if (multimedia_) return;  // the item's own object stays open
+  if (multimedia_) return true;  // the item's own object stays open
   TxWindow* window = WindowForPage(item->ItemPageID());
   if (window == nullptr || window->Form() == nullptr) {
     LogError("[ProjData] Window for Multimedia ID=" + id + " not open");
-    return;
+    return true;
   }
   multimedia_ = item->OpenOn(*window->Form());
+  return multimedia_ != nullptr;
 }
 
 void TxProject::CloseMultimedia() {
@@ -598,9 +599,10 @@ void TxProject::CloseMultimedia() {
   if (ui::Application* app = ui::Application::instance()) app->disposeLater(std::move(clip));
 }
 
-void TxProject::StartMultimedia(TxMultimediaItem* item) {
-  OpenMultimedia(item);
+bool TxProject::StartMultimedia(TxMultimediaItem* item) {
+  if (!OpenMultimedia(item)) return false;
   if (multimedia_) multimedia_->Play();
+  return true;
 }
 
 // ---- Registries ----

@@ -86,7 +86,8 @@ class TxMultimediaItem {
   // The page the item lies on.
   virtual std::int32_t ItemPageID() const = 0;
   virtual bool HasMediaPlayer() const = 0;
-  // Creates the open multimedia object of the item on the window's form.
+  // Creates the open multimedia object of the item on the window's form;
+  // none when the clip's file cannot be opened (the error is logged).
   virtual std::unique_ptr<TxOpenMultimedia> OpenOn(TxWindowForm& form) = 0;
 };
 
@@ -255,8 +256,13 @@ class TxProject : public TxEntityOwner {
   const LxList& Visited() const { return visited_; }
 
   // ---- The open multimedia object (at most one in the project) ----
-  void OpenMultimedia(TxMultimediaItem* item);
-  void StartMultimedia(TxMultimediaItem* item);
+  // Opens the item's clip, closing another open one first. False only when
+  // the clip's file could not be opened (the player's error is logged): that
+  // error ends the action that tried to open it. The refusals (no item, no
+  // player, no window for its page) are logged and answer true.
+  bool OpenMultimedia(TxMultimediaItem* item);
+  // Opens the item's clip and plays it; false as for OpenMultimedia.
+  bool StartMultimedia(TxMultimediaItem* item);
   // Closes the open object at once and frees it at the loop's next round
   // (at once without a loop): one of its own sync actions may be closing
   // it, with its pulse still on the stack.

@@ -157,7 +157,10 @@ class TKvlDnld::ControlForm {
     form.onDoubleClick = [&control](ui::Form&) { control.DblClickEvent(); };
     form.onKeyPress = [&control](ui::Form&, char& key) { control.KeyPressEvent(key); };
     form.onPaint = [&control](ui::Form& f) {
-      ui::fillRect(f.surface(), {0, 0, f.clientWidth(), f.clientHeight()}, f.color());
+      const ui::Rect client{0, 0, f.clientWidth(), f.clientHeight()};
+      ui::fillRect(f.surface(), client, f.color());
+      if (control.AxBorderStyle() == kBorderSunken) ui::sunkenEdge(f.surface(), client);
+      if (control.AxBorderStyle() == kBorderRaised) ui::raisedEdge(f.surface(), client);
       control.PaintEvent();
     };
   }
@@ -498,11 +501,15 @@ void TKvlDnld::ApplyToForm() {
   }
   for (ui::Button* button : {form_->kvl, form_->close}) button->setFont(font);
   form.setCursor(f.Cursor);
-  // The platform's border is one line or none: afbSingle, afbSunken and
-  // afbRaised give the line, afbNone none.
+  // A single border is the platform's; sunken and raised are two-tone edges that the form paints
+  // along the inside of its client area, without the platform's border.
   const ui::BorderStyle border =
-      f.AxBorderStyle == 0 ? ui::BorderStyle::None : ui::BorderStyle::Single;
+      f.AxBorderStyle == kBorderSingle ? ui::BorderStyle::Single : ui::BorderStyle::None;
   if (border != form.border()) form.setBorder(border);
+  if (f.AxBorderStyle != painted_border_) {
+    painted_border_ = f.AxBorderStyle;
+    form.invalidate();
+  }
   form.setAutoScroll(f.AutoScroll);
   form.setAutoSize(f.AutoSize);
   form_->path_label->setText(PathLabel_);
@@ -510,8 +517,8 @@ void TKvlDnld::ApplyToForm() {
   form_->status->setText(Status_);
   form_->progress->setRange(0, ProgressMax_);
   form_->progress->setPosition(ProgressPosition_);
-  form_->kvl->setEnabled(f.Enabled);
-  form_->close->setEnabled(f.Enabled);
+  // Enabled is the form's: a disabled form takes no click or key at all.
+  form.setEnabled(f.Enabled);
   // Visible hides the form; set back to true, it shows the form it hid.
   if (form.visible() && !f.Visible) {
     form.hide();

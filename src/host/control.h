@@ -185,6 +185,11 @@ class TKvlDnld {
   void PaintEvent();
 
   // ---- State ----
+  // AxBorderStyle, with its values.
+  static constexpr std::int32_t kBorderSingle = 1;
+  static constexpr std::int32_t kBorderSunken = 2;
+  static constexpr std::int32_t kBorderRaised = 3;
+  std::int32_t AxBorderStyle() const { return form_properties_.AxBorderStyle; }
   // The local file of the project, as the last start resolved it.
   const std::string& LocalPath() const { return LocalPath_; }
   // The texts of the href label, the path label and the status panel, and
@@ -292,7 +297,8 @@ class TKvlDnld {
   std::string remote_folder_;  // the folder address of a downloaded project
   std::string download_problem_;
   bool downloading_ = false;
-  bool hidden_ = false;  // the form was hidden by Visible
+  bool hidden_ = false;              // the form was hidden by Visible
+  std::int32_t painted_border_ = 0;  // the AxBorderStyle the form's picture shows
   std::unique_ptr<ControlForm> form_;
   PlayerShellFactory* shell_factory_ = nullptr;
   ErrorBoxFn error_box_;

@@ -452,12 +452,9 @@ bool TxTex::HighlightLink(std::int32_t ordinal, bool fixed, bool scroll_into_vie
 void TxTex::UnhighlightLink(bool forced) {
   if (hovered_ < 0 || hovered_ >= records_.Count()) return;
   RxTexRenderRecord& record = records_.Get(hovered_);
-  if (!forced && record.Fixed) {
-    // A fixed link keeps its highlight, but the pointer has left it: it is
-    // no longer the hovered link that "Clear TeX highlights" spares.
-    hovered_ = -1;
-    return;
-  }
+  // A fixed link keeps its highlight and stays the hovered one (which
+  // ResetLinks spares) until the pointer enters another link.
+  if (!forced && record.Fixed) return;
   record.Highlighted = false;
   if (forced) {
     record.Fixed = false;

@@ -17,6 +17,7 @@
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/drawing.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
 #include "support/file_listing.h"
@@ -291,7 +292,7 @@ TEST_F(ControlDownload, TheFormPropertiesAreTheFormsOwn) {
     ui::Form* form = app->activeForm();
     if (form == nullptr || shown != nullptr) return false;
     shown = form;
-    EXPECT_EQ(form->border(), ui::BorderStyle::Single);
+    EXPECT_EQ(form->border(), ui::BorderStyle::None);  // a raised edge instead
     EXPECT_EQ(form->cursor(), -21);
     EXPECT_TRUE(form->autoScroll());
     // Auto size: the status panel's right edge, the status panel's bottom.
@@ -315,6 +316,92 @@ TEST_F(ControlDownload, TheFormPropertiesAreTheFormsOwn) {
   EXPECT_TRUE(shown->visible());
   control.CloseButtonClick();
   EXPECT_FALSE(shown->visible());
+}
+
+// AxBorderStyle: single is the platform's border; sunken and raised are
+// edges of two tones, two pixels deep, that the form paints along the
+// inside of its client area instead.
+TEST_F(ControlDownload, SunkenAndRaisedBordersAreTwoToneEdgesOfTheForm) {
+  const struct {
+    std::int32_t style;
+    ui::BorderStyle border;
+    // Outer and inner top-left pixels, then outer and inner bottom-right.
+    std::uint32_t outer_top, inner_top, outer_bottom, inner_bottom;
+  } cases[] = {
+      {afbSunken, ui::BorderStyle::None, ui::kShadow, ui::kDarkShadow, ui::kLight, ui::kFace},
+      {afbRaised, ui::BorderStyle::None, ui::kFace, ui::kLight, ui::kDarkShadow, ui::kShadow},
+      {afbSingle, ui::BorderStyle::Single, 0, 0, 0, 0},  // no edge: the form's colour
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    EXPECT_EQ(control.SetProperty(*FindProperty("AxBorderStyle"), c.style), PropertyError::kNone);
+    bool seen = false;
+    headless->setDriver([&](ui::HeadlessBackend&) {
+      ui::Form* form = app->activeForm();
+      if (form == nullptr || seen) return false;
+      seen = true;
+      EXPECT_EQ(form->border(), c.border);
+      const gfx::Bitmap& picture = form->surface();
+      const int w = form->clientWidth();
+      const int h = form->clientHeight();
+      const bool edged = c.border == ui::BorderStyle::None;
+      const std::uint32_t face = form->color();
+      EXPECT_EQ(picture.pixel(0, 0), edged ? c.outer_top : face);
+      EXPECT_EQ(picture.pixel(1, 1), edged ? c.inner_top : face);
+      EXPECT_EQ(picture.pixel(w - 1, h - 1), edged ? c.outer_bottom : face);
+      EXPECT_EQ(picture.pixel(w - 2, h - 2), edged ? c.inner_bottom : face);
+      EXPECT_EQ(picture.pixel(2, 2), face);
+      control.CloseButtonClick();
+      return true;
+    });
+    EXPECT_TRUE(control.ShowForm());
+    EXPECT_TRUE(seen);
+  }
+}
+
+// Enabled is the form's: a disabled form passes no click, double click or
+// key on to the host, and its button starts nothing; enabled again, it
+// takes them all.
+TEST_F(ControlDownload, ADisabledFormTakesNoClickOrKey) {
+  struct Sink : KvlDnldEvents {
+    std::vector<int> fired;
+    void Fire(int dispid, std::int16_t*) override {
+      if (dispid == kOnClick || dispid == kOnDblClick || dispid == kOnKeyPress)
+        fired.push_back(dispid);
+    }
+  } sink;
+  control.EventSinkChanged(&sink);
+  EXPECT_EQ(control.SetProperty(*FindProperty("KeyPreview"), true), PropertyError::kNone);
+  EXPECT_EQ(control.SetProperty(*FindProperty("Enabled"), false), PropertyError::kNone);
+  int turns = 0;
+  headless->setDriver([&](ui::HeadlessBackend& h) {
+    ui::Form* form = app->activeForm();
+    if (form == nullptr) return false;
+    switch (turns++) {
+      case 0:
+      case 2:
+        h.click(*form, 200, 10);  // twice: a click, then a double click
+        h.click(*form, 200, 10);
+        h.typeText(*form, "a");
+        h.clickControl(*form, "kvl");  // without a file name: its box
+        return true;
+      case 1:
+        EXPECT_TRUE(sink.fired.empty());
+        EXPECT_TRUE(said.empty());
+        EXPECT_EQ(control.SetProperty(*FindProperty("Enabled"), true), PropertyError::kNone);
+        return true;
+      default:
+        EXPECT_EQ(sink.fired,
+                  (std::vector<int>{KvlDnldEvents::kOnClick, KvlDnldEvents::kOnClick,
+                                    KvlDnldEvents::kOnDblClick, KvlDnldEvents::kOnKeyPress}));
+        EXPECT_EQ(said.size(), 1u);
+        control.CloseButtonClick();
+        return true;
+    }
+  });
+  EXPECT_TRUE(control.ShowForm());
+  EXPECT_EQ(turns, 4);
+  control.EventSinkChanged(nullptr);
 }
 
 // ---- The download dialog ----

@@ -1,6 +1,6 @@
 // Ending a run: a stop request is carried out within one round of the loop
 // whatever keeps the loop busy, and a clip that plays itself again at its
-// end loops on the moving clock, so that time limits and script waits end
+// end repeats on the moving clock, so that time limits and script waits end
 // the run.
 #include <gtest/gtest.h>
 
@@ -89,8 +89,8 @@ class RunEnding : public ::testing::Test {
   ScratchFolder folder;
 };
 
-// The time limit and the script's waits end the run: the clip plays once a
-// second, each round from its beginning.
+// The time limit and the script's waits end the run: the clip plays to its
+// end, then its play at the end repeats, a millisecond of the clock apart.
 TEST_F(RunEnding, ALoopingClipLetsTheClockMoveSoTimeLimitsAndWaitsEndTheRun) {
   const std::string path = WriteLoopingClip(folder.Path());
   const std::string script = folder.Path() + "wait.script";
@@ -109,10 +109,14 @@ TEST_F(RunEnding, ALoopingClipLetsTheClockMoveSoTimeLimitsAndWaitsEndTheRun) {
     SCOPED_TRACE(c.what);
     const CommandRun run = Kvplay(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.With({"media play", "media done"}),
-              (Lines{"media play 40 0 1000", "media done 40 1000 1000", "media play 40 0 1000",
-                     "media done 40 1000 1000", "media play 40 0 1000"}))
-        << run.out;
+    const Lines media = run.With({"media play", "media done"});
+    ASSERT_GT(media.size(), 2u) << run.out;
+    EXPECT_EQ(Lines(media.begin(), media.begin() + 2),
+              (Lines{"media play 40 0 1000", "media done 40 1000 1000"}));
+    // Then the play at the end again and again, each answered a moment later.
+    for (std::size_t i = 2; i < media.size(); ++i)
+      ASSERT_EQ(media[i], i % 2 == 0 ? "media play 40 1000 1000" : "media done 40 1000 1000");
+    EXPECT_GE(media.size() / 2, 1000u);
   }
 }
 
@@ -143,7 +147,7 @@ TEST_F(RunEnding, AStopSignalEndsTheProgramWithItsStatusWhateverItIsDoing) {
   const auto drips = [&] { return dripping.load() > 0; };
   const auto loops = [&] {
     const std::vector<std::string> lines = FileLines(out);
-    return std::count(lines.begin(), lines.end(), "media play 40 0 1000") >= 2;
+    return std::count(lines.begin(), lines.end(), "media play 40 1000 1000") >= 2;
   };
   const struct {
     const char* what;

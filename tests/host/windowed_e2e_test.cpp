@@ -170,7 +170,9 @@ TEST_F(WindowedPlayed, EnterInAnInputBoxRunsItsFinishActionWhichChecksTheTypedAn
   p.objects[kKindInputBox] = {
       InputBox(6, 1, 40, "start",
                {{"FinishAction", std::int32_t{21}}, {"FinishID", std::int32_t{30}}}),
-      InputBox(7, 1, 80, "", {{"MaxLength", std::int32_t{3}}, {"FontSize", std::int32_t{24}}})};
+      InputBox(7, 1, 80, "", {{"MaxLength", std::int32_t{3}}, {"FontSize", std::int32_t{24}}}),
+      // A starting text longer than the limit stays whole; typing adds nothing.
+      InputBox(9, 1, 130, "Hello world", {{"MaxLength", std::int32_t{3}}})};
   p.variables = {{{"ID", std::int32_t{50}},
                   {"Name", "answer"},
                   {"Scope", std::int32_t{2}},
@@ -198,6 +200,8 @@ TEST_F(WindowedPlayed, EnterInAnInputBoxRunsItsFinishActionWhichChecksTheTypedAn
   const Lines lines = Play(p,
                            "click Ipb7\n"
                            "type abcdef\n"
+                           "click Ipb9\n"
+                           "type xyz\n"
                            "click Ipb6\n"
                            "key end\n"
                            "type 2\n"
@@ -218,9 +222,11 @@ TEST_F(WindowedPlayed, EnterInAnInputBoxRunsItsFinishActionWhichChecksTheTypedAn
                       "action 21 \"Conditional action\" 30",
                       "control Ipb6 10,40,120,23 \"start2\"",
                       "control Ipb7 10,80,120,42 \"abc\"",
+                      "control Ipb9 10,130,120,23 \"Hello world\"",
                       "action 56 \"Reset input box\" 6",
                       "control Ipb6 10,40,120,23 \"start\"",
                       "control Ipb7 10,80,120,42 \"abc\"",
+                      "control Ipb9 10,130,120,23 \"Hello world\"",
                       "action 21 \"Conditional action\" 30",
                       "action 5 \"Go to page\" 2",
                       "page 1 2"};

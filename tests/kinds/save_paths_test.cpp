@@ -4,6 +4,8 @@
 // made in a scratch folder from the loaders' own column lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/window.h"
 #include "kinds/interactive/drag_set.h"
 #include "kinds/interactive/drop_site.h"
+#include "kinds/interactive/multimedia.h"
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/tab.h"
@@ -457,6 +460,133 @@ TEST_F(SavePaths, ADragSetOwnsItsListsAndSavesAndDeletesTheirRows) {
   EXPECT_TRUE(Field("data52", id, "ID").IsNull());
   EXPECT_EQ(IDs("data52a"), (std::vector<std::int32_t>{other_source}));
   EXPECT_EQ(IDs("data52b"), (std::vector<std::int32_t>{other_target}));
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
+// The group setters of the inherited mark, as an editor uses them on a
+// derived item: clearing a group's mark makes every column of the group
+// the item's own and leaves every other column inherited; setting it again
+// gives the group the prototype's values back. An owner column made the
+// item's own holds the item's ID; marked inherited again, the item's list
+// of that column is emptied.
+TEST_F(SavePaths, TheGroupSettersMarkTheirColumnsTogether) {
+  const std::unique_ptr<MultimediaKind> clips = RegisterMultimediaKind();
+  const std::unique_ptr<DragSetKind> drags = RegisterDragSetKind();
+  const std::unique_ptr<DropSiteKind> drops = RegisterDropSiteKind();
+  Table(clips->Helper());
+  Table(TxMultimedia::kSyncTable, clips->Helper().SyncFields());
+  Table(drags->Helper());
+  Table(TxDrag::kSourceTable, drags->Helper().SourceFields());
+  Table(TxDrag::kTargetTable, drags->Helper().TargetFields());
+  Table(drops->Helper());
+  const std::int32_t piece = TxCaption::CreateNew(nullptr, "Piece", 0, 11)->ID();
+  const std::int32_t site = TxDrop::CreateNew(nullptr, "Site", 0, 11)->ID();
+  const std::int32_t clip = TxMultimedia::CreateNew(nullptr, "Clip", 0, 11)->ID();
+  const std::int32_t set = TxDrag::CreateNew(nullptr, "Set", 0, 11)->ID();
+  Append("data20a", {{"OwnerID", clip}, {"Time", 5}});
+  Append("data52a", {{"OwnerID", set}, {"ObjectType", kKindCaption}, {"ObjectID", piece}});
+  Append("data52b", {{"OwnerID", set}, {"ObjectID", site}});
+  std::unique_ptr<TxEntity> derived_clip = TxMultimedia::CreateNew(nullptr, "C", clip, 11);
+  std::unique_ptr<TxEntity> derived_site = TxDrop::CreateNew(nullptr, "S", site, 11);
+  std::unique_ptr<TxEntity> derived_set = TxDrag::CreateNew(nullptr, "D", set, 11);
+  auto& c = static_cast<TxMultimedia&>(*derived_clip);
+  auto& s = static_cast<TxDrop&>(*derived_site);
+  auto& d = static_cast<TxDrag&>(*derived_set);
+  using M = TxMultimediaHelper;
+  using P = TxDropHelper;
+  using G = TxDragHelper;
+  const auto range = [](int first, int last) {
+    std::vector<int> columns;
+    for (int i = first; i <= last; ++i) columns.push_back(i);
+    return columns;
+  };
+  using List = std::function<std::size_t()>;  // the list of an owner column
+  const List none;
+  const struct {
+    const char* what;
+    TxEntity& item;
+    std::function<void(bool)> set;
+    std::vector<int> group;
+    List list;
+  } cases[] = {
+      {"media", c, [&](bool f) { c.SetMediaInherited(f); },
+       range(M::kMMtypeField, M::kDisplayIDField), none},
+      {"sync points",
+       c,
+       [&](bool f) { c.SetSyncInherited(f); },
+       {M::kSyncOwnerIDField},
+       [&] { return static_cast<std::size_t>(c.GetSyncList().Count()); }},
+      {"finish", c, [&](bool f) { c.SetFinishInherited(f); },
+       range(M::kFinishTypeField, M::kFinishTypeField + 3), none},
+      {"unfinish", c, [&](bool f) { c.SetUnFinishInherited(f); },
+       range(M::kUnFinishTypeField, M::kUnFinishTypeField + 3), none},
+      {"play", c, [&](bool f) { c.SetPlayInherited(f); },
+       range(M::kPlayTypeField, M::kPlayTypeField + 3), none},
+      {"pause", c, [&](bool f) { c.SetPauseInherited(f); },
+       range(M::kPauseTypeField, M::kPauseTypeField + 3), none},
+      {"site target", s, [&](bool f) { s.SetTargetInherited(f); },
+       range(P::kTargetTypeField, P::kTargetTypeField + 5), none},
+      {"site options",
+       s,
+       [&](bool f) { s.SetOptionsInherited(f); },
+       {P::kToleranceField, P::kSnapToField, P::kMultipleField, P::kAlignLRField, P::kAlignTBField},
+       none},
+      {"site hit", s, [&](bool f) { s.SetHitInherited(f); },
+       range(P::kHitActionField, P::kHitActionField + 3), none},
+      {"sources",
+       d,
+       [&](bool f) { d.SetSourcesInherited(f); },
+       {G::kSourceOwnerIDField},
+       [&] { return d.GetSources().size(); }},
+      {"targets",
+       d,
+       [&](bool f) { d.SetTargetsInherited(f); },
+       {G::kTargetOwnerIDField},
+       [&] { return d.GetTargets().size(); }},
+      {"set snap",
+       d,
+       [&](bool f) { d.SetSnapToInherited(f); },
+       {G::kUseSnapToField, G::kSnapToField},
+       none},
+      {"set multiple",
+       d,
+       [&](bool f) { d.SetMultipleInherited(f); },
+       {G::kUseMultipleField, G::kMultipleField},
+       none},
+      {"set hit", d, [&](bool f) { d.SetHitInherited(f); },
+       range(G::kUseHitField, G::kHitActionField + 3), none},
+      {"set snap back",
+       d,
+       [&](bool f) { d.SetSnapBackInherited(f); },
+       {G::kSnapBackField, G::kDurationField},
+       none},
+      {"set movement", d, [&](bool f) { d.SetMovementInherited(f); },
+       range(G::kLeftRightField, G::kBound2Field), none},
+  };
+  constexpr int kOwnColumns = 5;  // ID, Name, ParentID, ArrayElementID, PageID
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int count = k.item.Values().Count();
+    for (int i = kOwnColumns; i < count; ++i) ASSERT_TRUE(k.item.IsInherited(i)) << i;
+    if (k.list) {
+      ASSERT_GT(k.list(), 0u);
+    }
+    k.set(false);
+    for (int i = kOwnColumns; i < count; ++i) {
+      const bool in_group = std::find(k.group.begin(), k.group.end(), i) != k.group.end();
+      EXPECT_EQ(k.item.IsInherited(i), !in_group) << i;
+    }
+    if (k.list) {
+      EXPECT_EQ(k.item.GetValue(k.group[0]), Variant(k.item.ID()));
+    }
+    for (int i : k.group) k.item.SetValue(i, Variant(std::int32_t{77}));
+    k.set(true);
+    for (int i = kOwnColumns; i < count; ++i) EXPECT_TRUE(k.item.IsInherited(i)) << i;
+    for (int i : k.group) EXPECT_EQ(k.item.GetValue(i), k.item.GetInheritedValue(i)) << i;
+    if (k.list) {
+      EXPECT_EQ(k.list(), 0u);
+    }
+  }
   EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
 }
 

@@ -114,6 +114,36 @@ std::int32_t TxDrag::OwnerOf(int field) const {
 std::int32_t TxDrag::GetSourceOwnerID() const { return OwnerOf(TxDragHelper::kSourceOwnerIDField); }
 std::int32_t TxDrag::GetTargetOwnerID() const { return OwnerOf(TxDragHelper::kTargetOwnerIDField); }
 
+void TxDrag::SetOwnerInherited(int field, LxDragObject& list, bool flag) {
+  SetInherited(field, flag);
+  if (flag)
+    list.clear();
+  else
+    SetValue(field, Variant(ID()));
+}
+
+void TxDrag::SetSourcesInherited(bool flag) {
+  SetOwnerInherited(TxDragHelper::kSourceOwnerIDField, sources_, flag);
+}
+void TxDrag::SetTargetsInherited(bool flag) {
+  SetOwnerInherited(TxDragHelper::kTargetOwnerIDField, targets_, flag);
+}
+void TxDrag::SetSnapToInherited(bool flag) {
+  SetGroupInherited(TxDragHelper::kUseSnapToField, TxDragHelper::kSnapToField, flag);
+}
+void TxDrag::SetMultipleInherited(bool flag) {
+  SetGroupInherited(TxDragHelper::kUseMultipleField, TxDragHelper::kMultipleField, flag);
+}
+void TxDrag::SetHitInherited(bool flag) {
+  SetGroupInherited(TxDragHelper::kUseHitField, TxDragHelper::kHitActionField + 3, flag);
+}
+void TxDrag::SetSnapBackInherited(bool flag) {
+  SetGroupInherited(TxDragHelper::kSnapBackField, TxDragHelper::kDurationField, flag);
+}
+void TxDrag::SetMovementInherited(bool flag) {
+  SetGroupInherited(TxDragHelper::kLeftRightField, TxDragHelper::kBound2Field, flag);
+}
+
 std::int32_t TxDrag::ListOwner(int field) const {
   // In the table store a list the set does not inherit is its own.
   if (!StoreIsPacked() && !IsInherited(field)) return ID();

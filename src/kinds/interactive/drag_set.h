@@ -76,6 +76,17 @@ class TxDrag : public TxObject, public TxDragRule {
   // The owner columns, from the inherited value when they inherit.
   std::int32_t GetSourceOwnerID() const;
   std::int32_t GetTargetOwnerID() const;
+  // The inherited marks, for editing. The owner columns: set, the list
+  // empties; cleared, the set's own ID is stored in the column. The groups:
+  // UseSnapTo and SnapTo; UseMultiple and Multiple; UseHit and the hit
+  // action; SnapBack and Duration; LeftRight, UpDown, Bound1 and Bound2.
+  void SetSourcesInherited(bool flag);
+  void SetTargetsInherited(bool flag);
+  void SetSnapToInherited(bool flag);
+  void SetMultipleInherited(bool flag);
+  void SetHitInherited(bool flag);
+  void SetSnapBackInherited(bool flag);
+  void SetMovementInherited(bool flag);
   const LxDragObject& GetSources() const { return sources_; }
   const LxDragObject& GetTargets() const { return targets_; }
   // The loaded "data52a" and "data52b" rows, which Save writes back.
@@ -116,6 +127,7 @@ class TxDrag : public TxObject, public TxDragRule {
   LxListRecord target_rows_;
 
   std::int32_t OwnerOf(int field) const;
+  void SetOwnerInherited(int field, LxDragObject& list, bool flag);
   // The owner whose rows the list of that column holds.
   std::int32_t ListOwner(int field) const;
 };

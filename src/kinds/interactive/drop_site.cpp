@@ -93,6 +93,19 @@ const RxActionRef& TxDrop::GetHitAction() {
   return FillActionGroup(hit_, TxDropHelper::kHitActionField);
 }
 
+void TxDrop::SetTargetInherited(bool flag) {
+  SetGroupInherited(TxDropHelper::kTargetTypeField, TxDropHelper::kToleranceField - 1, flag);
+}
+
+void TxDrop::SetOptionsInherited(bool flag) {
+  SetGroupInherited(TxDropHelper::kToleranceField, TxDropHelper::kMultipleField, flag);
+  SetGroupInherited(TxDropHelper::kAlignLRField, TxDropHelper::kAlignTBField, flag);
+}
+
+void TxDrop::SetHitInherited(bool flag) {
+  SetActionGroupInherited(TxDropHelper::kHitActionField, flag);
+}
+
 bool TxDrop::TargetArea(gfx::Rect& area, gfx::Point& anchor, std::int32_t& element) {
   const RxDropTarget target = GetTarget();
   const std::int32_t tolerance = GetOptions().Tolerance;

@@ -58,6 +58,13 @@ class TxDrop : public TxObject, public TxOccupiedSite {
   const RxDropOptions& GetOptions();
   const RxActionRef& GetHitAction();
 
+  // The inherited marks of the groups, for editing: the six target
+  // columns; the options (Tolerance, SnapTo, Multiple, AlignLR, AlignTB);
+  // the four hit columns.
+  void SetTargetInherited(bool flag);
+  void SetOptionsInherited(bool flag);
+  void SetHitInherited(bool flag);
+
   // The site's area (right and bottom exclusive) and the anchor a snap
   // puts the dropped object's top-left on, from the target fetched from
   // the site's host. False when the site has no target, or an area that

@@ -95,6 +95,31 @@ void TxMultimedia::LoadSyncPoints() {
   }
 }
 
+void TxMultimedia::SetMediaInherited(bool flag) {
+  SetGroupInherited(TxMultimediaHelper::kMMtypeField, TxMultimediaHelper::kDisplayIDField, flag);
+}
+
+void TxMultimedia::SetSyncInherited(bool flag) {
+  SetInherited(TxMultimediaHelper::kSyncOwnerIDField, flag);
+  if (flag)
+    sync_points_.ClearAll();
+  else
+    SetValue(TxMultimediaHelper::kSyncOwnerIDField, Variant(ID()));
+}
+
+void TxMultimedia::SetFinishInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kFinishTypeField, flag);
+}
+void TxMultimedia::SetUnFinishInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kUnFinishTypeField, flag);
+}
+void TxMultimedia::SetPlayInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kPlayTypeField, flag);
+}
+void TxMultimedia::SetPauseInherited(bool flag) {
+  SetActionGroupInherited(TxMultimediaHelper::kPauseTypeField, flag);
+}
+
 const RxMedia& TxMultimedia::GetMedia() {
   media_.MMtype = GetValue(TxMultimediaHelper::kMMtypeField).AsInt();
   media_.FileID = GetValue(TxMultimediaHelper::kFileIDField).AsInt();
@@ -222,11 +247,12 @@ ActionOutcome TxMultimediaHelper::RunKindAction(const RxActionRef& action,
   auto* item = dynamic_cast<TxMultimedia*>(borrowed.get());
   const int code = action.Action & 0xFF;
   switch (static_cast<ActionCode>(code)) {
+    // A clip whose file cannot be opened ends the action that tried to open
+    // it: a multiple action runs none of its later items.
     case ActionCode::kPlayMultimedia:
-      project->StartMultimedia(item);
-      return ActionOutcome::kTrue;
+      return project->StartMultimedia(item) ? ActionOutcome::kTrue : ActionOutcome::kFalse;
     case ActionCode::kSkipMultimedia:
-      project->StartMultimedia(item);
+      if (!project->StartMultimedia(item)) return ActionOutcome::kFalse;
       if (auto* clip = dynamic_cast<TxMultimediaObject*>(project->Multimedia())) clip->Skip();
       return ActionOutcome::kTrue;
     default:

@@ -72,6 +72,16 @@ class TxMultimedia : public TxObject, public TxMultimediaItem {
   // In the order the rows were loaded (not sorted by time).
   const LxSync& GetSyncList() const { return sync_points_; }
 
+  // The inherited marks, for editing: the media columns, each action
+  // group's four columns, and SyncOwnerID (set: the current sync points go;
+  // cleared: the item's own ID is stored in the column).
+  void SetMediaInherited(bool flag);
+  void SetSyncInherited(bool flag);
+  void SetFinishInherited(bool flag);
+  void SetUnFinishInherited(bool flag);
+  void SetPlayInherited(bool flag);
+  void SetPauseInherited(bool flag);
+
   // The media player, owned by the item; its notices go to window's
   // MediaPlayerNotify. The file name is set only when FileID resolves to a
   // path; the player is opened by the open multimedia object.

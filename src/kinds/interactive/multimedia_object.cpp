@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "core/event.h"
 #include "core/item.h"
@@ -182,30 +181,10 @@ void TxMultimediaObject::PlayOn() {
 
 // ---- Play, pause and the actions around them ----
 
-// A play of a clip at its end could not advance: it would end at the
-// instant it started, and a Finish action that plays the clip again would
-// repeat that without the clock ever moving. So a clip at its end starts
-// again from its beginning, put there as Rewind puts it (the recorded states
-// restored, every sync point pending again); a clip of length 0 has nothing
-// to go back to and plays once while it is open.
-bool TxMultimediaObject::ReadyToAdvance() {
-  if (!player_->isOpen() || player_->mode() == media::Mode::Playing) return true;
-  const std::int32_t length = Length();
-  if (Position() < length) return true;
-  if (length <= 0) {
-    if (std::exchange(played_empty_, true)) {
-      LogError("[MMobj] Trying to play multimedia ID=" + std::to_string(item_id_) +
-               " giving a media player error " + kNoLengthText);
-      return false;
-    }
-    return true;
-  }
-  Rewind();
-  return !Gone();
-}
-
+// Plays from the position; at the end the player stays there (no rewind)
+// and answers the play with its notice as a later event.
 void TxMultimediaObject::Play() {
-  if (closed_ || CheckNoFileName("play") || !ReadyToAdvance()) return;
+  if (closed_ || CheckNoFileName("play")) return;
   if (!player_->play()) {
     LogPlayerError("play");
     return;

@@ -116,8 +116,6 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   // Resumes a play that a seek stopped (a stopped player plays on).
   void PlayOn();
   void OpenOwnWindow();
-  // Makes sure that a play can advance; false when this one must not start.
-  bool ReadyToAdvance();
 
   TxMultimedia& item_;
   TStandardWindow& window_;
@@ -127,7 +125,6 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   const RxSync* pending_ = nullptr;
   bool suspended_ = false;
   bool closed_ = false;
-  bool played_empty_ = false;  // a clip of length 0 has played once
   LxMultimediaStatus status_;
   ui::Panel* display_ = nullptr;  // the player's display: a screen's panel or the own window's
   std::unique_ptr<media::VideoWindow> own_window_;

@@ -341,14 +341,18 @@ void TxSlider::PaintTrack(gfx::Canvas& canvas) {
   const int p = GetInt(TxSliderHelper::kBorderWidthField);
   const RxSliderColours colours = GetColours();
   canvas.rectangle(GetTrackRect(p));
+  // The needle and a plain handle have no outline: the clear pen leaves
+  // them a pixel short on the right and at the bottom.
   const gfx::Rect needle = GetNeedleRect(p);
   canvas.brush().colour = static_cast<gfx::Colour>(colours.FillColour);
-  if (!needle.empty()) canvas.fillRect(needle);
+  canvas.pen().style = gfx::PenStyle::Clear;
+  canvas.rectangle(needle);
   const RxHandleOptions handle = GetHandleOptions();
   if (!handle.HandleUsed) return;
   const gfx::Rect at = GetHandleRect(needle);
   if (handle.HandleFileID <= 0) {
-    canvas.fillRect(at, static_cast<gfx::Colour>(handle.HandleColour));
+    canvas.brush().colour = static_cast<gfx::Colour>(handle.HandleColour);
+    canvas.rectangle(at);
   } else if (const gfx::Bitmap* bitmap = handle_picture_.bitmap()) {
     if (handle.HandleKeepSize)
       canvas.draw(at.left, at.top, *bitmap);

@@ -56,10 +56,6 @@ const RxActionRef& TxConditionalAction::FalseAction() {
               TxConditionalActionHelper::kFalseDetailField);
 }
 
-void TxConditionalAction::SetGroupInherited(int first, int last, bool flag) {
-  for (int index = first; index <= last; ++index) SetInherited(index, flag);
-}
-
 void TxConditionalAction::SetConditionInherited(bool flag) {
   SetGroupInherited(TxConditionalActionHelper::kConditionValueField,
                     TxConditionalActionHelper::kConditionModifierField, flag);

@@ -60,7 +60,6 @@ class TxConditionalAction : public TxObject, public TxActionBranch {
  private:
   std::int32_t Column(int index) const { return GetInt(index); }
   const RxActionRef& Fill(RxActionRef& buffer, int action, int id, int modifier, int detail);
-  void SetGroupInherited(int first, int last, bool flag);
 
   std::unique_ptr<RxSourceRef> condition_;
   std::unique_ptr<RxActionRef> true_;

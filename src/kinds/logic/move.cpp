@@ -58,10 +58,6 @@ const RxActionRef& TxMove::FinishAction() {
   return finish_;
 }
 
-void TxMove::SetGroupInherited(int first, int last, bool flag) {
-  for (int f = first; f <= last; ++f) SetInherited(f, flag);
-}
-
 void TxMove::SetSourceInherited(bool flag) {
   SetGroupInherited(TxMoveHelper::kSourceTypeField, TxMoveHelper::kTargetTypeField - 1, flag);
 }

@@ -69,7 +69,6 @@ class TxMove : public TxObject, public TxMoveData {
 
  private:
   const RxMoveEnd& FillEnd(RxMoveEnd& end, int first);
-  void SetGroupInherited(int first, int last, bool flag);
 
   RxMoveEnd source_;
   RxMoveEnd target_;

@@ -51,10 +51,6 @@ const RxSourceRef& TxRepeatedAction::Break() {
   return *break_;
 }
 
-void TxRepeatedAction::SetGroupInherited(int first, int last, bool flag) {
-  for (int index = first; index <= last; ++index) SetInherited(index, flag);
-}
-
 void TxRepeatedAction::SetActionInherited(bool flag) {
   SetGroupInherited(TxRepeatedActionHelper::kActionTypeField,
                     TxRepeatedActionHelper::kActionDetailField, flag);

@@ -54,8 +54,6 @@ class TxRepeatedAction : public TxObject, public TxActionLoop {
   void SetUpKind() override;
 
  private:
-  void SetGroupInherited(int first, int last, bool flag);
-
   std::unique_ptr<RxSourceRef> break_;
   std::unique_ptr<RxActionRef> action_;
 };

@@ -14,10 +14,15 @@ namespace kv {
 namespace {
 
 // The limit a squared distance is compared with: (n + 1)^2 div 4 + 1.001
-// for a pen n units wide.
+// for a pen n units wide (in reals for pens too wide for whole numbers,
+// where the fraction no longer matters).
 double Limit(std::int64_t n) {
-  const std::int64_t quarter = (n + 1) * (n + 1) / 4;  // whole division, as the limit wants
-  return static_cast<double>(quarter) + 1.001;
+  if (n < (std::int64_t{1} << 31)) {
+    const std::int64_t quarter = (n + 1) * (n + 1) / 4;  // whole division, as the limit wants
+    return static_cast<double>(quarter) + 1.001;
+  }
+  const double side = static_cast<double>(n) + 1;
+  return std::floor(side * side / 4) + 1.001;
 }
 
 float Squares(float a, float b) { return (a + 1) * (a + 1) + (b + 1) * (b + 1); }
@@ -41,29 +46,58 @@ void TxGraphicItem::Reload() { LoadRecord(Fields(), -1); }
 
 void TxGraphicItem::Save() { SaveRecord(Fields()); }
 
-bool TxGraphicItem::WithinLimits(std::int32_t pen_width,
-                                 std::initializer_list<std::int64_t> spans) const {
-  bool ok = pen_width >= 0 && pen_width <= kMaxPenWidth;
-  for (const std::int64_t span : spans) ok = ok && span >= -kMaxSpan && span <= kMaxSpan;
-  if (!ok)
-    LogError("[Graphic] " + TableTag() + " ID=" + std::to_string(ID()) + ": a pen wider than " +
-             std::to_string(kMaxPenWidth) + " or a size beyond " + std::to_string(kMaxSpan) +
-             ", not drawn");
-  return ok;
+void TxGraphicItem::LogOverBudget() const {
+  LogError("[Graphic] " + TableTag() + " ID=" + std::to_string(ID()) + ": more than " +
+           std::to_string(TxPenStamps::kBudget) + " pen positions and pixels to draw, not drawn");
+}
+
+TxPenStamps::TxPenStamps(const gfx::Rect& box, std::int32_t pen_width)
+    : box_(box), pen_width_(pen_width) {}
+
+bool TxPenStamps::Affords(std::int64_t positions) const {
+  return !spent_ && positions >= 0 && positions <= kBudget - used_;
+}
+
+bool TxPenStamps::Stamp(double px, double py) {
+  if (spent_) return false;
+  ++used_;
+  const std::int64_t looked =
+      TxGraphicItem::StampPenIn(pixels_, pen_width_, px, py, box_, kBudget - used_);
+  if (looked < 0) {
+    spent_ = true;
+    return false;
+  }
+  used_ += looked;
+  return true;
 }
 
 void TxGraphicItem::StampPen(LxPixel& pixels, std::int32_t w, double px, double py) {
+  const gfx::Rect everywhere{-gfx::kCoordinateLimit, -gfx::kCoordinateLimit, gfx::kCoordinateLimit,
+                             gfx::kCoordinateLimit};
+  StampPenIn(pixels, w, px, py, everywhere, INT64_MAX);
+}
+
+std::int64_t TxGraphicItem::StampPenIn(LxPixel& pixels, std::int32_t w, double px, double py,
+                                       const gfx::Rect& box, std::int64_t most) {
   // A point that is not finite or lies off any canvas stamps nothing.
   if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > gfx::kCoordinateLimit ||
       std::fabs(py) > gfx::kCoordinateLimit)
-    return;
-  w = std::clamp(w, 0, kMaxPenWidth);
-  const std::int64_t r = w + 1;
+    return 0;
+  w = std::max(w, 0);
+  const std::int64_t r = std::int64_t{w} + 1;
   const std::int64_t reach = r * r / 4;
   const auto cx = static_cast<std::int64_t>(std::trunc(px));
   const auto cy = static_cast<std::int64_t>(std::trunc(py));
-  for (std::int64_t y = cy - r; y <= cy + r; ++y) {
-    for (std::int64_t x = cx - r; x <= cx + r; ++x) {
+  // Only the cells of the box: a disc that misses it looks at nothing.
+  const std::int64_t top = std::max(cy - r, std::int64_t{box.top});
+  const std::int64_t bottom = std::min(cy + r, std::int64_t{box.bottom} - 1);
+  const std::int64_t left = std::max(cx - r, std::int64_t{box.left});
+  const std::int64_t right = std::min(cx + r, std::int64_t{box.right} - 1);
+  if (top > bottom || left > right) return 0;
+  const std::int64_t looked = (bottom - top + 1) * (right - left + 1);
+  if (looked > most) return -1;
+  for (std::int64_t y = top; y <= bottom; ++y) {
+    for (std::int64_t x = left; x <= right; ++x) {
       const double ddx = static_cast<double>(x) - px;
       const double ddy = static_cast<double>(y) - py;
       if (ddx * ddx + ddy * ddy > static_cast<double>(reach)) continue;
@@ -73,6 +107,7 @@ void TxGraphicItem::StampPen(LxPixel& pixels, std::int32_t w, double px, double 
               static_cast<float>(py - static_cast<double>(y)));
     }
   }
+  return looked;
 }
 
 void TxGraphicItem::CoverAt(RxPixel& cell, std::int32_t w, float dx, float dy) {

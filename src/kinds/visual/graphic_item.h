@@ -12,11 +12,14 @@
 // on either side of it alike. Coverage only grows, so stamping a pixel
 // again never lightens it.
 //
-// Rows are outside input: a pen, a span or a size beyond the limits below
-// gives an error-list line and the stamping item draws nothing, and points
-// that are not finite or lie beyond the coordinate limit are not stamped.
-// The rule box stamps nothing (the platform's pen draws it), so the limits
-// are not its.
+// Rows are outside input, and any pen and any size are drawn: the stamps
+// are clipped to what the canvas can show, so a pen position whose disc
+// misses it costs next to nothing. What bounds the work is a budget
+// (TxPenStamps::kBudget): one unit a pen position and one a pixel looked at
+// inside the canvas. A drawing that would spend more gives an error-list
+// line and draws nothing. Points that are not finite or lie beyond the
+// coordinate limit are not stamped. The rule box stamps nothing (the
+// platform's pen draws it), so the budget is not its.
 #pragma once
 
 #include <array>
@@ -27,6 +30,7 @@
 
 #include "core/entity.h"
 #include "platform/gfx/colour.h"
+#include "platform/gfx/geometry.h"
 
 namespace kv {
 
@@ -60,13 +64,35 @@ class LxPixel {
   std::vector<RxPixel> pixels_;
 };
 
+// The pen of one drawing, stamped into a coverage list: clipped to the
+// canvas's drawable box and within the budget of work.
+class TxPenStamps {
+ public:
+  // Units of work one drawing may spend: a unit a pen position, and one
+  // for every pixel a position looks at inside the box.
+  static constexpr std::int64_t kBudget = std::int64_t{1} << 26;
+
+  TxPenStamps(const gfx::Rect& box, std::int32_t pen_width);
+  // Stamps the pen at (px, py); false once the budget is spent, and then
+  // nothing more is stamped.
+  bool Stamp(double px, double py);
+  // Whether at least this many more pen positions are within the budget
+  // (asked before a loop whose count is known, so that a hopeless one
+  // does not start).
+  bool Affords(std::int64_t positions) const;
+  bool Spent() const { return spent_; }
+  const LxPixel& Pixels() const { return pixels_; }
+
+ private:
+  LxPixel pixels_;
+  gfx::Rect box_;
+  std::int32_t pen_width_;
+  std::int64_t used_ = 0;
+  bool spent_ = false;
+};
+
 class TxGraphicItem : public TxEntity {
  public:
-  // The widest pen and the longest span (lengths, axes, half sizes) a
-  // stamping item draws with.
-  static constexpr std::int32_t kMaxPenWidth = 32;
-  static constexpr std::int32_t kMaxSpan = 4096;
-
   explicit TxGraphicItem(std::int32_t id) : TxEntity(id) {}
 
   // Draws the item with its top-left corner at (x, y); progress, when
@@ -82,6 +108,11 @@ class TxGraphicItem : public TxEntity {
 
   // The coverage of a pen disc of width w centred at the real point (px, py).
   static void StampPen(LxPixel& pixels, std::int32_t w, double px, double py);
+  // The same, only for the cells inside box; answers how many cells it
+  // looked at (none when the disc misses the box), or -1, stamping nothing,
+  // when that would be more than most.
+  static std::int64_t StampPenIn(LxPixel& pixels, std::int32_t w, double px, double py,
+                                 const gfx::Rect& box, std::int64_t most);
   // Marks what a pen of width w whose centre lies at (cell.X + dx,
   // cell.Y + dy) covers of the cell.
   static void CoverAt(RxPixel& cell, std::int32_t w, float dx, float dy);
@@ -92,9 +123,8 @@ class TxGraphicItem : public TxEntity {
   static void RenderCoverage(gfx::Canvas& canvas, const LxPixel& pixels, gfx::Colour colour);
 
  protected:
-  // A pen width or a span outside its limit: an error-list line naming the
-  // item, and false.
-  bool WithinLimits(std::int32_t pen_width, std::initializer_list<std::int64_t> spans) const;
+  // The error-list line of a drawing over the budget.
+  void LogOverBudget() const;
   // The phased constructor of a graphic item without a registered class:
   // the kind's set-up, then the load with its own columns.
   template <class T>

@@ -99,19 +99,19 @@ const LxFieldRecord& TxLine::Columns() {
 
 void TxLine::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t y) {
   const std::int32_t length = GetInt(kLengthField);
-  const std::int32_t pen_width = GetInt(kPenWidthField);
-  if (!WithinLimits(pen_width, {length})) return;
+  const std::int64_t steps = kStampsPerPixel * std::int64_t{length};
+  TxPenStamps pen(canvas.clipBox(), GetInt(kPenWidthField));
+  if (!pen.Affords(steps + 1)) return LogOverBudget();
   const std::int32_t a = GetInt(kAngleField) % 1800;
   const float t = static_cast<float>(a) * kPi / 1800;
   const float c = std::cos(t);
   const float s = std::sin(t);
-  LxPixel pixels;
-  for (std::int64_t step = 0; step <= kStampsPerPixel * std::int64_t{length}; ++step) {
+  for (std::int64_t step = 0; step <= steps; ++step) {
     const float u = static_cast<float>(step) / kStampsPerPixel;
     const float along = a < 900 ? static_cast<float>(length) - u : u;
-    StampPen(pixels, pen_width, x + along * c, y + u * s);
+    if (!pen.Stamp(x + along * c, y + u * s)) return LogOverBudget();
   }
-  RenderCoverage(canvas, pixels, TxColourHelper::ColourOf(GetInt(kColourIDField)));
+  RenderCoverage(canvas, pen.Pixels(), TxColourHelper::ColourOf(GetInt(kColourIDField)));
 }
 
 // ---- Conics ----
@@ -126,42 +126,43 @@ const LxFieldRecord& TxConic::Columns() {
 void TxConic::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t y) {
   const std::int64_t a = GetInt(kAxisAField);
   const std::int64_t b = GetInt(kAxisBField);
-  if (!WithinLimits(GetInt(kPenWidthField), {a, b, GetInt(kHalfXField), GetInt(kHalfYField)}))
-    return;
   if (a * b == 0) return;
   const float t = static_cast<float>(GetInt(kAngleField) % 3600) * kPi / 1800;
   const float c = std::cos(t);
   const float s = std::sin(t);
-  LxPixel pixels;
-  if (a * b > 0) {
-    DrawEllipse(pixels, x, y, c, s);
-  } else if (!DrawHyperbola(pixels, x, y, c, s)) {
-    return;
-  }
-  RenderCoverage(canvas, pixels, TxColourHelper::ColourOf(GetInt(kColourIDField)));
+  TxPenStamps pen(canvas.clipBox(), GetInt(kPenWidthField));
+  const bool drawn = a * b > 0 ? DrawEllipse(pen, x, y, c, s) : DrawHyperbola(pen, x, y, c, s);
+  if (!drawn) return;
+  RenderCoverage(canvas, pen.Pixels(), TxColourHelper::ColourOf(GetInt(kColourIDField)));
 }
 
-void TxConic::DrawEllipse(LxPixel& pixels, std::int32_t x, std::int32_t y, float c, float s) {
+bool TxConic::DrawEllipse(TxPenStamps& pen, std::int32_t x, std::int32_t y, float c, float s) {
   const auto a = static_cast<float>(GetInt(kAxisAField));
   const auto b = static_cast<float>(GetInt(kAxisBField));
-  const std::int32_t pen_width = GetInt(kPenWidthField);
   const float m = std::max(a, b);
   const std::int64_t n = static_cast<std::int64_t>(std::trunc(2 * kPi * m)) + 1;
   const std::int64_t steps = kStampsPerPixel * n;
+  if (!pen.Affords(steps + 1)) {
+    LogOverBudget();
+    return false;
+  }
   for (std::int64_t k = 0; k <= steps; ++k) {
     const float f = 2 * kPi * static_cast<float>(k) / static_cast<float>(steps);
     const float u = a * std::cos(f);
     const float v = b * std::sin(f);
-    StampPen(pixels, pen_width, x + m + c * u + s * v, y + m - s * u + c * v);
+    if (!pen.Stamp(x + m + c * u + s * v, y + m - s * u + c * v)) {
+      LogOverBudget();
+      return false;
+    }
   }
+  return true;
 }
 
-bool TxConic::DrawHyperbola(LxPixel& pixels, std::int32_t x, std::int32_t y, float c, float s) {
+bool TxConic::DrawHyperbola(TxPenStamps& pen, std::int32_t x, std::int32_t y, float c, float s) {
   const auto a = static_cast<float>(GetInt(kAxisAField));
   const auto b = static_cast<float>(GetInt(kAxisBField));
   const auto p = static_cast<float>(GetInt(kHalfXField));
   const auto q = static_cast<float>(GetInt(kHalfYField));
-  const std::int32_t pen_width = GetInt(kPenWidthField);
   const float top = std::max(ArcCosh(p / a), ArcSinh(q / b));
   const float d1 = std::fabs(ArcCosh(std::cosh(top) + 1 / a) - top);
   const float d2 = std::fabs(ArcSinh(std::sinh(top) + 1 / b) - top);
@@ -174,6 +175,10 @@ bool TxConic::DrawHyperbola(LxPixel& pixels, std::int32_t x, std::int32_t y, flo
   }
   const std::int64_t n = static_cast<std::int64_t>(count) + 1;
   const std::int64_t steps = kStampsPerPixel * n;
+  if (!pen.Affords(2 * (2 * steps + 1))) {
+    LogOverBudget();
+    return false;
+  }
   for (std::int64_t k = -steps; k <= steps; ++k) {
     const float parameter = static_cast<float>(k) * top / static_cast<float>(steps);
     const float u = a * std::cosh(parameter);
@@ -181,8 +186,10 @@ bool TxConic::DrawHyperbola(LxPixel& pixels, std::int32_t x, std::int32_t y, flo
     const float rx = c * u + s * v;
     const float ry = -s * u + c * v;
     if (std::fabs(rx) > p || std::fabs(ry) > q) continue;
-    StampPen(pixels, pen_width, x + p + rx, y + q + ry);
-    StampPen(pixels, pen_width, x + p - rx, y + q - ry);
+    if (!pen.Stamp(x + p + rx, y + q + ry) || !pen.Stamp(x + p - rx, y + q - ry)) {
+      LogOverBudget();
+      return false;
+    }
   }
   return true;
 }
@@ -208,10 +215,8 @@ float TxGraph::Range(int field) const {
 }
 
 void TxGraph::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t y) {
-  const std::int32_t pen_width = GetInt(kPenWidthField);
   const std::int32_t half_x = GetInt(kHalfXField);
   const std::int32_t half_y = GetInt(kHalfYField);
-  if (!WithinLimits(pen_width, {half_x, half_y})) return;
   TxEvent event;
   TxEntity* variable_entity = event.FindProjectItem(kKindVariable, GetInt(kVariableIDField));
   TxValueHolder* variable = variable_entity != nullptr ? variable_entity->AsValueHolder() : nullptr;
@@ -226,19 +231,20 @@ void TxGraph::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t
     return;
   }
   const std::int32_t function = GetInt(kFunctionIDField);
-  LxPixel pixels;
+  TxPenStamps pen(canvas.clipBox(), GetInt(kPenWidthField));
+  if (!pen.Affords(8 * std::int64_t{half_x} + 1)) return LogOverBudget();
   const auto plot = [&](float at) {
     // The function may have freed the variable's page; it is asked again.
     if (TxEntity* v = event.FindProjectItem(kKindVariable, GetInt(kVariableIDField)))
       if (TxValueHolder* holder = v->AsValueHolder()) holder->SetCurrentValue(Variant(double{at}));
     const auto value = static_cast<float>(event.RealOperand(kKindFunction, function));
-    StampPen(pixels, pen_width, x + half_x + at / dx, y + half_y - value / dy);
+    pen.Stamp(x + half_x + at / dx, y + half_y - value / dy);
     return value;
   };
   const Variant kept = variable->CurrentValue();
   float x_prev = 0;
   float y_prev = 0;
-  for (std::int64_t i = 0; i <= 8 * std::int64_t{half_x}; ++i) {
+  for (std::int64_t i = 0; i <= 8 * std::int64_t{half_x} && !pen.Spent(); ++i) {
     const float at = x_min + static_cast<float>(i) * dx / 4;
     const float value = plot(at);
     if (i > 0 && std::fabs(value - y_prev) > dy) {
@@ -254,7 +260,8 @@ void TxGraph::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t
   }
   if (TxEntity* v = event.FindProjectItem(kKindVariable, GetInt(kVariableIDField)))
     if (TxValueHolder* holder = v->AsValueHolder()) holder->SetCurrentValue(kept);
-  RenderCoverage(canvas, pixels, TxColourHelper::ColourOf(GetInt(kColourIDField)));
+  if (pen.Spent()) return LogOverBudget();
+  RenderCoverage(canvas, pen.Pixels(), TxColourHelper::ColourOf(GetInt(kColourIDField)));
 }
 
 }  // namespace kv

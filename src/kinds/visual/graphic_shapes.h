@@ -97,8 +97,9 @@ class TxConic : public TxGraphicItem {
   void SetUpKind() override { SetKind(kKind, kTable); }
 
  private:
-  void DrawEllipse(LxPixel& pixels, std::int32_t x, std::int32_t y, float c, float s);
-  bool DrawHyperbola(LxPixel& pixels, std::int32_t x, std::int32_t y, float c, float s);
+  // False, with the error line, when the conic is not to be drawn.
+  bool DrawEllipse(TxPenStamps& pen, std::int32_t x, std::int32_t y, float c, float s);
+  bool DrawHyperbola(TxPenStamps& pen, std::int32_t x, std::int32_t y, float c, float s);
 };
 
 class TxGraph : public TxGraphicItem {

@@ -68,7 +68,11 @@ void HeadlessPlayer::start() {
   mode_ = Mode::Playing;
   const uint64_t serial = ++serial_;
   if (ui::Application* app = ui::Application::instance()) {
-    const int64_t end = startTime_ + std::max<int64_t>(info_.lengthMs - startPosition_, 0);
+    // A play that starts at the end has nothing to play: its notice comes a
+    // step of the clock later, as a device's answer would, so that a play
+    // started again from the notice repeats with the clock moving on.
+    const int64_t left = info_.lengthMs - startPosition_;
+    const int64_t end = startTime_ + (left > 0 ? left : kEndAnswerMs);
     notice_ = app->postAt(end, [this, serial] { reachEnd(serial); });
   }
   runFrameTimer();

@@ -4,7 +4,9 @@
 // file, so that a clip's position and its end fall at exact, repeatable
 // times. Its notice is a timed post of the loop due at the exact time the
 // end is reached (Application::postAt), so it comes before a timer due at
-// the same time. A video shows in the display panel: the frame at the
+// the same time; a play that starts at the end is answered a millisecond
+// later, so that a clip played again from its notice loops on a moving
+// clock. A video shows in the display panel: the frame at the
 // position, decoded on the loop's thread on a timer of the frame rate and
 // whenever the position is set.
 #include <cstdint>
@@ -43,6 +45,8 @@ class HeadlessPlayer : public Player {
 
   // The longest stretch the frame decoding walks forward; beyond it, it seeks.
   static constexpr int64_t kMaxFrameWalkMs = 2000;
+  // How long after a play that starts at the end its notice falls due.
+  static constexpr int64_t kEndAnswerMs = 1;
 
  private:
   static int64_t now();

@@ -28,7 +28,10 @@
 // - Position: reading it never changes it. Setting it stops a play (mode
 //   Stopped) and puts the position at the value clamped to 0 .. length;
 //   the next play starts there, and the frame there is shown. A play at the
-//   end reaches the end at once (no automatic rewind). After the end, the
+//   end stays at the end (no automatic rewind) and posts its notice as a
+//   later event of the loop, after the clock has moved on (headless: one
+//   millisecond later), so that a play started again from the notice
+//   repeats without holding the loop or the clock. After the end, the
 //   position is the length.
 // - Failures: every operation answers false when it could not be done, and
 //   errorText() then says why; an operation on a player that is not open

@@ -232,7 +232,7 @@ void Application::unregisterForm(Form& form) {
 }
 
 bool Application::acceptsInput(const Form& form) const {
-  return form.visible() && !form.disabledByModal();
+  return form.visible() && form.enabled() && !form.disabledByModal();
 }
 
 void Application::closeOverModal(Form& form) {

@@ -183,7 +183,6 @@ std::string printableText(std::string_view text, bool keepLineBreaks) {
 
 void EditBox::setText(std::string text) {
   text = printableText(text, false);
-  if (maxLength_ > 0 && text.size() > maxLength_) text.resize(maxLength_);
   if (text == text_) return;
   text_ = std::move(text);
   caret_ = anchor_ = text_.size();

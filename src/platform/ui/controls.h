@@ -123,14 +123,16 @@ std::string printableText(std::string_view text, bool keepLineBreaks);
 // A one-line edit box: typed characters go in at the caret, replacing the
 // selection; Backspace, Delete, Left, Right, Home and End edit and move
 // (with Shift they select); the mouse places the caret and drags a
-// selection; the clipboard keys copy, cut and paste. The text never grows
-// beyond the maximum length. onChange follows every change of the text.
+// selection; the clipboard keys copy, cut and paste. The maximum length
+// bounds what the user types and pastes: a text the program sets is kept
+// whole, however long, and typing adds nothing to it until it is shorter
+// than the limit. onChange follows every change of the text.
 class EditBox : public Control {
  public:
   using Control::Control;
   const std::string& text() const { return text_; }
   void setText(std::string text);
-  // 0: no limit.
+  // The most characters the user can type; 0: no limit.
   size_t maxLength() const { return maxLength_; }
   void setMaxLength(size_t length);
   size_t caret() const { return caret_; }

@@ -21,4 +21,20 @@ void bevelRect(gfx::Bitmap& target, Rect r, uint32_t light, uint32_t dark) {
   fillRect(target, {r.right() - 1, r.top, 1, r.height}, dark);
 }
 
+namespace {
+
+Rect insetByOne(Rect r) { return {r.left + 1, r.top + 1, r.width - 2, r.height - 2}; }
+
+}  // namespace
+
+void sunkenEdge(gfx::Bitmap& target, Rect r) {
+  bevelRect(target, r, kShadow, kLight);
+  bevelRect(target, insetByOne(r), kDarkShadow, kFace);
+}
+
+void raisedEdge(gfx::Bitmap& target, Rect r) {
+  bevelRect(target, r, kFace, kDarkShadow);
+  bevelRect(target, insetByOne(r), kLight, kShadow);
+}
+
 }  // namespace kv::ui

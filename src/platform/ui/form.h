@@ -51,6 +51,10 @@ class Form : public Container, public TimerOwner {
   // the focused control.
   bool keyPreview() const { return keyPreview_; }
   void setKeyPreview(bool on) { keyPreview_ = on; }
+  // A disabled form takes no input: no click, key or wheel reaches it or
+  // its controls, and a close request from the desktop is refused.
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on) { enabled_ = on; }
   // A form that needs no input while it is up (a progress dialog): while it
   // is the innermost modal form of a headless run, the clock runs on to the
   // next timer instead of asking the run's driver for input.
@@ -194,6 +198,7 @@ class Form : public Container, public TimerOwner {
   int tag_ = 0;
   std::string caption_;
   BorderStyle border_ = BorderStyle::Single;
+  bool enabled_ = true;
   Point position_{};
   uint32_t color_ = 0x00C0C0C0;
   int cursor_ = 0;

@@ -21,6 +21,7 @@
 #include "kinds/interactive/multimedia.h"
 #include "kinds/interactive/multimedia_object.h"
 #include "kinds/interactive/video_screen.h"
+#include "kinds/logic/multiple_action.h"
 #include "kinds/visual/shape.h"
 #include "platform/media/media_writer.h"
 #include "platform/ui/application.h"
@@ -137,6 +138,22 @@ class ClipTest : public ::testing::Test {
     video.frame = [](int i) { return gfx::Bitmap(32, 24, i < 5 ? 0x00FF0000 : 0x000000FF); };
     ASSERT_EQ(media::writeAvi(Media(id, 4), video), "");
   }
+  // A multiple action of the page that runs actions in order.
+  void Chain(std::int32_t id, const std::vector<RxActionRef>& actions) {
+    const std::int32_t first = static_cast<std::int32_t>(chain_items.size()) + 1;
+    chains.push_back({{"ID", id}, {"Name", "Chain"}, {"PageID", kPage}, {"FirstItemID", first}});
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      const std::int32_t item = first + static_cast<std::int32_t>(i);
+      chain_items.push_back({{"ID", item},
+                             {"OwnerID", id},
+                             {"Name", "Step"},
+                             {"NextID", i + 1 < actions.size() ? item + 1 : 0},
+                             {"ActionType", actions[i].Action},
+                             {"ActionID", actions[i].ID},
+                             {"ActionModifier", actions[i].Modifier},
+                             {"ActionDetail", actions[i].Detail}});
+    }
+  }
   // A shown video screen of 64 by 48 at (20, 30).
   static NamedRow Screen(std::int32_t id, std::int32_t page, std::int32_t parent = 0) {
     return NamedRow{{"ID", id},           {"Name", "Screen"}, {"PageID", page},
@@ -158,6 +175,8 @@ class ClipTest : public ::testing::Test {
     AddRows(b, TxMultimedia::kSyncTable, multimedia->Helper().SyncFields(), syncs);
     AddKindRows(b, shape_kind->Helper(), shapes);
     AddKindRows(b, screen_kind->Helper(), screens);
+    AddKindRows(b, chain_kind->Helper(), chains);
+    AddRows(b, TxMultipleAction::kItemTable, chain_kind->Helper().ItemFields(), chain_items);
     TxResourceHelper resource_loader;
     AddRows(b, TxResourceHelper::kTable, resource_loader.Fields(), resources);
     ASSERT_TRUE(OpenPackedProject(db, project, b, folder.Path()));
@@ -223,9 +242,12 @@ class ClipTest : public ::testing::Test {
   std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
   std::unique_ptr<ShapeKind> shape_kind = RegisterShapeKind();
   std::unique_ptr<VideoScreenKind> screen_kind = RegisterVideoScreenKind();
+  std::unique_ptr<MultipleActionKind> chain_kind = RegisterMultipleActionKind();
   std::vector<NamedRow> syncs;
   std::vector<NamedRow> shapes;
   std::vector<NamedRow> resources;
+  std::vector<NamedRow> chains;
+  std::vector<NamedRow> chain_items;
   TStandardWindowFactory forms;
   RecordingShell shell;
   TxProject project{&shell, true, false};

@@ -98,23 +98,36 @@ TEST_F(ClipTest, ASyncActionThatStopsItsOwnClipEndsThePulse) {
   EXPECT_EQ(Clip()->PendingSync()->Time, 50);
 }
 
-TEST_F(ClipTest, AFileThatCannotBeOpenedLeavesNoClipOpenAndSaysWhy) {
+// A file that cannot be opened: no clip opens, the player's error is
+// logged, and the error ends the action that tried to open it (a multiple
+// action runs none of its later items). An item whose FileID names no file
+// opens all the same and says so at each operation.
+TEST_F(ClipTest, AFileThatCannotBeOpenedLeavesNoClipOpenAndEndsTheCallingAction) {
   std::ofstream(Media(7, 3), std::ios::binary) << std::string(64, 'U');
+  Chain(80, {RxActionRef{16, kClip, 0, 0}, MarkAction(1)});
+  Chain(81, {RxActionRef{33, kClip, 0, 0}, MarkAction(2)});
+  Chain(82, {RxActionRef{16, 41, 0, 0}, MarkAction(3)});
   Open({Clip(7), Clip(8, {{"ID", 41}})});
-  Play();
-  EXPECT_EQ(project.Multimedia(), nullptr);
-  const Texts errors = Errors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(
-      errors[0].rfind("[MMobj] Trying to open multimedia ID=40 giving a media player error ", 0),
-      0u)
-      << errors[0];
-  EXPECT_TRUE(Lines("media ").empty());
-  // An item whose FileID names no file opens, and says so at each operation.
-  Play(41);
+  const std::string open_error =
+      "[MMobj] Trying to open multimedia ID=40 giving a media player error ";
+  for (const std::int32_t chain : {80, 81}) {
+    SCOPED_TRACE(chain);
+    utils.ClearErrors();
+    Run(20, chain);
+    EXPECT_EQ(project.Multimedia(), nullptr);
+    const Texts errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(open_error, 0), 0u) << errors[0];
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_TRUE(Lines("media ").empty());
+  }
+  utils.ClearErrors();
+  start = app.now();
+  Run(20, 82);
   ASSERT_NE(Clip(), nullptr);
+  EXPECT_EQ(Marks(), Texts{Marked(0, 3)});
   Run(17, 41);
-  EXPECT_EQ(Errors(), (Texts{errors[0], "[MMobj] Trying to play multimedia ID=41 with no filename",
+  EXPECT_EQ(Errors(), (Texts{"[MMobj] Trying to play multimedia ID=41 with no filename",
                              "[MMobj] Trying to pause multimedia ID=41 with no filename"}));
 }
 
@@ -298,8 +311,6 @@ TEST_F(ClipTest, OtherWindowsSuspendTheClipAndOnlyItsOwnWindowPulsesIt) {
   EXPECT_EQ(Marks(), (Texts{Marked(840, 1), Marked(1840, 2)}));
 }
 
-// A clip of length 0 ends at once; a pulse that comes all the same stops
-// with the error line, never dividing by the length.
 // Of the notices of the clip's own player only a play that reached its end
 // counts: superseded, aborted and failed plays change nothing.
 TEST_F(ClipTest, NoticesOtherThanAPlaysEndAreIgnored) {
@@ -321,12 +332,14 @@ TEST_F(ClipTest, NoticesOtherThanAPlaysEndAreIgnored) {
   EXPECT_TRUE(Lines("media 40 stop").empty());
 }
 
+// A clip of length 0 ends a moment after its play; a pulse that comes all
+// the same stops with the error line, never dividing by the length.
 TEST_F(ClipTest, AClipOfLengthZeroEndsItsPulsesWithAnErrorLine) {
   Sound(7, 0);
   Open({Clip(7, {{"FinishType", 0}})});
   Play();
   At(1);
-  EXPECT_EQ(Lines("media done"), Texts{"0 media done 40 0 0"});
+  EXPECT_EQ(Lines("media done"), Texts{"1 media done 40 0 0"});
   window->PlayTimer().setEnabled(true);
   At(200);
   EXPECT_EQ(Errors(), Texts{"[MMobj] Trying to handle a timer pulse for multimedia ID=40 giving a "
@@ -334,41 +347,44 @@ TEST_F(ClipTest, AClipOfLengthZeroEndsItsPulsesWithAnErrorLine) {
   EXPECT_FALSE(window->PlayTimer().enabled());
 }
 
-// A clip whose Finish action plays it again: a play at its end cannot
-// advance, so it starts from its beginning (the sync points pending again,
-// what they did undone) and the clip loops with the clock moving, never at
-// one instant.
-TEST_F(ClipTest, AClipPlayedAgainAtItsEndStartsFromItsBeginning) {
+// A clip whose Finish action plays it again: the play at its end stays at
+// the end (nothing rewinds: the sync point's effect stays and it does not
+// run again) and its notice comes a moment later, so the clip repeats its
+// end with the clock moving on.
+TEST_F(ClipTest, AClipWhoseFinishPlaysItAgainStaysAtItsEndWithTheClockMoving) {
   Sound(7, 1000);
   Shape(1, false);
-  Sync(500, RxActionRef{11, 1, 0, kKindShape});  // show shape 1
+  Sync(500, ShowShape(1));
   Open({Clip(7, {{"FinishType", 16}, {"FinishID", kClip}})});
   Play();
-  At(990);
+  At(1003);
+  EXPECT_EQ(app.now() - start, 1003);
   EXPECT_TRUE(Visible(1));
-  At(1010);
-  EXPECT_FALSE(Visible(1));  // undone as the clip starts again
-  At(2600);
-  EXPECT_TRUE(Visible(1));
-  EXPECT_EQ(Lines("media "), (Texts{"0 media open 40 0 1000", "0 media play 40 0 1000",
-                                    "1000 media done 40 1000 1000", "1000 media stop 40 0 1000",
-                                    "1000 media play 40 0 1000", "2000 media done 40 1000 1000",
-                                    "2000 media stop 40 0 1000", "2000 media play 40 0 1000"}));
-  EXPECT_EQ(Lines("action 11 ").size(), 3u);  // the sync point in every round
+  EXPECT_EQ(Lines("media "),
+            (Texts{"0 media open 40 0 1000", "0 media play 40 0 1000",
+                   "1000 media done 40 1000 1000", "1000 media play 40 1000 1000",
+                   "1001 media done 40 1000 1000", "1001 media play 40 1000 1000",
+                   "1002 media done 40 1000 1000", "1002 media play 40 1000 1000",
+                   "1003 media done 40 1000 1000", "1003 media play 40 1000 1000"}));
+  At(3000);
+  EXPECT_EQ(Lines("action 11 ").size(), 1u);
+  EXPECT_EQ(Lines("media done").size(), 2001u);
+  EXPECT_TRUE(Lines("media stop").empty());
   EXPECT_TRUE(Errors().empty());
 }
 
-// A clip of length 0 has no beginning to go back to: played again at its
-// end, it says so and stays ended.
-TEST_F(ClipTest, AClipOfLengthZeroPlayedAgainAtItsEndStaysEnded) {
+// A clip of length 0 is always at its end: each play of it is answered a
+// moment later, and played again from its Finish action it repeats the
+// same way, without an error line.
+TEST_F(ClipTest, AClipOfLengthZeroPlayedAgainFromItsFinishRepeatsWithTheClockMoving) {
   Sound(7, 0);
   Open({Clip(7, {{"FinishType", 16}, {"FinishID", kClip}})});
   Play();
-  At(100);
+  At(2);
   EXPECT_EQ(Lines("media "),
-            (Texts{"0 media open 40 0 0", "0 media play 40 0 0", "0 media done 40 0 0"}));
-  EXPECT_EQ(Errors(), Texts{"[MMobj] Trying to play multimedia ID=40 giving a media player "
-                            "error The clip's length is 0"});
+            (Texts{"0 media open 40 0 0", "0 media play 40 0 0", "1 media done 40 0 0",
+                   "1 media play 40 0 0", "2 media done 40 0 0", "2 media play 40 0 0"}));
+  EXPECT_TRUE(Errors().empty());
 }
 
 // The video goes to the screen DisplayID names, resolved onto the shown

@@ -160,12 +160,14 @@ TEST_F(Graphics, RuleBoxesDrawRulesAndBoxesWithThePlatformsPen) {
 }
 
 TEST_F(Graphics, LinesRunByTheirAngleModuloHalfATurn) {
-  const auto line = [](std::int32_t id, std::int32_t length, std::int32_t angle) {
-    return NamedRow{{"ID", id},       {"Name", "Line"}, {"Length", length},
-                    {"Angle", angle}, {"PenWidth", 1},  {"ColourID", kRedId}};
+  const auto line = [](std::int32_t id, std::int32_t length, std::int32_t angle,
+                       std::int32_t pen = 1) {
+    return NamedRow{{"ID", id},       {"Name", "Line"},  {"Length", length},
+                    {"Angle", angle}, {"PenWidth", pen}, {"ColourID", kRedId}};
   };
   Add(TxLine::kTable, TxLine::Columns(),
-      {line(1, 20, 0), line(2, 20, 1800), line(3, 20, 900), line(4, 1 << 20, 0)});
+      {line(1, 20, 0), line(2, 20, 1800), line(3, 20, 900), line(4, 5000, 0), line(5, 20, 0, 40),
+       line(6, INT32_MAX, 0), line(7, 20, 0, 30000)});
   OpenProject();
   Draw<TxLine>(1, 10, 10);
   // From (x + 20, y) to (x, y), one pixel wide.
@@ -180,10 +182,27 @@ TEST_F(Graphics, LinesRunByTheirAngleModuloHalfATurn) {
   Draw<TxLine>(3, 10, 10);  // straight down
   EXPECT_EQ(page.pixel(10, 25), kRed);
   EXPECT_EQ(page.pixel(20, 10), kPaper);
+  // Any length and any pen: a line far longer than the canvas is drawn
+  // where the canvas shows it, a wide pen as wide as it is.
   page.fill(kPaper);
   Draw<TxLine>(4, 10, 10);
+  for (int x = 10; x < page.width(); ++x) EXPECT_EQ(page.pixel(x, 10), kRed) << x;
+  EXPECT_EQ(page.pixel(9, 10), kPaper);
+  page.fill(kPaper);
+  Draw<TxLine>(5, 10, 10);  // a pen 40 wide: 20 either side
+  EXPECT_EQ(page.pixel(20, 28), kRed);
+  EXPECT_EQ(page.pixel(20, 32), kPaper);
+  page.fill(kPaper);
+  Draw<TxLine>(7, 10, 10);  // a pen wider than the canvas covers it
+  EXPECT_EQ(Inked(), page.width() * page.height());
+  EXPECT_TRUE(ErrorLines(utils).empty());
+  // Only a drawing whose work is out of all proportion is refused.
+  page.fill(kPaper);
+  Draw<TxLine>(6, 10, 10);
   EXPECT_EQ(Inked(), 0);
-  EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata03 ID=4"));
+  EXPECT_TRUE(HasErrorLine(utils,
+                           "[Graphic] sdata03 ID=6: more than 67108864 pen positions and "
+                           "pixels to draw, not drawn"));
 }
 
 TEST_F(Graphics, ConicsAreEllipsesOrHyperbolasByTheirAxes) {
@@ -195,7 +214,7 @@ TEST_F(Graphics, ConicsAreEllipsesOrHyperbolasByTheirAxes) {
   };
   Add(TxConic::kTable, TxConic::Columns(),
       {conic(1, 20, 10, 0, 0), conic(2, 0, 10, 0, 0), conic(3, 10, -5, 25, 20),
-       conic(4, -1, 1, 10, 0)});
+       conic(4, -1, 1, 10, 0), conic(5, 5000, 10, 0, 0), conic(6, INT32_MAX, 1, 0, 0)});
   OpenProject();
   // An ellipse centred at (x + 20, y + 20): its ends and its top, not its centre.
   Draw<TxConic>(1, 10, 10);
@@ -216,6 +235,18 @@ TEST_F(Graphics, ConicsAreEllipsesOrHyperbolasByTheirAxes) {
   Draw<TxConic>(4, 0, 0);  // a parameter step of 0 would never end
   EXPECT_EQ(Inked(), 0);
   EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata04 ID=4"));
+  // An ellipse far wider than the canvas, centred at (40, 30): its top and
+  // bottom cross it.
+  page.fill(kPaper);
+  Draw<TxConic>(5, 40 - 5000, 30 - 5000);
+  EXPECT_NE(page.pixel(40, 20), kPaper);
+  EXPECT_NE(page.pixel(40, 40), kPaper);
+  EXPECT_EQ(page.pixel(40, 30), kPaper);
+  EXPECT_EQ(page.pixel(40, 17), kPaper);
+  page.fill(kPaper);
+  Draw<TxConic>(6, 0, 0);  // more pen positions than any drawing may take
+  EXPECT_EQ(Inked(), 0);
+  EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata04 ID=6: more than"));
 }
 
 TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {

@@ -27,9 +27,10 @@ class HeadlessPlayerTest : public ::testing::Test {
     auto backend = std::make_unique<ui::HeadlessBackend>();
     headless = backend.get();
     app = std::make_unique<ui::Application>(std::move(backend));
-    player.onNotify = [this](media::Player&, Notice n) {
+    player.onNotify = [this](media::Player& p, Notice n) {
       notices.push_back(std::to_string(app->now()) +
                         (n == Notice::Successful ? " done" : " other"));
+      if (replay) p.play();
     };
   }
   std::string Wav(int ms) {
@@ -43,6 +44,7 @@ class HeadlessPlayerTest : public ::testing::Test {
   ui::HeadlessBackend* headless = nullptr;
   media::HeadlessPlayer player;
   std::vector<std::string> notices;
+  bool replay = false;  // each notice plays the clip again
 };
 
 TEST_F(HeadlessPlayerTest, PlaysOnTheVirtualClockAndNoticesTheExactEnd) {
@@ -104,14 +106,32 @@ TEST_F(HeadlessPlayerTest, SettingThePositionStopsAndClampsAndThePlayGoesOnFromT
   EXPECT_EQ(notices, std::vector<std::string>{"1550 done"});
 }
 
-TEST_F(HeadlessPlayerTest, APlayAtTheEndEndsAtOnceButNotInsideTheCall) {
-  ASSERT_TRUE(player.open(Wav(300)));
-  ASSERT_TRUE(player.setPosition(300));
-  ASSERT_TRUE(player.play());
-  EXPECT_TRUE(notices.empty());
-  headless->advance(0);
-  EXPECT_EQ(notices, std::vector<std::string>{"0 done"});
-  EXPECT_EQ(player.position(), 300);
+// A play at the end (a clip of length 0 is always there) stays at the end
+// and is answered a moment later, not at the instant of the play: played
+// again from each notice, it repeats with the clock moving on.
+TEST_F(HeadlessPlayerTest, APlayAtTheEndStaysThereAndIsAnsweredAMomentLater) {
+  for (const int length : {300, 0}) {
+    SCOPED_TRACE(length);
+    notices.clear();
+    ASSERT_TRUE(player.open(Wav(length)));
+    ASSERT_TRUE(player.setPosition(length));
+    const int64_t from = app->now();
+    const auto at = [&](int64_t t) { return std::to_string(from + t) + " done"; };
+    ASSERT_TRUE(player.play());
+    headless->advance(0);
+    EXPECT_TRUE(notices.empty());
+    headless->advance(1);
+    EXPECT_EQ(notices, std::vector<std::string>{at(1)});
+    EXPECT_EQ(player.position(), length);
+    EXPECT_EQ(player.mode(), Mode::Stopped);
+    replay = true;
+    ASSERT_TRUE(player.play());
+    headless->advance(3);
+    replay = false;
+    EXPECT_EQ(notices, (std::vector<std::string>{at(1), at(2), at(3), at(4)}));
+    EXPECT_EQ(player.position(), length);
+    player.close();
+  }
 }
 
 TEST_F(HeadlessPlayerTest, NoticesOfAPlayThatWasCutShortOrClosedNeverCome) {

@@ -65,6 +65,26 @@ TEST_F(WidgetsTest, EditBoxSelectsWithShiftAndTheMouseAndKeepsItsLimitWhenPastin
   EXPECT_EQ(edit.heldText(), "z");
 }
 
+// The limit bounds what the user types: a longer text set by the program
+// stays whole, typing and pasting add nothing to it, and once erasing has
+// made room the typed text fills that room only.
+TEST_F(WidgetsTest, EditBoxKeepsASetTextLongerThanItsLimitAndTypingAddsNothing) {
+  EditBox edit(*form);
+  edit.setBounds({10, 10, 200, 24});
+  edit.setMaxLength(3);
+  edit.setText("Hello world");
+  EXPECT_EQ(edit.text(), "Hello world");
+  edit.setFocus();
+  type("xyz");
+  app->setClipboardText("pasted");
+  key('V', kCtrl);
+  EXPECT_EQ(edit.text(), "Hello world");
+  for (int i = 0; i < 9; ++i) key(key::kBackspace);
+  EXPECT_EQ(edit.text(), "He");
+  type("xyz");
+  EXPECT_EQ(edit.text(), "Hex");
+}
+
 TEST_F(WidgetsTest, ListBoxSortsSelectsAndClicksOnKeyboardChanges) {
   ListBox list(*form);
   list.setBounds({0, 0, 120, 50});
