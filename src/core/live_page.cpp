@@ -634,10 +634,16 @@ void TxActive::PrepareBackground() {
       } catch (const std::exception&) {
         ok = false;
       }
-      if (ok && !loaded.empty())
+      if (ok && !loaded.empty()) {
         background_picture_ = std::move(loaded);
-      else
+      } else if (ok) {
+        // Left out by the picture budget (the error line says so): the page
+        // is shown in its default colour, and the picture held goes too.
+        picture_page_ = false;
+        background_picture_.clear();
+      } else {
         ShowErrorBox(kPictureErrorCaption, os::NativePath(path));
+      }
     }
   }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/gfx/bmp_decoder.h"
 #include "platform/gfx/picture.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
@@ -282,10 +281,28 @@ bool TxResource::LoadBitmap(gfx::Picture& picture, std::string_view file_name) c
   picture.clear();
   std::vector<std::uint8_t> bytes;
   if (!LoadBytes(file_name, bytes)) return false;
+  return DecodeBitmap(bytes, file_name, picture);
+}
+
+bool TxResource::DecodeBitmap(std::span<const std::uint8_t> bytes, std::string_view name,
+                              gfx::Picture& picture) const {
+  picture.clear();
   gfx::Bitmap bitmap;
   std::string why;
-  if (!gfx::decodeBmp(bytes, bitmap, why)) return false;
-  picture.assign(std::move(bitmap));
+  const gfx::DecodeResult result = gfx::decodeBmp(bytes, bitmap, why, picture_budget_);
+  if (result == gfx::DecodeResult::Decoded) picture.assign(std::move(bitmap));
+  return Decoded(result, name, why);
+}
+
+bool TxResource::DecodePicture(std::span<const std::uint8_t> bytes, std::string_view name,
+                               gfx::Picture& picture) const {
+  std::string why;
+  return Decoded(gfx::loadPicture(bytes, picture, why, picture_budget_), name, why);
+}
+
+bool TxResource::Decoded(gfx::DecodeResult result, std::string_view name, const std::string& why) {
+  if (result != gfx::DecodeResult::OverBudget) return result == gfx::DecodeResult::Decoded;
+  LogError("Picture " + os::NativePath(TrimBlanks(name)) + " left out: " + why);
   return true;
 }
 

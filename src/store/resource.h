@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gfx/bmp_decoder.h"
+#include "platform/gfx/pixel_budget.h"
 #include "store/field_record.h"
 #include "store/record_list.h"
 #include "store/resource_pack.h"
@@ -125,8 +127,18 @@ class TxResource {
   // Lines split at CR LF, LF or CR.
   bool LoadStrings(std::vector<std::string>& list, std::string_view file_name) const;
   // Decodes a BMP entry or file into the picture's bitmap; on failure the
-  // picture is left without a graphic.
+  // picture is left without a graphic. A picture the picture budget cannot
+  // take is left out: true, no graphic, and an error-list line naming it.
   bool LoadBitmap(gfx::Picture& picture, std::string_view file_name) const;
+  // The same for bytes already read (name says which picture they are);
+  // DecodePicture takes a metafile as well as a bitmap.
+  bool DecodeBitmap(std::span<const std::uint8_t> bytes, std::string_view name,
+                    gfx::Picture& picture) const;
+  bool DecodePicture(std::span<const std::uint8_t> bytes, std::string_view name,
+                     gfx::Picture& picture) const;
+  // What the project's decoded pictures may take together while they live
+  // (the pages' pictures, TeX pictures, font strips, animation frames).
+  gfx::PixelBudget& PictureBudget() const { return picture_budget_; }
   // Lists the FileType-8 rows and loads cursor i into number 4 + i (no
   // picture, so the default cursor, when its path is empty or bad).
   void LoadCursors(ui::CursorTable& table);
@@ -134,6 +146,9 @@ class TxResource {
 
  private:
   bool LoadBytes(std::string_view file_name, std::vector<std::uint8_t>& bytes) const;
+  // The answer of a decode of picture name: a picture over the budget is
+  // said with an error-list line and counts as loaded, without a graphic.
+  static bool Decoded(gfx::DecodeResult result, std::string_view name, const std::string& why);
   bool FetchMedia(const ResourcePack& pack);
   bool PackIsCurrent(const ResourcePack& index) const;
 
@@ -143,6 +158,8 @@ class TxResource {
   MemoryStream pack_bytes_;
   ResourcePack pack_index_;
   LxList cursor_list_;
+  // Charged by the decodes, which read the resources without changing them.
+  mutable gfx::PixelBudget picture_budget_;
 };
 
 }  // namespace kv

@@ -153,11 +153,11 @@ std::unique_ptr<RxFontRecord> TxFontHelper::LoadMetrics(const std::string& strip
   auto record = std::make_unique<RxFontRecord>();
   gfx::Picture picture;
   const std::string strip = std::string(TrimBlanks(strip_name));
-  if (resources->LoadBitmap(picture, strip) && picture.bitmap() != nullptr) {
-    record->Strip = std::make_unique<gfx::Bitmap>(std::move(*picture.bitmap()));
-  } else {
+  // A strip left out by the picture budget is said by its error line.
+  if (!resources->LoadBitmap(picture, strip))
     ShowErrorBox(kFileErrorCaption, os::NativePath(strip));
-  }
+  else if (picture.bitmap() != nullptr)
+    record->Strip = std::make_unique<gfx::Bitmap>(std::move(*picture.bitmap()));
   ReadMetrics(stream.Bytes(), metrics_name, *record);
   record->Path = FolderPart(strip_name);
   record->IsSystemFont = false;

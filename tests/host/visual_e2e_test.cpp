@@ -888,6 +888,58 @@ TEST_F(VisualPlayerTest, PicturesThatCannotBeHadShowTheProblemBoxAndLeaveTheirIm
   });
 }
 
+// The pictures of the pages alive at once share the project's picture
+// budget: on a page of three pictures with room for two, the third is left
+// out with an error line naming it (no box) and its image stays hidden, the
+// rest of the page shows. Leaving the page frees its pictures, so coming
+// back gives the same page again.
+TEST_F(VisualPlayerTest, APictureThatWouldPassThePictureBudgetIsLeftOutWithAnErrorLine) {
+  const std::uint32_t colours[] = {0x00008000, 0x00800000, 0x00000080};
+  for (std::int32_t i = 0; i < 3; ++i) {
+    project.Picture(kVisualPageB, 7 + i, Plain(40, 40, colours[i]));
+    project.Image(kVisualPageB, Placed(3 + i, 10 + 50 * i, 10, 40, 40, {{"MainFileID", 7 + i}}));
+  }
+  project.Shape(kVisualPageA,
+                Block(2, 200, 10, 40, 40, kRed, {{"ClickAction", 5}, {"ClickID", kVisualPageB}}));
+  project.Shape(kVisualPageB,
+                Block(20, 200, 10, 40, 40, kRed, {{"ClickAction", 5}, {"ClickID", kVisualPageA}}));
+  const auto budget_lines = [&] { return Lines("error \"Picture "); };
+  const auto page_b_without_the_third = [&](std::size_t lines) {
+    ASSERT_EQ(Window().PageID(), kVisualPageB);
+    EXPECT_TRUE(headless->boxes().empty());
+    const std::vector<std::string> errors = budget_lines();
+    ASSERT_EQ(errors.size(), lines) << trace.str();
+    EXPECT_NE(errors.back().find("bmp/9.bmp left out: 40 x 40 pixels"), std::string::npos)
+        << errors.back();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(Object(3, 3 + i)->GetState().Visible) << i;
+      EXPECT_EQ(Pixel(30 + 50 * i, 30), colours[i]) << i;
+    }
+    EXPECT_FALSE(Object(3, 5)->GetState().Visible);
+    EXPECT_EQ(Pixel(130, 30), Rgb(kPaper));
+    EXPECT_EQ(Project()->Resources()->PictureBudget().used(), 2 * 40 * 40);
+  };
+  Play({
+      [&] {
+        Project()->Resources()->PictureBudget().setLimit(2 * 40 * 40 + 100);
+        headless->click(Form(), 220, 30);
+        Wait(100);
+      },
+      [&] {
+        page_b_without_the_third(1);
+        headless->click(Form(), 220, 30);
+        Wait(100);
+      },
+      [&] {
+        ASSERT_EQ(Window().PageID(), kVisualPageA);
+        EXPECT_EQ(Project()->Resources()->PictureBudget().used(), 0);
+        headless->click(Form(), 220, 30);
+        Wait(100);
+      },
+      [&] { page_b_without_the_third(2); },
+  });
+}
+
 // ---- A real window ----
 
 // The player in a real SDL window (run under a virtual X server by CTest):

@@ -201,7 +201,7 @@ void TxAnimation::LoadFrames(const std::string& path) {
     const TxResource* resources = project != nullptr ? project->Resources() : nullptr;
     MemoryStream stream;
     whole = resources != nullptr && resources->LoadStream(trimmed, stream) &&
-            ReadFrames(stream, frames_);
+            ReadFrames(stream, frames_, kMaxFramePixels, FrameBudget{resources, trimmed});
   } catch (const std::exception&) {
     whole = false;
   }

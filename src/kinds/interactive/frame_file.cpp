@@ -5,7 +5,9 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "store/resource.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -57,27 +59,36 @@ bool ReadFrameText(MemoryStream& stream, std::int64_t i, std::string& text) {
   return true;
 }
 
-bool ReadFrameBitmap(MemoryStream& stream, std::int64_t i, gfx::Picture& picture) {
+bool ReadFrameBitmap(MemoryStream& stream, std::int64_t i, gfx::Picture& picture,
+                     const FrameBudget& budget) {
   picture.clear();
   std::int64_t from = 0;
   std::int64_t to = 0;
   if (!RangeOf(stream, i, 4, from, to)) return false;
-  gfx::Bitmap bitmap;
-  std::string why;
   const std::span<const std::uint8_t> bytes(stream.Data() + from,
                                             static_cast<std::size_t>(to - from));
+  if (budget.resources != nullptr) {
+    const std::string name =
+        std::string(TrimBlanks(budget.file_name)) + " frame " + std::to_string(i + 1);
+    // A frame the budget left out has no graphic.
+    return budget.resources->DecodeBitmap(bytes, name, picture) && picture.hasGraphic();
+  }
+  gfx::Bitmap bitmap;
+  std::string why;
   if (!gfx::decodeBmp(bytes, bitmap, why)) return false;
   picture.assign(std::move(bitmap));
   return true;
 }
 
-bool ReadFrames(MemoryStream& stream, LxPicture& frames, std::int64_t max_pixels) {
+bool ReadFrames(MemoryStream& stream, LxPicture& frames, std::int64_t max_pixels,
+                const FrameBudget& budget) {
   const std::int64_t n = FrameCount(stream);
   if (n < 0) return false;
   std::int64_t pixels = 0;
   for (std::int64_t i = 0; i < n; ++i) {
     auto frame = std::make_unique<RxPicture>();
-    if (!ReadFrameText(stream, i, frame->Text) || !ReadFrameBitmap(stream, i, frame->Picture))
+    if (!ReadFrameText(stream, i, frame->Text) ||
+        !ReadFrameBitmap(stream, i, frame->Picture, budget))
       return false;
     pixels += std::int64_t{frame->Picture.width()} * frame->Picture.height();
     if (pixels > max_pixels) return false;

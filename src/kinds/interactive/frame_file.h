@@ -18,6 +18,7 @@
 namespace kv {
 
 class MemoryStream;
+class TxResource;
 
 // One frame: its text (kept, not shown) and its picture.
 struct RxPicture {
@@ -35,12 +36,22 @@ std::int64_t FrameCount(MemoryStream& stream);
 // The text of frame i (from 0); false when its bounds do not lie inside the
 // stream after the table.
 bool ReadFrameText(MemoryStream& stream, std::int64_t i, std::string& text);
+// Where frames are decoded within the project's picture budget: the
+// resources that hold it and the frame file's name for the error line of a
+// frame it cannot take.
+struct FrameBudget {
+  const TxResource* resources = nullptr;
+  std::string file_name;
+};
+
 // The bitmap of frame i; false when its bounds are bad or its bytes are not
-// a BMP the platform decodes.
-bool ReadFrameBitmap(MemoryStream& stream, std::int64_t i, gfx::Picture& picture);
+// a BMP the platform decodes, or when the budget (if any) cannot take it.
+bool ReadFrameBitmap(MemoryStream& stream, std::int64_t i, gfx::Picture& picture,
+                     const FrameBudget& budget = {});
 // Appends the file's frames in order. A bad table or frame, or a frame that
-// takes the frames' pixels beyond max_pixels, ends the list there and
-// answers false; the frames read before it stay.
-bool ReadFrames(MemoryStream& stream, LxPicture& frames, std::int64_t max_pixels = kMaxFramePixels);
+// takes the frames' pixels beyond max_pixels or past the budget, ends the
+// list there and answers false; the frames read before it stay.
+bool ReadFrames(MemoryStream& stream, LxPicture& frames, std::int64_t max_pixels = kMaxFramePixels,
+                const FrameBudget& budget = {});
 
 }  // namespace kv

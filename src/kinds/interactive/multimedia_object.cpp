@@ -65,6 +65,8 @@ bool TxMultimediaObject::Open() {
     closed_ = true;
     return false;
   }
+  // A file cut short plays what it holds, and says so once.
+  if (!player_->openWarning().empty()) LogPlayerError("open", player_->openWarning());
   Trace("open");
   if (display_ == nullptr && player_->videoWidth() > 0) OpenOwnWindow();
   return true;
@@ -124,9 +126,10 @@ std::string TxMultimediaObject::ErrorText() const {
   return text.empty() ? "Unknown error code" : text;
 }
 
-void TxMultimediaObject::LogPlayerError(const std::string& operation) const {
+void TxMultimediaObject::LogPlayerError(const std::string& operation,
+                                        const std::string& text) const {
   LogError("[MMobj] Trying to " + operation + " multimedia ID=" + std::to_string(item_id_) +
-           " giving a media player error " + ErrorText());
+           " giving a media player error " + (text.empty() ? ErrorText() : text));
 }
 
 void TxMultimediaObject::LogTimerError(const std::string& text) const {

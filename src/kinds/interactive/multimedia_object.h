@@ -100,7 +100,9 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   // touch anything more.
   bool Gone() const;
   bool CheckNoFileName(const std::string& operation) const;
-  void LogPlayerError(const std::string& operation) const;
+  // The player's error text, or text when one is given (a file opened
+  // cut short: its warning).
+  void LogPlayerError(const std::string& operation, const std::string& text = {}) const;
   void LogTimerError(const std::string& text) const;
   std::string ErrorText() const;
   void ClearStatus() { status_.ClearAll(); }

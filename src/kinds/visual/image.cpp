@@ -96,12 +96,13 @@ void TxImage::ApplyNaturalSize() {
 void TxImage::LoadOrReport(gfx::Picture& picture, const std::string& path, bool as_file) const {
   bool loaded = false;
   try {
+    const TxResource* resources = Resources();
     if (as_file) {
       const auto bytes = os::ReadWholeFile(path);
       std::string why;
-      loaded = bytes && gfx::loadPicture(*bytes, picture, why);
+      loaded = bytes && (resources != nullptr ? resources->DecodePicture(*bytes, path, picture)
+                                              : gfx::loadPicture(*bytes, picture, why));
     } else {
-      const TxResource* resources = Resources();
       loaded = resources != nullptr && resources->LoadBitmap(picture, path);
     }
   } catch (const std::exception&) {

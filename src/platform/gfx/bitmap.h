@@ -4,7 +4,10 @@
 // converted by the canvas (gfx::resolveColour), never stored in that order here.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "platform/gfx/pixel_budget.h"
 
 namespace kv::gfx {
 
@@ -31,7 +34,9 @@ class Bitmap {
 
   // Resizes to width x height (negative sizes count as 0) and fills every
   // pixel. A size beyond the limits leaves the bitmap empty and answers false.
+  // A charge the bitmap held goes: it was for the pixels it had.
   bool resize(int width, int height, uint32_t fill = 0x00FFFFFF) {
+    charge_.reset();
     width = width > 0 ? width : 0;
     height = height > 0 ? height : 0;
     const bool allowed = sizeAllowed(width, height);
@@ -40,6 +45,11 @@ class Bitmap {
     pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
     return allowed;
   }
+  // The charge of a picture decoded within a budget, held while the bitmap
+  // keeps these pixels (a copy charges the budget again).
+  void holdCharge(PixelCharge charge) { charge_ = std::move(charge); }
+  int64_t chargedPixels() const { return charge_.pixels(); }
+
   void fill(uint32_t rgb) { pixels_.assign(pixels_.size(), rgb); }
 
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -69,6 +79,7 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> pixels_;
+  PixelCharge charge_;
 };
 
 }  // namespace kv::gfx

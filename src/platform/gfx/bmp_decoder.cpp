@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/decode_error.h"
@@ -194,8 +195,10 @@ bool decodeRows(const Bytes& b, uint64_t at, const Header& h, const std::vector<
 }
 
 // Decodes a header at 'at' with its colour table and pixels; bitsAt 0 means
-// right after the colour table.
-bool decodeAt(const Bytes& b, uint64_t at, uint64_t bitsAt, Bitmap& out, std::string& error) {
+// right after the colour table. With a budget the pixels are charged to it
+// first, and overBudget says when they would pass it.
+bool decodeAt(const Bytes& b, uint64_t at, uint64_t bitsAt, Bitmap& out, std::string& error,
+              PixelBudget* budget = nullptr, bool* overBudget = nullptr) {
   Header h;
   if (!readHeader(b, at, h, error)) return false;
   switch (h.bits) {
@@ -258,8 +261,18 @@ bool decodeAt(const Bytes& b, uint64_t at, uint64_t bitsAt, Bitmap& out, std::st
   const uint64_t pixelsAt = bitsAt ? bitsAt : tableAt + tableBytes;
   if (!b.has(pixelsAt, 1)) return fail(error, "missing pixel data");
 
+  std::optional<PixelCharge> charge;
+  if (budget) {
+    charge = budget->reserve(h.width * height);
+    if (!charge) {
+      if (overBudget) *overBudget = true;
+      error = budget->refusal(h.width, height);
+      return false;
+    }
+  }
   if (!out.resize(static_cast<int>(h.width), static_cast<int>(height), entry(palette, 0)))
     return fail(error, "bitmap too large");
+  if (charge) out.holdCharge(std::move(*charge));
   const bool ok = (h.compression == kRle8 || h.compression == kRle4)
                       ? decodeRle(b, pixelsAt, h, palette, out, error)
                       : decodeRows(b, pixelsAt, h, palette, topDown, out, error);
@@ -267,16 +280,28 @@ bool decodeAt(const Bytes& b, uint64_t at, uint64_t bitsAt, Bitmap& out, std::st
   return ok;
 }
 
-}  // namespace
-
-bool decodeBmp(std::span<const uint8_t> bytes, Bitmap& out, std::string& error) {
+bool decodeFile(std::span<const uint8_t> bytes, Bitmap& out, std::string& error,
+                PixelBudget* budget, bool* overBudget) {
   const Bytes b{bytes};
   if (!b.has(0, kFileHeaderSize) || bytes[0] != 'B' || bytes[1] != 'M')
     return fail(error, "not a bitmap file");
   const uint64_t bitsAt = b.u32(10);
   // A pixel offset inside the headers is ignored in favour of the table's end.
   const bool usable = bitsAt >= kFileHeaderSize + kCoreHeaderSize && bitsAt < bytes.size();
-  return decodeAt(b, kFileHeaderSize, usable ? bitsAt : 0, out, error);
+  return decodeAt(b, kFileHeaderSize, usable ? bitsAt : 0, out, error, budget, overBudget);
+}
+
+}  // namespace
+
+bool decodeBmp(std::span<const uint8_t> bytes, Bitmap& out, std::string& error) {
+  return decodeFile(bytes, out, error, nullptr, nullptr);
+}
+
+DecodeResult decodeBmp(std::span<const uint8_t> bytes, Bitmap& out, std::string& error,
+                       PixelBudget& budget) {
+  bool overBudget = false;
+  if (decodeFile(bytes, out, error, &budget, &overBudget)) return DecodeResult::Decoded;
+  return overBudget ? DecodeResult::OverBudget : DecodeResult::Damaged;
 }
 
 bool decodeDib(std::span<const uint8_t> bytes, Bitmap& out, std::string& error,

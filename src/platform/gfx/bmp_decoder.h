@@ -9,11 +9,21 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/pixel_budget.h"
 
 namespace kv::gfx {
 
 // A whole ".bmp" file (starting with "BM").
 bool decodeBmp(std::span<const uint8_t> bytes, Bitmap& out, std::string& error);
+
+// How a decode within a budget ends.
+enum class DecodeResult { Decoded, Damaged, OverBudget };
+
+// The same within budget: the pixels are charged to it before they are
+// allocated, and the bitmap holds the charge. A picture whose pixels would
+// pass the budget is not decoded (OverBudget, with the error saying why).
+DecodeResult decodeBmp(std::span<const uint8_t> bytes, Bitmap& out, std::string& error,
+                       PixelBudget& budget);
 
 // A bitmap without the file header: the info header, then the colour table,
 // then the pixels (the form metafiles embed). bitsOffset, when not 0, is the

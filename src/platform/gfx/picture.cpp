@@ -35,21 +35,37 @@ void Picture::stretchDraw(Canvas& canvas, const Rect& r) const {
 void Canvas::draw(int x, int y, const Picture& picture) { picture.draw(*this, x, y); }
 void Canvas::stretchDraw(const Rect& r, const Picture& picture) { picture.stretchDraw(*this, r); }
 
-bool loadPicture(std::span<const uint8_t> bytes, Picture& out, std::string& error) {
+namespace {
+
+DecodeResult load(std::span<const uint8_t> bytes, Picture& out, std::string& error,
+                  PixelBudget* budget) {
   out.clear();
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
     Bitmap b;
-    if (!decodeBmp(bytes, b, error)) return false;
-    out.assign(std::move(b));
-    return true;
+    const DecodeResult result = budget                       ? decodeBmp(bytes, b, error, *budget)
+                                : decodeBmp(bytes, b, error) ? DecodeResult::Decoded
+                                                             : DecodeResult::Damaged;
+    if (result == DecodeResult::Decoded) out.assign(std::move(b));
+    return result;
   }
   Metafile m;
   if (!m.parse(bytes, error)) {
     error = "unknown picture format (" + error + ")";
-    return false;
+    return DecodeResult::Damaged;
   }
   out = Picture(std::move(m));
-  return true;
+  return DecodeResult::Decoded;
+}
+
+}  // namespace
+
+bool loadPicture(std::span<const uint8_t> bytes, Picture& out, std::string& error) {
+  return load(bytes, out, error, nullptr) == DecodeResult::Decoded;
+}
+
+DecodeResult loadPicture(std::span<const uint8_t> bytes, Picture& out, std::string& error,
+                         PixelBudget& budget) {
+  return load(bytes, out, error, &budget);
 }
 
 bool loadPictureFile(const std::string& path, Picture& out, std::string& error) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/bmp_decoder.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/metafile.h"
 
@@ -43,6 +44,10 @@ class Picture {
 // Loads a bitmap ("BM") or a metafile (placeable or plain) from bytes or a
 // file. On failure the picture is left without a graphic.
 bool loadPicture(std::span<const uint8_t> bytes, Picture& out, std::string& error);
+// The same with a bitmap decoded within budget (see decodeBmp); a metafile
+// is not charged, it holds no pixels until it is played.
+DecodeResult loadPicture(std::span<const uint8_t> bytes, Picture& out, std::string& error,
+                         PixelBudget& budget);
 bool loadPictureFile(const std::string& path, Picture& out, std::string& error);
 
 }  // namespace kv::gfx

@@ -24,6 +24,7 @@ bool HeadlessPlayer::open(const std::string& path) {
   clearError();
   MediaSource probe;
   if (!probe.openFile(os::NativePath(path))) return fail(probe.error());
+  setOpenWarning(probe.warning());
   info_ = probe.info();
   path_ = os::NativePath(path);
   open_ = true;

@@ -35,7 +35,8 @@
 //   position is the length.
 // - Failures: every operation answers false when it could not be done, and
 //   errorText() then says why; an operation on a player that is not open
-//   fails with "The device is not open".
+//   fails with "The device is not open". A file's errors and warnings name
+//   the file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +97,9 @@ class Player {
   virtual int videoHeight() const = 0;
 
   const std::string& errorText() const { return error_; }
+  // What is wrong with the clip opened when it still plays (a file cut
+  // short plays what it holds); empty for a whole file.
+  const std::string& openWarning() const { return warning_; }
 
   // The notices, on the loop's thread.
   std::function<void(Player&, Notice)> onNotify;
@@ -105,10 +109,16 @@ class Player {
     error_ = std::move(text);
     return false;
   }
-  void clearError() { error_.clear(); }
+  // At each open: no error, no warning.
+  void clearError() {
+    error_.clear();
+    warning_.clear();
+  }
+  void setOpenWarning(std::string text) { warning_ = std::move(text); }
 
  private:
   std::string error_;
+  std::string warning_;
 };
 
 // Makes players. Constructing an engine makes it the current one until it

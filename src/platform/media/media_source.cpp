@@ -1,9 +1,12 @@
 #include "platform/media/media_source.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 extern "C" {
@@ -16,6 +19,7 @@ extern "C" {
 }
 
 #include "platform/media/ffmpeg_error.h"
+#include "platform/media/riff_check.h"
 
 namespace kv::media {
 namespace {
@@ -162,6 +166,28 @@ bool MediaSource::fail(std::string text) {
 
 namespace {
 
+// The RIFF check of a file; a name ending in ".wav" says it is a sound.
+RiffCheck CheckFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};  // the demuxer says why it cannot be opened
+  std::error_code failed;
+  const auto size = std::filesystem::file_size(path, failed);
+  if (failed) return {};
+  const bool sound = path.size() >= 4 && [&] {
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".wav";
+  }();
+  return CheckRiff(
+      [&in](uint64_t at, uint8_t* out, size_t n) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+        return in.gcount() == static_cast<std::streamsize>(n);
+      },
+      size, sound);
+}
+
 AVDictionary* OpenOptions() {
   AVDictionary* options = nullptr;
   av_dict_set_int(&options, "probesize", kProbeBytes, 0);
@@ -176,20 +202,37 @@ AVDictionary* OpenOptions() {
 bool MediaSource::openFile(const std::string& path) {
   close();
   error_.clear();
+  warning_.clear();
+  const RiffCheck check = CheckFile(path);
+  if (!check.refusal.empty()) return fail(path + ": " + check.refusal);
+  if (!check.warning.empty()) warning_ = path + ": " + check.warning;
   s_ = std::make_unique<State>();
   AVDictionary* options = OpenOptions();
   const int r = avformat_open_input(&s_->format, path.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (r < 0) {
     s_.reset();
-    return fail("Cannot open the file: " + ErrorText(r));
+    return fail(path + ": Cannot open the file: " + ErrorText(r));
   }
-  return finishOpen();
+  if (finishOpen(check.presentMs)) return true;
+  warning_.clear();
+  error_ = path + ": " + error_;
+  return false;
 }
 
 bool MediaSource::openBytes(std::span<const uint8_t> bytes) {
   close();
   error_.clear();
+  warning_.clear();
+  const RiffCheck check = CheckRiff(
+      [bytes](uint64_t at, uint8_t* out, size_t n) {
+        if (at > bytes.size() || n > bytes.size() - at) return false;
+        std::memcpy(out, bytes.data() + at, n);
+        return true;
+      },
+      bytes.size(), false);
+  if (!check.refusal.empty()) return fail(check.refusal);
+  warning_ = check.warning;
   s_ = std::make_unique<State>();
   s_->memory = std::make_unique<MemoryInput>();
   s_->memory->bytes.assign(bytes.begin(), bytes.end());
@@ -210,7 +253,9 @@ bool MediaSource::openBytes(std::span<const uint8_t> bytes) {
     s_.reset();
     return fail("Cannot read the media: " + ErrorText(r));
   }
-  return finishOpen();
+  if (finishOpen(check.presentMs)) return true;
+  warning_.clear();
+  return false;
 }
 
 namespace {
@@ -284,7 +329,7 @@ double UsableRate(AVRational rate) {
 
 }  // namespace
 
-bool MediaSource::finishOpen() {
+bool MediaSource::finishOpen(int64_t presentMs) {
   State& s = *s_;
   s.format->max_streams = 64;
   int r = avformat_find_stream_info(s.format, nullptr);
@@ -356,6 +401,8 @@ bool MediaSource::finishOpen() {
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
       length = ToMs(stream->duration, stream->time_base);
   }
+  // A file cut short plays what it holds.
+  if (presentMs >= 0 && (length < 0 || presentMs < length)) length = presentMs;
   if (length > kMaxLengthMs) {
     s_.reset();
     return fail("The length of the media is out of range");

@@ -12,8 +12,12 @@
 // with no usable rate or channel count, a header that contradicts its data
 // (PCM whose bits or block size do not fit its format and channels, ADPCM
 // that is not 4 bits a sample, an AVI stream of length 0 with frames in its
-// index), a file with neither sound nor video do not open, and error()
-// says why. While decoding, a bad packet is skipped; a run of
+// index, an AVI stream of an absurd rate, a file that holds none of the
+// media its headers give, an AVI file named ".wav"), a file with neither
+// sound nor video do not open, and error() says why. A file cut short (a
+// WAV data chunk larger than the file holds, an AVI stream longer than its
+// chunks present) opens with the length of what it holds, and warning()
+// says what is missing (riff_check.h). While decoding, a bad packet is skipped; a run of
 // kMaxBadPackets bad packets in a row, or kMaxPacketsPerStep packets that
 // give nothing, ends decoding with an error. Frames without a time stamp
 // are timed from the frame rate (kDefaultFrameRate when the file gives none
@@ -78,6 +82,11 @@ class MediaSource {
   const SourceInfo& info() const { return info_; }
   // Why the last open or step failed; empty after a clean end.
   const std::string& error() const { return error_; }
+  // What is wrong with a file that opened all the same (one cut short
+  // plays what it holds, and its length is what it holds); empty when
+  // nothing is. Opening a file, the error and the warning begin with its
+  // path.
+  const std::string& warning() const { return warning_; }
 
   // What the caller wants out: the sound at rate and channels (1 or 2),
   // the frames at width by height (0 by 0: the file's own size). A stream
@@ -99,11 +108,12 @@ class MediaSource {
 
  private:
   struct State;
-  bool finishOpen();
+  bool finishOpen(int64_t presentMs);
   bool fail(std::string text);
   std::unique_ptr<State> s_;
   SourceInfo info_;
   std::string error_;
+  std::string warning_;
   int outRate_ = 44100;
   int outChannels_ = 2;
   int outWidth_ = 0;

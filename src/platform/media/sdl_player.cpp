@@ -275,7 +275,10 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
         due = true;
       }
       if (due) present(tag, std::move(shown.frame));
-      if (source->atEnd() && frames.empty()) {
+      // A clip read for nothing (a video without a panel, a sound without
+      // an audio device) ends by the clock alone.
+      const bool reading = (audible() && !drained) || wantVideo();
+      if ((source->atEnd() || !reading) && frames.empty()) {
         const bool soundDone = !audible() || drained || ringEmpty();
         const bool timeDone = audible() || info.lengthMs <= 0 || now >= info.lengthMs;
         if (soundDone && timeDone) {
@@ -352,6 +355,7 @@ bool SdlPlayer::open(const std::string& path) {
   clearError();
   auto source = std::make_unique<MediaSource>();
   if (!source->openFile(os::NativePath(path))) return fail(source->error());
+  setOpenWarning(source->warning());
   State& s = *s_;
   s.info = source->info();
   s.source = std::move(source);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/resource.h"
 #include "store/stream.h"
 #include "store/utils.h"
 #include "support/bmp_maker.h"
@@ -138,6 +139,26 @@ TEST(FrameFile, FramesTogetherMayNotHoldMoreThanTheirPixelCap) {
   LxPicture all;
   EXPECT_TRUE(ReadFrames(stream, all));
   EXPECT_EQ(all.Count(), 3);
+}
+
+// Frames decoded for a project share its picture budget with its other
+// pictures: the frame that would pass it ends the list with an error line
+// naming the file and the frame, and the frames read hold their charge
+// until they are freed.
+TEST(FrameFile, AFrameThatWouldPassTheProjectsPictureBudgetEndsTheList) {
+  TUtils utils;
+  TxResource resources(ResourceContext{});
+  resources.PictureBudget().setLimit(2 * 12 + 5);  // two frames of 4 by 3
+  MemoryStream stream = StreamOf(test::makeFrameFile(ThreeFrames()));
+  LxPicture read;
+  EXPECT_FALSE(ReadFrames(stream, read, kMaxFramePixels, FrameBudget{&resources, "anim.kvv "}));
+  EXPECT_EQ(read.Count(), 2);
+  EXPECT_EQ(resources.PictureBudget().used(), 24);
+  ASSERT_EQ(utils.ErrorList().Count(), 1);
+  const std::string line = utils.ErrorList().Get(0).Name;
+  EXPECT_NE(line.find("anim.kvv frame 3 left out: 4 x 3 pixels"), std::string::npos) << line;
+  read.ClearAll();
+  EXPECT_EQ(resources.PictureBudget().used(), 0);
 }
 
 // The fuzz target's seeds: whole files of our writer and the bad forms above.

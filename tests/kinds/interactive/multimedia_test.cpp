@@ -131,6 +131,44 @@ TEST_F(ClipTest, AFileThatCannotBeOpenedLeavesNoClipOpenAndEndsTheCallingAction)
                              "[MMobj] Trying to pause multimedia ID=41 with no filename"}));
 }
 
+// A sound cut short opens with the length it holds and one error line that
+// names its file and what is missing, then plays to its real end; a video
+// in place of a sound does not open, and its line says so.
+TEST_F(ClipTest, ASoundCutShortPlaysWhatItHoldsAndAVideoInPlaceOfASoundDoesNotOpen) {
+  std::vector<std::uint8_t> tune = makeWav(toneSound(8000, 1, 1000));
+  tune.resize(tune.size() - 8000);  // the second half of 16000 bytes of samples
+  std::ofstream(Media(7, 3), std::ios::binary)
+      .write(reinterpret_cast<const char*>(tune.data()), static_cast<std::streamsize>(tune.size()));
+  media::VideoTrack video;
+  video.width = 8;
+  video.height = 8;
+  video.framesPerSecond = 10;
+  video.frameCount = 3;
+  video.frame = [](int) { return gfx::Bitmap(8, 8, 0x00FF0000); };
+  ASSERT_EQ(media::writeAvi(Media(8, 3), video), "");
+  Open({Clip(7), Clip(8, {{"ID", 41}})});
+  Play();
+  ASSERT_NE(Clip(), nullptr);
+  const std::string prefix = "[MMobj] Trying to open multimedia ID=40 giving a media player error ";
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].rfind(prefix, 0), 0u) << Errors()[0];
+  EXPECT_NE(Errors()[0].find("7.wav: The sound is cut short: its data chunk gives 1000 ms, the "
+                             "file holds 500 ms"),
+            std::string::npos)
+      << Errors()[0];
+  EXPECT_EQ(Lines("media open"), Texts{"0 media open 40 0 500"});
+  At(600);
+  EXPECT_EQ(Lines("media done"), Texts{"500 media done 40 500 500"});
+
+  Play(41);
+  EXPECT_EQ(project.Multimedia(), nullptr);
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_NE(Errors()[1].find("multimedia ID=41 giving a media player error "), std::string::npos);
+  EXPECT_NE(Errors()[1].find("8.wav: The file is named as a sound but holds an AVI"),
+            std::string::npos)
+      << Errors()[1];
+}
+
 // Pause, Stop and Rewind of an item that is not the open one: logged, and
 // nothing else changes.
 TEST_F(ClipTest, PauseStopAndRewindOfAnItemThatIsNotOpenAreLogged) {

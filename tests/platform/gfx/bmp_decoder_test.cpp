@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,51 @@ TEST(BmpDecoder, EveryTruncationFailsOrDecodesWithoutHarm) {
       }
     }
   }
+}
+
+// Pictures decoded within a budget hold their pixels' charge while they live:
+// the budget refuses a picture that would pass it before allocating it, and
+// frees what a picture held when it is freed, resized or fails to decode.
+TEST(BmpDecoder, APixelBudgetCountsThePicturesAliveAndRefusesOneThatWouldPassIt) {
+  const std::vector<uint8_t> rle =
+      test::makeBmp(sample(7), BmpOptions{8, BmpHeader::Info, false, true, false, {}});
+  PixelBudget budget(40);  // two pictures of 5 x 3
+  std::string error;
+  auto first = std::make_unique<Bitmap>();
+  ASSERT_EQ(decodeBmp(rle, *first, error, budget), DecodeResult::Decoded) << error;
+  EXPECT_EQ(*first, sample(7));
+  Bitmap second;
+  ASSERT_EQ(decodeBmp(rle, second, error, budget), DecodeResult::Decoded) << error;
+  EXPECT_EQ(budget.used(), 30);
+
+  Bitmap third(2, 2);
+  EXPECT_EQ(decodeBmp(rle, third, error, budget), DecodeResult::OverBudget);
+  EXPECT_NE(error.find("5 x 3"), std::string::npos) << error;
+  EXPECT_EQ(third.width(), 2);  // left as it was
+  EXPECT_EQ(budget.used(), 30);
+
+  {
+    const Bitmap copy = second;  // a copy holds pixels of its own
+    EXPECT_EQ(budget.used(), 45);
+  }
+  EXPECT_EQ(budget.used(), 30);
+  first.reset();
+  EXPECT_EQ(budget.used(), 15);
+  second.resize(100, 100);  // a bitmap that is no longer the picture
+  EXPECT_EQ(budget.used(), 0);
+
+  // A picture that turns out damaged once its pixels are allocated gives
+  // its charge back.
+  const std::vector<uint8_t> cut(rle.begin(), rle.end() - 3);
+  EXPECT_EQ(decodeBmp(cut, third, error, budget), DecodeResult::Damaged);
+  EXPECT_EQ(budget.used(), 0);
+
+  // A charge outlives its budget.
+  auto shortLived = std::make_unique<PixelBudget>(15);
+  Bitmap kept;
+  ASSERT_EQ(decodeBmp(rle, kept, error, *shortLived), DecodeResult::Decoded) << error;
+  shortLived.reset();
+  kept = Bitmap();
 }
 
 TEST(BmpDecoder, ColourIndexesBeyondTheTableAreBlackAndLargeTablesAreSkipped) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media_fixture.h"
+#include "platform/media/media_source.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -160,6 +161,27 @@ TEST_F(HeadlessPlayerTest, AFileThatCannotBeOpenedLeavesThePlayerClosed) {
   EXPECT_FALSE(player.play());
   EXPECT_EQ(player.errorText(), media::kNotOpenText);
   EXPECT_FALSE(player.setPosition(10));
+}
+
+// A damaged file: the player opens it or not as the source does, and says
+// the same words, so the trace does not depend on which player runs.
+TEST_F(HeadlessPlayerTest, ADamagedFileOpensOrNotWithTheSourcesWords) {
+  for (const DamagedMedia& c : WriteDamagedMedia(folder.Path())) {
+    SCOPED_TRACE(c.name);
+    media::MediaSource source;
+    const bool opened = source.openFile(c.path);
+    ASSERT_EQ(player.open(c.path), opened);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(player.errorText(), source.error());
+    EXPECT_EQ(player.openWarning(), source.warning());
+    if (!opened) continue;
+    EXPECT_EQ(player.length(), source.info().lengthMs);
+    ASSERT_TRUE(player.play());
+    headless->advance(player.length());
+    EXPECT_EQ(player.mode(), Mode::Stopped);
+  }
+  ASSERT_TRUE(player.open(Wav(100)));
+  EXPECT_EQ(player.openWarning(), "");
 }
 
 TEST_F(HeadlessPlayerTest, TheVideoShowsTheFrameAtThePositionInThePanel) {

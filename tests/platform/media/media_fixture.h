@@ -3,8 +3,13 @@
 // with the WAV maker, compressed WAV and AVI files with FFmpeg's encoders
 // (media_writer.h). Video frames are solid colours that change every frame,
 // so a decoded frame tells which one it is.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +75,85 @@ inline std::string WriteColourAvi(const std::string& path, media::VideoCodec cod
   video.codec = codec;
   video.frame = [width, height](int i) { return SolidFrame(width, height, FrameColour(i)); };
   return media::writeAvi(path, video, sound);
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+inline void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+inline void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+// The offset of the data of the first chunk tagged tag (after its size),
+// looking from offset from on.
+inline size_t ChunkData(const std::vector<uint8_t>& bytes, const char* tag, size_t from = 0) {
+  for (size_t i = from; i + 8 <= bytes.size(); ++i)
+    if (std::memcmp(bytes.data() + i, tag, 4) == 0) return i + 8;
+  ADD_FAILURE() << "no chunk " << tag;
+  return 0;
+}
+
+// Files whose headers promise more than they hold, or what makes no sense,
+// written into folder: each opens with a warning (and the length of what
+// it holds) or does not open, and both say `says`.
+struct DamagedMedia {
+  std::string name;
+  std::string path;
+  bool opens = false;
+  std::string says;
+  int64_t lengthMs = -1;  // the length it opens with (-1: not checked)
+};
+
+inline std::vector<DamagedMedia> WriteDamagedMedia(const std::string& folder) {
+  std::vector<DamagedMedia> cases;
+  auto add = [&](DamagedMedia c, const std::vector<uint8_t>& bytes) {
+    c.path = folder + c.path;
+    EXPECT_TRUE(WriteBytes(c.path, bytes)) << c.path;
+    cases.push_back(std::move(c));
+  };
+  // A tune of 2500 ms (8000 16-bit samples a second) cut after 682 ms.
+  const std::vector<uint8_t> tune = makeWav(RampSound(8000, 1, 2500));
+  const size_t data = ChunkData(tune, "data");
+  add({"a WAV cut short", "cut.wav", true,
+       "The sound is cut short: its data chunk gives 2500 ms, the file holds 682 ms", 682},
+      std::vector<uint8_t>(tune.begin(), tune.begin() + static_cast<std::ptrdiff_t>(data + 10912)));
+  add({"a WAV of its header alone", "header.wav", false, "the file holds none of it"},
+      std::vector<uint8_t>(tune.begin(), tune.begin() + static_cast<std::ptrdiff_t>(data)));
+
+  // 20 raw frames of 16 by 16 at 10 a second.
+  const std::string whole = folder + "whole.avi";
+  EXPECT_EQ(WriteColourAvi(whole, media::VideoCodec::Raw, 20, 10, 16, 16), "");
+  const std::vector<uint8_t> avi = ReadBytes(whole);
+  const size_t strh = ChunkData(avi, "strh");
+  add({"an AVI cut short", "cut.avi", true,
+       "The AVI is cut short: its header gives 20 frames, the file holds "},
+      std::vector<uint8_t>(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(avi.size() / 2)));
+  std::vector<uint8_t> longer = avi;
+  Put32(longer, strh + 32, 1000);
+  add({"an AVI whose header gives more frames than it holds", "longer.avi", true,
+       "The AVI is shorter than its header: its header gives 1000 frames, the file holds 20", 2000},
+      longer);
+  std::vector<uint8_t> absurd = avi;
+  Put32(absurd, strh + 24, 0xFFFFFFFF);
+  add({"an AVI of rate 0xFFFFFFFF", "absurd.avi", false,
+       "The AVI's video stream gives an absurd rate (4294967295 / "},
+      absurd);
+  add({"a video in place of a sound", "video.wav", false,
+       "The file is named as a sound but holds an AVI"},
+      avi);
+  return cases;
 }
 
 }  // namespace kv::test

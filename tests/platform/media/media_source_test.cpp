@@ -23,11 +23,6 @@ using media::DecodedUnit;
 using media::MediaSource;
 using media::VideoCodec;
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every unit of the source, in order.
 std::vector<DecodedUnit> DecodeAll(MediaSource& source, int limit = 100000) {
   std::vector<DecodedUnit> units;
@@ -49,22 +44,6 @@ std::vector<const DecodedUnit*> Frames(const std::vector<DecodedUnit>& units) {
   for (const DecodedUnit& u : units)
     if (u.kind == DecodedUnit::Kind::Video) frames.push_back(&u);
   return frames;
-}
-
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-  bytes[at] = static_cast<uint8_t>(value);
-  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-// The offset of the data of the first chunk tagged tag (after its size),
-// looking from offset from on.
-size_t ChunkData(const std::vector<uint8_t>& bytes, const char* tag, size_t from = 0) {
-  for (size_t i = from; i + 8 <= bytes.size(); ++i)
-    if (std::memcmp(bytes.data() + i, tag, 4) == 0) return i + 8;
-  ADD_FAILURE() << "no chunk " << tag;
-  return 0;
 }
 
 class MediaSourceTest : public ::testing::Test {
@@ -294,6 +273,38 @@ TEST_F(MediaSourceTest, TruncatedOrMislabelledMediaDecodesWhatItHoldsAndEnds) {
       EXPECT_GE(f->ptsMs, last) << c.name;
       last = f->ptsMs;
     }
+  }
+}
+
+// Files whose headers contradict what they hold: one cut short opens with
+// the length of what it holds and a warning, one that makes no sense does
+// not open; both name the file. Whole files say nothing.
+TEST_F(MediaSourceTest, HeadersThatPromiseMoreThanTheFileHoldsAreSaidNamingTheFile) {
+  for (const DamagedMedia& c : WriteDamagedMedia(folder.Path())) {
+    SCOPED_TRACE(c.name);
+    MediaSource source;
+    const bool opened = source.openFile(c.path);
+    ASSERT_EQ(opened, c.opens) << source.error();
+    const std::string& said = opened ? source.warning() : source.error();
+    EXPECT_EQ(said.rfind(c.path + ": ", 0), 0u) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    if (!opened) continue;
+    EXPECT_TRUE(source.error().empty());
+    if (c.lengthMs >= 0) {
+      EXPECT_EQ(source.info().lengthMs, c.lengthMs);
+    }
+    EXPECT_LE(source.info().lengthMs, 2000);  // never the header's promise
+    // What it holds plays to its end.
+    const std::vector<DecodedUnit> units = DecodeAll(source, 5000);
+    EXPECT_FALSE(units.empty());
+    EXPECT_TRUE(source.atEnd()) << source.error();
+  }
+  ASSERT_TRUE(writeWavFile(Path("whole.wav"), RampSound(8000, 1, 300)));
+  for (const char* whole : {"whole.avi", "whole.wav"}) {
+    MediaSource source;
+    ASSERT_TRUE(source.openFile(Path(whole))) << source.error();
+    EXPECT_EQ(source.warning(), "") << whole;
+    EXPECT_EQ(source.info().lengthMs, whole[6] == 'a' ? 2000 : 300) << whole;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media_fixture.h"
+#include "platform/media/media_source.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -191,6 +192,27 @@ TEST_F(SdlMedia, AnAviPlaysItsFramesIntoAPanelOfARealWindow) {
   EXPECT_EQ(player->position(), 1000);
   EXPECT_EQ(Tapped(), ramp.samples);
   player->setDisplay(nullptr);
+}
+
+// The real player opens a damaged file or not as the source does, with the
+// same words as the headless one, and a file cut short plays what it holds
+// to its end.
+TEST_F(SdlMedia, ADamagedFileOpensOrNotWithTheSourcesWords) {
+  for (const DamagedMedia& c : WriteDamagedMedia(folder.Path())) {
+    SCOPED_TRACE(c.name);
+    media::MediaSource source;
+    const bool opened = source.openFile(c.path);
+    ASSERT_EQ(player->open(c.path), opened);
+    EXPECT_EQ(player->errorText(), source.error());
+    EXPECT_EQ(player->openWarning(), source.warning());
+    if (!opened) continue;
+    EXPECT_EQ(player->length(), source.info().lengthMs);
+    notices.clear();
+    ASSERT_TRUE(player->play());
+    EXPECT_TRUE(PumpUntil([&] { return !notices.empty(); }, 30000)) << "no notice";
+    EXPECT_EQ(notices, std::vector<Notice>{Notice::Successful});
+    player->close();
+  }
 }
 
 }  // namespace
