@@ -635,15 +635,20 @@ bool TxEvent::RunRepeatedAction(const RxActionRef& action, bool nested, LxMultim
   auto* family = dynamic_cast<TxIndexedFamily*>(family_object.get());
   if (family == nullptr) return answer;
   family->ResetIndex();
-  // Each pass moves to a larger index, so the loop ends with the family's
-  // indices, unless its action keeps setting the index back: the cap ends
-  // such a loop.
-  for (int pass = 0;; ++pass) {
-    if (pass >= kMaxRepeatPasses) {
+  // A pass at a larger index than every pass before it moves the loop on,
+  // and the family's indices are finite: such passes are not counted. An
+  // action that keeps setting the index back makes passes that do not move
+  // on; the cap on those ends the loop.
+  int stalled = 0;
+  std::int32_t highest = family->IndexValue();
+  for (bool first = true;; first = false) {
+    const std::int32_t value = family->IndexValue();
+    if (!first && value <= highest && ++stalled > kMaxRepeatPasses) {
       LogError("[Event] Repeated action ID=" + std::to_string(action.ID) + ": stopped after " +
-               std::to_string(kMaxRepeatPasses) + " passes");
+               std::to_string(kMaxRepeatPasses) + " passes that did not move to a larger index");
       break;
     }
+    highest = std::max(highest, value);
     if (check_at_start && EvalBoolean(break_condition)) break;
     answer = DispatchAction(step, nested, list, time);
     if (!answer) break;

@@ -159,9 +159,10 @@ class TxEvent {
   // False and leaves an error-list line, and the run it belongs to stops
   // (core/nesting.h). Function evaluations have a limit of their own.
   static constexpr int kMaxNesting = NestingGuard::kMaxActions;
-  // Passes one repeated action may make: an action that keeps setting its
-  // family's index back would loop for ever. The cap ends the loop with an
-  // error-list line.
+  // Passes one repeated action may make that do not move to a larger index
+  // than its earlier passes: an action that keeps setting its family's index
+  // back would loop for ever. The cap ends the loop with an error-list line;
+  // passes that move on are not counted.
   static constexpr int kMaxRepeatPasses = 65536;
   // The player's setting that holds the web address of "Execute".
   static constexpr const char* kSettingsKey = "software\\kvplay\\Player";

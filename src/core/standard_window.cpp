@@ -151,7 +151,7 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   if (!sequences_loaded_) LoadSequences();
 
   // The old page's input state, effects, list boxes, clip and page object go.
-  ClearHot();
+  ForgetPageInput();
   back_buffer_.resize(form_.clientWidth(), form_.clientHeight());
   StopAllEffects();
   if (ClipIsOurs() && project != nullptr) project->CloseMultimedia();
@@ -196,8 +196,8 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
 }
 
 void TStandardWindow::KeepShownPage() {
+  // Its tab list and tab position are untouched; only the hot object went.
   live_ = true;
-  if (input_) input_->BuildTabList();
 }
 
 void TStandardWindow::RequestPage(std::int32_t page_id) {
@@ -259,8 +259,12 @@ std::int32_t TStandardWindow::ShownPageSeqID() const {
   return page_ != nullptr ? page_->GetPageSeqID() : 0;
 }
 
-void TStandardWindow::ClearHot() {
+void TStandardWindow::ForgetPageInput() {
   if (input_) input_->PageClearing();
+}
+
+void TStandardWindow::ClearHot() {
+  if (input_) input_->ClearHot();
 }
 
 bool TStandardWindow::ClipIsOurs() const {
@@ -493,7 +497,7 @@ void TStandardWindow::PageClearing() {
   // The page's objects are about to go: nothing may refer to them.
   list_boxes_.clear();
   StopAllEffects();
-  ClearHot();
+  ForgetPageInput();
   background_image_ = nullptr;
 }
 

@@ -340,7 +340,9 @@ class TStandardWindow : public TxWindowForm,
   // A page that could not be shown leaves the shown one live.
   void KeepShownPage();
   void DrawListBoxes();
-  // The hot object and the tab list forget the page's objects.
+  // The hot object, the tab list and the drags forget the page's objects.
+  void ForgetPageInput();
+  // The hot object loses its highlight and is hot no more.
   void ClearHot();
   void StartQueuedTransitions();
   void StartTransition(std::unique_ptr<RxTransitionRecord> record);

@@ -95,6 +95,10 @@ WindowInput::~WindowInput() {
 
 void WindowInput::AttachControl(ui::Control& control) {
   control.onClick = [this](ui::Control& c) { ObjectClick(c); };
+  AttachMouseAndKeys(control);
+}
+
+void WindowInput::AttachMouseAndKeys(ui::Control& control) {
   AttachMouse(control);
   control.onKeyDown = [this](ui::Control& c, int& key, ui::ShiftState s) {
     ObjectKeyDown(c, key, s);
@@ -124,10 +128,8 @@ void WindowInput::AttachListBox(ui::ListBox& list) {
   };
 }
 
-void WindowInput::AttachTextBox(ui::Control& control) {
-  AttachControl(control);
-  if (auto* edit = dynamic_cast<ui::RichEdit*>(&control))
-    edit->onChange = [this](ui::RichEdit& e) { TextBoxChange(e); };
+void WindowInput::AttachTextBoxChange(ui::RichEdit& edit) {
+  edit.onChange = [this](ui::RichEdit& e) { TextBoxChange(e); };
 }
 
 // ---- Look-ups ----
@@ -324,17 +326,11 @@ void WindowInput::PressSlider(ui::Control& control, TxVisibleObject& object, int
   }
   if (drag_ != nullptr || handle_drag_ != nullptr) return;
   SetDragScreenCursor(true);
-  // The open clip pauses only when this slider drives it.
+  // Whatever clip is open pauses while the handle is held, whether or not
+  // this slider drives it.
   TxProject* project = Project();
   TxOpenMultimedia* clip = project != nullptr ? project->Multimedia() : nullptr;
-  const std::int32_t stored = slider->DrivenClipID();
-  if (clip != nullptr && stored != 0) {
-    const std::int32_t resolved =
-        TxItemHelper().ResolveOnPage(kKindMultimedia, stored, host_.PageID());
-    if (resolved == clip->ItemID()) {
-      if (auto* glue = dynamic_cast<TxMultimediaGlue*>(clip)) glue->SuspendForSlider();
-    }
-  }
+  if (auto* glue = dynamic_cast<TxMultimediaGlue*>(clip)) glue->SuspendForSlider();
   handle_drag_ = slider->StartHandleDrag(x, y);
   handle_slider_id_ = handle_drag_ != nullptr ? object.ID() : 0;
 }
@@ -638,22 +634,25 @@ void WindowInput::AddTabChain(std::int32_t page_id, int depth, std::vector<std::
     }
     seen.insert(tab);
     // The shown page's tab items are live; others are loaded for the moment.
+    // A tab item without a row reads as its defaults: the parent page's
+    // chain at this point, and the end of this chain.
+    std::int32_t type = 0;
+    std::int32_t id = 0;
+    next = 0;
     const bool live = active != nullptr && active->FindItem(kKindTabItem, tab) != nullptr;
-    BorrowedItem row;
-    if (live) {
-      row = active->GetItem(kKindTabItem, tab);
-    } else if (TxEntity::Exists(kKindTabItem, tab)) {
-      row = LendTemporary(kKindTabItem, tab);
+    if (live || TxEntity::Exists(kKindTabItem, tab)) {
+      BorrowedItem row =
+          live ? active->GetItem(kKindTabItem, tab) : LendTemporary(kKindTabItem, tab);
+      const auto* link = dynamic_cast<const TxTabLink*>(row.get());
+      if (link == nullptr) {
+        LogError("Tab chain of page " + std::to_string(page_id) + " names tab item " +
+                 std::to_string(tab) + ", which cannot be read");
+        break;
+      }
+      type = link->GetItemType();
+      id = link->GetItemID();
+      next = link->GetNextTab();
     }
-    const auto* link = dynamic_cast<const TxTabLink*>(row.get());
-    if (link == nullptr) {
-      LogError("Tab chain of page " + std::to_string(page_id) + " names tab item " +
-               std::to_string(tab) + ", which cannot be read");
-      break;
-    }
-    const std::int32_t type = link->GetItemType();
-    const std::int32_t id = link->GetItemID();
-    next = link->GetNextTab();
     if (type == 0) {
       const std::int32_t parent = TxItem::FindParentID(kKindPage, page_id);
       if (parent > 0) AddTabChain(parent, depth + 1, pages);

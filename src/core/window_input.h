@@ -42,6 +42,7 @@ namespace ui {
 class Control;
 class Form;
 class ListBox;
+class RichEdit;
 struct Rect;
 }  // namespace ui
 
@@ -136,11 +137,15 @@ class WindowInput {
   // Routes only the control's mouse moves, presses and releases here: its
   // clicks and keys reach no handler.
   void AttachMouse(ui::Control& control);
-  // The same for a list box (its keys go to ListKeyDown); its owner-drawn
-  // entries measure and draw through ListMeasureItem and ListDrawItem.
+  // Routes the control's mouse moves, presses, releases and keys here: its
+  // clicks reach no handler.
+  void AttachMouseAndKeys(ui::Control& control);
+  // A list box as AttachControl does (its keys go to ListKeyDown); its
+  // owner-drawn entries measure and draw through ListMeasureItem and
+  // ListDrawItem.
   void AttachListBox(ui::ListBox& list);
   // A text box's change notices go to TextBoxChange.
-  void AttachTextBox(ui::Control& control);
+  void AttachTextBoxChange(ui::RichEdit& edit);
 
   // ---- Page-control handlers ----
   void ObjectClick(ui::Control& control);
@@ -179,6 +184,8 @@ class WindowInput {
   // ---- Hot object ----
   // The hot object forgets object (it is being disabled or deleted).
   void ForgetHotObject(const TxEntity& object);
+  // Removes the hot object's highlight at once and forgets it.
+  void ClearHot();
   // The page's objects are about to be freed: the hot object, the tab list,
   // the keyboard drag and the list-key flag go.
   void PageClearing();
@@ -209,8 +216,6 @@ class WindowInput {
   void SelectArrayElement(TxVisibleObject& object, std::int32_t action_code);
   // The object, when it is an array element, becomes its family's current one.
   void SelectElementOf(TxVisibleObject& object);
-  // Removes the hot object's highlight at once and forgets it.
-  void ClearHot();
   void SetHot(KindCode kind, TxLayeredObject& object);
   // Moves TabIndex to the entry of (kind, id); false when it has none.
   bool MoveTabIndexTo(KindCode kind, std::int32_t id);

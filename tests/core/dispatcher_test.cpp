@@ -369,7 +369,8 @@ class DispatcherTest : public ::testing::Test {
     AddKindRows(b, branch_loader, {NamedRow{{"ID", 40}, {"PageID", 11}}});
     AddKindRows(b, loop_loader, {NamedRow{{"ID", 50}, {"PageID", 11}}});
     AddKindRows(b, family_loader,
-                {NamedRow{{"ID", 60}, {"PageID", 11}}, NamedRow{{"ID", 61}, {"PageID", 11}}});
+                {NamedRow{{"ID", 60}, {"PageID", 11}}, NamedRow{{"ID", 61}, {"PageID", 11}},
+                 NamedRow{{"ID", 62}, {"PageID", 11}}});
     AddKindRows(b, variable_loader, {NamedRow{{"ID", 70}}, NamedRow{{"ID", 71}}});
     AddKindRows(b, assignment_loader,
                 {NamedRow{{"ID", 5}}, NamedRow{{"ID", 7}}, NamedRow{{"ID", 30000}}});
@@ -830,6 +831,9 @@ TEST_F(DispatcherTest, RepeatedActionsRunOncePerIndexUntilTheBreakConditionHolds
   ASSERT_TRUE(OpenProject());
   families[60] = {3, -1};
   families[61] = {0, -1};  // no index at all
+  // More indices than the cap on passes that do not move on: each is visited.
+  constexpr int kMany = TxEvent::kMaxRepeatPasses + 10;
+  families[62] = {kMany, -1};
   // Each pass adds a visited page; the break condition reads page 12's mark.
   const struct {
     const char* what;
@@ -846,6 +850,7 @@ TEST_F(DispatcherTest, RepeatedActionsRunOncePerIndexUntilTheBreakConditionHolds
       {"break tested before the first pass", 60, true, true, Act(0), 0, true, 0},
       {"a pass that answers False", 60, false, false, Act(25), 1, false, 0},
       {"a family without indexes", 61, false, false, Act(0), 1, true, -1},
+      {"more indices than the cap", 62, false, false, Act(0), kMany, true, kMany - 1},
       {"no family", 99, false, false, Act(0), 0, true, -1},
   };
   for (const auto& c : cases) {
@@ -856,7 +861,8 @@ TEST_F(DispatcherTest, RepeatedActionsRunOncePerIndexUntilTheBreakConditionHolds
     trace.str("");
     EXPECT_EQ(event.RunAction(Act(59, 50)), c.answer);
     int passes = 0;
-    for (std::size_t at = 0; (at = trace.str().find("\naction ", at)) != std::string::npos; ++at)
+    const std::string traced = trace.str();
+    for (std::size_t at = 0; (at = traced.find("\naction ", at)) != std::string::npos; ++at)
       ++passes;
     EXPECT_EQ(passes, c.passes);
     if (c.array_id != 99) {

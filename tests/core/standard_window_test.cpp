@@ -28,6 +28,7 @@
 #include "support/loader_fixture.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
+#include "support/tab_stub.h"
 
 namespace kv::test {
 namespace {
@@ -55,6 +56,7 @@ class Block : public StubLayered<1> {
     ApplyToControl();
     GetState().ContainerVisible = true;
   }
+  bool IsTabStop() const override { return true; }
 };
 
 // Records what the form asks of a fading shape, an animation or a panorama.
@@ -199,6 +201,7 @@ class StandardWindowTest : public ::testing::Test {
     });
     AddKindRows(b, blocks_loader, sorted);
     if (!sliders.empty()) AddKindRows(b, sliders_loader, sliders);
+    if (!tab_rows.empty()) b.AddTable("data03", TabColumns(), tab_rows);
     const std::string name =
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + tag + ".kvq";
     const std::string file = b.WriteFile(name);
@@ -253,6 +256,10 @@ class StandardWindowTest : public ::testing::Test {
   KindRegistration block_kind{blocks_loader, Block::Class()};
   StubLayeredHelper sliders_loader{2, "data11"};
   KindRegistration slider_kind{sliders_loader, SliderStub::Class()};
+  StubTabHelper tabs_loader;
+  KindRegistration tab_kind{tabs_loader, StubTab::Class()};
+  // Tab items written by OpenInto ("data03"), when there are any.
+  std::vector<Row> tab_rows;
   TStandardWindowFactory forms;
   RecordingShell shell;
   TxProject project{&shell, true, false};
@@ -304,9 +311,9 @@ TEST_F(StandardWindowTest, StartActionsChainPageChangesOnTheEventTimer) {
   EXPECT_EQ(w->PlatformForm().surface().pixel(55, 55), Rgb(kBlue));
 }
 
-// A later page without its pack leaves the shown page live; a page without
-// its row leaves the old page's objects where they are, but the window has
-// no page and takes no input until another page is shown.
+// A later page without its pack leaves the shown page live, at the same tab
+// stop; a page without its row leaves the old page's objects where they are,
+// but the window has no page and takes no input until another page is shown.
 TEST_F(StandardWindowTest, APageThatCannotBeShownLeavesTheOldPagesObjects) {
   const struct {
     const char* name;
@@ -314,24 +321,35 @@ TEST_F(StandardWindowTest, APageThatCannotBeShownLeavesTheOldPagesObjects) {
     std::vector<std::int32_t> packs;
     bool box;
     std::int32_t shown;  // the window's PageID afterwards
+    int tab_index;       // afterwards; the second stop was current before
   } cases[] = {
-      {"a later page without its pack", 12, {11}, false, 11},
-      {"a page without its row", 99, {11, 99}, true, 0},
+      {"a later page without its pack", 12, {11}, false, 11, 1},
+      {"a page without its row", 99, {11, 99}, true, 0, -1},
   };
+  tab_rows = {Tab(1, 11, 1, 5, 2), Tab(2, 11, 1, 6, 0)};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectRows rows;
-    rows.Page(11, 1, "A").Page(12, 1, "B");
+    rows.Page(11, 1, "A", {{"FirstTab", 1}}).Page(12, 1, "B");
     TxProject p(&shell, true, false);
     boxes.boxes.clear();
     ASSERT_TRUE(
-        OpenInto(p, rows, {BlockRow(5, 11, kRed, 10, 10)}, c.packs, std::to_string(c.target)));
+        OpenInto(p, rows,
+                 {BlockRow(5, 11, kRed, 10, 10, {{"LastLayerType", 1}, {"LastLayerID", 6}}),
+                  BlockRow(6, 11, kBlue, 60, 10, {{"NextLayerType", 1}, {"NextLayerID", 5}})},
+                 c.packs, std::to_string(c.target)));
     TStandardWindow* w = FormIn(p, 1);
     ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 2; ++i) backend().pressKey(w->PlatformForm(), ui::key::kTab, 0);
+    Advance(5);
+    ASSERT_EQ(w->Input()->TabIndex(), 1);
+    ASSERT_EQ(w->Input()->HotID(), 6);
     w->RequestPage(c.target);
     Advance(5);
     EXPECT_EQ(w->PageID(), c.shown);
     EXPECT_EQ(w->Live(), c.shown != 0);
+    EXPECT_EQ(w->Input()->TabIndex(), c.tab_index);
+    EXPECT_EQ(w->Input()->HotKind(), 0);
     EXPECT_NE(BlockOf(*w, 5), nullptr);
     EXPECT_EQ(w->PlatformForm().surface().pixel(15, 15), Rgb(kRed));
     if (c.box) {

@@ -26,6 +26,7 @@
 #include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/loader_fixture.h"
+#include "support/tab_stub.h"
 
 namespace kv::test {
 namespace {
@@ -208,48 +209,6 @@ class FormDouble : public TxInputHost, public TxActiveView {
   WindowInput input{*this};
 };
 
-LxFieldRecord TabColumns() {
-  return MakeColumns({Column("ID", kFieldInteger), Column("Name", kFieldString, 30),
-                      Column("ParentID", kFieldInteger), Column("ArrayElementID", kFieldInteger),
-                      Column("PageID", kFieldInteger), Column("ItemType", kFieldSmallInt),
-                      Column("ItemID", kFieldInteger), Column("NextTab", kFieldInteger)});
-}
-
-Row Tab(std::int32_t id, std::int32_t page, std::int32_t type, std::int32_t item,
-        std::int32_t next) {
-  return Row{Variant(id),
-             Variant("tab"),
-             Variant(std::int32_t{0}),
-             Variant(std::int32_t{0}),
-             Variant(page),
-             Variant(type),
-             Variant(item),
-             Variant(next)};
-}
-
-// The tab-stop kind as the tab list reads it: a "data03" row and its chain.
-class StubTabHelper : public TxItemHelper {
- public:
-  StubTabHelper() : TxItemHelper(kKindTabItem, "data03") {
-    for (const auto& column : TabColumns()) AddField(*column);
-  }
-};
-
-class StubTab : public TxItem, public TxTabLink {
- public:
-  explicit StubTab(std::int32_t id) : TxItem(id) {}
-  static std::unique_ptr<TxEntity> CreateByID(TxEntityOwner* owner, std::int32_t id) {
-    return CreateEntityByID<StubTab>(owner, id);
-  }
-  static KindClass Class() { return KindClass{&StubTab::CreateByID, nullptr}; }
-  std::int32_t GetItemType() const override { return GetInt(5); }
-  std::int32_t GetItemID() const override { return GetInt(6); }
-  std::int32_t GetNextTab() const override { return GetInt(7); }
-
- protected:
-  void SetUpKind() override { SetKind(kKindTabItem, "data03"); }
-};
-
 class WindowInputTest : public ::testing::Test {
  protected:
   // Page 1: click action "Go to page" 9, tab chain 1 -> 2 -> 3 -> 4 (caption 10, shape 20,
@@ -257,6 +216,8 @@ class WindowInputTest : public ::testing::Test {
   // page 1's chain). Page 3: a tab of type 0 without a parent page. Page 4: a chain that
   // loops (20 -> 21 -> 20). Page 5: a stop naming array 5 (the test's element finder
   // decides which caption that is). Caption 13 on page 2 is the instance of caption 10.
+  // Page 6 derives from page 1: chain 41 (caption 14) -> 97, a tab item without a row;
+  // caption 15 is its instance of caption 10. Page 7's FirstTab names no row.
   void SetUp() override {
     ProjectBuilder builder;
     AddKindRows(
@@ -267,12 +228,16 @@ class WindowInputTest : public ::testing::Test {
             {{"ID", 3}, {"Name", "three"}, {"FirstTab", 15}},
             {{"ID", 4}, {"Name", "four"}, {"FirstTab", 20}},
             {{"ID", 5}, {"Name", "five"}, {"FirstTab", 30}},
+            {{"ID", 6}, {"Name", "six"}, {"ParentID", 1}, {"FirstTab", 41}},
+            {{"ID", 7}, {"Name", "seven"}, {"FirstTab", 98}},
         });
     AddKindRows(builder, captions,
                 {{{"ID", 10}, {"Name", "c10"}, {"PageID", 1}},
                  {{"ID", 11}, {"Name", "c11"}, {"PageID", 1}},
                  {{"ID", 12}, {"Name", "c12"}, {"PageID", 2}},
-                 {{"ID", 13}, {"Name", "c13"}, {"PageID", 2}, {"ParentID", 10}}});
+                 {{"ID", 13}, {"Name", "c13"}, {"PageID", 2}, {"ParentID", 10}},
+                 {{"ID", 14}, {"Name", "c14"}, {"PageID", 6}},
+                 {{"ID", 15}, {"Name", "c15"}, {"PageID", 6}, {"ParentID", 10}}});
     AddKindRows(builder, shapes, {{{"ID", 20}, {"Name", "s20"}, {"PageID", 1}}});
     AddKindRows(builder, images, {{{"ID", 30}, {"Name", "i30"}, {"PageID", 1}}});
     AddKindRows(builder, lists, {{{"ID", 40}, {"Name", "l40"}, {"PageID", 1}}});
@@ -286,7 +251,7 @@ class WindowInputTest : public ::testing::Test {
         "data03", TabColumns(),
         {Tab(1, 1, 1, 10, 2), Tab(2, 1, 2, 20, 3), Tab(3, 1, 3, 30, 4), Tab(4, 1, 1, 11, 0),
          Tab(10, 2, 1, 12, 11), Tab(11, 2, 0, 0, 0), Tab(15, 3, 0, 0, 0), Tab(20, 4, 1, 10, 21),
-         Tab(21, 4, 1, 11, 20), Tab(30, 5, 1, -5, 0)});
+         Tab(21, 4, 1, 11, 20), Tab(30, 5, 1, -5, 0), Tab(41, 6, 1, 14, 97)});
     ASSERT_TRUE(OpenBuilt(db, builder));
   }
 
@@ -595,6 +560,10 @@ TEST_F(WindowInputTest, TabListSplicesTheParentPagesChain) {
       {3, {}, nullptr},  // a type-0 stop on a page without a parent page
       // Page 4 shows none of page 1's objects: the loop is reported all the same.
       {4, {}, "Tab chain of page 4 loops at tab item 20"},
+      // A tab item without a row reads as its defaults: the parent page's
+      // chain at that point, then the end.
+      {6, {{14, 1}, {15, 1}}, nullptr},
+      {7, {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -603,6 +572,8 @@ TEST_F(WindowInputTest, TabListSplicesTheParentPagesChain) {
     EXPECT_EQ(w.input.TabList(), c.stops);
     if (c.error != nullptr) {
       EXPECT_TRUE(HasError(c.error));
+    } else {
+      EXPECT_FALSE(HasError("Tab chain of page " + std::to_string(c.page)));
     }
   }
 }

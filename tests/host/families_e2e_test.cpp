@@ -309,8 +309,8 @@ TEST_F(FamiliesPlayed, LoopsBreakBeforeOrAfterAPassAndAnswerTheirLastPass) {
 }
 
 // An action that sets the family's index back ("Set array index" from a
-// variable holding 1) would loop for ever: the cap ends it with an error
-// line, and the player goes on.
+// variable holding 1) would loop for ever: the cap on the passes that do
+// not move on ends it with an error line, and the player goes on.
 TEST_F(FamiliesPlayed, ALoopThatNeverEndsStopsAtTheCap) {
   GridFamily({Shown(1, 300, 10, 20, 20, kRed, Act(59, 100)),
               Shown(2, 330, 10, 20, 20, kRed, Act(12, 30, kKindShape))});
@@ -337,10 +337,15 @@ TEST_F(FamiliesPlayed, ALoopThatNeverEndsStopsAtTheCap) {
         Click("Shc1");
       },
       [&] {
+        // The passes at 0 and then at 2 move on; then 65536 passes at 2
+        // that do not, the repeated action's own line first.
         const TraceLines run = Actions();
-        EXPECT_EQ(run.size(), 1u + TxEvent::kMaxRepeatPasses);
+        EXPECT_EQ(run.size(), 1u + 2u + TxEvent::kMaxRepeatPasses);
         EXPECT_EQ(run.back(), Traced(50, "Set array index", 120));
-        EXPECT_TRUE(HasError("Repeated action ID=100: stopped after 65536 passes")) << trace.str();
+        EXPECT_TRUE(
+            HasError("Repeated action ID=100: stopped after 65536 passes that did not move "
+                     "to a larger index"))
+            << trace.str();
         EXPECT_EQ(Family().IndexValue(), 2);  // set back to 1, then moved on to 2
         Click("Shc2");
       },
@@ -444,8 +449,9 @@ TEST_F(FamiliesPlayed, TheFiveSequenceActionsAndTheCursorOfAnotherSequence) {
 // Each stored chain that leads back ends with an error line and the page
 // still plays: the family's prototypes, an array's grid parents, the
 // family's member chain, a sequence's items. Elements of arrays or indices
-// the family does not hold are left out, and a grid limit of 0 acts as 1.
-TEST_F(FamiliesPlayed, ChainsThatLeadBackEndAndBadElementsAreLeftOut) {
+// the family does not hold are kept, and reach nothing; a grid limit of 0
+// acts as 1.
+TEST_F(FamiliesPlayed, ChainsThatLeadBackEndAndBadElementsAreKeptAndReachNothing) {
   // Family 72 derives from 73 and 73 from 72; array 71 of family 70
   // follows array 75 for its grid, and 75 follows 71.
   std::vector<LayerItem> members{Shown(30, 0, 0, 40, 20, kGreen), Shown(31, 0, 0, 40, 20, kGreen)};
@@ -475,8 +481,19 @@ TEST_F(FamiliesPlayed, ChainsThatLeadBackEndAndBadElementsAreLeftOut) {
       [&] {
         EXPECT_TRUE(HasError("Array family ID=72: its prototypes leads back")) << trace.str();
         EXPECT_TRUE(HasError("Array ID=75: its parents leads back")) << trace.str();
-        EXPECT_TRUE(HasError("element ID=92 names array ID=99")) << trace.str();
-        EXPECT_TRUE(HasError("element ID=93 names array ID=76 and index ID=88")) << trace.str();
+        std::vector<std::int32_t> elements;
+        for (const auto& e : Family().Elements()) elements.push_back(e->ID);
+        EXPECT_EQ(elements, (std::vector<std::int32_t>{90, 91, 92, 93}));
+        EXPECT_FALSE(HasError("Array family ID=" + std::to_string(kFamily) + ": element"));
+        // Made current, the element of the unknown index reaches no item
+        // and reads as value 0; the walk moves on from there.
+        ASSERT_TRUE(Family().SelectElement(93));
+        EXPECT_EQ(Family().CurrentIndexID(), 88);
+        EXPECT_EQ(Family().IndexValue(), 0);
+        EXPECT_EQ(Family().CurrentElementItem(76), 0);
+        EXPECT_EQ(Family().CurrentElementItem(99), 0);
+        ASSERT_TRUE(Family().NextIndex());
+        EXPECT_EQ(Family().CurrentElementItem(76), 31);
         // The grid array of limit 256 (low byte 0, acting as 1): value 1 one cell right.
         EXPECT_EQ(State(31).Left, 150);
         EXPECT_EQ(State(31).Top, 100);

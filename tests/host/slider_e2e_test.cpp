@@ -214,7 +214,7 @@ TEST_F(SliderPlayed, DraggingTheHandleMovesTheValue) {
 // position at each play pulse. Pressing the handle pauses the clip, which
 // stays where it was while the handle moves; the release seeks the clip to
 // the handle's value of its length and plays on (the Play action runs).
-// A handle bound to another clip leaves the playing clip alone while
+// A handle bound to another clip pauses the playing clip all the same while
 // pressed; its release opens its own clip at its value.
 TEST_F(SliderPlayed, ASliderFollowsItsClipAndItsHandleSeeksIt) {
   const NamedRow handle{{"HandleUsed", true}, {"HandleColour", kGold}};
@@ -274,14 +274,19 @@ TEST_F(SliderPlayed, ASliderFollowsItsClipAndItsHandleSeeksIt) {
         EXPECT_TRUE(HasLine("media play 40 490 2000"));
         EXPECT_EQ(Actions(), std::vector<std::string>{Traced(38, "Clear page history", 902)});
         EXPECT_EQ(Live().HandleLabel()->left(), handle_left(24.0 / 98.0));
-        // The other clip's slider: pressing it does not pause clip 40.
+        // The other clip's slider: pressing it pauses clip 40 too.
         headless->press(Form(), 1, 210);
         headless->move(Form(), 50, 210);
         Wait(1);
       },
       [&] {
-        EXPECT_TRUE(OpenClip()->Playing());
         EXPECT_EQ(OpenClip()->ItemID(), 40);
+        EXPECT_FALSE(OpenClip()->Playing());
+        paused_at = ClipPosition();
+        Wait(300);
+      },
+      [&] {
+        EXPECT_EQ(ClipPosition(), paused_at);
         headless->release(Form(), 50, 210);
         Wait(1);
       },

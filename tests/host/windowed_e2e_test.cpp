@@ -370,6 +370,31 @@ TEST_F(TextBoxes, RichAndPlainTextLoadAndAnEditIsSavedOnlyWithTheHistoryOn) {
                     }});
 }
 
+// Both boxes, editable and read-only, pass their mouse and keys to the
+// window but take no click: their click action never runs.
+TEST_F(TextBoxes, ATextBoxTakesTheMouseAndKeysButNoClick) {
+  WindowedProject p = TwoBoxes();
+  for (NamedRow& box : p.objects[kKindTextBox]) {
+    box["ClickAction"] = std::int32_t{38};
+    box["ClickID"] = std::int32_t{900};
+  }
+  Play(p, {[&] {
+             for (std::int32_t id : {5, 6}) {
+               SCOPED_TRACE(id);
+               ui::RichEdit* edit = Edit(id);
+               ASSERT_NE(edit, nullptr);
+               EXPECT_TRUE(edit->onMouseDown && edit->onMouseMove && edit->onMouseUp);
+               EXPECT_TRUE(edit->onKeyDown && edit->onChange);
+               EXPECT_FALSE(edit->onClick);
+               EXPECT_TRUE(
+                   run.headless->clickControl(Window().PlatformForm(), "Txt" + std::to_string(id)));
+             }
+             run.Wait(10);
+           },
+           [] {}});
+  EXPECT_TRUE(run.Lines("action 38 ").empty()) << run.trace.str();
+}
+
 TEST_F(TextBoxes, AFailedSaveLogsAnErrorLineAndAMissingTextShowsTheBox) {
   WindowedProject p = TwoBoxes();
   p.objects[kKindTextBox].push_back(

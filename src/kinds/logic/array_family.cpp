@@ -387,8 +387,8 @@ void TxArrayFamily::SaveDerivedFamilies(int depth) {
                ": its derived families lead back to ID=" + Id(row->ID));
       continue;
     }
-    // The notes are handed before the load, which then leaves out the
-    // cells of removed indices without a word.
+    // The notes are handed before the load: the save deletes the cells of
+    // removed indices and adds those of created ones.
     std::unique_ptr<TxArrayFamily> family(new TxArrayFamily(row->ID));
     family->SetUpKind();
     family->AttachOwner(nullptr);
@@ -512,25 +512,12 @@ void TxArrayFamily::LoadElements() {
   const TxArrayFamilyHelper* loader = ArrayFamilyLoader();
   if (loader == nullptr) return;
   LoadChildRows(loader->ElementFields(), element_rows_, ID(), kElementTable);
-  std::unordered_set<std::int32_t> arrays;
-  for (const std::unique_ptr<RxArray>& a : arrays_) arrays.insert(a->ID);
-  std::unordered_set<std::int32_t> indices;
-  for (const std::unique_ptr<RxArrayIndex>& i : indices_) indices.insert(i->ID);
-  for (const std::unique_ptr<RxListRecord>& row : element_rows_) {
-    const RxArrayElement element{Int(*row, kElementID), Int(*row, kElementArray),
-                                 Int(*row, kElementIndex), Int(*row, kElementItem)};
-    // A cell of another family's array or of an index the family does not
-    // have would place an item nobody can reach: it is left out (a cell of
-    // an index that the save in progress removes, quietly).
-    if (ListedIndex(removed_indices_, element.IndexID)) continue;
-    if (arrays.count(element.ArrayID) == 0 || indices.count(element.IndexID) == 0) {
-      LogError("Array family ID=" + Id(ID()) + ": element ID=" + Id(element.ID) +
-               " names array ID=" + Id(element.ArrayID) + " and index ID=" + Id(element.IndexID) +
-               ", which the family does not hold");
-      continue;
-    }
-    elements_.Add(element);
-  }
+  // Every row is an element, also one that names an array or an index the
+  // family does not hold: each use looks its array and index up and finds
+  // nothing for such a cell.
+  for (const std::unique_ptr<RxListRecord>& row : element_rows_)
+    elements_.Add(RxArrayElement{Int(*row, kElementID), Int(*row, kElementArray),
+                                 Int(*row, kElementIndex), Int(*row, kElementItem)});
 }
 
 const RxArray* TxArrayFamily::FindArray(std::int32_t array_id) const {

@@ -109,7 +109,9 @@ void TxTextBox::SetupControl() {
           : std::string();
   edit->setName(kControlTag + std::to_string(ID()));
   TStandardWindow* window = TStandardWindow::OfForm(edit->form());
-  if (window != nullptr) window->AttachInput(*edit);
+  WindowInput* input = window != nullptr ? window->Input() : nullptr;
+  // Mouse and keys go to the window; a click on the text runs nothing.
+  if (input != nullptr) input->AttachMouseAndKeys(*edit);
   edit->setBackground(
       gfx::resolveColour(static_cast<gfx::Colour>(GetBackColours().BackgroundColour)));
   const RxTextProperties& font = GetFont();
@@ -139,8 +141,7 @@ void TxTextBox::SetupControl() {
   }
   edit->setReadOnly(source.ReadOnly);
   // Only now do changes count: loading is not one.
-  if (window != nullptr)
-    if (WindowInput* input = window->Input()) input->AttachTextBox(*edit);
+  if (input != nullptr) input->AttachTextBoxChange(*edit);
   GetState().ContainerVisible = true;
 }
 
