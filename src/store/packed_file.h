@@ -104,6 +104,9 @@ class TxDb {
   // The signature and size checks alone: the failure text, empty when the
   // bytes pass.
   static std::string CheckPackedBytes(MemoryStream& stream, const std::string& path);
+  // Whether the header leads to a whole table list (without one the file
+  // opens, but none of its tables can be read).
+  static bool HasTableList(MemoryStream& stream);
   bool Loaded() const { return loaded_; }
   void ClosePacked();
   // The loaded file (for readers of other blocks of it). TxDb's own
