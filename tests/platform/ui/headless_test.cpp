@@ -360,7 +360,8 @@ TEST_F(ScriptTest, LongKeyNamesAreRefusedWithTheirReason) {
   run("key " + prefixes + "a\nkey " + std::string(100000, 'x') + "+a\nkey Home\n");
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0], "line 1: the key name holds ctrl+ twice");
-  EXPECT_EQ(problems[1].rfind("line 2: unknown key 'xxx", 0), 0u);
+  // The name is cut in the line, which says it goes on.
+  EXPECT_EQ(problems[1], "line 2: unknown key '" + std::string(64, 'x') + "\u2026'");
   EXPECT_EQ(log, std::vector<std::string>{"key 36"});
 }
 
