@@ -163,7 +163,9 @@ std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
   std::vector<std::string> missing;
   for (const KindCode kind : {kKindWindow, kKindPage}) {
     const std::string tag = TxEntity::TableTagOfKind(kind);
-    if (!db.TableExists(tag)) missing.push_back(os::NativePath(db.TablePath(tag)));
+    // Something else in its place is a damaged table, said as that.
+    if (db.TableExists(tag) || !os::NotARegularFile(db.TablePath(tag)).empty()) continue;
+    missing.push_back(os::NativePath(db.TablePath(tag)));
   }
   return missing;
 }

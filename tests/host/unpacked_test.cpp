@@ -329,6 +329,7 @@ TEST(UnpackedProject, KvpackFailsOnWhatIsNotTheTablesFile) {
     EXPECT_EQ(RunKvpack({tables, out}, folder.Path()).status, 3);
     const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
     EXPECT_NE(err.find("kvpack: " + file + " cannot be read: "), std::string::npos) << err;
+    EXPECT_EQ(err.find(" is missing"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(out));
   }
 }
