@@ -99,7 +99,7 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
   // The packed reader finds records by a binary search on their IDs.
   std::vector<std::int32_t> ids;
   const std::string tag = TxEntity::TableTagOfKind(kind_);
-  if (!tag.empty()) db->ListIDs(tag, ids);
+  if (!tag.empty() && db->CheckTableColumns(tag, fields_)) db->ListIDs(tag, ids);
   std::stable_sort(ids.begin(), ids.end());
   const auto count = static_cast<std::int64_t>(ids.size());
   db->ReserveRecords(TxDb::RecordWidth(fields_) * count);

@@ -160,6 +160,17 @@ void TxProject::BuildFieldList(LxFieldRecord& fields) {
   }
 }
 
+std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
+  std::vector<std::string> missing;
+  for (const KindCode kind : {kKindWindow, kKindPage}) {
+    const std::string tag = TxEntity::TableTagOfKind(kind);
+    // Something else in its place is a damaged table, said as that.
+    if (db.TableExists(tag) || !os::NotARegularFile(db.TablePath(tag)).empty()) continue;
+    missing.push_back(os::NativePath(db.TablePath(tag)));
+  }
+  return missing;
+}
+
 bool TxProject::Open(const std::string& location, bool packed) {
   const std::string local = UrlToPath(location);
   const std::string folder = FolderPart(local);
@@ -219,6 +230,8 @@ bool TxProject::Open(const std::string& location, bool packed) {
       Release();
       return false;
     }
+    for (const std::string& file : MissingPlayTables(*db))
+      LogError("Table file " + file + " is missing: it reads as empty");
   }
 
   BuildFieldList(fields_);

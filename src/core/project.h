@@ -198,6 +198,10 @@ class TxProject : public TxEntityOwner {
   // ---- Open and close ----
   void InitDefaults();
   static void BuildFieldList(LxFieldRecord& fields);
+  // The table files a project plays from (its windows and its pages) that
+  // the open table store's folder lacks, as paths of this machine: each
+  // reads as empty, so nothing would show.
+  static std::vector<std::string> MissingPlayTables(TxDb& db);
   // Opens the project file at location; false when it could not be opened
   // (the project is then closed and released).
   bool Open(const std::string& location, bool packed);

@@ -29,12 +29,13 @@
 namespace kv {
 namespace {
 
-// The file at path, read whole, when it is a packed project (its signature
-// and size).
+// The file at path, read whole, when it is a packed project that opens (its
+// signature, its size and a table list).
 std::optional<MemoryStream> ReadCachedProject(const std::string& path) {
   MemoryStream stream;
   if (!stream.LoadFromFile(os::NativePath(path))) return std::nullopt;
   if (!TxDb::CheckPackedBytes(stream, path).empty()) return std::nullopt;
+  if (!TxDb::HasTableList(stream)) return std::nullopt;
   return stream;
 }
 
@@ -384,8 +385,9 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
     code = kBindFailed;
   if (code != 0) download_problem_ = result.message;
   const StartOutcome outcome = OnStopBinding(code);
-  // A body that is no packed project (a server's page sent with status 200)
-  // was reported by the project's open; it is not kept as the cached copy.
+  // A body that is no packed project (a server's page sent with status 200,
+  // garbage after a right signature and size) was reported by the project's
+  // open; it is not kept as the cached copy.
   if (code == 0 && !ReadCachedProject(LocalPath_)) os::RemoveFile(LocalPath_);
   return outcome;
 }

@@ -227,8 +227,8 @@ class TKvlDnld {
   // Downloads the project at the address into the download cache, unless
   // the cache holds a copy that CachedVersionOk accepts, then runs it.
   StartOutcome Download(const std::string& address);
-  // The copy at LocalPath is a packed project (signature and size) whose
-  // content version is at least KvqVersion.
+  // The copy at LocalPath is a packed project that opens (signature, size
+  // and table list) whose content version is at least KvqVersion.
   bool CachedVersionOk() const;
   // The download's progress: the bar takes maximum and progress, the status
   // panel the text.

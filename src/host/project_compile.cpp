@@ -83,6 +83,53 @@ std::vector<TxHelper*> KindLoaders() {
   return loaders;
 }
 
+// The compile of the folder's tables in the store's open session, into
+// the report; the session is closed at the end.
+void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
+                    CompileProgress& progress, CompileReport& report) {
+  // One look at each table file for the whole compile; the compile's own
+  // writes (a row's form brought up to date) are still seen.
+  const TableFilePhase phase(&db);
+  LxFieldRecord project_fields;
+  TxProject::BuildFieldList(project_fields);
+  std::vector<Variant> project_row;
+  // Another table's file in the project table's place would give a project
+  // row of other columns: the compile stops there.
+  if (!db.CheckTableColumns(TxProject::kTable, project_fields) ||
+      !ProjectRow(db, project_fields, project_row)) {
+    if (!Damaged(db, report))
+      report.problem = "the folder holds no project table with a row: " + folder;
+    db.CloseSession();
+    return;
+  }
+
+  db.BeginPackedFile(TableFileBytes(folder));
+  const int line = progress.AddLine("Compiling project data");
+  db.WriteTable(TxProject::kTable, project_fields, {project_row}, progress.Tables());
+  progress.SetLine(line, "project data compiled");
+  TxHelper::CompileSubTable(progress, TxResourceHelper::kTable, TxResourceHelper().Fields());
+  TxHelper::CompileSubTable(progress, TxPageSequence::kTable,
+                            TxPageSequenceHelper::SequenceFields());
+  TxHelper::CompileSubTable(progress, TxPageSequence::kItemTable,
+                            TxPageSequenceHelper::ItemFields());
+  for (TxHelper* loader : KindLoaders()) loader->Compile(progress);
+
+  // A table that could not be read whole would leave its rows out.
+  if (Damaged(db, report)) {
+    db.CloseSession();
+    return;
+  }
+  const int version_column = TxProject::kVersion - 1;
+  db.FinishPackedFile(progress.Tables(), project_row[version_column].AsInt());
+  db.CloseSession();
+  if (db.OutputFailed() || !db.SavePackedFile(out)) {
+    report.problem =
+        db.OutputFailed() ? "a value does not fit the packed file" : "cannot write " + out;
+    return;
+  }
+  report.outcome = CompileOutcome::kCompiled;
+}
+
 }  // namespace
 
 int StreamCompileProgress::AddLine(const std::string& text) {
@@ -147,45 +194,9 @@ CompileReport CompileUnpackedProject(const std::string& folder, const std::strin
     report.problem = "cannot open the folder's tables: " + folder;
     return report;
   }
-
-  // One look at each table file for the whole compile; the compile's own
-  // writes (a row's form brought up to date) are still seen.
-  const TableFilePhase phase(db);
-  LxFieldRecord project_fields;
-  TxProject::BuildFieldList(project_fields);
-  std::vector<Variant> project_row;
-  if (!ProjectRow(*db, project_fields, project_row)) {
-    if (!Damaged(*db, report))
-      report.problem = "the folder holds no project table with a row: " + folder;
-    db->CloseSession();
-    return report;
-  }
-
-  db->BeginPackedFile(TableFileBytes(folder));
-  const int line = progress.AddLine("Compiling project data");
-  db->WriteTable(TxProject::kTable, project_fields, {project_row}, progress.Tables());
-  progress.SetLine(line, "project data compiled");
-  TxHelper::CompileSubTable(progress, TxResourceHelper::kTable, TxResourceHelper().Fields());
-  TxHelper::CompileSubTable(progress, TxPageSequence::kTable,
-                            TxPageSequenceHelper::SequenceFields());
-  TxHelper::CompileSubTable(progress, TxPageSequence::kItemTable,
-                            TxPageSequenceHelper::ItemFields());
-  for (TxHelper* loader : KindLoaders()) loader->Compile(progress);
-
-  // A table that could not be read whole would leave its rows out.
-  if (Damaged(*db, report)) {
-    db->CloseSession();
-    return report;
-  }
-  const int version_column = TxProject::kVersion - 1;
-  db->FinishPackedFile(progress.Tables(), project_row[version_column].AsInt());
-  db->CloseSession();
-  if (db->OutputFailed() || !db->SavePackedFile(out)) {
-    report.problem =
-        db->OutputFailed() ? "a value does not fit the packed file" : "cannot write " + out;
-    return report;
-  }
-  report.outcome = CompileOutcome::kCompiled;
+  for (const std::string& file : TxProject::MissingPlayTables(*db))
+    report.missing.push_back(file + " is missing: it reads as empty");
+  CompileSession(*db, folder, out, progress, report);
   return report;
 }
 

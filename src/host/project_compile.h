@@ -29,6 +29,10 @@ struct CompileReport {
   std::string problem;  // what went wrong, for the user
   // Each table file that could not be read whole: "<file> cannot be read: <why>".
   std::vector<std::string> damaged;
+  // Each table file a project plays from (its windows, its pages) that is
+  // missing; it reads as empty, and the compile still succeeds: "<file> is
+  // missing: it reads as empty".
+  std::vector<std::string> missing;
 };
 
 // Compiles folder into the packed file out. Every table must be read whole:

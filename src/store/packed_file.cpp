@@ -81,6 +81,16 @@ bool NameRecordFits(MemoryStream& file, std::int64_t ref) {
   return length >= 0 && at + 2 + length <= size;
 }
 
+// The table list the header points at: "TL", its count, then its entries,
+// all inside the file. A file without one cannot be played.
+bool FindTableList(MemoryStream& file, std::int64_t& at, std::int64_t& count) {
+  at = TUtils::ReadInt32(file, kTableListOffsetAt);
+  count = 0;
+  if (TUtils::ReadFixedStringView(file, at, 2) != "TL") return false;
+  count = TUtils::ReadInt16(file, at + 2);
+  return count >= 0 && at + 4 + 8 * count <= file.Size();
+}
+
 std::string CorruptTableText(const std::string& table, const std::string& why) {
   return "Corrupt .kvq file - table " + table + ": " + why;
 }
@@ -141,6 +151,12 @@ std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path
   return {};
 }
 
+bool TxDb::HasTableList(MemoryStream& stream) {
+  std::int64_t at = 0;
+  std::int64_t count = 0;
+  return FindTableList(stream, at, count);
+}
+
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
   file_ = MemoryStream(std::move(bytes));
@@ -178,10 +194,9 @@ void TxDb::ClosePacked() {
 bool TxDb::TableList(std::int64_t& at, std::int64_t& count) {
   if (!loaded_) return false;
   if (list_state_ == ListState::kUnchecked) {
-    const std::int64_t l = TUtils::ReadInt32(file_, kTableListOffsetAt);
-    bool ok = TUtils::ReadFixedStringView(file_, l, 2) == "TL";
-    const std::int64_t n = ok ? TUtils::ReadInt16(file_, l + 2) : 0;
-    ok = ok && n >= 0 && l + 4 + 8 * n <= file_.Size();
+    std::int64_t l = 0;
+    std::int64_t n = 0;
+    const bool ok = FindTableList(file_, l, n);
     list_state_ = ok ? ListState::kValid : ListState::kCorrupt;
     list_at_ = l;
     list_count_ = n;

@@ -107,6 +107,9 @@ class TxDb {
   // The signature and size checks alone: the failure text, empty when the
   // bytes pass.
   static std::string CheckPackedBytes(MemoryStream& stream, const std::string& path);
+  // Whether the header leads to a whole table list (without one the file
+  // opens, but none of its tables can be read).
+  static bool HasTableList(MemoryStream& stream);
   bool Loaded() const { return loaded_; }
   void ClosePacked();
   // The loaded file (for readers of other blocks of it). TxDb's own
@@ -204,6 +207,15 @@ class TxDb {
   // an error line naming it ("Table file <file> cannot be read: <why>") and
   // then reads as no table until it changes.
   const std::vector<DamagedTable>& DamagedTables() const { return damaged_tables_; }
+  // Something other than a regular file in a table file's place (a folder,
+  // a pipe, a device) is a damaged table, never opened; a table file that
+  // is missing reads as empty.
+  // Checks the table's columns against its definitions, when its file is
+  // there and readable: a file with a column the definitions do not have,
+  // or one of another type, holds another table, and is noted as a
+  // damaged table (DamagedTables). True when the file is the table's or is
+  // not there.
+  bool CheckTableColumns(std::string_view tag, const LxFieldRecord& definitions);
   // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
   // outermost one counts) each table file is looked at once, and later
   // opens trust the table as read or as this store wrote it. For one
@@ -386,6 +398,9 @@ class TxDb {
   // for a damaged file, which DamagedTables then lists).
   const TableCache::Entry* LoadTable(std::string_view tag, bool report);
   void NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why);
+  // A table whose file is not there: a damaged table when something that
+  // is not a regular file stands in its place, else a missing one.
+  void NoteAbsentTable(std::string_view tag, const std::string& path);
   // Writes the table in place of its file and keeps it as the cached one.
   bool SaveTable(std::string_view tag, std::shared_ptr<db::Table> table);
   std::unique_ptr<TxTable> OpenFilter(std::string_view tag, const std::string_view (&columns)[3],

@@ -239,6 +239,7 @@ std::int32_t TxDb::CompileTable(CompileProgress& progress, const std::string& ta
   // records by a binary search, so they go in ascending ID whatever the
   // table file's order.
   std::vector<std::pair<std::int32_t, std::vector<Variant>>> rows;
+  CheckTableColumns(tag, definitions);
   if (std::unique_ptr<TxTable> table = OpenTable(tag)) {
     for (table->First(); !table->Eof(); table->Next()) {
       std::vector<Variant> row;

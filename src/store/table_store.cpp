@@ -118,6 +118,25 @@ bool NextId(const db::Table& table, int id_column, std::int32_t wanted, std::int
   return true;
 }
 
+// Whether a stored column holds what a definition's field type holds: a
+// text (string or memo), a number (of any width, the ID counter too) or a
+// Boolean.
+bool SameColumnType(db::ColumnType type, std::uint8_t field_type) {
+  switch (field_type) {
+    case kFieldString:
+    case kFieldMemo:
+      return type == db::ColumnType::kString || type == db::ColumnType::kMemo;
+    case kFieldBoolean:
+      return type == db::ColumnType::kBoolean;
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldAutoInc:
+      return IsIntegerColumn(type) && type != db::ColumnType::kBoolean;
+    default:
+      return true;
+  }
+}
+
 bool ValidTag(std::string_view tag) {
   if (tag.empty() || tag.size() > kMaxTagLength) return false;
   return std::all_of(tag.begin(), tag.end(), [](char c) {
@@ -417,6 +436,7 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
   }
   if (const TableCache::Entry* e = table_cache_.Recent(tag, phase_)) return e;
   if (!TableExists(tag)) {
+    if (ValidTag(tag)) NoteAbsentTable(tag, folder_ + std::string(tag) + ".db");
     if (report) LogError("Table not found: " + std::string(tag));
     return nullptr;
   }
@@ -449,6 +469,37 @@ void TxDb::NoteDamagedTable(std::string_view tag, const std::string& path, const
     known->reason = why;
   else
     damaged_tables_.push_back(DamagedTable{std::string(tag), file, why});
+}
+
+void TxDb::NoteAbsentTable(std::string_view tag, const std::string& path) {
+  const std::string other = os::NotARegularFile(path);
+  if (other.empty()) return;  // missing: it reads as empty
+  const std::string file = os::NativePath(path);
+  const bool said = std::any_of(damaged_tables_.begin(), damaged_tables_.end(),
+                                [&](const DamagedTable& d) { return d.file == file; });
+  if (!said) NoteDamagedTable(tag, path, "it is " + other);
+}
+
+bool TxDb::CheckTableColumns(std::string_view tag, const LxFieldRecord& definitions) {
+  if (!session_open_ || !TableExists(tag)) return true;
+  const TableCache::Entry* entry = LoadTable(tag, false);
+  if (entry == nullptr) return true;
+  for (const db::Column& column : entry->table->columns()) {
+    const auto defined = std::find_if(definitions.begin(), definitions.end(), [&](const auto& d) {
+      return EqualsNoCase(d->Name, column.name);
+    });
+    std::string why;
+    if (defined == definitions.end())
+      why = "it holds a column \"" + column.name + "\" that table " + std::string(tag) +
+            " does not have: it is another table";
+    else if (!SameColumnType(column.type, (*defined)->FieldType))
+      why = "its column \"" + column.name + "\" is not of the type table " + std::string(tag) +
+            " gives it: it is another table";
+    if (why.empty()) continue;
+    NoteDamagedTable(tag, TablePath(tag), why);
+    return false;
+  }
+  return true;
 }
 
 bool TxDb::SaveTable(std::string_view tag, std::shared_ptr<db::Table> table) {

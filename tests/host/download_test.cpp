@@ -2,10 +2,12 @@
 // real HTTP server on the loopback address, on the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,14 @@ std::vector<std::uint8_t> ProjectBytes(std::int32_t version) {
   ProjectBuilder builder;
   builder.ContentVersion(version);
   return builder.Build();
+}
+
+// A file with a packed project's signature and size word and garbage after
+// them: its version word passes any KvqVersion, but it has no table list.
+std::vector<std::uint8_t> GarbageAfterTheSize() {
+  std::vector<std::uint8_t> bytes = ProjectBytes(1);
+  std::fill(bytes.begin() + 11, bytes.end(), 0xA5);
+  return bytes;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
@@ -146,6 +156,8 @@ TEST_F(ControlDownload, TheCachedCopyIsUsedOnlyWhenItIsAWholeProjectRecentEnough
       {"no project", bad_signature, 0, true},
       {"too short for a version", std::vector<std::uint8_t>(30, 0), -100, true},
       {"empty", std::vector<std::uint8_t>{}, -100, true},
+      {"garbage after the signature and size", GarbageAfterTheSize(),
+       std::numeric_limits<std::int32_t>::min(), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,6 +199,31 @@ TEST_F(ControlDownload, AFailedDownloadShowsItsResultAndLeavesNothingToReuse) {
   control.SetKvqFileName(server.Url("/short.kvq"));
   EXPECT_EQ(control.Start(), StartOutcome::kRan);
   EXPECT_EQ(shells.opened.back(), ProjectBytes(1));
+}
+
+// A body that cannot be opened as a project runs (the open says why) but
+// is not kept: each start asks the server again.
+TEST_F(ControlDownload, ADownloadThatCannotBeOpenedLeavesNoCachedCopy) {
+  const std::string page = "<html>moved</html>";
+  const struct {
+    const char* path;
+    std::vector<std::uint8_t> body;
+  } cases[] = {
+      {"/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end())},
+      {"/garbage.kvq", GarbageAfterTheSize()},
+  };
+  control.SetKvqVersion(std::numeric_limits<std::int32_t>::min());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.Serve(c.path, c.body);
+    control.SetKvqFileName(server.Url(c.path));
+    for (int run = 1; run <= 2; ++run) {
+      ASSERT_EQ(control.Start(), StartOutcome::kRan);
+      EXPECT_EQ(shells.opened.back(), c.body);
+      EXPECT_EQ(server.Hits(c.path), run);
+      EXPECT_TRUE(FilesUnder(folder.Path() + "temp").empty());
+    }
+  }
 }
 
 TEST_F(ControlDownload, EachOriginAndFolderHasItsOwnCache) {

@@ -4,6 +4,7 @@
 // dialog, stored in the settings store and used by the next run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "store/paths.h"
 #include "support/file_listing.h"
 #include "support/loopback_server.h"
+#include "support/project_builder.h"
 #include "support/scoped_env.h"
 
 namespace kv::test {
@@ -152,23 +154,37 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
   EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
 }
 
-// A body that is no packed project, sent with status 200 (a server's page
-// in its place), is said by the open and not kept: the next run asks again.
+// A body that cannot be opened as a project, sent with status 200 (a
+// server's page in its place, garbage after a right signature and size), is
+// said by the open and not kept: the next run asks again.
 TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
   LoopbackServer server;
-  const std::string body = "<html>moved</html>";
-  server.Serve("/course/project.kvq", std::vector<std::uint8_t>(body.begin(), body.end()));
-  const std::string address = server.Url("/course/project.kvq");
-  const std::string cache =
-      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/course/";
-  for (int run = 1; run <= 2; ++run) {
-    const CommandRun played = Play(address, "wait 20\n");
-    EXPECT_EQ(played.status, kExitNotPlayed) << played.err;
-    ASSERT_EQ(played.With({"box "}).size(), 1u) << played.out;
-    EXPECT_NE(played.With({"box "})[0].find("is not a valid .kvq file"), std::string::npos)
-        << played.out;
-    EXPECT_FALSE(fs::exists(cache + "project.kvq"));
-    EXPECT_EQ(server.Hits("/course/project.kvq"), run);
+  const std::string page = "<html>moved</html>";
+  std::vector<std::uint8_t> garbage = ProjectBuilder().Build();
+  std::fill(garbage.begin() + 11, garbage.end(), 0xA5);
+  const struct {
+    const char* path;
+    std::vector<std::uint8_t> body;
+    const char* box;
+  } cases[] = {
+      {"/course/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end()),
+       "is not a valid .kvq file"},
+      {"/course/garbage.kvq", garbage, "Corrupt .kvq file - can't find table list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    server.Serve(c.path, c.body);
+    const std::string cache =
+        folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + c.path;
+    for (int run = 1; run <= 2; ++run) {
+      const CommandRun played =
+          Kvplay({"--headless", "--trace", "--kvq-version", "-2147483648", server.Url(c.path)});
+      EXPECT_EQ(played.status, kExitNotPlayed) << played.err;
+      ASSERT_FALSE(played.With({"box "}).empty()) << played.out;
+      EXPECT_NE(played.With({"box "})[0].find(c.box), std::string::npos) << played.out;
+      EXPECT_FALSE(fs::exists(cache));
+      EXPECT_EQ(server.Hits(c.path), run);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -262,6 +263,7 @@ std::vector<TableDamage> TableDamages() {
       {"a header cut short", [](auto& b) { b.resize(100); }},
       {"a field count of 0", [](auto& b) { Put16(b, 33, 0); }},
       {"one record more than its blocks hold", [](auto& b) { ++b.at(6); }},
+      {"a header size that fits but is not the header's", [](auto& b) { Put16(b, 2, 1024); }},
   };
 }
 
@@ -297,6 +299,66 @@ TEST(UnpackedProject, KvpackFailsOnATableFileItCannotReadWhole) {
     EXPECT_TRUE(test::ReadFileBytes(out) == older) << damage.what << ": the older output changed";
     EXPECT_EQ(test::FilesUnder(out_folder), std::vector<std::string>{"out.kvq"}) << damage.what;
   }
+}
+
+// What stands in a table file's place and is not that table fails the
+// compile as a damaged file does: something that is not a regular file
+// (never opened, so a pipe does not block) and another table's file.
+TEST(UnpackedProject, KvpackFailsOnWhatIsNotTheTablesFile) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<void(const std::string& tables, const std::string& file)> put;
+  } cases[] = {
+      {"a folder", "data02.db", [](auto&, const std::string& f) { fs::create_directory(f); }},
+      {"a pipe", "data02.db",
+       [](auto&, const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+      {"a link to a device", "data02.db",
+       [](auto&, const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+      {"the windows table as the pages table", "data02.db",
+       [](const std::string& t, const std::string& f) { fs::copy_file(t + "data01.db", f); }},
+      {"the pages table as the project table", "project.db",
+       [](const std::string& t, const std::string& f) { fs::copy_file(t + "data02.db", f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder folder;
+    const std::string tables = folder.Path() + "tables/";
+    WriteTwoPageFolder(tables);
+    const std::string file = tables + c.file;
+    fs::remove(file);
+    c.put(tables, file);
+    const std::string out = folder.Path() + "out.kvq";
+    EXPECT_EQ(RunKvpack({tables, out}, folder.Path()).status, 3);
+    const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+    EXPECT_NE(err.find("kvpack: " + file + " cannot be read: "), std::string::npos) << err;
+    EXPECT_EQ(err.find(" is missing"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A missing table file reads as empty: the compile succeeds, and both the
+// compile and the play of the folder name it, once.
+TEST(UnpackedProject, AMissingTableFileIsNamedOnce) {
+  test::ScratchFolder folder;
+  const std::string pages = WriteTwoPageFolder(folder.Path());
+  std::filesystem::remove(pages);
+  const auto count = [](const std::string& text, const std::string& line) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+      ++n;
+    return n;
+  };
+  const std::string out = folder.Path() + "out.kvq";
+  EXPECT_EQ(RunKvpack({folder.Path(), out}, folder.Path()).status, 0);
+  const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+  EXPECT_EQ(count(err, "kvpack: " + pages + " is missing: it reads as empty\n"), 1u) << err;
+
+  const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
+  EXPECT_EQ(
+      count(run.err, "kvplay: error: Table file " + pages + " is missing: it reads as empty\n"), 1u)
+      << run.err;
 }
 
 // Played as its folder, a project with a damaged table says so on standard

@@ -43,6 +43,7 @@
 #include "kinds/visual/image.h"
 #include "kinds/visual/list_box.h"
 #include "kinds/visual/panorama.h"
+#include "kinds/visual/scroll_box.h"
 #include "kinds/visual/shape.h"
 #include "kinds/visual/system_font.h"
 #include "kinds/visual/system_text.h"
@@ -1335,6 +1336,7 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
   const std::unique_ptr<DropSiteKind> drop_sites = RegisterDropSiteKind();
   const std::unique_ptr<DragSetKind> drag_sets = RegisterDragSetKind();
   const std::unique_ptr<SliderKind> sliders = RegisterSliderKind();
+  const std::unique_ptr<ScrollBoxKind> scroll_boxes = RegisterScrollBoxKind();
   TxWindowHelper window_loader;
   TxPageHelper page_loader;
   TxResourceHelper resource_loader;
@@ -1481,6 +1483,11 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
                       {"DestinationID", std::int32_t{0}},
                       {"DestinationDefPos", std::int32_t{3}},
                       {"UseDefSpeed", true}});
+
+  // Tables the demo has no rows for are there empty, as in any project
+  // folder: the player looks for them.
+  Table scroll_box_table(TxScroll::kTable, scroll_boxes->Helper().Fields());
+  Table animation_positions(TxAnimation::kPositionsTable, animations->Helper().PositionFields());
 
   Table clips(multimedia->Helper().TableTag(), multimedia->Helper().Fields());
   Table sync_points(TxMultimedia::kSyncTable, multimedia->Helper().SyncFields());
@@ -1750,16 +1757,50 @@ std::string WriteDemoProject(const std::string& folder, bool unpacked) {
 
   test::ProjectBuilder builder;
   builder.ContentVersion(kContentVersion);
-  for (Table* table :
-       {&project,        &windows,        &pages,          &colour_table,      &resources,
-        &variable_table, &variable_texts, &function_table, &assignment_table,  &system_font_table,
-        &tex_font_table, &position_table, &move_table,     &multiple_table,    &item_table,
-        &tab_table,      &array_table,    &index_table,    &element_table,     &loop_table,
-        &sequence_table, &sequence_items, &clips,          &sync_points,       &screen_table,
-        &input_table,    &text_box_table, &list_table,     &conditional_table, &panorama_positions,
-        &panorama_moves, &site_table,     &drag_table,     &drag_sources,      &drag_targets,
-        &graphic_table,  &graphic_items,  &system_texts,   &rule_boxes,        &line_table,
-        &conic_table,    &graph_table}) {
+  for (Table* table : {&project,
+                       &windows,
+                       &pages,
+                       &colour_table,
+                       &resources,
+                       &variable_table,
+                       &variable_texts,
+                       &function_table,
+                       &assignment_table,
+                       &system_font_table,
+                       &tex_font_table,
+                       &position_table,
+                       &move_table,
+                       &multiple_table,
+                       &item_table,
+                       &tab_table,
+                       &array_table,
+                       &index_table,
+                       &element_table,
+                       &loop_table,
+                       &sequence_table,
+                       &sequence_items,
+                       &clips,
+                       &sync_points,
+                       &screen_table,
+                       &input_table,
+                       &text_box_table,
+                       &list_table,
+                       &conditional_table,
+                       &panorama_positions,
+                       &panorama_moves,
+                       &site_table,
+                       &drag_table,
+                       &drag_sources,
+                       &drag_targets,
+                       &graphic_table,
+                       &graphic_items,
+                       &system_texts,
+                       &rule_boxes,
+                       &line_table,
+                       &conic_table,
+                       &graph_table,
+                       &scroll_box_table,
+                       &animation_positions}) {
     if (std::string bad = table->WriteInto(builder); !bad.empty()) return bad;
   }
   if (std::string bad = objects.WriteInto(builder); !bad.empty()) return bad;

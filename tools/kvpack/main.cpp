@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
       progress = std::make_unique<kv::StreamCompileProgress>(std::cerr);
     report = kv::CompileUnpackedProject(folder, out, *progress);
   }
+  // Missing tables read as empty: said, whatever the outcome.
+  for (const std::string& line : report.missing) command.Say(line, std::cerr);
   switch (report.outcome) {
     case kv::CompileOutcome::kCompiled:
       return 0;

@@ -213,6 +213,22 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
   return true;
 }
 
+// Whether the checked header's blocks fill the file: a table file is its
+// header and its blocks, nothing more. A header whose sizes are not the
+// file's (a wrong header size that still fits) would read records out of
+// the header itself.
+bool CheckFileSize(std::span<const std::uint8_t> file, std::string& error) {
+  const std::uint8_t* h = file.data();
+  const std::uint64_t header_size = Get16(h + 2);
+  const std::uint64_t block_size = std::uint64_t{h[5]} * 1024;
+  const std::uint64_t file_blocks = Get16(h + 12);
+  if (header_size + file_blocks * block_size == file.size()) return true;
+  error = "table file size " + std::to_string(file.size()) + " is not its header's " +
+          std::to_string(header_size) + " bytes and " + std::to_string(file_blocks) +
+          " blocks of " + std::to_string(block_size);
+  return false;
+}
+
 // The columns the checked header describes: each field's type and width
 // from the field descriptions, its name from the names that follow the
 // name pointers and the table name (79 bytes, 261 from version 12 on).
@@ -646,6 +662,12 @@ bool Table::load(std::string_view path, std::string& error) {
   const std::string memo_path = MemoPathOf(path);
   std::span<const std::uint8_t> memo;
   std::shared_ptr<const void> memo_keep;
+  // Something that is not a file in the memo file's place is said as what
+  // it is, not taken for a missing memo file.
+  if (const std::string other = os::NotARegularFile(memo_path); !other.empty()) {
+    error = "memo file " + os::NativePath(memo_path) + " is " + other;
+    return false;
+  }
   if (os::FileExists(memo_path)) {
     memo_keep = FileBytes(memo_path, memo);
     if (!memo_keep) {
@@ -673,7 +695,7 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     return false;
   }
   auto stored = std::make_shared<Stored>();
-  if (!CheckHeader(db, error, stored->records)) return false;
+  if (!CheckHeader(db, error, stored->records) || !CheckFileSize(db, error)) return false;
   if (!memo.empty()) {
     stored->memos = std::make_unique<MemoReader>();
     if (!stored->memos->open(memo, std::move(memo_keep), error)) return false;

@@ -171,8 +171,7 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   InitCurl();
   const std::string target = os::NativePath(request.path);
   PartFile part(target);
-  if (!part.opened())
-    return Fail(DownloadStatus::kFailed, "cannot create a file beside " + request.path);
+  if (!part.opened()) return Fail(DownloadStatus::kFailed, "cannot create a file beside " + target);
 
   Transfer t{request, progress, cancel};
   t.file = &part;
@@ -185,6 +184,10 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t connect_time = 0;
   curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connect_time);
+  // The address last asked for: a redirect's target when one was followed.
+  const char* last_url = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &last_url);
+  const bool last_fetchable = last_url == nullptr || IsFetchableUrl(last_url);
   // A time-out after the connection was made is the low-speed limit's.
   const bool connected = connect_time > 0 || status != 0 || t.received > 0;
   curl_easy_cleanup(t.easy);
@@ -199,11 +202,16 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   if (t.http_error || code == CURLE_HTTP_RETURNED_ERROR)
     return Fail(DownloadStatus::kHttpError, "the server answered " + std::to_string(status), status,
                 t.received);
-  if (code == CURLE_UNSUPPORTED_PROTOCOL)
+  // An http or https address whose server answers with no HTTP comes back
+  // the same way as a redirect to another scheme: the address tells them apart.
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && !last_fetchable)
     return Fail(DownloadStatus::kRefused, "redirected to an address that is not http or https",
                 status, t.received);
+  if (code == CURLE_UNSUPPORTED_PROTOCOL)
+    return Fail(DownloadStatus::kFailed, "the server's answer is not HTTP (" + why + ")", status,
+                t.received);
   if (t.write_failed || (code == CURLE_OK && !part.Flush()))
-    return Fail(DownloadStatus::kFailed, "cannot write beside " + request.path, status, t.received);
+    return Fail(DownloadStatus::kFailed, "cannot write beside " + target, status, t.received);
   if (code == CURLE_OPERATION_TIMEDOUT && connected)
     return Fail(DownloadStatus::kFailed,
                 "the transfer stayed below " + std::to_string(request.least_bytes_per_second) +
@@ -214,7 +222,7 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
     return Fail(DownloadStatus::kHttpError, "the server answered " + std::to_string(status), status,
                 t.received);
   if (!part.Keep())
-    return Fail(DownloadStatus::kFailed, "cannot store " + request.path, status, t.received);
+    return Fail(DownloadStatus::kFailed, "cannot store " + target, status, t.received);
   DownloadResult done;
   done.status = DownloadStatus::kDone;
   done.http_status = status;

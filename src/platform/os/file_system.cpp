@@ -20,6 +20,14 @@ bool FileExists(std::string_view path) {
   return fs::is_regular_file(fs::path(NativePath(path)), ec);
 }
 
+std::string NotARegularFile(std::string_view path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(fs::path(NativePath(path)), ec);
+  if (ec || !fs::exists(status) || fs::is_regular_file(status)) return {};
+  return fs::is_directory(status) ? "a folder, not a file"
+                                  : "not a regular file (a pipe, socket or device)";
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,
                                                        std::uint64_t max_bytes) {
   const std::string native = NativePath(path);

@@ -14,6 +14,12 @@ namespace kv::os {
 // True when a regular file exists at the path.
 bool FileExists(std::string_view path);
 
+// What stands at the path when it is something other than a regular file
+// (links followed): "a folder, not a file" or "not a regular file (a pipe,
+// socket or device)"; empty for a regular file and where nothing is. Only
+// looked at, never opened: a pipe does not block.
+std::string NotARegularFile(std::string_view path);
+
 // The whole file, or nullopt when it cannot be opened or read, or is
 // larger than max_bytes.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,

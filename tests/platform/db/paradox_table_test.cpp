@@ -1,8 +1,10 @@
 #include "platform/db/paradox_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,7 @@ TEST(ParadoxTable, DamagedTableFilesGiveAnErrorNotACrash) {
       {"number narrower than its type", 0x78, {0x16, 0x03, 0x01, 0x33}},
       {"block chain loops", 2048, {0x01, 0x00}},
       {"block records past its end", 2048 + 4, {0xF0, 0x7F}},
+      {"header size that fits but is not the header's", 2, {0x00, 0x04}},
   };
   for (const Damage& d : cases) {
     std::vector<std::uint8_t> bytes = good;
@@ -322,7 +325,11 @@ TEST(ParadoxTable, DamagedTableFilesGiveAnErrorNotACrash) {
     Table back;
     EXPECT_FALSE(back.loadBytes(std::span(good.data(), cut), {}, error)) << cut;
   }
+  // Bytes after the last block are no part of the table.
+  std::vector<std::uint8_t> longer = good;
+  longer.resize(good.size() + 2048);
   Table back;
+  EXPECT_FALSE(back.loadBytes(longer, {}, error));
   EXPECT_TRUE(back.loadBytes(good, {}, error)) << error;
 }
 
@@ -346,6 +353,34 @@ TEST(ParadoxTable, MemoReferencesAreCheckedAgainstTheMemoFile) {
   wrong = mb;
   wrong[4096 + 3] = 0x01;
   EXPECT_FALSE(back.loadBytes(db, wrong, error));
+}
+
+// Something that is not a file in the memo file's place is said as what
+// it is, and never opened (a pipe would block).
+TEST(ParadoxTable, AMemoFileThatIsNoFileIsSaidAsWhatItIs) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* said;
+  } cases[] = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "is a folder, not a file"},
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    Table t({{"ID", ColumnType::kAutoInc, 0}, {"Text", ColumnType::kMemo, 4}});
+    t.rows().push_back({1, std::string(5000, 'a')});
+    std::string error;
+    ASSERT_TRUE(t.save(dir.Path() + "m.db", error)) << error;
+    std::filesystem::remove(dir.Path() + "m.mb");
+    c.make(dir.Path() + "m.mb");
+    Table back;
+    EXPECT_FALSE(back.load(dir.Path() + "m.db", error));
+    EXPECT_NE(error.find("m.mb " + std::string(c.said)), std::string::npos) << error;
+  }
 }
 
 TEST(MemoFile, TheReaderRefusesEveryReferenceOutsideItsBlocks) {

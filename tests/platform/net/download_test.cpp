@@ -1,7 +1,11 @@
 // Downloads against a real HTTP server on the loopback address.
 #include "platform/net/download.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -155,9 +159,61 @@ TEST_F(DownloadTest, AFileThatRefusesTheBodyFailsTheDownloadAndLeavesNoPart) {
 
 TEST_F(DownloadTest, AFolderThatDoesNotExistFailsWithoutContactingTheServer) {
   server.Serve("/f", "x");
-  const DownloadResult result = DownloadToFile({server.Url("/f"), folder.Path() + "no/f"}, {});
+  // The target in the stored form (with "\\"): the failure names it as a path
+  // of this machine.
+  const DownloadResult result = DownloadToFile({server.Url("/f"), folder.Path() + "no\\f"}, {});
   EXPECT_EQ(result.status, DownloadStatus::kFailed);
+  EXPECT_EQ(result.message, "cannot create a file beside " + folder.Path() + "no/f");
   EXPECT_EQ(server.Hits("/f"), 0);
+}
+
+// A port on the loopback address whose answer to anything is a line that
+// is not HTTP, for one connection.
+class NoHttpPort {
+ public:
+  NoHttpPort() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(listen(listener_, 1), 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      char request[4096];
+      (void)!read(connection, request, sizeof request);
+      const char answer[] = "SSH-2.0-not-http\r\n";
+      (void)!write(connection, answer, sizeof answer - 1);
+      close(connection);
+    });
+  }
+  ~NoHttpPort() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  int Port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A redirect to an http address whose port answers with no HTTP is said as
+// that, not as an address of another scheme.
+TEST_F(DownloadTest, ARedirectToAPortWithoutHttpSaysWhy) {
+  NoHttpPort port;
+  server.ServeRedirect("/to-raw", "http://127.0.0.1:" + std::to_string(port.Port()) + "/x");
+  const DownloadResult result = DownloadToFile({server.Url("/to-raw"), Target()}, {});
+  EXPECT_EQ(result.status, DownloadStatus::kFailed);
+  EXPECT_EQ(result.message.find("not http or https"), std::string::npos) << result.message;
+  EXPECT_EQ(result.message.rfind("the server's answer is not HTTP (", 0), 0u) << result.message;
+  EXPECT_TRUE(FilesUnder(folder.Path()).empty());
 }
 
 // A loop of our own: what the worker posts waits here until the test runs it.

@@ -357,10 +357,16 @@ TEST(KeyNames, ParseWithPrefixes) {
 TEST_F(ScriptTest, LongKeyNamesAreRefusedWithTheirReason) {
   std::string prefixes;
   for (int i = 0; i < 100000; ++i) prefixes += "ctrl+";
-  run("key " + prefixes + "a\nkey " + std::string(100000, 'x') + "+a\nkey Home\n");
-  ASSERT_EQ(problems.size(), 2u);
+  std::string accented = std::string(63, 'x');
+  for (int i = 0; i < 1000; ++i) accented += "\xC3\xA9";
+  run("key " + prefixes + "a\nkey " + std::string(100000, 'x') + "+a\nkey Home\nkey " + accented +
+      "\n");
+  ASSERT_EQ(problems.size(), 3u);
   EXPECT_EQ(problems[0], "line 1: the key name holds ctrl+ twice");
-  EXPECT_EQ(problems[1].rfind("line 2: unknown key 'xxx", 0), 0u);
+  // The name is cut in the line, which says it goes on.
+  EXPECT_EQ(problems[1], "line 2: unknown key '" + std::string(64, 'x') + "\u2026'");
+  // A character is never cut in two.
+  EXPECT_EQ(problems[2], "line 4: unknown key '" + std::string(63, 'x') + "\u2026'");
   EXPECT_EQ(log, std::vector<std::string>{"key 36"});
 }
 

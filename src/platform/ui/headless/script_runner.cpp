@@ -66,7 +66,17 @@ bool isControlName(std::string_view s) {
   return true;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// A word of the script in quotes, for a problem line: a word longer than
+// kLongestQuoted bytes is cut (at a character's start) and ends in an
+// ellipsis, so that one line stays readable whatever the script holds.
+constexpr std::size_t kLongestQuoted = 64;
+
+std::string quoted(std::string_view s) {
+  if (s.size() <= kLongestQuoted) return "'" + std::string(s) + "'";
+  std::size_t cut = kLongestQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return "'" + std::string(s.substr(0, cut)) + "\u2026'";
+}
 
 }  // namespace
 
