@@ -1,5 +1,6 @@
 #include "core/project.h"
 
+#include <algorithm>
 #include <ctime>
 #include <unordered_set>
 
@@ -161,11 +162,26 @@ void TxProject::BuildFieldList(LxFieldRecord& fields) {
 }
 
 std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
+  // The windows and pages tables, and the table of each kind that a page
+  // names as its first layer: a page that shows objects of a kind whose
+  // table is missing shows none of them.
+  std::vector<KindCode> kinds{kKindWindow, kKindPage};
+  const std::string pages = TxEntity::TableTagOfKind(kKindPage);
+  if (db.TableExists(pages)) {
+    LxList rows;
+    db.ListAll(pages, rows);
+    for (const auto& row : rows) {
+      const std::int32_t kind = db.ReadField(pages, row->ID, "FirstLayerType").AsInt();
+      if (kind > 0 && kind < 256 && std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        kinds.push_back(static_cast<KindCode>(kind));
+    }
+  }
   std::vector<std::string> missing;
-  for (const KindCode kind : {kKindWindow, kKindPage}) {
+  for (const KindCode kind : kinds) {
     const std::string tag = TxEntity::TableTagOfKind(kind);
     // Something else in its place is a damaged table, said as that.
-    if (db.TableExists(tag) || !os::NotARegularFile(db.TablePath(tag)).empty()) continue;
+    if (tag.empty() || db.TableExists(tag) || !os::NotARegularFile(db.TablePath(tag)).empty())
+      continue;
     missing.push_back(os::NativePath(db.TablePath(tag)));
   }
   return missing;

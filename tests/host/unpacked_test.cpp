@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/entity.h"
+#include "core/kind_registry.h"
 #include "demo_project.h"
 #include "player_process.h"
 #include "player_project.h"
@@ -339,26 +341,33 @@ TEST(UnpackedProject, KvpackFailsOnWhatIsNotTheTablesFile) {
 }
 
 // A missing table file reads as empty: the compile succeeds, and both the
-// compile and the play of the folder name it, once.
+// compile and the play of the folder name it, once: the pages table, or
+// the table of a kind a page shows (the first page's shape).
 TEST(UnpackedProject, AMissingTableFileIsNamedOnce) {
-  test::ScratchFolder folder;
-  const std::string pages = WriteTwoPageFolder(folder.Path());
-  std::filesystem::remove(pages);
   const auto count = [](const std::string& text, const std::string& line) {
     std::size_t n = 0;
     for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
       ++n;
     return n;
   };
-  const std::string out = folder.Path() + "out.kvq";
-  EXPECT_EQ(RunKvpack({folder.Path(), out}, folder.Path()).status, 0);
-  const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
-  EXPECT_EQ(count(err, "kvpack: " + pages + " is missing: it reads as empty\n"), 1u) << err;
+  for (const std::string& tag :
+       {TxEntity::TableTagOfKind(kKindPage), TxEntity::TableTagOfKind(kKindShape)}) {
+    SCOPED_TRACE(tag);
+    test::ScratchFolder folder;
+    const std::string table = folder.Path() + tag + ".db";
+    WriteTwoPageFolder(folder.Path());
+    ASSERT_TRUE(std::filesystem::remove(table));
+    const std::string out = folder.Path() + "out.kvq";
+    EXPECT_EQ(RunKvpack({folder.Path(), out}, folder.Path()).status, 0);
+    const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+    EXPECT_EQ(count(err, "kvpack: " + table + " is missing: it reads as empty\n"), 1u) << err;
 
-  const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
-  EXPECT_EQ(
-      count(run.err, "kvplay: error: Table file " + pages + " is missing: it reads as empty\n"), 1u)
-      << run.err;
+    const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
+    EXPECT_EQ(
+        count(run.err, "kvplay: error: Table file " + table + " is missing: it reads as empty\n"),
+        1u)
+        << run.err;
+  }
 }
 
 // Played as its folder, a project with a damaged table says so on standard

@@ -184,7 +184,9 @@ class Table {
     for (const NamedRow& row : rows_) {
       const auto parent = row.find("ParentID");
       const bool has_parent = parent != row.end() && parent->second.AsInt() > 0;
-      for (const auto& [name, value] : row) {
+      for (const auto& entry : row) {
+        const std::string& name = entry.first;
+        const Variant& value = entry.second;
         const auto column = std::find_if(columns_.begin(), columns_.end(),
                                          [&](const auto& c) { return c->Name == name; });
         if (column == columns_.end()) return "unknown column " + tag_ + "." + name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct Reader {
   }
 };
 
-std::string Ms(double ms) { return std::to_string(static_cast<int64_t>(ms + 0.5)) + " ms"; }
+std::string Ms(double ms) { return std::to_string(std::llround(ms)) + " ms"; }
 
 // Calls each(id offset, data offset, data size) for the chunks from 'from'
 // to 'end' (the file's end at most); the walk ends at a chunk header cut
