@@ -46,6 +46,14 @@ class SavePaths : public testing::Test {
   }
 
   void Table(const TxHelper& loader) { Table(loader.TableTag(), loader.Fields()); }
+  // The drag set's table with its source and target lists, and the drop
+  // site's table.
+  void DragAndDropTables(DragSetKind& drags, DropSiteKind& drops) {
+    Table(drags.Helper());
+    Table(TxDrag::kSourceTable, drags.Helper().SourceFields());
+    Table(TxDrag::kTargetTable, drags.Helper().TargetFields());
+    Table(drops.Helper());
+  }
   void Table(const std::string& tag, const LxFieldRecord& fields) {
     ASSERT_TRUE(db_.CreateTableFromList(tag, fields)) << tag;
   }
@@ -412,10 +420,7 @@ TEST(VariableTables, EnsureTableMakesTheVariablesTextsAndAssignmentsTables) {
 TEST_F(SavePaths, ADragSetOwnsItsListsAndSavesAndDeletesTheirRows) {
   const std::unique_ptr<DragSetKind> drags = RegisterDragSetKind();
   const std::unique_ptr<DropSiteKind> drops = RegisterDropSiteKind();
-  Table(drags->Helper());
-  Table(TxDrag::kSourceTable, drags->Helper().SourceFields());
-  Table(TxDrag::kTargetTable, drags->Helper().TargetFields());
-  Table(drops->Helper());
+  DragAndDropTables(*drags, *drops);
   const std::int32_t piece = TxCaption::CreateNew(nullptr, "Piece", 0, 11)->ID();
   const std::int32_t site = TxDrop::CreateNew(nullptr, "Site", 0, 11)->ID();
   std::unique_ptr<TxEntity> made = TxDrag::CreateNew(nullptr, "Set", 0, 11);
@@ -475,10 +480,7 @@ TEST_F(SavePaths, TheGroupSettersMarkTheirColumnsTogether) {
   const std::unique_ptr<DropSiteKind> drops = RegisterDropSiteKind();
   Table(clips->Helper());
   Table(TxMultimedia::kSyncTable, clips->Helper().SyncFields());
-  Table(drags->Helper());
-  Table(TxDrag::kSourceTable, drags->Helper().SourceFields());
-  Table(TxDrag::kTargetTable, drags->Helper().TargetFields());
-  Table(drops->Helper());
+  DragAndDropTables(*drags, *drops);
   const std::int32_t piece = TxCaption::CreateNew(nullptr, "Piece", 0, 11)->ID();
   const std::int32_t site = TxDrop::CreateNew(nullptr, "Site", 0, 11)->ID();
   const std::int32_t clip = TxMultimedia::CreateNew(nullptr, "Clip", 0, 11)->ID();
