@@ -29,14 +29,15 @@
 namespace kv {
 namespace {
 
-// The file at path, read whole, when it is a packed project that opens (its
-// signature, its size and a table list).
-std::optional<MemoryStream> ReadCachedProject(const std::string& path) {
-  MemoryStream stream;
-  if (!stream.LoadFromFile(os::NativePath(path))) return std::nullopt;
-  if (!TxDb::CheckPackedBytes(stream, path).empty()) return std::nullopt;
-  if (!TxDb::HasTableList(stream)) return std::nullopt;
-  return stream;
+// The content version of the file at path when it is a packed project
+// whose tables all open (its signature, its size, and every table header
+// its table list names: TxDb::TablesReadable); none otherwise.
+std::optional<std::int32_t> ReadableProjectVersion(const std::string& path) {
+  TxDb db;
+  if (!db.LoadPackedFile(os::NativePath(path)).empty() || !db.TablesReadable()) return std::nullopt;
+  // The version is the 32-bit integer at offset 27: a shorter file has none.
+  if (db.File().Size() < 31) return std::nullopt;
+  return TUtils::ReadInt32(db.File(), 27);
 }
 
 using Type = PropertyType;
@@ -385,10 +386,12 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
     code = kBindFailed;
   if (code != 0) download_problem_ = result.message;
   const StartOutcome outcome = OnStopBinding(code);
-  // A body that is no packed project (a server's page sent with status 200,
-  // garbage after a right signature and size) was reported by the project's
-  // open; it is not kept as the cached copy.
-  if (code == 0 && !ReadCachedProject(LocalPath_)) os::RemoveFile(LocalPath_);
+  // A body that is no packed project whose tables open (a server's page
+  // sent with status 200, garbage after a right signature and size, a table
+  // list that leads to no table or to a damaged header) was reported by the
+  // project's open; it is not kept as the cached copy, so the next start
+  // asks the server again.
+  if (code == 0 && !ReadableProjectVersion(LocalPath_)) os::RemoveFile(LocalPath_);
   return outcome;
 }
 
@@ -417,9 +420,8 @@ net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request) {
 }
 
 bool TKvlDnld::CachedVersionOk() const {
-  std::optional<MemoryStream> stream = ReadCachedProject(LocalPath_);
-  // The version is the 32-bit integer at offset 27: a shorter file has none.
-  return stream && stream->Size() >= 31 && TUtils::ReadInt32(*stream, 27) >= KvqVersion_;
+  const std::optional<std::int32_t> version = ReadableProjectVersion(LocalPath_);
+  return version && *version >= KvqVersion_;
 }
 
 void TKvlDnld::OnProgress(std::int64_t progress, std::int64_t maximum,

@@ -227,8 +227,9 @@ class TKvlDnld {
   // Downloads the project at the address into the download cache, unless
   // the cache holds a copy that CachedVersionOk accepts, then runs it.
   StartOutcome Download(const std::string& address);
-  // The copy at LocalPath is a packed project that opens (signature, size
-  // and table list) whose content version is at least KvqVersion.
+  // The copy at LocalPath is a packed project that opens with every table
+  // its table list names readable, and its content version is at least
+  // KvqVersion.
   bool CachedVersionOk() const;
   // The download's progress: the bar takes maximum and progress, the status
   // panel the text.

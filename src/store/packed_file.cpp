@@ -612,4 +612,28 @@ Variant TxDb::FindIDWhere2(std::string_view table, std::string_view column1, std
   return Variant(found.Get(0).ID);
 }
 
+// ---- Whole-file check ----
+
+bool TxDb::TablesReadable() {
+  // The list is looked at quietly first: TableList shows its box for a
+  // broken one.
+  std::int64_t l = 0, n = 0;
+  if (!loaded_ || !HasTableList(file_) || !TableList(l, n) || n == 0) return false;
+  bool readable = true;
+  for (std::int64_t i = 0; readable && i < n; ++i) {
+    if (bad_entries_[static_cast<std::size_t>(i)]) {
+      readable = false;
+      break;
+    }
+    selected_table_ = TUtils::ReadInt32(file_, l + 4 + 8 * i);
+    selected_entry_ = i;
+    TableHeader h;
+    readable = HeaderFits(h);  // a header offset of 0 selects nothing: no header
+  }
+  selected_table_ = 0;
+  selected_record_ = 0;
+  record_selected_ = false;
+  return readable;
+}
+
 }  // namespace kv

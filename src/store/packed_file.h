@@ -155,6 +155,12 @@ class TxDb {
   std::vector<std::string> TableNames();
   bool DescribeSelectedTable(PackedTableInfo& info);
   bool SelectRecordAt(std::int32_t index);
+  // Whether every table of the loaded file can be read: a whole table list
+  // that names at least one table, every name inside the file, and every
+  // header the list leads to (duplicate names too) passing the checks that
+  // reading its table makes. Shows no box; a failing table is said in the
+  // error list as a read of it says it. Leaves nothing selected.
+  bool TablesReadable();
 
   // Selection state: offsets of the selected table header and record, 0 when none.
   std::int64_t SelectedTable() const { return selected_table_; }

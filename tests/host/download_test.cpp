@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "platform/ui/drawing.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "store/field_record.h"
+#include "store/packed_file.h"
 #include "support/file_listing.h"
 #include "support/loopback_server.h"
 #include "support/pack_builder.h"
@@ -33,11 +36,69 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A packed project of the given content version (the bytes the cache checks).
+// A packed project of the given content version (the bytes the cache
+// checks): two small tables.
 std::vector<std::uint8_t> ProjectBytes(std::int32_t version) {
   ProjectBuilder builder;
   builder.ContentVersion(version);
+  builder.AddTable("project", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 20)},
+                   {Row{1, "Course"}});
+  builder.AddTable("data10", {Column("ID", kFieldAutoInc), Column("PageID", kFieldInteger)},
+                   {Row{3, 11}, Row{4, 11}});
   return builder.Build();
+}
+
+// The big-endian 32-bit integer at `at`, read and written.
+std::size_t Int32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return (std::size_t{bytes.at(at)} << 24) | (std::size_t{bytes.at(at + 1)} << 16) |
+         (std::size_t{bytes.at(at + 2)} << 8) | bytes.at(at + 3);
+}
+void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes.at(at + k) = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+}
+
+// Bodies with the right signature and size and a whole table list whose
+// tables cannot all be read.
+struct DamagedBody {
+  const char* what;
+  std::vector<std::uint8_t> bytes;
+};
+std::vector<DamagedBody> DamagedBodies(std::int32_t version) {
+  const std::vector<std::uint8_t> good = ProjectBytes(version);
+  const std::size_t list = Int32At(good, 31);
+  const std::size_t count = (std::size_t{good.at(list + 2)} << 8) | good.at(list + 3);
+  const auto header = [&](std::size_t i) { return Int32At(good, list + 4 + 8 * i); };
+  const auto with = [&](const std::function<void(std::vector<std::uint8_t>&)>& damage) {
+    std::vector<std::uint8_t> bytes = good;
+    damage(bytes);
+    PutInt32(bytes, 7, static_cast<std::uint32_t>(bytes.size()));  // the size stays right
+    return bytes;
+  };
+  return {
+      {"a table header without TH", with([&](auto& b) { b.at(header(0)) = 'X'; })},
+      {"the second table's header without TH", with([&](auto& b) { b.at(header(1)) = 'X'; })},
+      {"a table name outside the file",
+       with([&](auto& b) { PutInt32(b, list + 8, static_cast<std::uint32_t>(b.size() + 100)); })},
+      {"an empty table list", with([&](auto& b) { b.at(list + 2) = b.at(list + 3) = 0; })},
+      {"header offsets 0", with([&](auto& b) {
+         for (std::size_t i = 0; i < count; ++i) PutInt32(b, list + 4 + 8 * i, 0);
+       })},
+      {"a header beyond the file", with([&](auto& b) { PutInt32(b, list + 4, 0x7F000000); })},
+      {"a field name outside the file",
+       with([&](auto& b) { PutInt32(b, header(0) + 20, 0x7F000000); })},
+      {"records past the end of the file",
+       with([&](auto& b) { PutInt32(b, header(0) + 6, 0x00100000); })},
+      {"the file cut after the list", with([&](auto& b) { b.resize(list + 4 + 8 * count); })},
+      {"the list and its names moved to the front, the tables cut off", with([&](auto& b) {
+         b.erase(b.begin() + TxDb::kHeaderSize, b.begin() + static_cast<std::ptrdiff_t>(list));
+         PutInt32(b, 31, TxDb::kHeaderSize);
+         for (std::size_t i = 0; i < count; ++i) {
+           const std::size_t name = TxDb::kHeaderSize + 8 + 8 * i;
+           PutInt32(b, name,
+                    static_cast<std::uint32_t>(Int32At(b, name) - list + TxDb::kHeaderSize));
+         }
+       })},
+  };
 }
 
 // A file with a packed project's signature and size word and garbage after
@@ -158,6 +219,8 @@ TEST_F(ControlDownload, TheCachedCopyIsUsedOnlyWhenItIsAWholeProjectRecentEnough
       {"empty", std::vector<std::uint8_t>{}, -100, true},
       {"garbage after the signature and size", GarbageAfterTheSize(),
        std::numeric_limits<std::int32_t>::min(), true},
+      {"a table header without TH", DamagedBodies(9)[0].bytes, 0, true},
+      {"an empty table list", DamagedBodies(9)[3].bytes, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +287,36 @@ TEST_F(ControlDownload, ADownloadThatCannotBeOpenedLeavesNoCachedCopy) {
       EXPECT_TRUE(FilesUnder(folder.Path() + "temp").empty());
     }
   }
+}
+
+// A body whose table list is whole but leads to a table that cannot be
+// read runs (the open says what it finds) and is not kept either; a whole
+// project is kept and the next start uses it.
+TEST_F(ControlDownload, ABodyWhoseTablesDoNotAllOpenIsNotKeptAndTheNextStartAsksAgain) {
+  control.SetKvqVersion(std::numeric_limits<std::int32_t>::min());
+  int served = 0;
+  for (const DamagedBody& c : DamagedBodies(1)) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "/damaged" + std::to_string(++served) + ".kvq";
+    server.Serve(path, c.bytes);
+    control.SetKvqFileName(server.Url(path));
+    for (int run = 1; run <= 2; ++run) {
+      ASSERT_EQ(control.Start(), StartOutcome::kRan);
+      EXPECT_EQ(shells.opened.back(), c.bytes);
+      EXPECT_EQ(server.Hits(path), run);
+      EXPECT_FALSE(fs::exists(CacheOf("/", path.substr(1))));
+    }
+  }
+  EXPECT_TRUE(FilesUnder(folder.Path() + "temp").empty());
+
+  server.Serve("/whole.kvq", ProjectBytes(1));
+  control.SetKvqFileName(server.Url("/whole.kvq"));
+  for (int run = 1; run <= 2; ++run) {
+    ASSERT_EQ(control.Start(), StartOutcome::kRan);
+    EXPECT_EQ(shells.opened.back(), ProjectBytes(1));
+  }
+  EXPECT_EQ(server.Hits("/whole.kvq"), 1);
+  EXPECT_EQ(ReadBytes(CacheOf("/", "whole.kvq")), ProjectBytes(1));
 }
 
 TEST_F(ControlDownload, EachOriginAndFolderHasItsOwnCache) {

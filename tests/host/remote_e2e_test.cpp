@@ -17,6 +17,8 @@
 #include "platform/text/font_library.h"
 #include "player_project.h"
 #include "store/paths.h"
+#include "store/stream.h"
+#include "store/utils.h"
 #include "support/file_listing.h"
 #include "support/loopback_server.h"
 #include "support/project_builder.h"
@@ -155,13 +157,25 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
 }
 
 // A body that cannot be opened as a project, sent with status 200 (a
-// server's page in its place, garbage after a right signature and size), is
-// said by the open and not kept: the next run asks again.
+// server's page in its place, garbage after a right signature and size, a
+// whole table list whose table headers cannot be read), is said by the open
+// and not kept: the next run asks again.
 TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
   LoopbackServer server;
   const std::string page = "<html>moved</html>";
   std::vector<std::uint8_t> garbage = ProjectBuilder().Build();
   std::fill(garbage.begin() + 11, garbage.end(), 0xA5);
+  // A played project whose table list is whole but whose table headers have
+  // lost their "TH".
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First");
+  std::vector<std::uint8_t> no_headers = ReadFileBytes(project.Write(folder.Path()));
+  {
+    MemoryStream bytes(no_headers);
+    const std::int64_t list = TUtils::ReadInt32(bytes, 31);
+    for (std::int64_t i = 0; i < TUtils::ReadInt16(bytes, list + 2); ++i)
+      no_headers.at(static_cast<std::size_t>(TUtils::ReadInt32(bytes, list + 4 + 8 * i))) = 'X';
+  }
   const struct {
     const char* path;
     std::vector<std::uint8_t> body;
@@ -170,6 +184,7 @@ TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
       {"/course/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end()),
        "is not a valid .kvq file"},
       {"/course/garbage.kvq", garbage, "Corrupt .kvq file - can't find table list"},
+      {"/course/headers.kvq", no_headers, "Corrupt .kvq file - can't find table header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

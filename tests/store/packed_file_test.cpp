@@ -609,5 +609,55 @@ TEST_F(PackedFile, NewestTableStoreIsCurrent) {
   EXPECT_EQ(Db(), &db);
 }
 
+// The whole-file check: every table the list names has a header that a
+// read of the table accepts (one read as it stands counts), and the list
+// names at least one table. It shows no box and leaves nothing selected,
+// so the tables read on as before.
+TEST_F(PackedFile, TablesReadableAsksEveryHeaderTheListNamesWithoutABox) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t list = Int32At(good, 31);
+  const auto header = [&](int i) {
+    return static_cast<std::size_t>(Int32At(good, list + 4 + 8 * i));
+  };
+  // The third entry takes the first one's name and a header one byte into
+  // the first one's ("H" and on): reads find the first entry, the check
+  // asks both.
+  std::vector<std::uint8_t> duplicate = PatchedInt32(good, list + 8 + 16, Int32At(good, list + 8));
+  duplicate = PatchedInt32(duplicate, list + 4 + 16, static_cast<std::int64_t>(header(0)) + 1);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool readable;
+  } cases[] = {
+      {"a whole project", good, true},
+      {"a field count of 0, read as it stands", Patched(good, header(0) + 12, {0x00, 0x00}), true},
+      {"the last table without TH", Patched(good, header(2), {'X'}), false},
+      {"the first name listed again, with a header without TH", duplicate, false},
+      {"a name outside the file", PatchedInt32(good, list + 8 + 8, 0x7F000000), false},
+      {"an empty table list", Patched(good, static_cast<std::size_t>(list + 2), {0x00, 0x00}),
+       false},
+      {"a header offset of 0", PatchedInt32(good, list + 4 + 8, 0), false},
+      {"a header beyond the file", PatchedInt32(good, list + 4, 0x7F000000), false},
+      {"records past the end of the file", PatchedInt32(good, header(0) + 6, 0x100000), false},
+      {"no table list", Patched(good, static_cast<std::size_t>(list), {'X'}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    Load(c.bytes);
+    EXPECT_EQ(db.TablesReadable(), c.readable);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(db.SelectedTable(), 0);
+    EXPECT_EQ(db.SelectedRecord(), 0);
+  }
+  Load(good);
+  db.SelectTable("data10");
+  ASSERT_FALSE(db.SelectRecord(4));
+  EXPECT_TRUE(db.TablesReadable());
+  EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99));
+  db.ClosePacked();
+  EXPECT_FALSE(db.TablesReadable());
+}
+
 }  // namespace
 }  // namespace kv
