@@ -144,6 +144,19 @@ inline RiffBytes StreamHeader(const char* kind, uint32_t rate, uint32_t length) 
   }
   return RiffChunk("strh", data);
 }
+// A WAV format chunk of 16-bit mono PCM sound of byteRate bytes a second.
+inline RiffBytes WavFormat(uint32_t byteRate) {
+  RiffBytes fmt(16, 0);
+  fmt[0] = 1;
+  fmt[2] = 1;
+  for (int i = 0; i < 4; ++i) {
+    fmt[4 + i] = static_cast<uint8_t>((byteRate / 2) >> (8 * i));
+    fmt[8 + i] = static_cast<uint8_t>(byteRate >> (8 * i));
+  }
+  fmt[12] = 2;
+  fmt[14] = 16;
+  return RiffChunk("fmt ", fmt);
+}
 // The headers of an AVI of one video stream of frames at 10 a second.
 inline RiffBytes VideoHeaders(uint32_t frames) {
   return RiffList("hdrl", {RiffChunk("avih", RiffBytes(56, 0)),

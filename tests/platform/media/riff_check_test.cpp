@@ -92,20 +92,6 @@ RiffBytes Concat(const std::vector<RiffBytes>& parts) {
 RiffBytes RiffHead(const char* form, uint64_t length) {
   return Concat({Header("RIFF", static_cast<uint32_t>(length + 4)), RiffBytes(form, form + 4)});
 }
-// A WAV format chunk of 16-bit mono sound at byteRate / 2 samples a second.
-RiffBytes Format(uint32_t byteRate) {
-  RiffBytes fmt(16, 0);
-  fmt[0] = 1;
-  fmt[2] = 1;
-  for (int i = 0; i < 4; ++i) {
-    fmt[4 + i] = static_cast<uint8_t>((byteRate / 2) >> (8 * i));
-    fmt[8 + i] = static_cast<uint8_t>(byteRate >> (8 * i));
-  }
-  fmt[12] = 2;
-  fmt[14] = 16;
-  return RiffChunk("fmt ", fmt);
-}
-
 // A WAV of empty chunks between its format and its data chunk, which
 // gives 2000 ms and holds 1000: the walk that gets to it says so.
 RepeatedFile WavOfEmptyChunks(uint64_t empties) {
@@ -113,7 +99,7 @@ RepeatedFile WavOfEmptyChunks(uint64_t empties) {
   f.unit = Header("JUNK", 0);
   f.count = empties;
   f.tail = Concat({Header("data", 2000), RiffBytes(1000, 0)});
-  const RiffBytes fmt = Format(1000);
+  const RiffBytes fmt = WavFormat(1000);
   f.head = Concat({RiffHead("WAVE", fmt.size() + empties * 8 + f.tail.size()), fmt});
   return f;
 }
@@ -186,7 +172,7 @@ TEST(RiffWalk, HugeChunksAreReadOnlyAtTheirHeaders) {
   wav.unit = Header("data", data);
   wav.gap = data;
   wav.count = 1;
-  const RiffBytes fmt = Format(1000);
+  const RiffBytes fmt = WavFormat(1000);
   wav.head = Concat({RiffHead("WAVE", fmt.size() + 8 + data), fmt});
   // An AVI of 1000 frames of 1 MiB each, 1000 given by its header.
   RepeatedFile avi;
