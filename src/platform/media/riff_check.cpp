@@ -107,8 +107,8 @@ class ChunkWalk {
   // (after the list's type), where they lie; a list ends at its own end or
   // its parent's, whichever comes first, and at a chunk that runs past the
   // file's end. The lists are kept on a stack of their own, kMaxRiffDepth
-  // at most: the walk stops, tooDeep(), at a list nested deeper, and,
-  // tooMany(), at the chunk past kMaxRiffChunks.
+  // at most: the walk stops at a list nested deeper and at the chunk past
+  // kMaxRiffChunks, and pastBounds() then says which.
   template <typename Each>
   void walk(uint64_t from, Each each) {
     struct List {
