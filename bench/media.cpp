@@ -9,6 +9,10 @@
 //   in real time by the whole player: window, play timer, open multimedia
 //   object, real player (target: within one 40 ms pulse, the counters
 //   late_max_ms and late_mean_ms).
+// - opening files of millions of small chunks, which the check of their
+//   chunks walks before the demuxer sees them: a WAV of 4 Mi empty chunks
+//   (32 MiB) and an AVI of 1 Mi empty stream lists (12 MiB), both refused
+//   (target: well under a second; a read for every field took minutes).
 // The sound goes to SDL's dummy audio driver, which takes it in real time.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +37,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/media/media_source.h"
 #include "platform/media/media_writer.h"
+#include "platform/media/riff_check.h"
 #include "platform/media/sdl_player.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -183,6 +189,70 @@ void BM_PlayToFirstSample(benchmark::State& state) {
   state.counters["first_sample_worst_ms"] = worst_ms;
 }
 BENCHMARK(BM_PlayToFirstSample)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// A RIFF file of form whose head chunks are followed by count copies of
+// unit, the sizes of the file and of its last list (when listType is
+// given) made to fit.
+std::string RepeatedChunkFile(const std::string& name, const char* form, const char* listType,
+                              const std::vector<std::uint8_t>& head,
+                              const std::vector<std::uint8_t>& unit, std::uint64_t count) {
+  const std::string path = Folder() + name;
+  if (fs::exists(path)) return path;
+  auto put32 = [](std::vector<std::uint8_t>& out, std::uint64_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::uint64_t body = unit.size() * count;
+  std::vector<std::uint8_t> start = {'R', 'I', 'F', 'F'};
+  put32(start, 4 + head.size() + (listType != nullptr ? 12 : 0) + body);
+  start.insert(start.end(), form, form + 4);
+  start.insert(start.end(), head.begin(), head.end());
+  if (listType != nullptr) {
+    start.insert(start.end(), {'L', 'I', 'S', 'T'});
+    put32(start, 4 + body);
+    start.insert(start.end(), listType, listType + 4);
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(start.data()),
+            static_cast<std::streamsize>(start.size()));
+  std::vector<std::uint8_t> block;
+  for (int i = 0; i < 4096; ++i) block.insert(block.end(), unit.begin(), unit.end());
+  for (std::uint64_t done = 0; done < count; done += 4096) {
+    const std::uint64_t n = std::min<std::uint64_t>(4096, count - done);
+    out.write(reinterpret_cast<const char*>(block.data()),
+              static_cast<std::streamsize>(n * unit.size()));
+  }
+  return out ? path : std::string();
+}
+
+// Opens a file of millions of chunks, which the check refuses once it has
+// walked them.
+void BM_OpenMillionsOfChunks(benchmark::State& state, bool wav) {
+  const std::vector<std::uint8_t> fmt = {'f',  'm',  't', ' ', 16,   0,    0, 0, 1, 0, 1,  0,
+                                         0x40, 0x1F, 0,   0,   0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  const std::string path =
+      wav ? RepeatedChunkFile("empty_chunks.wav", "WAVE", nullptr, fmt,
+                              {'J', 'U', 'N', 'K', 0, 0, 0, 0}, kv::media::kMaxRiffChunks)
+          : RepeatedChunkFile("empty_streams.avi", "AVI ", "hdrl", {},
+                              {'L', 'I', 'S', 'T', 4, 0, 0, 0, 's', 't', 'r', 'l'}, 1 << 20);
+  if (path.empty()) {
+    state.SkipWithError("cannot write the file");
+    return;
+  }
+  for (auto _ : state) {
+    kv::media::MediaSource source;
+    if (source.openFile(path)) {
+      state.SkipWithError("the file opened");
+      return;
+    }
+    benchmark::DoNotOptimize(source.error().data());
+  }
+}
+BENCHMARK_CAPTURE(BM_OpenMillionsOfChunks, EmptyChunksWav, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenMillionsOfChunks, EmptyStreamListsAvi, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A loop that runs in real time without a display: the monotonic clock,
 // waits that end at the deadline or when work is posted.

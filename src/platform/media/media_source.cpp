@@ -183,7 +183,7 @@ RiffCheck CheckFile(const std::string& path) {
         in.clear();
         in.seekg(static_cast<std::streamoff>(at));
         in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-        return in.gcount() == static_cast<std::streamsize>(n);
+        return static_cast<size_t>(in.gcount());
       },
       size, sound);
 }
@@ -226,9 +226,10 @@ bool MediaSource::openBytes(std::span<const uint8_t> bytes) {
   warning_.clear();
   const RiffCheck check = CheckRiff(
       [bytes](uint64_t at, uint8_t* out, size_t n) {
-        if (at > bytes.size() || n > bytes.size() - at) return false;
+        if (at >= bytes.size()) return size_t{0};
+        n = std::min<size_t>(n, bytes.size() - at);
         std::memcpy(out, bytes.data() + at, n);
-        return true;
+        return n;
       },
       bytes.size(), false);
   if (!check.refusal.empty()) return fail(check.refusal);

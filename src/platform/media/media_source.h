@@ -13,7 +13,8 @@
 // (PCM whose bits or block size do not fit its format and channels, ADPCM
 // that is not 4 bits a sample, an AVI stream of length 0 with frames in its
 // index, an AVI stream of an absurd rate, a file that holds none of the
-// media its headers give, an AVI file named ".wav"), a file with neither
+// media its headers give, an AVI file named ".wav", a file past the
+// bounds of the walk of its chunks, riff_check.h), a file with neither
 // sound nor video do not open, and error() says why. A file cut short (a
 // WAV data chunk larger than the file holds, an AVI stream longer than its
 // chunks present) opens with the length of what it holds, and warning()

@@ -1,9 +1,11 @@
 // The seeds of the media fuzz target (fuzz/media_source.cpp): short WAV
 // files of each sound form and short AVI files of each video codec with a
 // sound track (one with ADPCM sound), written by our own writers (the WAV
-// maker and the media layer's encoder).
+// maker and the media layer's encoder); and the seeds of the walk of RIFF
+// chunks (fuzz/riff_check.cpp), which the media target takes too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "media_fixture.h"
 #include "platform/media/media_source.h"
+#include "platform/media/riff_check.h"
 #include "support/fuzz_seeds.h"
 
 namespace kv::test {
@@ -53,6 +56,40 @@ TEST(MediaFuzzSeeds, AreShortClipsOfEachFormOldProjectsHold) {
   // Every form our writers make passes the open's checks of its header.
   for (const auto& [name, bytes] : seeds)
     EXPECT_TRUE(media::MediaSource().openBytes(bytes)) << name;
+  ExpectCommittedSeeds("media_source", seeds);
+}
+
+// Small RIFF files at the bounds of the walk of their chunks, seeds of the
+// walk's own target and of the media target: "rec " lists inside one
+// another (within the depth bound and past it), a WAV of many empty chunks
+// before its data, an AVI of one stream list more than it may give.
+TEST(RiffFuzzSeeds, StandAtTheWalksBounds) {
+  std::vector<RiffBytes> empties(64, RiffChunk("JUNK", {}));
+  empties.insert(empties.begin(), WavFormat(16000));
+  empties.push_back(RiffChunk("data", RiffBytes(200, 0x11)));
+  const FuzzSeeds seeds = {
+      {"rec_lists.avi", NestedAvi(3)},
+      {"rec_lists_too_deep.avi", NestedAvi(media::kMaxRiffDepth)},
+      {"empty_chunks.wav", RiffFile("WAVE", empties)},
+      {"empty_streams.avi",
+       RiffFile("AVI ", {RiffList("hdrl", std::vector<RiffBytes>(media::kMaxAviStreams + 1,
+                                                                 RiffList("strl", {})))})},
+  };
+  const std::string refusals[] = {"", "The AVI's chunks are nested more than 16 lists deep", "",
+                                  "The AVI gives more than 100 streams"};
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const std::vector<uint8_t>& bytes = seeds[i].second;
+    const media::RiffCheck check = media::CheckRiff(
+        [&bytes](uint64_t at, uint8_t* out, size_t n) {
+          n = at < bytes.size() ? std::min<size_t>(n, bytes.size() - at) : 0;
+          std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+          return n;
+        },
+        bytes.size(), false);
+    EXPECT_EQ(check.refusal, refusals[i]) << seeds[i].first;
+    EXPECT_EQ(check.warning, "") << seeds[i].first;
+  }
+  ExpectCommittedSeeds("riff_check", seeds);
   ExpectCommittedSeeds("media_source", seeds);
 }
 

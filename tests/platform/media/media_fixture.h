@@ -105,6 +105,86 @@ inline size_t ChunkData(const std::vector<uint8_t>& bytes, const char* tag, size
   return 0;
 }
 
+// RIFF files put together chunk by chunk, for the walk of their chunks.
+using RiffBytes = std::vector<uint8_t>;
+
+inline void AppendTag(RiffBytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+inline void Append32(RiffBytes& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+// A chunk: its tag, the length of data, data and a pad byte when it is odd.
+inline RiffBytes RiffChunk(const char* tag, const RiffBytes& data) {
+  RiffBytes out;
+  AppendTag(out, tag);
+  Append32(out, static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (data.size() % 2 == 1) out.push_back(0);
+  return out;
+}
+// A chunk of the tag (LIST or RIFF) whose data is type and the chunks.
+inline RiffBytes RiffList(const char* type, const std::vector<RiffBytes>& chunks,
+                          const char* tag = "LIST") {
+  RiffBytes data;
+  AppendTag(data, type);
+  for (const RiffBytes& c : chunks) data.insert(data.end(), c.begin(), c.end());
+  return RiffChunk(tag, data);
+}
+inline RiffBytes RiffFile(const char* form, const std::vector<RiffBytes>& chunks) {
+  return RiffList(form, chunks, "RIFF");
+}
+// An AVI stream header ("strh") of kind "vids" or "auds": rate units a
+// second (scale 1), length units.
+inline RiffBytes StreamHeader(const char* kind, uint32_t rate, uint32_t length) {
+  RiffBytes data(56, 0);
+  std::memcpy(data.data(), kind, 4);
+  data[20] = 1;
+  for (int i = 0; i < 4; ++i) {
+    data[24 + i] = static_cast<uint8_t>(rate >> (8 * i));
+    data[32 + i] = static_cast<uint8_t>(length >> (8 * i));
+  }
+  return RiffChunk("strh", data);
+}
+// A WAV format chunk of 16-bit mono PCM sound of byteRate bytes a second.
+inline RiffBytes WavFormat(uint32_t byteRate) {
+  RiffBytes fmt(16, 0);
+  fmt[0] = 1;
+  fmt[2] = 1;
+  for (int i = 0; i < 4; ++i) {
+    fmt[4 + i] = static_cast<uint8_t>((byteRate / 2) >> (8 * i));
+    fmt[8 + i] = static_cast<uint8_t>(byteRate >> (8 * i));
+  }
+  fmt[12] = 2;
+  fmt[14] = 16;
+  return RiffChunk("fmt ", fmt);
+}
+// The headers of an AVI of one video stream of frames at 10 a second.
+inline RiffBytes VideoHeaders(uint32_t frames) {
+  return RiffList("hdrl", {RiffChunk("avih", RiffBytes(56, 0)),
+                           RiffList("strl", {StreamHeader("vids", 10, frames)})});
+}
+// depth "rec " lists one inside the other, the innermost holding inner.
+inline RiffBytes NestedRecLists(int depth, const RiffBytes& inner) {
+  RiffBytes out;
+  out.reserve(static_cast<size_t>(depth) * 12 + inner.size());
+  for (int i = 0; i < depth; ++i) {
+    AppendTag(out, "LIST");
+    Append32(out,
+             static_cast<uint32_t>(4 + 12 * static_cast<size_t>(depth - 1 - i) + inner.size()));
+    AppendTag(out, "rec ");
+  }
+  out.insert(out.end(), inner.begin(), inner.end());
+  return out;
+}
+// An AVI of one frame, the frame inside depth nested "rec " lists of its
+// movi list.
+inline RiffBytes NestedAvi(int depth) {
+  const RiffBytes nested = NestedRecLists(depth, RiffChunk("00db", RiffBytes(16, 0x40)));
+  RiffBytes movi;
+  AppendTag(movi, "movi");
+  movi.insert(movi.end(), nested.begin(), nested.end());
+  return RiffFile("AVI ", {VideoHeaders(1), RiffChunk("LIST", movi)});
+}
+
 // Files whose headers promise more than they hold, or what makes no sense,
 // written into folder: each opens with a warning (and the length of what
 // it holds) or does not open, and both say `says`.
@@ -153,6 +233,9 @@ inline std::vector<DamagedMedia> WriteDamagedMedia(const std::string& folder) {
   add({"a video in place of a sound", "video.wav", false,
        "The file is named as a sound but holds an AVI"},
       avi);
+  add({"an AVI of 50000 lists one inside the other", "nested.avi", false,
+       "The AVI's chunks are nested more than 16 lists deep"},
+      NestedAvi(50000));
   return cases;
 }
 
