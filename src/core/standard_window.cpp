@@ -290,16 +290,16 @@ void TStandardWindow::EventTimerTimer() {
   ui::ScreenCursorOverride hourglass(ui::kCursorHourglass);
   event_timer_.setEnabled(false);
   if (pending_page_ > 0) {
-    // Taken and cleared first: a page that the new page's start action asks
-    // for is pending again afterwards, not lost.
-    const std::int32_t page = pending_page_;
-    pending_page_ = 0;
     live_ = false;
     ClearHot();
-    ShowPage(page);
-    // A page asked for meanwhile comes first: both wait for the next tick.
-    if (pending_page_ > 0) return;
+    ShowPage(pending_page_);
+    // Cleared only after the show: a page that the new page's start action
+    // asks for is dropped, so a page that resets itself on start, or two
+    // pages that go to each other, are shown once and the window settles.
+    pending_page_ = 0;
   }
+  // A close asked for with the page change, or by the new page's start
+  // action, happens at this same tick, after the page is shown.
   if (pending_close_ && !closed_) {
     ClearHot();
     live_ = false;

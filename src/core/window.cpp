@@ -1,7 +1,5 @@
 #include "core/window.h"
 
-#include <algorithm>
-
 #include "core/page.h"
 #include "core/project.h"
 #include "core/row_query.h"
@@ -221,10 +219,9 @@ void TxWindow::Place(std::int32_t code) {
         break;
     }
   }
-  // The placement rule assumes the screen the project was made for: on a
-  // smaller one a window that fits is moved back inside the screen.
-  if (own.width <= screen.width) x = std::clamp<std::int64_t>(x, 0, screen.width - own.width);
-  if (own.height <= screen.height) y = std::clamp<std::int64_t>(y, 0, screen.height - own.height);
+  // The window goes where the rule puts it, partly off the screen when the
+  // anchor is near its edge; only the coordinate range of the platform
+  // bounds it.
   form.setPosition(gfx::clampCoordinate(x), gfx::clampCoordinate(y));
 }
 

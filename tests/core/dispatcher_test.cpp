@@ -284,11 +284,10 @@ class DispatchForm : public TxWindowForm, public TxDispatchForm, public TxActive
   int ClientHeight() override { return 48; }
   ui::Form* Form() override { return &form_; }
 
-  // The event timer's tick: takes the pending page, then shows it.
+  // The event timer's tick: shows the pending page, then clears it.
   void Tick() {
-    const std::int32_t page = pending;
+    if (pending > 0) ShowPage(pending);
     pending = 0;
-    if (page > 0) ShowPage(page);
   }
 
   std::int32_t pending = 0;

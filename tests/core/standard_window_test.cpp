@@ -294,21 +294,47 @@ TEST_F(StandardWindowTest, TheFirstPageIsBuiltPaintedAndTracedBeforeItsStartActi
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-// A page change asked for by the start action of the page that a page
-// change shows is pending again afterwards, not lost.
-TEST_F(StandardWindowTest, StartActionsChainPageChangesOnTheEventTimer) {
-  ProjectRows rows;
-  rows.Page(11, 1, "A", Start(5, 12)).Page(12, 1, "B", Start(5, 13)).Page(13, 1, "C");
-  ASSERT_TRUE(
-      Open(rows, {BlockRow(5, 11, kRed, 10, 10), BlockRow(6, 13, kBlue, 50, 50)}, {11, 12, 13}));
-  Advance(10);
-  TStandardWindow* w = FormOf(1);
-  EXPECT_EQ(w->PageID(), 13);
-  EXPECT_EQ(Lines("page "), (std::vector<std::string>{"page 1 11", "page 1 12", "page 1 13"}));
-  EXPECT_EQ(w->PendingPage(), 0);
-  EXPECT_EQ(BlockOf(*w, 5), nullptr);
-  ASSERT_NE(BlockOf(*w, 6), nullptr);
-  EXPECT_EQ(w->PlatformForm().surface().pixel(55, 55), Rgb(kBlue));
+// The event timer clears the pending page after it has shown it: a page
+// that the new page's start action asks for is dropped. The window
+// settles, whatever the start actions ask, on the virtual clock.
+TEST_F(StandardWindowTest, APageAskedForByTheStartActionOfAPageChangeIsDropped) {
+  using Pages = std::vector<std::string>;
+  const struct {
+    const char* name;
+    NamedRow first, second;  // the start actions of pages 11 and 12
+    Pages shown;
+    std::int32_t settled;
+  } cases[] = {
+      // The first page comes from the window's opening, not from the timer.
+      {"a chain of start actions", Start(5, 12), Start(5, 13), {"page 1 11", "page 1 12"}, 12},
+      {"a page that resets itself", Start(34, 0), {}, {"page 1 11", "page 1 11"}, 11},
+      {"two pages that go to each other",
+       Start(5, 12),
+       Start(5, 11),
+       {"page 1 11", "page 1 12"},
+       12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace.str("");
+    ProjectRows rows;
+    rows.Page(11, 1, "A", c.first).Page(12, 1, "B", c.second).Page(13, 1, "C");
+    TxProject p(&shell, true, false);
+    ASSERT_TRUE(OpenInto(p, rows, {BlockRow(6, 12, kBlue, 50, 50)}, {11, 12, 13},
+                         std::to_string(&c - cases)));
+    Advance(500);
+    TStandardWindow* w = FormIn(p, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Lines("page "), c.shown);
+    EXPECT_EQ(w->PageID(), c.settled);
+    EXPECT_TRUE(w->Live());
+    EXPECT_EQ(w->PendingPage(), 0);
+    EXPECT_FALSE(w->EventTimer().enabled());
+    EXPECT_EQ(BlockOf(*w, 6) != nullptr, c.settled == 12);
+    if (c.settled == 12) {
+      EXPECT_EQ(w->PlatformForm().surface().pixel(55, 55), Rgb(kBlue));
+    }
+  }
 }
 
 // A later page without its pack leaves the shown page live, at the same tab
@@ -401,8 +427,9 @@ TEST_F(StandardWindowTest, AFirstPageThatCannotBeShownLeavesTheWindowNotLive) {
 
 // ---- Closing ----
 
-// Events are pumped while a page is built: a page show and a close that
-// arrive then wait for the build, and run on the next event tick.
+// Events are pumped while a page is built: a close that arrives then waits
+// for the build and happens at the tick's end; a page asked for then is
+// cleared with the tick's pending page, as the window was not live.
 TEST_F(StandardWindowTest, ACloseDuringAPageBuildWaitsUntilTheBuildReturns) {
   ProjectRows rows;
   rows.Page(11, 1, "A").Page(21, 2, "W2").Page(22, 2, "W2b");
@@ -425,16 +452,17 @@ TEST_F(StandardWindowTest, ACloseDuringAPageBuildWaitsUntilTheBuildReturns) {
   EXPECT_TRUE(during_build);
   EXPECT_EQ(Count("page 2 22"), 1);
   Advance(5);
-  // The page asked for during the build is shown, then the window closes.
-  EXPECT_EQ(Count("page 2 21"), 2);
+  EXPECT_EQ(Count("page 2 21"), 1);  // only when the window opened
   EXPECT_EQ(project.IndexOfWindow(2), -1);
   EXPECT_EQ(Count("window close 2"), 1);
   EXPECT_EQ(project.CurrentWindow()->ID(), 1);
 }
 
+// The page is shown, then the window closes, at the same tick; a page that
+// the new page's start action asks for is not shown.
 TEST_F(StandardWindowTest, APageChangeAndACloseInOneActionRunInThatOrderAtOneTick) {
   ProjectRows rows;
-  rows.Page(11, 1, "A").Page(21, 2, "W2").Page(22, 2, "W2b");
+  rows.Page(11, 1, "A").Page(21, 2, "W2").Page(22, 2, "W2b", Start(5, 21));
   ASSERT_TRUE(Open(rows, {}, {11, 21, 22}));
   project.OpenWindow(2, false);
   Advance(5);
@@ -448,6 +476,7 @@ TEST_F(StandardWindowTest, APageChangeAndACloseInOneActionRunInThatOrderAtOneTic
   ASSERT_NE(page, lines.end());
   ASSERT_NE(close, lines.end());
   EXPECT_LT(page, close);
+  EXPECT_EQ(Count("page 2 21"), 1);  // only when the window opened
   // The closed form waits in the project's deferred slot.
   EXPECT_TRUE(project.HasClosedForm());
 }

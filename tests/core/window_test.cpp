@@ -62,23 +62,33 @@ TEST_F(WindowTest, TheFirstWindowIsCentredOnTheScreenWhateverItsCode) {
   EXPECT_EQ(form.tag(), 1);
 }
 
+// The table's places, also where they leave the 1024 by 768 screen: a
+// window is never pulled back inside it.
 TEST_F(WindowTest, PlacementCodesAnchorOnTheWindowBehind) {
+  constexpr ui::Point kCentred{(1024 - 640) / 2, (768 - 478) / 2};
   const struct {
     std::int32_t code;
     std::int32_t width;
+    ui::Point anchor;  // the 640 by 478 window behind
     ui::Point at;
   } cases[] = {
-      {0, 300, {(1024 - 300) / 2, (768 - 198) / 2}},  // the screen
-      {1, 300, {120, 70}},
-      {2, 300, {100 + 170, 50 + 140}},
-      {2, 643, {100 - 1, 50 + 140}},  // truncated toward zero
-      {3, 200, {100 + 640, 50}},      // flush right, top-aligned
-      {3, 300, {1024 - 300, 50}},     // moved back inside the screen
-      {3, 1100, {100 + 640, 50}},     // too wide for the screen: left as placed
-      {4, 300, {100, 50 + 478}},      // flush below, left-aligned
-      {7, 300, {0, 0}},               // unknown: left where the form was
+      {0, 300, {100, 50}, {(1024 - 300) / 2, (768 - 198) / 2}},  // the screen
+      {1, 300, {100, 50}, {120, 70}},
+      {2, 300, {100, 50}, {100 + 170, 50 + 140}},
+      {2, 643, {100, 50}, {100 - 1, 50 + 140}},  // truncated toward zero
+      {2, 643, {0, 0}, {-1, 140}},               // off the left edge
+      {3, 200, {100, 50}, {100 + 640, 50}},      // flush right, top-aligned
+      {3, 300, {100, 50}, {100 + 640, 50}},      // partly off the right edge
+      {3, 640, kCentred, {kCentred.x + 640, kCentred.y}},
+      {3, 1100, {100, 50}, {100 + 640, 50}},   // wider than the screen
+      {4, 300, {100, 50}, {100, 50 + 478}},    // flush below, left-aligned
+      {4, 300, {100, 400}, {100, 400 + 478}},  // off the bottom edge
+      {1, 300, {900, 700}, {920, 720}},
+      {7, 300, {100, 50}, {0, 0}},  // unknown: left where the form was
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code) + " width " + std::to_string(c.width) +
+                 " behind at " + std::to_string(c.anchor.x) + "," + std::to_string(c.anchor.y));
     TxProject p(&shell, true, false);
     p.SetWindowFormFactory(&forms);
     ProjectRows rows;
@@ -86,10 +96,10 @@ TEST_F(WindowTest, PlacementCodesAnchorOnTheWindowBehind) {
     rows.Window(2, 21, {{"Position", c.code}, {"Width", c.width}, {"Height", std::int32_t{200}}});
     rows.Page(21, 2, "Second");
     ASSERT_TRUE(p.Open(rows.Builder().WriteFile("placement.kvq"), true));
-    p.CurrentWindow()->Form()->PlatformForm().setPosition(100, 50);
+    p.CurrentWindow()->Form()->PlatformForm().setPosition(c.anchor.x, c.anchor.y);
     p.OpenWindow(2, false);
     ui::Form& form = p.CurrentWindow()->Form()->PlatformForm();
-    EXPECT_EQ(form.position(), c.at) << "code " << c.code << " width " << c.width;
+    EXPECT_EQ(form.position(), c.at);
     EXPECT_EQ(form.outerSize(), (ui::Size{c.width, 198}));
   }
 }

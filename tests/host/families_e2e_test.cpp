@@ -14,6 +14,7 @@
 
 #include "core/assignment_rule.h"
 #include "core/evaluator.h"
+#include "core/event.h"
 #include "core/page_sequence.h"
 #include "core/visible_object.h"
 #include "kinds/logic/array_family.h"
@@ -246,6 +247,31 @@ TEST_F(FamiliesPlayed, HidingTheFamilyHidesItsMembers) {
         EXPECT_TRUE(State(31).ContainerVisible);
         EXPECT_EQ(Pixel(25, 75), Rgb(kGreen));
       },
+  });
+  EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+}
+
+// A seek that undoes a recorded "Hide object" on the family puts its state
+// back and passes it down: the members show again.
+TEST_F(FamiliesPlayed, ARestoredFamilyStateIsPassedDownToItsMembers) {
+  GridFamily({});
+  LxMultimediaStatus recorded;
+  Play({
+      [&] {
+        Window().Event()->RunAction(Act(12, kFamily, kKindArrayFamily), &recorded, 500);
+        Wait(5);
+      },
+      [&] {
+        ASSERT_EQ(recorded.Count(), 1);
+        ASSERT_FALSE(State(31).ContainerVisible);
+        ASSERT_EQ(Pixel(25, 75), Rgb(kPaper));
+        Window().Event()->RestoreObjectState(recorded.Get(0));
+        EXPECT_TRUE(Family().GetState().Visible);
+        EXPECT_TRUE(State(31).ContainerVisible);
+        Window().RequestRepaint();
+        Wait(5);
+      },
+      [&] { EXPECT_EQ(Pixel(25, 75), Rgb(kGreen)); },
   });
   EXPECT_TRUE(Lines("error ").empty()) << trace.str();
 }

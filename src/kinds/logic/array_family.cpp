@@ -709,6 +709,8 @@ void TxArrayFamily::Hide(bool immediate) {
   PassStateOn();
 }
 
+void TxArrayFamily::RestoreKindStatus(const RxMultimediaStatus& /*status*/) { PassStateOn(); }
+
 void TxArrayFamily::SetContainerVisible(const RxObjectState& container) {
   const bool shown = container.Visible && container.ContainerVisible;
   RxObjectState& state = GetState();

@@ -185,6 +185,8 @@ class TxArrayFamily : public TxLayeredObject,
   void Show(bool immediate = false) override;
   void Hide(bool immediate = false) override;
   void SetContainerVisible(const RxObjectState& container) override;
+  // A restored state (a seek that undoes a sync point) reaches the members.
+  void RestoreKindStatus(const RxMultimediaStatus& status) override;
   void MoveToOnCanvas(std::int32_t /*x*/, std::int32_t /*y*/, const LayeredList& /*objects*/,
                       gfx::Canvas& /*canvas*/) override {}
   // The members are painted by the page's paint order.

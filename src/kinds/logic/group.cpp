@@ -235,6 +235,8 @@ void TxGroup::SetContainerVisible(const RxObjectState& container) {
   PassStateOn();
 }
 
+void TxGroup::RestoreKindStatus(const RxMultimediaStatus& /*status*/) { PassStateOn(); }
+
 void TxGroup::PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) {
   PassStateOn();
   TxGroupHelper::WalkMembers(*this, GetMemberLinks(), true,

@@ -65,6 +65,8 @@ class TxGroup : public TxLayeredObject, public TxMemberChain {
                       const LayeredList& objects, bool in, const gfx::Bitmap* background) override;
   void EndTransition(bool in) override;
   void SetContainerVisible(const RxObjectState& container) override;
+  // A restored state (a seek that undoes a sync point) reaches the members.
+  void RestoreKindStatus(const RxMultimediaStatus& status) override;
   // The members, bottom first; each decides from its own state whether it
   // draws.
   void PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) override;

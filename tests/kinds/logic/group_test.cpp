@@ -93,6 +93,31 @@ TEST_F(GroupTest, HidingAndShowingAGroupHidesAndShowsItsMembersAndNestedGroups) 
   EXPECT_TRUE(Errors().empty());
 }
 
+// A seek that undoes a recorded "Hide object" on a group puts the group's
+// state back and passes it down at once, to nested groups too: the members
+// show and take input again before any repaint.
+TEST_F(GroupTest, ARestoredGroupStateIsPassedDownToItsMembers) {
+  StructureRows rows;
+  rows.layers = {GroupOf(60, {Block(61, 10, 10, 20, 20, kGroupRed),
+                              GroupOf(64, {Block(65, 40, 10, 20, 20, kGroupBlue)})})};
+  Open(rows);
+  LxMultimediaStatus recorded;
+  event.RunAction(Act(12, 60, kKindGroup), &recorded, 500);
+  ASSERT_EQ(recorded.Count(), 1);
+  ASSERT_FALSE(ContainerVisible(61));
+  ASSERT_FALSE(ContainerVisible(65));
+  event.RestoreObjectState(recorded.Get(0));
+  EXPECT_TRUE(Group(60).GetState().Visible);
+  for (const std::int32_t member : {61, 65}) {
+    SCOPED_TRACE(member);
+    EXPECT_TRUE(ContainerVisible(member));
+    ui::Control* control = Object<TxVisibleObject>(kKindShape, member).Control();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->visible());
+  }
+  EXPECT_TRUE(Group(64).GetState().ContainerVisible);
+}
+
 TEST_F(GroupTest, AShowingWipeLetsTheMembersAppearTogetherWhenItEnds) {
   StructureRows rows;
   rows.layers = {
