@@ -116,6 +116,12 @@ class PlayerProject {
     tables_.push_back({&loader, std::move(rows)});
     return *this;
   }
+  // Rows of a sub-table (a table of no kind), with its own columns.
+  PlayerProject& Rows(const std::string& tag, const LxFieldRecord& fields,
+                      std::vector<NamedRow> rows) {
+    sub_tables_.push_back({tag, &fields, std::move(rows)});
+    return *this;
+  }
   // A sound (type 3) or video (type 4) that the pack of page lists.
   PlayerProject& Media(std::int32_t page, std::int32_t id, std::int32_t type) {
     packs_[page].AddMedia(id, type);
@@ -154,6 +160,7 @@ class PlayerProject {
     TxShapeHelper shapes;
     AddKindRows(builder, shapes, shapes_);
     for (const auto& [loader, table] : tables_) AddKindRows(builder, *loader, table);
+    for (const SubTable& t : sub_tables_) AddRows(builder, t.tag, *t.fields, t.rows);
     if (!resources_.empty()) {
       LxFieldRecord fields;
       TxResourceHelper::BuildFieldList(fields);
@@ -197,6 +204,12 @@ class PlayerProject {
   std::vector<NamedRow> resources_;
   std::map<std::int32_t, PackBuilder> packs_;
   std::vector<std::pair<const TxHelper*, std::vector<NamedRow>>> tables_;
+  struct SubTable {
+    std::string tag;
+    const LxFieldRecord* fields;
+    std::vector<NamedRow> rows;
+  };
+  std::vector<SubTable> sub_tables_;
 };
 
 // ---- Runs of the `kvplay` command ----

@@ -170,7 +170,7 @@ TEST_F(SliderPlayed, SquaresStepThroughThePageSequence) {
 
 // The handle sits on the needle's moving edge; dragging it moves the value
 // along the track, clamped to its ends, and the needle follows. A track
-// with no room for its handle drags nothing and says so.
+// shorter than its handle is said on the error list and drags all the same.
 TEST_F(SliderPlayed, DraggingTheHandleMovesTheValue) {
   const NamedRow handle{{"HandleUsed", true}, {"HandleColour", kGold}};
   NamedRow narrow = handle;
@@ -205,7 +205,8 @@ TEST_F(SliderPlayed, DraggingTheHandleMovesTheValue) {
         headless->release(Form(), 15, 210);
         Wait(5);
       },
-      [&] { EXPECT_EQ(Live(71).Value(), 0.0); },
+      // Its travel runs from x 1 to 19: 5 pixels of 18.
+      [&] { EXPECT_NEAR(Live(71).Value(), 5.0 / 18.0, 1e-9); },
   });
   EXPECT_TRUE(HasError("Slider ID=71: its track has no room for its handle"));
 }
@@ -301,6 +302,50 @@ TEST_F(SliderPlayed, ASliderFollowsItsClipAndItsHandleSeeksIt) {
   });
   EXPECT_TRUE(Lines("error ").empty()) << trace.str();
   EXPECT_TRUE(HasLine("media pause 40 " + std::to_string(paused_at) + " 2000")) << trace.str();
+}
+
+// A slider bound to the playing clip whose track has no travel (2 pixels
+// wide less its border on either side): the press pauses the clip as for
+// any handle, dragging leaves the value as it was, and the release seeks
+// the clip to that value and plays it on.
+TEST_F(SliderPlayed, AHandleOnATrackWithoutTravelKeepsTheValueAndTheClipPlaysOn) {
+  project.pages.push_back(
+      {11,
+       {{"StartAction", 16}, {"StartID", 40}},
+       {Slider(72, 0, 100, 2, 20,
+               {{"HandleUsed", true}, {"HandleColour", kGold}, {"TargetID", 40}})}});
+  project.Clip(folder.Path(), 40, 7, 2000);
+  double kept = 0;
+  std::int64_t released_at = 0;
+  Play({
+      [&] { Wait(500); },
+      [&] {
+        ASSERT_NE(OpenClip(), nullptr);
+        ASSERT_TRUE(OpenClip()->Playing());
+        kept = Live(72).Value();
+        EXPECT_GT(kept, 0.2);             // it follows the clip
+        headless->press(Form(), 1, 110);  // the handle, centred on x 1
+        headless->move(Form(), 60, 110);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_TRUE(Window().Input()->DraggingHandle());
+        EXPECT_FALSE(OpenClip()->Playing());
+        EXPECT_EQ(Live(72).Value(), kept);
+        headless->release(Form(), 60, 110);
+        Wait(1);
+      },
+      [&] {
+        EXPECT_FALSE(Window().Input()->DraggingHandle());
+        ASSERT_NE(OpenClip(), nullptr);
+        EXPECT_TRUE(OpenClip()->Playing());
+        const auto at = static_cast<std::int64_t>(std::nearbyint(2000 * kept));
+        EXPECT_TRUE(HasLine("media play 40 " + std::to_string(at) + " 2000")) << trace.str();
+        released_at = ClipPosition();
+        Wait(300);
+      },
+      [&] { EXPECT_GT(ClipPosition(), released_at); },
+  });
 }
 
 // Values are clamped to 0 to 1; a value that is not a number is 0.

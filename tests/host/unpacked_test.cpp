@@ -20,10 +20,16 @@
 #include "core/entity.h"
 #include "core/kind_registry.h"
 #include "demo_project.h"
+#include "kinds/logic/array_family.h"
+#include "kinds/logic/state.h"
+#include "kinds/logic/variable.h"
 #include "player_process.h"
 #include "player_project.h"
+#include "store/packed_file.h"
+#include "store/utils.h"
 #include "support/file_listing.h"
 #include "support/pack_builder.h"
+#include "support/stored_ids.h"
 
 namespace kv {
 namespace {
@@ -380,6 +386,61 @@ TEST(UnpackedProject, PlayingAFolderNamesADamagedTableFile) {
   EXPECT_NE(run.err.find("kvplay: error: Table file " + pages + " cannot be read: "),
             std::string::npos)
       << run.err;
+}
+
+// Played as its folder, a project whose String and Real variables name an
+// array-family element as their owner makes them page states of the
+// family's page at their first load and writes them back; read back after
+// the run, each still names its own default text row, which holds its
+// text, and no other text row was made.
+TEST(UnpackedProject, AnElementsVariablesKeepTheirDefaultTextsThroughTheRun) {
+  test::ScratchFolder folder;
+  constexpr std::int32_t kFamily = 70, kElement = 3;
+  const struct {
+    std::int32_t variable, type, text;
+    const char* value;
+  } cases[] = {{1, kValueString, 5, "hello"}, {2, kValueReal, 6, "2.5"}};
+  {
+    const std::unique_ptr<ArrayFamilyKind> families = RegisterArrayFamilyKind();
+    const std::unique_ptr<VariableKind> variables = RegisterVariableKind();
+    std::vector<test::NamedRow> variable_rows, text_rows;
+    for (const auto& c : cases) {
+      variable_rows.push_back({{"ID", c.variable},
+                               {"Name", "v" + std::to_string(c.variable)},
+                               {"Scope", std::int32_t{kScopeProject}},
+                               {"OwnerID", -kElement},
+                               {"Type", c.type},
+                               {"Default", c.text}});
+      text_rows.push_back({{"ID", c.text}, {"OwnerID", c.variable}, {"Value", c.value}});
+    }
+    test::PlayerProject project;
+    project.Window(1, 10)
+        .Page(10, 1, "First")
+        .Table(families->Helper(), {{{"ID", kFamily}, {"Name", "f"}, {"PageID", 10}}})
+        .Rows(TxArrayFamily::kElementTable, families->Helper().ElementFields(),
+              {{{"ID", kElement}, {"OwnerID", kFamily}}})
+        .Table(variables->Helper(), variable_rows)
+        .Rows(TxVariable::kTextTable, variables->Helper().TextFields(), text_rows);
+    project.Write(folder.Path(), true);
+    std::filesystem::remove(folder.Path() + "project.kvq");
+  }
+  const test::CommandRun run = test::Kvplay(
+      {"--headless", "--run-for", "1000", "--snapshots", folder.Path() + "shots", folder.Path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  TUtils utils;
+  TxDb db;
+  db.SetPacked(false);
+  ASSERT_TRUE(db.OpenSession(folder.Path()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(db.ReadField("data82", c.variable, "OwnerID").AsInt(), 10);
+    EXPECT_EQ(db.ReadField("data82", c.variable, "ArrayElementID").AsInt(), kElement);
+    EXPECT_EQ(db.ReadField("data82", c.variable, "Default").AsInt(), c.text);
+    EXPECT_EQ(db.ReadField("data82a", c.text, "Value").AsString(), c.value);
+  }
+  EXPECT_EQ(test::StoredIDs(db, "data82a"), (std::vector<std::int32_t>{5, 6}));
 }
 
 }  // namespace

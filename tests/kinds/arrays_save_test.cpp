@@ -310,6 +310,77 @@ TEST_F(ArraysSave, FamiliesDerivedInACircleAreSavedOnce) {
   EXPECT_EQ(IDs("data05").size(), 2u);
 }
 
+// A state row whose OwnerID names an element (-E) becomes a page state of
+// the element's family at its first load, and that load saves the row. A
+// String or Real variable keeps its own default text row through it: its
+// Default still names the row and the row its text, read back from the
+// table files once the loads are done.
+TEST_F(ArraysSave, AnElementsVariableKeepsItsDefaultTextWhenItsOwnerIsSet) {
+  std::unique_ptr<TxArrayFamily> family = NewFamily("F", 0);
+  const std::int32_t labels = AddArray(*family, "Labels", kKindCaption);
+  const std::int32_t element = ElementOf(*family, labels, family->DefaultIndexID());
+  ASSERT_GT(element, 0);
+  const auto append = [&](const std::string& tag,
+                          const std::vector<std::pair<const char*, Variant>>& values) {
+    std::unique_ptr<TxTable> row = db_.AppendRecord(tag);
+    if (row == nullptr) return 0;
+    for (const auto& [column, value] : values) db_.SetField(*row, column, value);
+    return db_.PostRecord(row);
+  };
+  const struct {
+    std::int32_t type;
+    const char* text;
+    Variant value;
+  } cases[] = {
+      {kValueString, "hello", Variant("hello")},
+      {kValueReal, "2.5", Variant(2.5)},
+  };
+  struct Made {
+    std::int32_t variable, text;
+  };
+  std::vector<Made> made;
+  for (const auto& c : cases) {
+    const std::int32_t text = append("data82a", {{"Value", Variant(c.text)}});
+    const std::int32_t variable = append("data82", {{"Name", Variant("v")},
+                                                    {"Scope", Variant(kScopePage)},
+                                                    {"OwnerID", Variant(-element)},
+                                                    {"Type", Variant(c.type)},
+                                                    {"Default", Variant(text)}});
+    ASSERT_GT(variable, 0);
+    std::unique_ptr<TxTable> row = db_.EditRecord("data82a", text);
+    db_.SetField(*row, "OwnerID", Variant(variable));
+    db_.PostRecord(row);
+    made.push_back({variable, text});
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    std::unique_ptr<TxEntity> loaded =
+        TxEntity::CreateByKind(nullptr, kKindVariable, made[i].variable);
+    auto* v = dynamic_cast<TxVariable*>(loaded.get());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->CurrentValue(), cases[i].value);
+    EXPECT_EQ(v->DefaultTextID(), made[i].text);
+  }
+
+  ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+  std::vector<std::int32_t> texts;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    const std::int32_t v = made[i].variable;
+    EXPECT_EQ(Field("data82", v, "OwnerID"), Variant(kPage));
+    EXPECT_EQ(Field("data82", v, "ArrayElementID"), Variant(element));
+    EXPECT_EQ(Field("data82", v, "Default"), Variant(made[i].text));
+    EXPECT_EQ(Field("data82a", made[i].text, "Value"), Variant(cases[i].text));
+    EXPECT_EQ(Field("data82a", made[i].text, "OwnerID"), Variant(v));
+    texts.push_back(made[i].text);
+    // Loaded again, the variable is a page state as stored and writes nothing.
+    std::unique_ptr<TxEntity> again = TxEntity::CreateByKind(nullptr, kKindVariable, v);
+    EXPECT_EQ(static_cast<TxVariable&>(*again).CurrentValue(), cases[i].value);
+  }
+  EXPECT_EQ(IDs("data82a"), texts);  // no other text row was made
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
 class GraphicSave : public testing::Test {
  protected:
   void SetUp() override {

@@ -21,6 +21,7 @@
 #include "kinds/logic/tab.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
+#include "kinds/visual/panorama.h"
 #include "store/packed_file.h"
 #include "store/table_store.h"
 #include "store/utils.h"
@@ -472,31 +473,42 @@ TEST_F(SavePaths, ADragSetOwnsItsListsAndSavesAndDeletesTheirRows) {
 // derived item: clearing a group's mark makes every column of the group
 // the item's own and leaves every other column inherited; setting it again
 // gives the group the prototype's values back. An owner column made the
-// item's own holds the item's ID; marked inherited again, the item's list
-// of that column is emptied.
+// item's own holds the item's ID, and the item still has a list (a
+// panorama's own list then holds copies of its prototype's); marked
+// inherited again, the item's list of that column is emptied.
 TEST_F(SavePaths, TheGroupSettersMarkTheirColumnsTogether) {
   const std::unique_ptr<MultimediaKind> clips = RegisterMultimediaKind();
   const std::unique_ptr<DragSetKind> drags = RegisterDragSetKind();
   const std::unique_ptr<DropSiteKind> drops = RegisterDropSiteKind();
+  const std::unique_ptr<PanoramaKind> panoramas = RegisterPanoramaKind();
   Table(clips->Helper());
   Table(TxMultimedia::kSyncTable, clips->Helper().SyncFields());
   DragAndDropTables(*drags, *drops);
+  Table(panoramas->Helper());
+  Table(TxPanorama::kPositionsTable, panoramas->Helper().PositionFields());
+  Table(TxPanorama::kMovesTable, panoramas->Helper().MoveFields());
   const std::int32_t piece = TxCaption::CreateNew(nullptr, "Piece", 0, 11)->ID();
   const std::int32_t site = TxDrop::CreateNew(nullptr, "Site", 0, 11)->ID();
   const std::int32_t clip = TxMultimedia::CreateNew(nullptr, "Clip", 0, 11)->ID();
   const std::int32_t set = TxDrag::CreateNew(nullptr, "Set", 0, 11)->ID();
+  const std::int32_t view = TxPanorama::CreateNew(nullptr, "View", 0, 11)->ID();
   Append("data20a", {{"OwnerID", clip}, {"Time", 5}});
   Append("data52a", {{"OwnerID", set}, {"ObjectType", kKindCaption}, {"ObjectID", piece}});
   Append("data52b", {{"OwnerID", set}, {"ObjectID", site}});
+  Append("data18a", {{"OwnerID", view}, {"Top", 5}, {"Left", 6}});
+  Append("data18b", {{"OwnerID", view}, {"DestinationID", 1}, {"Speed", 7}});
   std::unique_ptr<TxEntity> derived_clip = TxMultimedia::CreateNew(nullptr, "C", clip, 11);
   std::unique_ptr<TxEntity> derived_site = TxDrop::CreateNew(nullptr, "S", site, 11);
   std::unique_ptr<TxEntity> derived_set = TxDrag::CreateNew(nullptr, "D", set, 11);
+  std::unique_ptr<TxEntity> derived_view = TxPanorama::CreateNew(nullptr, "V", view, 11);
   auto& c = static_cast<TxMultimedia&>(*derived_clip);
   auto& s = static_cast<TxDrop&>(*derived_site);
   auto& d = static_cast<TxDrag&>(*derived_set);
+  auto& v = static_cast<TxPanorama&>(*derived_view);
   using M = TxMultimediaHelper;
   using P = TxDropHelper;
   using G = TxDragHelper;
+  using V = TxPanoramaHelper;
   const auto range = [](int first, int last) {
     std::vector<int> columns;
     for (int i = first; i <= last; ++i) columns.push_back(i);
@@ -564,31 +576,107 @@ TEST_F(SavePaths, TheGroupSettersMarkTheirColumnsTogether) {
        none},
       {"set movement", d, [&](bool f) { d.SetMovementInherited(f); },
        range(G::kLeftRightField, G::kBound2Field), none},
+      {"panorama moves",
+       v,
+       [&](bool f) { v.SetMovesInherited(f); },
+       {V::kMoveOwnerIDField},
+       [&] { return static_cast<std::size_t>(v.OwnMoves().Count()); }},
+      {"panorama positions",
+       v,
+       [&](bool f) { v.SetPositionsInherited(f); },
+       {V::kPositionOwnerIDField},
+       [&] { return static_cast<std::size_t>(v.OwnPositions().Count()); }},
   };
   constexpr int kOwnColumns = 5;  // ID, Name, ParentID, ArrayElementID, PageID
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     const int count = k.item.Values().Count();
-    for (int i = kOwnColumns; i < count; ++i) ASSERT_TRUE(k.item.IsInherited(i)) << i;
-    if (k.list) {
-      ASSERT_GT(k.list(), 0u);
-    }
+    // Every inheritable column after the item's own is inherited.
+    const TxHelper* loader = TxHelper::HelperOfKind(k.item.Kind());
+    ASSERT_NE(loader, nullptr);
+    const auto inheritable = [&](int i) { return loader->Fields().Get(i).Inheritable; };
+    for (int i = kOwnColumns; i < count; ++i) ASSERT_EQ(k.item.IsInherited(i), inheritable(i)) << i;
     k.set(false);
     for (int i = kOwnColumns; i < count; ++i) {
       const bool in_group = std::find(k.group.begin(), k.group.end(), i) != k.group.end();
-      EXPECT_EQ(k.item.IsInherited(i), !in_group) << i;
+      EXPECT_EQ(k.item.IsInherited(i), !in_group && inheritable(i)) << i;
     }
     if (k.list) {
       EXPECT_EQ(k.item.GetValue(k.group[0]), Variant(k.item.ID()));
+      EXPECT_EQ(k.list(), 1u);
     }
     for (int i : k.group) k.item.SetValue(i, Variant(std::int32_t{77}));
     k.set(true);
-    for (int i = kOwnColumns; i < count; ++i) EXPECT_TRUE(k.item.IsInherited(i)) << i;
+    for (int i = kOwnColumns; i < count; ++i) EXPECT_EQ(k.item.IsInherited(i), inheritable(i)) << i;
     for (int i : k.group) EXPECT_EQ(k.item.GetValue(i), k.item.GetInheritedValue(i)) << i;
     if (k.list) {
       EXPECT_EQ(k.list(), 0u);
     }
   }
+  EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
+}
+
+// A derived panorama that makes its moves and positions its own keeps
+// them: the lists it took from its prototype become copies of its own,
+// stored at its next save in their order; the prototype's rows stay. Marked
+// inherited again, it uses the prototype's list and its own list is empty.
+TEST_F(SavePaths, APanoramaMadeItsOwnKeepsCopiesOfItsPrototypesLists) {
+  const std::unique_ptr<PanoramaKind> panoramas = RegisterPanoramaKind();
+  Table(panoramas->Helper());
+  Table(TxPanorama::kPositionsTable, panoramas->Helper().PositionFields());
+  Table(TxPanorama::kMovesTable, panoramas->Helper().MoveFields());
+  const std::int32_t view = TxPanorama::CreateNew(nullptr, "View", 0, 11)->ID();
+  const std::int32_t high = Append("data18a", {{"OwnerID", view}, {"Top", 5}, {"Left", 6}});
+  const std::int32_t low = Append("data18a", {{"OwnerID", view}, {"Top", 50}, {"Left", 60}});
+  const std::int32_t glide = Append("data18b", {{"OwnerID", view}, {"Speed", 7}});
+  const auto load = [](std::int32_t id) {
+    std::unique_ptr<TxEntity> e = TxPanorama::CreateByID(nullptr, id);
+    return std::unique_ptr<TxPanorama>(static_cast<TxPanorama*>(e.release()));
+  };
+  const auto places = [](const LxPanPosition& list) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (const auto& p : list) out.emplace_back(p->Left, p->Top);
+    return out;
+  };
+  const std::vector<std::pair<std::int32_t, std::int32_t>> stored{{6, 5}, {60, 50}};
+
+  const std::int32_t derived = TxPanorama::CreateNew(nullptr, "D", view, 11)->ID();
+  std::unique_ptr<TxPanorama> d = load(derived);
+  ASSERT_TRUE(d->PositionsInherited());
+  EXPECT_EQ(d->OwnPositions().Count(), 0);
+  d->SetPositionsInherited(false);
+  EXPECT_EQ(places(d->OwnPositions()), stored);
+  d->Save();
+  const std::vector<std::int32_t> copies = test::OwnedIDs(db_, "data18a", derived);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(places(load(derived)->OwnPositions()), stored);
+  EXPECT_EQ(Field("data18", derived, "PositionOwnerID"), Variant(derived));
+  ASSERT_NE(d->FindPosition(copies[0], false), nullptr);
+  EXPECT_EQ(d->FindPosition(copies[0], false)->Top, 5);
+  // Own already: nothing more is copied.
+  d->SetPositionsInherited(false);
+  d->Save();
+  EXPECT_EQ(test::OwnedIDs(db_, "data18a", derived), copies);
+  EXPECT_EQ(test::OwnedIDs(db_, "data18a", view), (std::vector<std::int32_t>{high, low}));
+
+  d->SetPositionsInherited(true);
+  EXPECT_EQ(d->OwnPositions().Count(), 0);
+  EXPECT_NE(d->FindPosition(low, true), nullptr);
+  EXPECT_EQ(d->FindPosition(copies[0], true), nullptr);
+  d->Save();
+  EXPECT_TRUE(Field("data18", derived, "PositionOwnerID").IsNull());
+
+  // All its values made its own: both lists, copied once.
+  const std::int32_t other = TxPanorama::CreateNew(nullptr, "O", view, 11)->ID();
+  std::unique_ptr<TxPanorama> o = load(other);
+  o->OwnAllValues();
+  o->Save();
+  EXPECT_EQ(places(load(other)->OwnPositions()), stored);
+  const std::vector<std::int32_t> moves = test::OwnedIDs(db_, "data18b", other);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(Field("data18b", moves[0], "Speed"), Variant(7));
+  EXPECT_EQ(Field("data18", other, "MoveOwnerID"), Variant(other));
+  EXPECT_EQ(test::OwnedIDs(db_, "data18b", view), (std::vector<std::int32_t>{glide}));
   EXPECT_TRUE(ErrorLines(utils_).empty()) << ErrorLines(utils_).front();
 }
 

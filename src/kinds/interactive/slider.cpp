@@ -184,7 +184,7 @@ gfx::Rect TxSlider::GetPaintRect() const {
 
 // ---- The handle drag ----
 
-bool TxSlider::BeginHandleDrag(gfx::Point& start) {
+gfx::Point TxSlider::BeginHandleDrag() {
   const int p = GetInt(TxSliderHelper::kBorderWidthField);
   const double kept = value_;
   value_ = 1;
@@ -196,12 +196,13 @@ bool TxSlider::BeginHandleDrag(gfx::Point& start) {
   const std::int64_t handle =
       GetInt(horizontal ? TxSliderHelper::kHandleWidthField : TxSliderHelper::kHandleHeightField);
   if (std::int64_t{track_end_} - track_start_ <= 0 ||
-      std::int64_t{track_end_} - track_start_ < handle) {
+      std::int64_t{track_end_} - track_start_ < handle)
     LogError("Slider ID=" + std::to_string(ID()) + ": its track has no room for its handle");
-    return false;
-  }
+  // The drag goes on whatever the track: its release is what lets a clip
+  // that the press paused play on.
   dragging_ = true;
   const gfx::Rect n = GetNeedleRect(p);
+  gfx::Point start;
   switch (LowByte(GetInt(TxSliderHelper::kOrientationField))) {
     case 0:
       start = gfx::Point{n.left, n.bottom};
@@ -213,7 +214,7 @@ bool TxSlider::BeginHandleDrag(gfx::Point& start) {
       start = gfx::Point{n.left, n.top};
       break;
   }
-  return true;
+  return start;
 }
 
 void TxSlider::SetValueFromPoint(int x, int y) {
@@ -232,8 +233,7 @@ void TxSlider::EndHandleDrag() {
 }
 
 std::unique_ptr<TxHandleDrag> TxSlider::StartHandleDrag(int x, int y) {
-  gfx::Point start;
-  if (!BeginHandleDrag(start)) return nullptr;
+  const gfx::Point start = BeginHandleDrag();
   return std::make_unique<TxSliderHandle>(*this, start, x, y);
 }
 

@@ -82,10 +82,10 @@ class TxSlider : public TxLayeredObject,
   gfx::Rect GetHandleRect(const gfx::Rect& needle) const;
   gfx::Rect GetPaintRect() const override;
 
-  // The handle drag. Begin answers the handle's point on the track, or
-  // false (with an error-list line) for a track without travel: a track
-  // no longer than the handle along its axis.
-  bool BeginHandleDrag(gfx::Point& start);
+  // The handle drag. Begin answers the handle's point on the track; a
+  // track shorter than the handle along its axis is said on the error
+  // list, and is dragged all the same (one without travel keeps Value).
+  gfx::Point BeginHandleDrag();
   void SetValueFromPoint(int x, int y);
   // Ends the drag and repaints the slider through its container.
   void EndHandleDrag();

@@ -134,6 +134,7 @@ void TxState::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   if (element > INT32_MAX) return;
   SetArrayElementID(static_cast<std::int32_t>(element));
   SetValue(owner_index, ElementPages()(static_cast<std::int32_t>(element)));
+  TakeUpOwnRows();
   Save();  // writes only to the table store
 }
 

@@ -86,6 +86,10 @@ class TxState : public TxItem {
                   std::int32_t value_type);
   // The column of the loader's list by name; 0 when the loader lacks it.
   std::int32_t ColumnInt(const char* name) const;
+  // Called by the element rule of LoadRecord just before it saves the row:
+  // a kind whose Save also writes rows of its own takes up what they hold
+  // here, so that this save keeps them as stored.
+  virtual void TakeUpOwnRows() {}
 
  private:
   std::unique_ptr<RxScopeOwner> scope_owner_;

@@ -144,15 +144,23 @@ void TxVariable::LoadStringValue() {
     default_text_.clear();
     return;
   }
+  // The packed file leaves out empty texts; only the table store reports.
+  if (!ReadDefaultText() && !StoreIsPacked())
+    LogError("Missing default value for string/real variable ID=" + std::to_string(ID()));
+}
+
+bool TxVariable::ReadDefaultText() {
   const Variant text = ReadStoredField(kTextTable, default_text_id_, "Value");
-  if (text.IsNull()) {
-    default_text_.clear();
-    // The packed file leaves out empty texts; only the table store reports.
-    if (!StoreIsPacked())
-      LogError("Missing default value for string/real variable ID=" + std::to_string(ID()));
-    return;
-  }
-  default_text_ = text.AsString();
+  default_text_ = text.IsNull() ? std::string() : text.AsString();
+  return !text.IsNull();
+}
+
+void TxVariable::TakeUpOwnRows() {
+  const std::int32_t type = TypeCode();
+  if (type != kValueString && type != kValueReal) return;
+  default_text_id_ = DefaultColumn();
+  // Quietly: a missing text is said once, when the value is taken.
+  ReadDefaultText();
 }
 
 void TxVariable::MarkValueModified(bool inherit) {

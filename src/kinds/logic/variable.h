@@ -74,9 +74,15 @@ class TxVariable : public TxState, public TxValueHolder {
 
  protected:
   void SetUpKind() override;
+  // A String or Real default's text row, taken up while the row loads so
+  // that the element rule's save keeps it instead of making an empty one.
+  void TakeUpOwnRows() override;
 
  private:
   std::int32_t TypeCode() const { return ValueType() & 127; }
+  // DefaultText := the Value of text row DefaultTextID; false (and the
+  // empty text) when that Value is Null or the row is missing.
+  bool ReadDefaultText();
   std::int32_t DefaultColumn() const;
   void SetDefaultColumn(std::int32_t value);
 

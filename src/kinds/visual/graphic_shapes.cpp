@@ -101,7 +101,9 @@ void TxLine::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t 
   const std::int32_t length = GetInt(kLengthField);
   const std::int64_t steps = kStampsPerPixel * std::int64_t{length};
   TxPenStamps pen(canvas.clipBox(), GetInt(kPenWidthField));
-  if (!pen.Affords(steps + 1)) return LogOverBudget();
+  // A negative length has no pen position: nothing is drawn, and nothing
+  // went wrong.
+  if (!pen.Affords(std::max<std::int64_t>(steps + 1, 0))) return LogOverBudget();
   const std::int32_t a = GetInt(kAngleField) % 1800;
   const float t = static_cast<float>(a) * kPi / 1800;
   const float c = std::cos(t);

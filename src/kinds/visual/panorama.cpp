@@ -110,10 +110,66 @@ void TxPanorama::Reload() {
 
 void TxPanorama::OwnAllValues() {
   TxLayeredObject::OwnAllValues();
-  for (int f = TxPanoramaHelper::kFileIDField; f <= TxPanoramaHelper::kPositionOwnerIDField; ++f)
+  for (int f = TxPanoramaHelper::kFileIDField; f <= TxPanoramaHelper::kStandardSpeedField; ++f)
     SetInherited(f, false);
-  SetValue(TxPanoramaHelper::kMoveOwnerIDField, Variant(GetID()));
-  SetValue(TxPanoramaHelper::kPositionOwnerIDField, Variant(GetID()));
+  SetMovesInherited(false);
+  SetPositionsInherited(false);
+}
+
+std::int32_t TxPanorama::ListOwner(int field) const {
+  return (IsInherited(field) ? GetInheritedValue(field) : GetValue(field)).AsInt();
+}
+
+void TxPanorama::CopyOwnedRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner,
+                               const char* table) {
+  LxListRecord copies;
+  LoadChildRows(fields, copies, owner, table);
+  // The save writes the rows last to first: held in reverse, the copies
+  // are stored in the order of the rows they copy.
+  const int first = rows.Count();
+  while (copies.Count() > 0) {
+    std::unique_ptr<RxListRecord> row = copies.Delete(0);
+    SetRowValue(row->Values, 0, Variant(std::int32_t{0}));  // ID: a new row
+    SetRowValue(row->Values, 1, Variant(GetID()));          // OwnerID
+    rows.Insert(first, std::move(row));
+  }
+}
+
+template <class Record>
+void TxPanorama::SetListInherited(const OwnedList<Record>& list, bool flag) {
+  const TxPanoramaHelper* loader = Loader();
+  if (flag) {
+    SetInherited(list.field, true);
+    (this->*list.load)();  // the list of the inherited owner
+    list.own.ClearAll();
+    list.rows.ClearAll();
+    return;
+  }
+  const std::int32_t used = ListOwner(list.field);
+  SetInherited(list.field, false);
+  SetValue(list.field, Variant(GetID()));
+  if (used == GetID() || loader == nullptr) return;
+  for (const auto& record : list.shared) {
+    Record copy = *record;
+    copy.ID = 0;  // not stored yet
+    list.own.Add(std::move(copy));
+  }
+  CopyOwnedRows((loader->*list.fields)(), list.rows, used, list.table);
+}
+
+void TxPanorama::SetMovesInherited(bool flag) {
+  SetListInherited(OwnedList<RxPanMove>{TxPanoramaHelper::kMoveOwnerIDField, own_moves_,
+                                        shared_moves_, move_rows_, &TxPanoramaHelper::MoveFields,
+                                        kMovesTable, &TxPanorama::LoadMoves},
+                   flag);
+}
+
+void TxPanorama::SetPositionsInherited(bool flag) {
+  SetListInherited(
+      OwnedList<RxPanPosition>{TxPanoramaHelper::kPositionOwnerIDField, own_positions_,
+                               shared_positions_, position_rows_, &TxPanoramaHelper::PositionFields,
+                               kPositionsTable, &TxPanorama::LoadPositions},
+      flag);
 }
 
 bool TxPanorama::PositionsInherited() const {
@@ -150,10 +206,7 @@ void TxPanorama::LoadPositions() {
       list.Add(std::move(p));
     }
   };
-  const Variant owner = PositionsInherited()
-                            ? GetInheritedValue(TxPanoramaHelper::kPositionOwnerIDField)
-                            : GetValue(TxPanoramaHelper::kPositionOwnerIDField);
-  fill(shared_positions_, owner.AsInt());
+  fill(shared_positions_, ListOwner(TxPanoramaHelper::kPositionOwnerIDField));
   fill(own_positions_, GetID());
 }
 
@@ -176,9 +229,7 @@ void TxPanorama::LoadMoves() {
       list.Add(std::move(m));
     }
   };
-  const Variant owner = MovesInherited() ? GetInheritedValue(TxPanoramaHelper::kMoveOwnerIDField)
-                                         : GetValue(TxPanoramaHelper::kMoveOwnerIDField);
-  fill(shared_moves_, owner.AsInt());
+  fill(shared_moves_, ListOwner(TxPanoramaHelper::kMoveOwnerIDField));
   fill(own_moves_, GetID());
 }
 

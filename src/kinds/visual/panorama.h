@@ -58,6 +58,8 @@ struct RxPanStart {
   std::int32_t StandardSpeed = 10;
 };
 
+class TxPanoramaHelper;
+
 class TxPanorama : public TxLayeredObject, public TxPanoramaEffect {
  public:
   static constexpr KindCode kKind = kKindPanorama;
@@ -84,7 +86,20 @@ class TxPanorama : public TxLayeredObject, public TxPanoramaEffect {
   void Save() override;
   // Table store only: the panorama's own position and move rows, then the row.
   void Delete() override;
+  // The layered object's, then every own column made the panorama's own,
+  // its moves and positions among them (SetMovesInherited and
+  // SetPositionsInherited with false).
   void OwnAllValues() override;
+  // Marks the owner column of the moves (positions) inherited or the
+  // panorama's own. Own: the column holds the panorama's ID, and a list it
+  // took from another panorama is copied into its own list as new rows,
+  // which the next save writes. Inherited again: the column takes the
+  // inherited owner back, the list is read from that owner and the own
+  // list (with any copies not yet written) is emptied.
+  void SetMovesInherited(bool flag);
+  void SetPositionsInherited(bool flag);
+  const LxPanMove& OwnMoves() const { return own_moves_; }
+  const LxPanPosition& OwnPositions() const { return own_positions_; }
   void LoadPositions();
   void LoadMoves();
   const RxPanUseImageSize& GetUseImageSize();
@@ -139,6 +154,26 @@ class TxPanorama : public TxLayeredObject, public TxPanoramaEffect {
   static std::int32_t StepsOf(const RxPanMove& move, std::int64_t distance,
                               std::int32_t standard_speed);
   void SetView(std::int64_t left, std::int64_t top);
+  // The owner whose rows a list of the owner column shows: its inherited
+  // value while the column is inherited.
+  std::int32_t ListOwner(int field) const;
+  // One list of an owner column (moves or positions) with its rows.
+  template <class Record>
+  struct OwnedList {
+    int field;
+    TxCustomList<Record>& own;
+    const TxCustomList<Record>& shared;
+    LxListRecord& rows;
+    const LxFieldRecord& (TxPanoramaHelper::*fields)() const;
+    const char* table;
+    void (TxPanorama::*load)();
+  };
+  template <class Record>
+  void SetListInherited(const OwnedList<Record>& list, bool flag);
+  // Adds to rows a copy of every row of table that owner holds, as new
+  // rows (ID 0) of this panorama.
+  void CopyOwnedRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner,
+                     const char* table);
   void Repaint();
 
   RxPanUseImageSize use_image_size_;

@@ -167,7 +167,7 @@ TEST_F(Graphics, LinesRunByTheirAngleModuloHalfATurn) {
   };
   Add(TxLine::kTable, TxLine::Columns(),
       {line(1, 20, 0), line(2, 20, 1800), line(3, 20, 900), line(4, 5000, 0), line(5, 20, 0, 40),
-       line(6, INT32_MAX, 0), line(7, 20, 0, 30000)});
+       line(6, INT32_MAX, 0), line(7, 20, 0, 30000), line(8, -20, 0)});
   OpenProject();
   Draw<TxLine>(1, 10, 10);
   // From (x + 20, y) to (x, y), one pixel wide.
@@ -195,6 +195,9 @@ TEST_F(Graphics, LinesRunByTheirAngleModuloHalfATurn) {
   page.fill(kPaper);
   Draw<TxLine>(7, 10, 10);  // a pen wider than the canvas covers it
   EXPECT_EQ(Inked(), page.width() * page.height());
+  page.fill(kPaper);
+  Draw<TxLine>(8, 30, 10);  // a negative length has no pen position to draw
+  EXPECT_EQ(Inked(), 0);
   EXPECT_TRUE(ErrorLines(utils).empty());
   // Only a drawing whose work is out of all proportion is refused.
   page.fill(kPaper);
