@@ -3,6 +3,7 @@
 // usage on standard error, and no file written for a command line that
 // asked for none.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,6 +56,15 @@ class ToolPrograms : public ::testing::Test {
 // A small PNG file: what a user may give kvqdump --pack by mistake.
 std::vector<std::uint8_t> PngBytes() {
   return gfx::encodePng(drawBarFrame(1, 2, 16, 16, 0x000000FF));
+}
+
+// A folder of two tables, one with a memo column: its table and memo files.
+ProjectBuilder TwoTables() {
+  ProjectBuilder b;
+  b.AddTable("project", {Column("ID", kFieldAutoInc)}, {Row{1}});
+  b.AddTable("data10", {Column("ID", kFieldAutoInc), Column("Text", kFieldMemo, 10)},
+             {Row{1, std::string(40, 'm')}});
+  return b;
 }
 
 struct Tool {
@@ -185,6 +195,9 @@ TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
   b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
   const std::string project = Write("p.kvq", b.Build());
   const std::string picture = Write("a.png", PngBytes());
+  ASSERT_FALSE(TwoTables().WriteFolder(work + "tables/").empty());
+  const std::string table = work + "tables/data10.db";
+  const std::string memo = work + "tables/data10.mb";
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -197,6 +210,8 @@ TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
       {{"--pack", project},
        "kvqdump: " + project + " is a packed project file, not a resource pack\n"},
       {{"--pack", picture}, "kvqdump: " + picture + " is not a resource pack: "},
+      {{"--pack", table}, "kvqdump: " + table + " is not a resource pack: it has no file entries"},
+      {{"--pack", memo}, "kvqdump: " + memo + " is not a resource pack: it has no file entries"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Run(KVPLAY_KVQDUMP_PATH, c.args);
@@ -253,6 +268,62 @@ TEST_F(ToolPrograms, AFileThatCannotBeOpenedIsSaidWithItsReason) {
     EXPECT_EQ(run.out, "") << c.err;
   }
   EXPECT_EQ(FilesUnder(work), (std::vector<std::string>{"a.bmp", "plain.txt"}));
+}
+
+// kvpack never writes over what is not a packed file it may replace: an
+// output that is something other than a regular file, or that is one of
+// the folder's own table or memo files under any name, is refused with
+// exit 2 and one line, before anything is read or written.
+TEST_F(ToolPrograms, KvpackRefusesAnOutputThatIsNoRegularFileOrAnInputTable) {
+  const std::string course = work + "course/";
+  ASSERT_FALSE(TwoTables().WriteFolder(course).empty());
+  ASSERT_TRUE(std::filesystem::exists(course + "data10.mb"));
+  std::filesystem::create_hard_link(course + "data10.db", work + "linked.kvq");
+  std::filesystem::create_symlink("course/project.db", work + "pointer.kvq");
+  std::filesystem::create_directories(work + "folder.kvq");
+  ASSERT_EQ(::mkfifo((work + "pipe.kvq").c_str(), 0600), 0);
+  const std::vector<std::string> before = FilesUnder(work);
+  const std::string project_bytes = ReadFileText(course + "project.db");
+  const std::string memo_bytes = ReadFileText(course + "data10.mb");
+
+  const struct {
+    std::string out;
+    std::string why;
+  } cases[] = {
+      {"course/project.db", " is the folder's table file project.db: it would be written over"},
+      {"course/data10.mb", " is the folder's memo file data10.mb: it would be written over"},
+      {"./course/../course/data10.db",
+       " is the folder's table file data10.db: it would be written over"},
+      {"linked.kvq", " is the folder's table file data10.db: it would be written over"},
+      {"pointer.kvq", " is the folder's table file project.db: it would be written over"},
+      {"folder.kvq", " is a folder, not a file: it is not written over"},
+      {"pipe.kvq", " is not a regular file (a pipe, socket or device): it is not written over"},
+      // Refused before it is opened: the device stays a device.
+      {"/dev/null", " is not a regular file (a pipe, socket or device): it is not written over"},
+  };
+  bool pipe_refused = false;
+  for (const auto& c : cases) {
+    // The device is tried only once the pipe was refused: a kvpack that
+    // replaced what is no file would replace the machine's own device.
+    if (c.out == "/dev/null" && !pipe_refused) continue;
+    const ToolRun run = Run(KVPLAY_KVPACK_PATH, {"course", c.out});
+    if (c.out == "pipe.kvq") pipe_refused = run.status == 2;
+    EXPECT_EQ(run.status, 2) << c.out << ": " << run.err;
+    EXPECT_EQ(run.err, "kvpack: " + c.out + c.why + "\n");
+    EXPECT_EQ(run.out, "") << c.out;
+  }
+  EXPECT_EQ(FilesUnder(work), before);
+  EXPECT_EQ(ReadFileText(course + "project.db"), project_bytes);
+  EXPECT_EQ(ReadFileText(course + "data10.mb"), memo_bytes);
+  EXPECT_TRUE(std::filesystem::is_fifo(work + "pipe.kvq"));
+  EXPECT_TRUE(std::filesystem::is_symlink(work + "pointer.kvq"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  // A file of the folder that is not one of its tables may be written over.
+  std::ofstream(course + "notes.kvq") << "old";
+  const ToolRun beside = Run(KVPLAY_KVPACK_PATH, {"course", "course/notes.kvq"});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(ReadFileText(course + "notes.kvq").rfind("old", 0), std::string::npos);
 }
 
 TEST_F(ToolPrograms, KvdemoWritesTheDemoAsATableFolderWithTables) {
