@@ -16,6 +16,7 @@
 #include "store/field_record.h"
 #include "support/bmp_maker.h"
 #include "support/file_listing.h"
+#include "support/file_size_limit.h"
 #include "support/frame_file_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
@@ -184,6 +185,59 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
     EXPECT_EQ(again.status, 0) << out << ": " << again.err;
     EXPECT_EQ(again.out, std::string(out) + ": 1 frames\n");
   }
+}
+
+// The player reads at most kMaxFramePixels of an animation's frames: more
+// is refused with exit 2 before it is drawn or held, and nothing is written.
+TEST_F(ToolPrograms, KvframesRefusesFramesOfMorePixelsThanThePlayerReads) {
+  // Run-length frames of 4096 by 4096: small files of 16 Mi pixels each.
+  BmpOptions rle;
+  rle.bits = 8;
+  rle.runLength = true;
+  const std::vector<std::uint8_t> big = makeBmp(gfx::Bitmap(4096, 4096, 0x00FF0000), rle);
+  ASSERT_FALSE(big.empty());
+  Write("big.bmp", big);
+  const struct {
+    std::vector<std::string> args;
+    std::string why;
+  } cases[] = {
+      {{"--draw", "300", "4096", "4096", "out.kvv"}, "the frames hold 5033164800 pixels"},
+      {{"--draw", "3", "16384", "16384", "out.kvv"}, "the frames hold 805306368 pixels"},
+      {{"out.kvv", "big.bmp", "big.bmp", "big.bmp"}, "the frames hold 50331648 pixels"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, c.args);
+    EXPECT_EQ(run.status, 2) << c.why << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("kvframes: " + c.why +
+                                ", more than the 33554432 the player reads of an animation\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(FilesUnder(work), std::vector<std::string>{"big.bmp"});
+  // Two such frames are as many pixels as the player reads.
+  const ToolRun two = Run(KVPLAY_KVFRAMES_PATH, {"out.kvv", "big.bmp", "big.bmp"});
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, "out.kvv: 2 frames\n");
+}
+
+// A write that fails part-way (here a file-size limit, as on a full disk)
+// leaves no output behind, and an older frame file as it was.
+TEST_F(ToolPrograms, AFailedKvframesLeavesNoOutputBehind) {
+  const std::vector<std::uint8_t> old_frames = makeFrameFile(solidFrames({0x00FF0000}, 2, 2));
+  Write("old.kff", old_frames);
+  {
+    const FileSizeLimit full_disk(4096);
+    for (const char* out : {"new.kff", "old.kff"}) {
+      const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, {"--draw", "2", "64", "64", out});
+      EXPECT_EQ(run.status, 1) << out;
+      EXPECT_EQ(run.err, std::string("kvframes: ") + out + ": File too large\n");
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  EXPECT_EQ(FilesUnder(work), std::vector<std::string>{"old.kff"});
+  EXPECT_EQ(ReadFileBytes(work + "old.kff"), old_frames);
 }
 
 // kvqdump says what is wrong on standard error, as the other tools do, and
