@@ -17,6 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const kv::ResourcePack pack(bytes);
   (void)pack.Errors();
+  // The index read from only the bytes it reaches over (as a pack file's
+  // is read) is the index of the whole pack.
+  const auto extent = static_cast<std::size_t>(pack.IndexExtent());
+  if (extent > size) __builtin_trap();
+  const kv::ResourcePack head(bytes.first(extent), static_cast<std::int64_t>(size));
+  if (head.IndexExtent() != pack.IndexExtent() || head.IndexComplete() != pack.IndexComplete() ||
+      head.Files().size() != pack.Files().size() || head.Errors() != pack.Errors())
+    __builtin_trap();
 
   kv::TxResource resources(kv::ResourceContext{});
   resources.LoadPackBytes(std::vector<std::uint8_t>(data, data + size));
@@ -24,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv::MemoryStream target;
     const std::string name = std::to_string(row.entry.key) + ".bmp";
     if (resources.ExtractFromPack(name, target) && row.error.empty() &&
-        target.Size() > resources.LoadedPack().Size())
+        target.Size() > static_cast<std::int64_t>(size))
       __builtin_trap();
   }
   // The first bytes also serve as a file name for the key parser.

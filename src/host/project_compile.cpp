@@ -41,21 +41,30 @@ bool ProjectRow(TxDb& db, const LxFieldRecord& fields, std::vector<Variant>& row
   return true;
 }
 
-// The bytes of the folder's table and memo files: about what the packed
-// file of their rows takes.
-std::int64_t TableFileBytes(const std::string& folder) {
+// Calls visit(entry) with each table or memo file of the folder (a regular
+// file ending in ".db" or ".mb"). Stepped with an error code: a folder that
+// cannot be read on ends the walk there.
+template <class Visit>
+void ForEachTableFile(const std::string& folder, Visit visit) {
   std::error_code ec;
-  std::uintmax_t total = 0;
-  // Stepped with an error code: a folder that cannot be read on gives what
-  // was counted.
   for (std::filesystem::directory_iterator it(os::NativePath(folder), ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::filesystem::directory_entry& entry = *it;
     const std::string ext = entry.path().extension().string();
-    std::error_code size_ec;
-    const std::uintmax_t size = entry.is_regular_file(size_ec) ? entry.file_size(size_ec) : 0;
-    if (!size_ec && (ext == ".db" || ext == ".mb")) total += size;
+    std::error_code type_ec;
+    if ((ext == ".db" || ext == ".mb") && entry.is_regular_file(type_ec)) visit(entry);
   }
+}
+
+// The bytes of the folder's table and memo files: about what the packed
+// file of their rows takes.
+std::int64_t TableFileBytes(const std::string& folder) {
+  std::uintmax_t total = 0;
+  ForEachTableFile(folder, [&](const std::filesystem::directory_entry& entry) {
+    std::error_code ec;
+    const std::uintmax_t size = entry.file_size(ec);
+    if (!ec) total += size;
+  });
   return static_cast<std::int64_t>(std::min<std::uintmax_t>(total, INT64_MAX));
 }
 
@@ -174,12 +183,39 @@ void TerminalCompileProgress::Finish() {
   shown_ = false;
 }
 
+std::string CompileOutputProblem(const std::string& folder, const std::string& out) {
+  // Only looked at, never opened: a device or a pipe is left as it is.
+  if (const std::string other = os::NotARegularFile(out); !other.empty())
+    return out + " is " + other + ": it is not written over";
+  // The same file under another name (a link, "./", "../folder") is the
+  // same file: compared by what it is, not by its name.
+  std::error_code ec;
+  const std::filesystem::path target(os::NativePath(out));
+  if (!std::filesystem::exists(target, ec)) return {};
+  std::string table;
+  ForEachTableFile(folder, [&](const std::filesystem::directory_entry& entry) {
+    std::error_code same_ec;
+    if (table.empty() && std::filesystem::equivalent(entry.path(), target, same_ec))
+      table = entry.path().filename().string();
+  });
+  if (table.empty()) return {};
+  const bool memo = std::filesystem::path(table).extension() == ".mb";
+  return out + " is the folder's " + (memo ? "memo" : "table") + " file " + table +
+         ": it would be written over";
+}
+
 CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,
                                      CompileProgress& progress) {
   CompileReport report;
   if (!os::FolderExists(folder)) {
     report.outcome = CompileOutcome::kNoFolder;
     report.problem = "no such folder: " + folder;
+    return report;
+  }
+  // Refused before anything is read or written.
+  report.problem = CompileOutputProblem(folder, out);
+  if (!report.problem.empty()) {
+    report.outcome = CompileOutcome::kBadOutput;
     return report;
   }
   // The player's singletons for the length of the compile, without a shell.

@@ -19,6 +19,9 @@ namespace kv {
 enum class CompileOutcome {
   kCompiled,
   kNoFolder,  // the folder does not exist or cannot be read
+  // The output is something other than a regular file (a folder, a device,
+  // a pipe) or one of the folder's table or memo files: nothing is written.
+  kBadOutput,
   // No project table, a table file that cannot be read whole, a value the
   // format cannot hold, or the file was not written.
   kFailed,
@@ -35,9 +38,15 @@ struct CompileReport {
   std::vector<std::string> missing;
 };
 
+// Why out may not be written by the compile of folder: it exists and is no
+// regular file, or it is one of the folder's table or memo files (the same
+// file, whatever name it is given by). Empty when it may.
+std::string CompileOutputProblem(const std::string& folder, const std::string& out);
+
 // Compiles folder into the packed file out. Every table must be read whole:
 // a damaged table file fails the compile, so no project is written without
-// rows of it. The file is written beside out and renamed into place, so a
+// rows of it. An out that CompileOutputProblem refuses is not touched. The
+// file is written beside out and renamed into place, so a
 // failed compile leaves an older out as it was.
 CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,
                                      CompileProgress& progress);

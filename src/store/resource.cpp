@@ -1,7 +1,6 @@
 #include "store/resource.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/gfx/picture.h"
 #include "platform/os/file_system.h"
@@ -131,28 +130,9 @@ bool TxResource::IsMissing(std::int32_t id) const {
 
 // ---- TxResource: packs ----
 
-namespace {
-
-// A pack read from disk together with its index.
-struct PackOnDisk {
-  MemoryStream bytes;
-  ResourcePack index;
-};
-
-std::optional<PackOnDisk> ReadPack(std::string_view path) {
-  auto bytes = os::ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
-  PackOnDisk pack{MemoryStream(std::move(*bytes)), {}};
-  pack.index = ResourcePack(std::span<const std::uint8_t>(
-      pack.bytes.Data(), static_cast<std::size_t>(pack.bytes.Size())));
-  return pack;
-}
-
-}  // namespace
-
 bool TxResource::CachedPackOk(std::string_view path) const {
-  const auto pack = ReadPack(path);
-  return pack && PackIsCurrent(pack->index);
+  PackFile pack;
+  return pack.Open(path) && PackIsCurrent(pack.Index());
 }
 
 bool TxResource::PackIsCurrent(const ResourcePack& index) const {
@@ -167,19 +147,19 @@ bool TxResource::LoadPagePack(std::int32_t page_number) {
   const std::string name = std::to_string(page_number) + ".kvp";
   const std::string local = PagePackPath(page_number);
   const bool remote = IsRemoteFolder(context_.source_folder);
-  // The local copy is read once: it serves both the cached-pack check and the load.
-  auto pack = ReadPack(local);
-  const bool cached = pack && PackIsCurrent(pack->index);
+  // The local copy is opened once: it serves both the cached-pack check and the load.
+  PackFile pack;
+  bool opened = pack.Open(local);
+  const bool cached = opened && PackIsCurrent(pack.Index());
   if (!cached && remote) {
     if (!Download(name, 0)) return false;
-    pack = ReadPack(local);
+    opened = pack.Open(local);
   }
-  if (!pack) return false;
-  for (const std::string& line : pack->index.Errors()) LogError("Pack " + name + ": " + line);
-  if (remote && !FetchMedia(pack->index)) return false;
+  if (!opened) return false;
+  for (const std::string& line : pack.Index().Errors()) LogError("Pack " + name + ": " + line);
+  if (remote && !FetchMedia(pack.Index())) return false;
 
-  pack_bytes_ = std::move(pack->bytes);
-  pack_index_ = std::move(pack->index);
+  pack_ = std::move(pack);
   return true;
 }
 
@@ -196,14 +176,11 @@ bool TxResource::FetchMedia(const ResourcePack& pack) {
 }
 
 void TxResource::LoadPackBytes(std::vector<std::uint8_t> bytes) {
-  MemoryStream fresh(std::move(bytes));
-  pack_index_ = ResourcePack(
-      std::span<const std::uint8_t>(fresh.Data(), static_cast<std::size_t>(fresh.Size())));
-  pack_bytes_ = std::move(fresh);
+  pack_ = PackFile(std::move(bytes));
 }
 
 void TxResource::ReadMediaList(LxList& result) const {
-  for (const PackMediaEntry& media : pack_index_.Media())
+  for (const PackMediaEntry& media : pack_.Index().Media())
     result.Add(RxRecord{MediaExtensionOf(media.type), media.id});
 }
 
@@ -220,22 +197,23 @@ bool TxResource::Download(std::string_view file_name, int file_type) {
   return fetcher_->Fetch(request);
 }
 
-bool TxResource::FindInPack(std::string_view file_name,
-                            std::span<const std::uint8_t>& bytes) const {
-  bytes = {};
+bool TxResource::ReadFromPack(std::string_view file_name, std::vector<std::uint8_t>& bytes) const {
+  bytes.clear();
   const auto key = PackKeyOf(file_name);
   if (!key) return false;
-  const PackFileEntry* entry = pack_index_.Find(*key);
+  const PackFileEntry* entry = pack_.Index().Find(*key);
   if (entry == nullptr) return false;
-  // The index was read from these bytes, so the entry lies inside them.
-  bytes = std::span<const std::uint8_t>(pack_bytes_.Data() + entry->offset,
-                                        static_cast<std::size_t>(entry->length));
-  return true;
+  // The entry lay inside the pack when it was opened; a file cut short
+  // since then no longer holds it.
+  if (pack_.ReadAt(entry->offset, entry->length, bytes)) return true;
+  LogError("Pack entry " + std::to_string(entry->key) + " offset=" + std::to_string(entry->offset) +
+           " length=" + std::to_string(entry->length) + " cannot be read from the pack");
+  return false;
 }
 
 bool TxResource::ExtractFromPack(std::string_view file_name, MemoryStream& target) const {
-  std::span<const std::uint8_t> bytes;
-  if (!FindInPack(file_name, bytes)) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFromPack(file_name, bytes)) return false;
   target.Write(bytes.data(), bytes.size());
   return true;
 }
@@ -243,12 +221,7 @@ bool TxResource::ExtractFromPack(std::string_view file_name, MemoryStream& targe
 // ---- TxResource: loading ----
 
 bool TxResource::LoadBytes(std::string_view file_name, std::vector<std::uint8_t>& bytes) const {
-  if (context_.run_by_shell) {
-    std::span<const std::uint8_t> entry;
-    if (!FindInPack(file_name, entry)) return false;
-    bytes.assign(entry.begin(), entry.end());
-    return true;
-  }
+  if (context_.run_by_shell) return ReadFromPack(file_name, bytes);
   auto file = os::ReadWholeFile(TrimBlanks(file_name));
   if (!file) return false;
   bytes = std::move(*file);

@@ -97,18 +97,20 @@ class TxResource {
   bool IsMissing(std::int32_t id) const;
 
   // ---- Packs ----
-  // Makes page n's pack available in the local folder and loads it. The new
-  // pack is read beside the loaded one, which it replaces only when the
+  // Makes page n's pack available in the local folder and loads it: its
+  // index is read, and each entry from the file when it is asked for. The
+  // new pack is read beside the loaded one, which it replaces only when the
   // whole load (media files included) succeeds.
   bool LoadPagePack(std::int32_t page_number);
   // Where page n's pack is looked for: the local folder + n + ".kvp".
   std::string PagePackPath(std::int32_t page_number) const;
   // The file exists, holds its whole index, and its version is the project's.
   bool CachedPackOk(std::string_view path) const;
-  // Loads pack bytes directly (tests, tools); the old pack stays on failure.
+  // Loads pack bytes held in memory (tests, tools).
   void LoadPackBytes(std::vector<std::uint8_t> bytes);
-  const MemoryStream& LoadedPack() const { return pack_bytes_; }
-  const ResourcePack& LoadedPackIndex() const { return pack_index_; }
+  const ResourcePack& LoadedPackIndex() const { return pack_.Index(); }
+  // The bytes read from the loaded pack's file so far (index and entries).
+  std::uint64_t LoadedPackBytesRead() const { return pack_.BytesRead(); }
   // {".wav"/".avi"/"", resource ID} per media entry of the loaded pack.
   void ReadMediaList(LxList& result) const;
   // Fetches through the fetcher with the dialog's caption for the type.
@@ -116,9 +118,10 @@ class TxResource {
   // Appends the entry that the file name names (its key, see PackKeyOf) to
   // target at its position; false when there is no such entry.
   bool ExtractFromPack(std::string_view file_name, MemoryStream& target) const;
-  // The bytes of the entry inside the loaded pack (valid until the next
-  // load), or an empty span with false.
-  bool FindInPack(std::string_view file_name, std::span<const std::uint8_t>& bytes) const;
+  // The bytes of the entry of the loaded pack, read from its file; false
+  // (bytes empty) when there is no such entry or it cannot be read, which
+  // is an error-list line.
+  bool ReadFromPack(std::string_view file_name, std::vector<std::uint8_t>& bytes) const;
 
   // ---- Loading ----
   // From the loaded pack when run by the player shell, else from the file
@@ -155,8 +158,7 @@ class TxResource {
   ResourceContext context_;
   ResourceFetcher* fetcher_ = nullptr;
   LxList missing_list_;
-  MemoryStream pack_bytes_;
-  ResourcePack pack_index_;
+  PackFile pack_;
   LxList cursor_list_;
   // Charged by the decodes, which read the resources without changing them.
   mutable gfx::PixelBudget picture_budget_;

@@ -5,9 +5,11 @@
 // integer is 32-bit big-endian in the stored encoding of negative values.
 //
 // The pack is outside input: every count, offset and length is checked in
-// 64-bit arithmetic against the pack's size. A count that does not fit is
-// cut to the entries that fit, and an entry whose bytes do not lie inside
-// the pack is left out; each such fault is one line in errors().
+// 64-bit arithmetic against the pack's size. A count that does not fit, or
+// is more than kMaxEntries, is cut to the entries that fit, and an entry
+// whose bytes do not lie inside the pack is left out; each such fault is
+// one line in errors(). A pack file is read only as far as its index and
+// the entries asked for (PackFile): its size bounds nothing else.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/os/file_reader.h"
 
 namespace kv {
 
@@ -41,9 +45,18 @@ class ResourcePack {
   static constexpr std::int64_t kVersionOffset = 16;
   static constexpr std::int64_t kMediaCountOffset = 20;
 
+  // More media or file entries than a page's pack ever holds: the index
+  // is read no further (a count near the size of a large file would take
+  // memory many times that size).
+  static constexpr std::int64_t kMaxEntries = std::int64_t{1} << 20;
+
   ResourcePack() = default;
   // Reads the index of the pack in bytes (which the pack does not keep).
   explicit ResourcePack(std::span<const std::uint8_t> bytes);
+  // Reads the index from head, the first bytes of a pack of pack_size
+  // bytes. Where the index reaches past head, IndexExtent says how far:
+  // read that many bytes and read the index again.
+  ResourcePack(std::span<const std::uint8_t> head, std::int64_t pack_size);
 
   // The version at 16; 0 when the pack is shorter than 20 bytes.
   std::int32_t Version() const { return version_; }
@@ -67,8 +80,14 @@ class ResourcePack {
 
   // The first good entry with the key, or null.
   const PackFileEntry* Find(std::int32_t key) const;
+  // How many of the pack's first bytes the index was read from, or (when
+  // they were not all at hand) needs next.
+  std::int64_t IndexExtent() const { return index_extent_; }
 
  private:
+  void ReadMedia(std::span<const std::uint8_t> head, std::int64_t m);
+
+  std::int64_t index_extent_ = 0;
   std::int32_t version_ = 0;
   bool index_complete_ = false;
   std::int32_t stored_media_count_ = 0;
@@ -77,6 +96,34 @@ class ResourcePack {
   std::vector<PackFileEntry> files_;
   std::vector<PackTableEntry> table_;
   std::vector<std::string> index_errors_;
+};
+
+// A resource pack to take entries from: a pack file, of which the index is
+// read when it is opened and an entry's bytes when they are asked for, or
+// pack bytes held in memory. An empty PackFile has no entries.
+class PackFile {
+ public:
+  PackFile() = default;
+  explicit PackFile(std::vector<std::uint8_t> bytes);
+  PackFile(PackFile&&) noexcept = default;
+  PackFile& operator=(PackFile&&) noexcept = default;
+
+  // Opens the regular file at the path and reads its index; false (and
+  // the PackFile as it was) when the file cannot be opened or read.
+  bool Open(std::string_view path);
+
+  const ResourcePack& Index() const { return index_; }
+  std::int64_t Size() const;
+  // Exactly length bytes from offset into bytes; false when they do not lie
+  // inside the pack or the file no longer holds them.
+  bool ReadAt(std::int64_t offset, std::int64_t length, std::vector<std::uint8_t>& bytes) const;
+  // The bytes read from the file so far (index and entries); 0 in memory.
+  std::uint64_t BytesRead() const { return file_.BytesRead(); }
+
+ private:
+  os::FileReader file_;
+  std::vector<std::uint8_t> memory_;
+  ResourcePack index_;
 };
 
 // The key that a file has in a pack: the decimal number before the first "."

@@ -1,6 +1,9 @@
 #include "store/resource_pack.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/byte_list.h"
 #include "support/pack_builder.h"
@@ -126,6 +129,98 @@ TEST(ResourcePack, RejectsCountsOffsetsAndLengthsOutsideThePack) {
     EXPECT_FALSE(pack.Errors().empty()) << c.what;
     for (const PackFileEntry& e : pack.Files()) EXPECT_EQ(e.length, 4) << c.what;
   }
+}
+
+// A pack file's index is read in steps from the head of the file; it reads
+// as the same index as the whole pack's bytes do, and no further.
+TEST(PackFile, ReadsTheIndexOfTheFileAsTheWholeBytesReadIt) {
+  test::ScratchFolder dir;
+  const auto good = Bytes({1, 2, 3, 4});
+  auto cut = PackBuilder().AddMedia(5, 3).AddFile("1.bmp", good).Build();
+  cut.resize(30);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"version only", std::vector<std::uint8_t>(22, 0)},
+      {"media and files", PackBuilder()
+                              .Version(3)
+                              .AddMedia(5, 3)
+                              .AddMedia(6, 4)
+                              .AddFile("12.bmp", good)
+                              .AddFile("2.kfm", good)
+                              .Build()},
+      {"cut in the media list", cut},
+      {"file count past the end",
+       PackBuilder().AddFile("1.bmp", good).FileCountOverride(9).Build()},
+      {"media count past the end",
+       PackBuilder().AddFile("1.bmp", good).MediaCountOverride(0x7FFFFFF0).Build()},
+      {"entry outside",
+       PackBuilder().AddFile("1.bmp", good).EntryOverride(0, 1000, std::nullopt).Build()},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Path() + "p.kvp";
+    test::PutFile(path, c.bytes);
+    PackFile file;
+    ASSERT_TRUE(file.Open(path)) << c.what;
+    const ResourcePack whole(c.bytes);
+    const ResourcePack& read = file.Index();
+    EXPECT_EQ(read.Version(), whole.Version()) << c.what;
+    EXPECT_EQ(read.IndexComplete(), whole.IndexComplete()) << c.what;
+    EXPECT_EQ(read.Errors(), whole.Errors()) << c.what;
+    EXPECT_EQ(read.Media().size(), whole.Media().size()) << c.what;
+    EXPECT_EQ(read.Table().size(), whole.Table().size()) << c.what;
+    EXPECT_EQ(read.Files().size(), whole.Files().size()) << c.what;
+    EXPECT_EQ(file.BytesRead(), static_cast<std::uint64_t>(whole.IndexExtent())) << c.what;
+    EXPECT_EQ(file.Size(), static_cast<std::int64_t>(c.bytes.size())) << c.what;
+  }
+}
+
+TEST(PackFile, ReadsEntriesOnlyInsideThePackAndOpensOnlyRegularFiles) {
+  test::ScratchFolder dir;
+  const std::string path =
+      PackBuilder().AddFile("1.txt", Bytes({7, 8, 9})).WriteTo(dir.Path(), "1.kvp");
+  PackFile file;
+  ASSERT_TRUE(file.Open(path));
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(file.ReadAt(file.Index().Files()[0].offset, 3, bytes));
+  EXPECT_EQ(bytes, Bytes({7, 8, 9}));
+  for (const auto& [offset, length] : {std::pair<std::int64_t, std::int64_t>{-1, 1},
+                                       {0, -1},
+                                       {file.Size(), 1},
+                                       {1, file.Size()},
+                                       {INT64_MAX, 2}}) {
+    EXPECT_FALSE(file.ReadAt(offset, length, bytes)) << offset << " " << length;
+  }
+  // A folder and a pipe are not packs; the pipe, having no writer, would
+  // block an open that waits for one.
+  const std::string fifo = dir.Path() + "2.kvp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PackFile other;
+  EXPECT_FALSE(other.Open(fifo));
+  EXPECT_FALSE(other.Open(dir.Path()));
+  EXPECT_FALSE(other.Open(dir.Path() + "absent.kvp"));
+  EXPECT_FALSE(file.Open(fifo));  // a failed open keeps the pack it had
+  EXPECT_EQ(file.Index().Files().size(), 1u);
+}
+
+// A count near what a large file could hold is read no further than the
+// entries a pack may hold; the file is sparse, so only the index is real.
+TEST(PackFile, AFileCountPastTheMostAPackHoldsIsCut) {
+  test::ScratchFolder dir;
+  const std::int64_t over = ResourcePack::kMaxEntries + 1;
+  const std::string path =
+      PackBuilder().FileCountOverride(static_cast<std::int32_t>(over)).WriteTo(dir.Path(), "1.kvp");
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(28 + 12 * over));
+  PackFile file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_FALSE(file.Index().IndexComplete());
+  EXPECT_EQ(file.Index().Table().size(), static_cast<std::size_t>(ResourcePack::kMaxEntries));
+  EXPECT_EQ(file.BytesRead(), static_cast<std::uint64_t>(28 + 12 * ResourcePack::kMaxEntries));
+  ASSERT_FALSE(file.Index().IndexErrors().empty());
+  EXPECT_EQ(file.Index().IndexErrors()[0],
+            "file count 1048577 is more than the 1048576 entries a pack may hold");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/gfx/picture.h"
 #include "platform/os/file_system.h"
@@ -260,6 +261,74 @@ TEST_F(ResourceTest, LocalPagePackLoadsAndAFailedLoadKeepsTheOldPack) {
   EXPECT_TRUE(res.LoadPagePack(3));
   EXPECT_TRUE(res.ExtractFromPack("3.txt", s));
   EXPECT_FALSE(res.ExtractFromPack("1.txt", s));
+}
+
+// A pack file grown to 1,900 MiB (sparse: only its index and its last
+// entry are written) is read only as far as its index when it is loaded,
+// and then only the entries asked for.
+TEST_F(ResourceTest, ALargePackIsReadOnlyAsFarAsItsIndexAndTheEntriesAskedFor) {
+  constexpr std::int64_t kSize = std::int64_t{1900} << 20;
+  const std::vector<std::uint8_t> tail = test::BytesOfText("the last entry");
+  const std::string path =
+      PackBuilder()
+          .Version(4)
+          .AddFile("1.txt", test::BytesOfText("first"))
+          .AddFile("2.txt", tail)
+          .EntryOverride(1, static_cast<std::int32_t>(kSize - std::int64_t(tail.size())),
+                         std::nullopt)
+          .WriteTo(project_, "6.kvp");
+  fs::resize_file(path, static_cast<std::uintmax_t>(kSize));
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(kSize - std::int64_t(tail.size()));
+    f.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+    ASSERT_TRUE(f.good());
+  }
+  const std::uint64_t index = 28 + 2 * 12;
+
+  TxResource res(Context());
+  EXPECT_TRUE(res.CachedPackOk(path));
+  ASSERT_TRUE(res.LoadPagePack(6));
+  EXPECT_EQ(res.LoadedPackBytesRead(), index);
+  ASSERT_EQ(res.LoadedPackIndex().Files().size(), 2u);
+  MemoryStream last;
+  ASSERT_TRUE(res.ExtractFromPack("2.txt", last));
+  EXPECT_EQ(std::vector<std::uint8_t>(last.Data(), last.Data() + last.Size()), tail);
+  EXPECT_EQ(res.LoadedPackBytesRead(), index + tail.size());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(res.LoadStrings(lines, "1.txt"));
+  EXPECT_EQ(lines, std::vector<std::string>{"first"});
+  EXPECT_EQ(res.LoadedPackBytesRead(), index + tail.size() + 5);
+  EXPECT_EQ(utils_.ErrorList().Count(), 0);
+}
+
+// The loaded pack stays the file that was opened: one fetched over it is
+// read at the next load, and one cut short in place fails the entries it
+// no longer holds with a line, not with bytes of another pack.
+TEST_F(ResourceTest, TheLoadedPackIsTheFileThatWasOpened) {
+  TxResource res(Context());
+  const auto first = PackBuilder()
+                         .Version(4)
+                         .AddFile("1.txt", test::BytesOfText("old one"))
+                         .AddFile("2.txt", test::BytesOfText("old two"))
+                         .Build();
+  test::PutFile(project_ + "1.kvp", first);
+  ASSERT_TRUE(res.LoadPagePack(1));
+  // Replaced through a rename, as a fetch writes it.
+  const auto fetched = PackBuilder().Version(4).AddFile("1.txt", test::BytesOfText("new")).Build();
+  ASSERT_TRUE(os::ReplaceFile(project_ + "1.kvp", fetched.data(), fetched.size()));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(res.LoadStrings(lines, "1.txt"));
+  EXPECT_EQ(lines, std::vector<std::string>{"old one"});
+
+  test::PutFile(project_ + "2.kvp", first);
+  ASSERT_TRUE(res.LoadPagePack(2));
+  fs::resize_file(project_ + "2.kvp", first.size() - 3);  // cuts "old two"
+  ASSERT_TRUE(res.LoadStrings(lines, "1.txt"));
+  EXPECT_FALSE(res.LoadStrings(lines, "2.txt"));
+  ASSERT_EQ(utils_.ErrorList().Count(), 1);
+  EXPECT_NE(utils_.ErrorList()[0].Name.find("entry 2 offset="), std::string::npos)
+      << utils_.ErrorList()[0].Name;
 }
 
 class RemoteResourceTest : public ResourceTest {

@@ -8,6 +8,7 @@
 
 #include "store/field_record.h"
 #include "support/bmp_maker.h"
+#include "support/byte_list.h"
 #include "support/frame_file_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
@@ -44,6 +45,14 @@ TEST(PackDump, PrintsVersionMediaAndEntriesInFileOrder) {
             "media 6 type=4\n"
             "entry 12 offset=68 length=2\n"
             "entry -2 offset=70 length=1\n");
+}
+
+// A pack of no entries (a page without pictures or texts) is a pack: its
+// index is the whole file.
+TEST(PackDump, APackWithoutEntriesIsPrinted) {
+  EXPECT_EQ(Dump(PackBuilder().Version(2)).out, "pack version=2 media=0 files=0\n");
+  EXPECT_EQ(Dump(PackBuilder().Version(2).AddMedia(4, 3)).out,
+            "pack version=2 media=1 files=0\nmedia 4 type=3\n");
 }
 
 TEST(PackDump, SaysWhatTheReaderRejectsOnItsOwnStreamAndFails) {
@@ -91,6 +100,10 @@ TEST(PackDump, AFileThatIsNoPackFails) {
                                   .EntryOverride(0, 1000, std::nullopt)
                                   .EntryOverride(1, 1000, std::nullopt)
                                   .WriteTo(dir.Path(), "2.kvp");
+  std::vector<std::uint8_t> table_like = PackBuilder().Version(0x01000000).Build();
+  table_like.resize(table_like.size() + 100, 0x5A);
+  const std::string trailing = dir.Path() + "3.kvp";
+  test::PutFile(trailing, table_like);
   const struct {
     std::string path;
     std::string err;
@@ -101,6 +114,11 @@ TEST(PackDump, AFileThatIsNoPackFails) {
       {bmp, "kvqdump: " + bmp + " is not a resource pack: "},
       {outside, "kvqdump: " + outside +
                     " is not a resource pack: none of its 2 file entries lies inside it\n"},
+      // The counts of a table file's header read as 0: an index of no
+      // entries, followed by the table's blocks.
+      {trailing, "kvqdump: " + trailing +
+                     " is not a resource pack: it has no file entries, yet 100 bytes follow "
+                     "its index\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;

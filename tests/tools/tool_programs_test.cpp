@@ -3,6 +3,7 @@
 // usage on standard error, and no file written for a command line that
 // asked for none.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "store/field_record.h"
 #include "support/bmp_maker.h"
 #include "support/file_listing.h"
+#include "support/file_size_limit.h"
 #include "support/frame_file_maker.h"
 #include "support/pack_builder.h"
 #include "support/project_builder.h"
@@ -55,6 +57,15 @@ class ToolPrograms : public ::testing::Test {
 // A small PNG file: what a user may give kvqdump --pack by mistake.
 std::vector<std::uint8_t> PngBytes() {
   return gfx::encodePng(drawBarFrame(1, 2, 16, 16, 0x000000FF));
+}
+
+// A folder of two tables, one with a memo column: its table and memo files.
+ProjectBuilder TwoTables() {
+  ProjectBuilder b;
+  b.AddTable("project", {Column("ID", kFieldAutoInc)}, {Row{1}});
+  b.AddTable("data10", {Column("ID", kFieldAutoInc), Column("Text", kFieldMemo, 10)},
+             {Row{1, std::string(40, 'm')}});
+  return b;
 }
 
 struct Tool {
@@ -176,6 +187,59 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
   }
 }
 
+// The player reads at most kMaxFramePixels of an animation's frames: more
+// is refused with exit 2 before it is drawn or held, and nothing is written.
+TEST_F(ToolPrograms, KvframesRefusesFramesOfMorePixelsThanThePlayerReads) {
+  // Run-length frames of 4096 by 4096: small files of 16 Mi pixels each.
+  BmpOptions rle;
+  rle.bits = 8;
+  rle.runLength = true;
+  const std::vector<std::uint8_t> big = makeBmp(gfx::Bitmap(4096, 4096, 0x00FF0000), rle);
+  ASSERT_FALSE(big.empty());
+  Write("big.bmp", big);
+  const struct {
+    std::vector<std::string> args;
+    std::string why;
+  } cases[] = {
+      {{"--draw", "300", "4096", "4096", "out.kvv"}, "the frames hold 5033164800 pixels"},
+      {{"--draw", "3", "16384", "16384", "out.kvv"}, "the frames hold 805306368 pixels"},
+      {{"out.kvv", "big.bmp", "big.bmp", "big.bmp"}, "the frames hold 50331648 pixels"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, c.args);
+    EXPECT_EQ(run.status, 2) << c.why << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("kvframes: " + c.why +
+                                ", more than the 33554432 the player reads of an animation\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(FilesUnder(work), std::vector<std::string>{"big.bmp"});
+  // Two such frames are as many pixels as the player reads.
+  const ToolRun two = Run(KVPLAY_KVFRAMES_PATH, {"out.kvv", "big.bmp", "big.bmp"});
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, "out.kvv: 2 frames\n");
+}
+
+// A write that fails part-way (here a file-size limit, as on a full disk)
+// leaves no output behind, and an older frame file as it was.
+TEST_F(ToolPrograms, AFailedKvframesLeavesNoOutputBehind) {
+  const std::vector<std::uint8_t> old_frames = makeFrameFile(solidFrames({0x00FF0000}, 2, 2));
+  Write("old.kff", old_frames);
+  {
+    const FileSizeLimit full_disk(4096);
+    for (const char* out : {"new.kff", "old.kff"}) {
+      const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, {"--draw", "2", "64", "64", out});
+      EXPECT_EQ(run.status, 1) << out;
+      EXPECT_EQ(run.err, std::string("kvframes: ") + out + ": File too large\n");
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  EXPECT_EQ(FilesUnder(work), std::vector<std::string>{"old.kff"});
+  EXPECT_EQ(ReadFileBytes(work + "old.kff"), old_frames);
+}
+
 // kvqdump says what is wrong on standard error, as the other tools do, and
 // fails for a file that is damaged or not of the kind asked for; a file
 // that is no pack at all is said before anything is printed.
@@ -185,6 +249,9 @@ TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
   b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
   const std::string project = Write("p.kvq", b.Build());
   const std::string picture = Write("a.png", PngBytes());
+  ASSERT_FALSE(TwoTables().WriteFolder(work + "tables/").empty());
+  const std::string table = work + "tables/data10.db";
+  const std::string memo = work + "tables/data10.mb";
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -197,6 +264,8 @@ TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
       {{"--pack", project},
        "kvqdump: " + project + " is a packed project file, not a resource pack\n"},
       {{"--pack", picture}, "kvqdump: " + picture + " is not a resource pack: "},
+      {{"--pack", table}, "kvqdump: " + table + " is not a resource pack: it has no file entries"},
+      {{"--pack", memo}, "kvqdump: " + memo + " is not a resource pack: it has no file entries"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Run(KVPLAY_KVQDUMP_PATH, c.args);
@@ -253,6 +322,62 @@ TEST_F(ToolPrograms, AFileThatCannotBeOpenedIsSaidWithItsReason) {
     EXPECT_EQ(run.out, "") << c.err;
   }
   EXPECT_EQ(FilesUnder(work), (std::vector<std::string>{"a.bmp", "plain.txt"}));
+}
+
+// kvpack never writes over what is not a packed file it may replace: an
+// output that is something other than a regular file, or that is one of
+// the folder's own table or memo files under any name, is refused with
+// exit 2 and one line, before anything is read or written.
+TEST_F(ToolPrograms, KvpackRefusesAnOutputThatIsNoRegularFileOrAnInputTable) {
+  const std::string course = work + "course/";
+  ASSERT_FALSE(TwoTables().WriteFolder(course).empty());
+  ASSERT_TRUE(std::filesystem::exists(course + "data10.mb"));
+  std::filesystem::create_hard_link(course + "data10.db", work + "linked.kvq");
+  std::filesystem::create_symlink("course/project.db", work + "pointer.kvq");
+  std::filesystem::create_directories(work + "folder.kvq");
+  ASSERT_EQ(::mkfifo((work + "pipe.kvq").c_str(), 0600), 0);
+  const std::vector<std::string> before = FilesUnder(work);
+  const std::string project_bytes = ReadFileText(course + "project.db");
+  const std::string memo_bytes = ReadFileText(course + "data10.mb");
+
+  const struct {
+    std::string out;
+    std::string why;
+  } cases[] = {
+      {"course/project.db", " is the folder's table file project.db: it would be written over"},
+      {"course/data10.mb", " is the folder's memo file data10.mb: it would be written over"},
+      {"./course/../course/data10.db",
+       " is the folder's table file data10.db: it would be written over"},
+      {"linked.kvq", " is the folder's table file data10.db: it would be written over"},
+      {"pointer.kvq", " is the folder's table file project.db: it would be written over"},
+      {"folder.kvq", " is a folder, not a file: it is not written over"},
+      {"pipe.kvq", " is not a regular file (a pipe, socket or device): it is not written over"},
+      // Refused before it is opened: the device stays a device.
+      {"/dev/null", " is not a regular file (a pipe, socket or device): it is not written over"},
+  };
+  bool pipe_refused = false;
+  for (const auto& c : cases) {
+    // The device is tried only once the pipe was refused: a kvpack that
+    // replaced what is no file would replace the machine's own device.
+    if (c.out == "/dev/null" && !pipe_refused) continue;
+    const ToolRun run = Run(KVPLAY_KVPACK_PATH, {"course", c.out});
+    if (c.out == "pipe.kvq") pipe_refused = run.status == 2;
+    EXPECT_EQ(run.status, 2) << c.out << ": " << run.err;
+    EXPECT_EQ(run.err, "kvpack: " + c.out + c.why + "\n");
+    EXPECT_EQ(run.out, "") << c.out;
+  }
+  EXPECT_EQ(FilesUnder(work), before);
+  EXPECT_EQ(ReadFileText(course + "project.db"), project_bytes);
+  EXPECT_EQ(ReadFileText(course + "data10.mb"), memo_bytes);
+  EXPECT_TRUE(std::filesystem::is_fifo(work + "pipe.kvq"));
+  EXPECT_TRUE(std::filesystem::is_symlink(work + "pointer.kvq"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  // A file of the folder that is not one of its tables may be written over.
+  std::ofstream(course + "notes.kvq") << "old";
+  const ToolRun beside = Run(KVPLAY_KVPACK_PATH, {"course", "course/notes.kvq"});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(ReadFileText(course + "notes.kvq").rfind("old", 0), std::string::npos);
 }
 
 TEST_F(ToolPrograms, KvdemoWritesTheDemoAsATableFolderWithTables) {

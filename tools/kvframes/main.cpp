@@ -6,8 +6,12 @@
 //                                      that grows from the left edge
 //
 // OUT may not be one of the frames' files, nor a file of another kind (an
-// empty file is taken). The file is read back through the player's own
-// reader before the tool answers 0.
+// empty file is taken). The frames together may hold no more pixels than
+// the player reads of an animation (kMaxFramePixels): more is refused
+// before anything is drawn or written. The file is read back through the
+// player's own reader before it is written, and written beside OUT and
+// renamed into place, so a failed run leaves no output behind (and an older
+// OUT as it was).
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,14 @@ std::string OverwriteProblem(const std::string& out) {
   return out + " is not a frame file: it would be written over";
 }
 
+// Why frames of so many pixels together are refused, or empty when the
+// player reads them all.
+std::string PixelProblem(std::int64_t pixels) {
+  if (pixels <= kv::kMaxFramePixels) return {};
+  return "the frames hold " + std::to_string(pixels) + " pixels, more than the " +
+         std::to_string(kv::kMaxFramePixels) + " the player reads of an animation";
+}
+
 // Whether the two paths name one file (the second may not exist yet).
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -81,8 +93,9 @@ int main(int argc, char** argv) {
       "Writes the animation frame file OUT: one frame per BMP file, in order, each\n"
       "frame's text its file's name without the extension; with --draw, N drawn\n"
       "frames of W by H pixels, a blue bar that grows from the left edge. OUT may not\n"
-      "be one of the frames' files, nor a file that is not a frame file. The file is\n"
-      "read back before the tool ends.\n",
+      "be one of the frames' files, nor a file that is not a frame file; the frames\n"
+      "together may hold at most 33554432 pixels, as many as the player reads. The\n"
+      "file is read back before it is written, and a failed run writes nothing.\n",
       "Exit status: 0 written, 1 a frame could not be read or the file not written,\n"
       "2 bad arguments.\n");
   command.Flag("--draw", draw, "draw the frames instead of reading them").Operands(2, -1);
@@ -104,6 +117,9 @@ int main(int argc, char** argv) {
         !ParseFramesNumber("W", args[1], 1, kv::gfx::kMaxBitmapSide, w, error) ||
         !ParseFramesNumber("H", args[2], 1, kv::gfx::kMaxBitmapSide, h, error))
       return command.Refuse(error, std::cerr);
+    // Refused before a frame is drawn: the frames would be held together.
+    if (const std::string problem = PixelProblem(std::int64_t{n} * w * h); !problem.empty())
+      return command.Refuse(problem, std::cerr);
     for (int f = 1; f <= n; ++f)
       frames.push_back({"F" + std::to_string(f),
                         kv::test::makeBmp(kv::test::drawBarFrame(f, n, w, h, 0x000000FF))});
@@ -116,6 +132,7 @@ int main(int argc, char** argv) {
             "the output " + out + " is also the frame " + args[i] + ": it would be written over",
             std::cerr);
     }
+    std::int64_t pixels = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (const std::string problem = kv::os::OpenProblem(args[i]); !problem.empty()) {
         command.Say(args[i] + ": " + problem, std::cerr);
@@ -129,6 +146,11 @@ int main(int argc, char** argv) {
                     std::cerr);
         return 1;
       }
+      // Refused at the first frame past what the player reads, before the
+      // frames after it are read.
+      pixels += std::int64_t{check.width()} * check.height();
+      if (const std::string problem = PixelProblem(pixels); !problem.empty())
+        return command.Refuse(problem, std::cerr);
       frames.push_back({std::filesystem::path(args[i]).stem().string(), *bytes});
     }
   }
@@ -136,26 +158,29 @@ int main(int argc, char** argv) {
   if (const std::string problem = OverwriteProblem(out); !problem.empty())
     return command.Refuse(problem, std::cerr);
 
-  const std::vector<std::uint8_t> bytes = kv::test::makeFrameFile(frames);
+  const int count = static_cast<int>(frames.size());
+  // The frames are let go once the file is made of them.
+  kv::MemoryStream stream(kv::test::makeFrameFile(frames));
+  frames.clear();
+  frames.shrink_to_fit();
+  // Read back before anything is written: a file that does not read is
+  // not left behind.
+  {
+    kv::LxPicture read;
+    if (!kv::ReadFrames(stream, read) || read.Count() != count) {
+      command.Say(out + " does not read back", std::cerr);
+      return 1;
+    }
+  }
   errno = 0;
-  std::ofstream file(out, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
+  if (!kv::os::ReplaceNativeFile(out, stream.Data(), static_cast<std::size_t>(stream.Size()),
+                                 true)) {
     const int why = errno;
     command.Say(
         out + ": " + (why != 0 ? std::generic_category().message(why) : "cannot be written"),
         std::cerr);
     return 1;
   }
-  kv::MemoryStream stream;
-  stream.Write(bytes.data(), bytes.size());
-  kv::LxPicture read;
-  if (!kv::ReadFrames(stream, read) || read.Count() != static_cast<int>(frames.size())) {
-    command.Say(out + " does not read back", std::cerr);
-    return 1;
-  }
-  std::cout << out << ": " << read.Count() << " frames\n";
+  std::cout << out << ": " << count << " frames\n";
   return 0;
 }

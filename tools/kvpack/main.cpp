@@ -4,7 +4,9 @@
 //
 // The progress goes to standard error: on a terminal one line that follows
 // the compile, else (or with --verbose) every line. Exit statuses: 0
-// compiled, 2 bad arguments or a folder that cannot be read, 3 the compile
+// compiled, 2 bad arguments, a folder that cannot be read or an output that
+// may not be written (no regular file, or one of the folder's table or memo
+// files: it is left as it is), 3 the compile
 // failed (a table file that cannot be read whole is named with why; nothing
 // is written).
 #include <unistd.h>
@@ -23,8 +25,9 @@ int main(int argc, char** argv) {
       "kvpack", "usage: kvpack [--verbose] FOLDER OUT.kvq",
       "Compiles the unpacked project in FOLDER (one table file per table tag) into\n"
       "the packed project file OUT.kvq, which plays as the folder does.\n",
-      "Exit status: 0 compiled, 2 bad arguments or a folder that cannot be read,\n"
-      "3 the compile failed.\n");
+      "Exit status: 0 compiled, 2 bad arguments, a folder that cannot be read or an\n"
+      "OUT that is no regular file or is one of the folder's table or memo files\n"
+      "(left as it is), 3 the compile failed.\n");
   command
       .Flag("--verbose", verbose,
             "say every progress line on standard error (the default\n"
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     case kv::CompileOutcome::kCompiled:
       return 0;
     case kv::CompileOutcome::kNoFolder:
+    case kv::CompileOutcome::kBadOutput:
       command.Say(report.problem, std::cerr);
       return 2;
     case kv::CompileOutcome::kFailed:

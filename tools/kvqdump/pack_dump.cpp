@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dump_messages.h"
-#include "platform/os/file_system.h"
 #include "store/packed_file.h"
 #include "store/resource_pack.h"
 
@@ -13,16 +13,21 @@ namespace kv::tools {
 
 namespace {
 
-// Why the bytes are no resource pack at all, or empty when they can be
-// dumped as one (damaged or not): nothing of its index could be read, or
-// every file entry of a whole index lies outside it (as the entries of any
-// other kind of file read as an index do).
-std::string NotAPackReason(const ResourcePack& pack) {
+// Why the file is no resource pack at all, or empty when it can be dumped
+// as one (damaged or not): nothing of its index could be read, every file
+// entry of a whole index lies outside it (as the entries of any other kind
+// of file read as an index do), or an index without entries is followed by
+// bytes that no entry holds (another kind of file whose counts read as 0,
+// such as a table or memo file).
+std::string NotAPackReason(const ResourcePack& pack, std::int64_t size) {
   if (!pack.IndexComplete() && pack.Files().empty())
     return pack.IndexErrors().empty() ? std::string("its index cannot be read")
                                       : pack.IndexErrors().front();
   if (pack.IndexComplete() && !pack.Table().empty() && pack.Files().empty())
     return "none of its " + std::to_string(pack.Table().size()) + " file entries lies inside it";
+  if (pack.IndexComplete() && pack.Table().empty() && size > pack.IndexExtent())
+    return "it has no file entries, yet " + std::to_string(size - pack.IndexExtent()) +
+           " bytes follow its index";
   return {};
 }
 
@@ -30,21 +35,23 @@ std::string NotAPackReason(const ResourcePack& pack) {
 
 int DumpPack(const std::string& path, std::ostream& out, std::ostream& err) {
   DumpMessages messages(out, err);
-  const auto bytes = os::ReadWholeFile(path);
-  if (!bytes) {
+  // Only the index is read, as the player reads it.
+  PackFile file;
+  if (!file.Open(path)) {
     messages.Say("cannot read pack " + path);
     return 1;
   }
   const std::string_view signature(TxDb::kSignature);
-  if (bytes->size() >= signature.size() &&
-      std::equal(signature.begin(), signature.end(), bytes->begin())) {
+  std::vector<std::uint8_t> head;
+  if (file.ReadAt(0, static_cast<std::int64_t>(signature.size()), head) &&
+      std::equal(signature.begin(), signature.end(), head.begin())) {
     messages.Say(path + " is a packed project file, not a resource pack");
     return 1;
   }
-  const ResourcePack pack(*bytes);
+  const ResourcePack& pack = file.Index();
   // Said before anything is printed: the lines of another kind of file
   // read as a pack would mean nothing.
-  if (const std::string why = NotAPackReason(pack); !why.empty()) {
+  if (const std::string why = NotAPackReason(pack, file.Size()); !why.empty()) {
     messages.Say(path + " is not a resource pack: " + why);
     return 1;
   }

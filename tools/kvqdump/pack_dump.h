@@ -5,8 +5,9 @@
 // on out, and  kvqdump: error: <why>  on err for each count or entry the
 // reader rejects, in the order they are met. A file that is no resource pack
 // at all (a packed project file, one whose index cannot be read, one whose
-// every file entry lies outside it) is said in one line before anything is
-// printed.
+// every file entry lies outside it, one without entries whose bytes go on
+// past its index) is said in one line before anything is printed. Only the
+// index is read.
 #pragma once
 
 #include <ostream>
