@@ -153,7 +153,7 @@ bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path
 
 std::string TxDb::LoadPackedFile(const std::string& path) {
   ClosePacked();
-  const std::string unable = "Unable to load file\n\r" + path;
+  std::string unable = "Unable to load file\n\r" + path;
   // The signature and the size word come first, from the file's first
   // bytes: a file whose size differs from its size word (every file beyond
   // the word's reach among them) is refused without being read.
