@@ -1,7 +1,8 @@
-// Fuzzes the packed project file reader: open the bytes, list every table,
-// select every record, read every column, scan with conditions. Inputs whose
-// stored size is wrong are also tried with the size fixed up, so that
-// mutations reach the tables instead of stopping at the size check.
+// Fuzzes the packed project file reader: open the bytes, ask whether every
+// table reads, list every table, select every record, read every column,
+// scan with conditions. Inputs whose stored size is wrong are also tried
+// with the size fixed up, so that mutations reach the tables instead of
+// stopping at the size check.
 #include "store/packed_file.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ class CountingBoxes : public kv::BoxPresenter {
 };
 
 void Exercise(kv::TxDb& db, kv::TUtils& utils) {
+  db.TablesReadable();
   for (const std::string& name : db.TableNames()) {
     db.SelectTable(name);
     kv::PackedTableInfo info;

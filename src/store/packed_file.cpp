@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/os/file_buffer.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -30,11 +32,7 @@ inline std::int32_t Int32At(MemoryStream& file, std::int64_t offset) {
                              (std::uint32_t{p[2]} << 8) | p[3]);
 }
 
-// Whether the name record that the reference at ref points to reads as name
-// (a NUL ends the stored text early). The same answer as comparing
-// TUtils::ReadVarStringView with name, without its calls on the hot path of
-// table and column look-ups; anything out of bounds takes the checked reader
-// for its error line.
+// The field types whose values this reader reads.
 bool KnownFieldType(std::uint8_t type) {
   switch (type) {
     case kFieldString:
@@ -49,6 +47,11 @@ bool KnownFieldType(std::uint8_t type) {
   }
 }
 
+// Whether the name record that the reference at ref points to reads as name
+// (a NUL ends the stored text early). The same answer as comparing
+// TUtils::ReadVarStringView with name, without its calls on the hot path of
+// table and column look-ups; anything out of bounds takes the checked reader
+// for its error line.
 bool NameEquals(MemoryStream& file, std::int64_t ref, std::string_view name) {
   const std::int64_t size = file.Size();
   if (ref >= 0 && ref <= size - 4) {
@@ -68,27 +71,46 @@ bool NameEquals(MemoryStream& file, std::int64_t ref, std::string_view name) {
   return TUtils::ReadVarStringView(file, ref) == name;
 }
 
-// Whether the reference at ref leads to a name record (16-bit length, then
-// the characters) that lies whole inside the file, after the file header
-// (where the writer puts every name).
-bool NameRecordFits(MemoryStream& file, std::int64_t ref) {
+// Where the name record that the reference at ref points to (16-bit
+// length, then the characters) lies: outside the file unless the
+// reference and the whole record lie inside it; inside the file header
+// (where the writer puts no name) or after it.
+enum class NamePlace { kOutside, kFileHeader, kAfterHeader };
+
+NamePlace PlaceOfName(MemoryStream& file, std::int64_t ref) {
   const std::int64_t size = file.Size();
-  if (ref < TxDb::kHeaderSize || ref > size - 4) return false;
+  if (ref < 0 || ref > size - 4) return NamePlace::kOutside;
   const std::int64_t at = Int32At(file, ref);
-  if (at < TxDb::kHeaderSize || at > size - 2) return false;
+  if (at < 0 || at > size - 2) return NamePlace::kOutside;
   const std::uint8_t* p = file.Data() + at;
   const std::int64_t length = TUtils::DecodeInt16(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
-  return length >= 0 && at + 2 + length <= size;
+  if (length < 0 || at + 2 + length > size) return NamePlace::kOutside;
+  return at < TxDb::kHeaderSize ? NamePlace::kFileHeader : NamePlace::kAfterHeader;
 }
 
-// The table list the header points at: "TL", its count, then its entries,
-// all inside the file. A file without one cannot be played.
+// Whether the header points at a table list: "TL" at the offset in the
+// header. count is the number stored behind it (0 when that lies past the
+// end), as it stands.
 bool FindTableList(MemoryStream& file, std::int64_t& at, std::int64_t& count) {
   at = TUtils::ReadInt32(file, kTableListOffsetAt);
   count = 0;
   if (TUtils::ReadFixedStringView(file, at, 2) != "TL") return false;
   count = TUtils::ReadInt16(file, at + 2);
-  return count >= 0 && at + 4 + 8 * count <= file.Size();
+  return true;
+}
+
+// What a listed record holds in memory: its place in the list, the record
+// and, beyond what fits inside a string, its name's characters (twice with
+// a name list, which keeps a copy).
+std::int64_t ListedBytes(const RxRecord& r, bool with_names) {
+  constexpr std::int64_t kBlock = 16;  // what the heap adds to a block
+  constexpr std::size_t kInsideString = 15;
+  const std::int64_t text =
+      r.Name.size() <= kInsideString ? 0 : static_cast<std::int64_t>(r.Name.size()) + 1 + kBlock;
+  std::int64_t bytes = 2 * static_cast<std::int64_t>(sizeof(void*)) +
+                       static_cast<std::int64_t>(sizeof(RxRecord)) + kBlock + text;
+  if (with_names) bytes += static_cast<std::int64_t>(sizeof(std::string)) + text;
+  return bytes;
 }
 
 std::string CorruptTableText(const std::string& table, const std::string& why) {
@@ -131,22 +153,38 @@ bool TxDb::OpenPacked(const std::string& path, const std::string& preferred_path
 
 std::string TxDb::LoadPackedFile(const std::string& path) {
   ClosePacked();
-  if (!file_.LoadFromFile(path)) return "Unable to load file\n\r" + path;
+  std::string unable = "Unable to load file\n\r" + path;
+  // The signature and the size word come first, from the file's first
+  // bytes: a file whose size differs from its size word (every file beyond
+  // the word's reach among them) is refused without being read.
+  std::uint8_t start[kSignatureLength + 4];
+  std::size_t got = 0;
+  std::uint64_t file_size = 0;
+  if (!os::ReadFileStart(path, sizeof start, start, got, file_size)) return unable;
+  MemoryStream head(std::vector<std::uint8_t>(start, start + got));
+  if (std::string failure = CheckStart(head, static_cast<std::int64_t>(file_size), path);
+      !failure.empty())
+    return failure;
+  if (!file_.LoadFromFile(path, kMaxFileSize)) return unable;
   return AcceptFile(path);
 }
 
 std::string TxDb::CheckPackedBytes(MemoryStream& stream, const std::string& path) {
+  return CheckStart(stream, stream.Size(), path);
+}
+
+std::string TxDb::CheckStart(MemoryStream& start, std::int64_t file_size, const std::string& path) {
   std::string not_valid = path + "\n\ris not a valid .kvq file";
   // Too short for the signature (an empty file, a download that stopped):
   // said in one line with its size. A file that stops within the size
   // after the signature reads the missing bytes as 0.
-  if (stream.Size() < kSignatureLength) {
-    LogError(path + ": not a packed project file (" + std::to_string(stream.Size()) + " bytes)");
+  if (file_size < kSignatureLength) {
+    LogError(path + ": not a packed project file (" + std::to_string(file_size) + " bytes)");
     return not_valid;
   }
-  if (TUtils::ReadFixedStringView(stream, 0, kSignatureLength) != kSignature) return not_valid;
-  const std::int32_t stored_size = TUtils::ReadInt32(stream, kSignatureLength);
-  if (stored_size != stream.Size())
+  if (TUtils::ReadFixedStringView(start, 0, kSignatureLength) != kSignature) return not_valid;
+  const std::int32_t stored_size = TUtils::ReadInt32(start, kSignatureLength);
+  if (stored_size != file_size)
     return path + "\n\rincorrect size, should be " + std::to_string(stored_size) + " bytes";
   return {};
 }
@@ -183,6 +221,8 @@ void TxDb::ClosePacked() {
   selected_record_ = 0;
   record_selected_ = false;
   list_state_ = ListState::kUnchecked;
+  list_box_shown_ = false;
+  list_whole_ = false;
   list_at_ = list_count_ = 0;
   bad_entries_.clear();
   checked_headers_.clear();
@@ -191,31 +231,87 @@ void TxDb::ClosePacked() {
 
 // ---- Table list and table headers ----
 
-bool TxDb::TableList(std::int64_t& at, std::int64_t& count) {
+bool TxDb::CheckTableList() {
   if (!loaded_) return false;
-  if (list_state_ == ListState::kUnchecked) {
-    std::int64_t l = 0;
-    std::int64_t n = 0;
-    const bool ok = FindTableList(file_, l, n);
-    list_state_ = ok ? ListState::kValid : ListState::kCorrupt;
-    list_at_ = l;
-    list_count_ = n;
-    // A broken table list stays broken for the whole file: one box, not one
-    // per table selection.
-    if (!ok) ShowErrorBox(kFileError, kNoTableList);
-    // An entry whose name lies outside the file names no table; it is said
-    // once and passed over by every selection.
-    bad_entries_.assign(ok ? static_cast<std::size_t>(n) : 0, false);
-    for (std::int64_t i = 0; ok && i < n; ++i) {
-      if (NameRecordFits(file_, l + 8 + 8 * i)) continue;
-      bad_entries_[static_cast<std::size_t>(i)] = true;
-      LogError("Corrupt .kvq file - the name of table " + std::to_string(i + 1) +
-               " of the table list lies outside the file");
+  if (list_state_ != ListState::kUnchecked) return list_state_ == ListState::kValid;
+  std::int64_t l = 0;
+  std::int64_t n = 0;
+  const bool ok = FindTableList(file_, l, n);
+  list_state_ = ok ? ListState::kValid : ListState::kCorrupt;
+  list_at_ = l;
+  list_count_ = 0;
+  list_whole_ = ok;
+  bad_entries_.clear();
+  if (!ok) return false;
+  // The entries that are there are read: a count below 0 lists no table,
+  // and the entries past the end of the file are left out (said once).
+  if (n < 0) {
+    LogError("Corrupt .kvq file - the table list's count " + std::to_string(n) + " is negative");
+    list_whole_ = false;
+    n = 0;
+  }
+  const std::int64_t there = std::max<std::int64_t>(0, (file_.Size() - (l + 4)) / 8);
+  if (n > there) {
+    LogError("Corrupt .kvq file - the table list's " + std::to_string(n) +
+             " entries run past the end of the file; the first " + std::to_string(there) +
+             " are read");
+    list_whole_ = false;
+    n = there;
+  }
+  list_count_ = n;
+  // An entry whose name lies outside the file names no table; it is said
+  // once and passed over by every selection. A name in the file header is
+  // read where it stands.
+  bad_entries_.assign(static_cast<std::size_t>(n), false);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::string table = "the name of table " + std::to_string(i + 1) + " of the table list";
+    switch (PlaceOfName(file_, l + 8 + 8 * i)) {
+      case NamePlace::kOutside:
+        bad_entries_[static_cast<std::size_t>(i)] = true;
+        list_whole_ = false;
+        LogError("Corrupt .kvq file - " + table + " lies outside the file");
+        break;
+      case NamePlace::kFileHeader:
+        LogError("Corrupt .kvq file - " + table + " lies in the file header");
+        break;
+      case NamePlace::kAfterHeader:
+        break;
     }
+  }
+  return true;
+}
+
+bool TxDb::TableList(std::int64_t& at, std::int64_t& count) {
+  const bool ok = CheckTableList();
+  // A broken table list stays broken for the whole file: one box, not one
+  // per table selection.
+  if (loaded_ && !ok && !list_box_shown_) {
+    list_box_shown_ = true;
+    ShowErrorBox(kFileError, kNoTableList);
   }
   at = list_at_;
   count = list_count_;
-  return list_state_ == ListState::kValid;
+  return ok;
+}
+
+bool TxDb::TablesReadable() {
+  // An empty list names no table to read: such a file plays nothing.
+  if (!CheckTableList() || list_count_ == 0) return false;
+  bool readable = list_whole_;
+  const std::int64_t table = selected_table_, entry = selected_entry_, record = selected_record_;
+  const bool record_selected = record_selected_;
+  for (std::int64_t i = 0; i < list_count_; ++i) {
+    if (bad_entries_[static_cast<std::size_t>(i)]) continue;
+    selected_table_ = TUtils::ReadInt32(file_, list_at_ + 4 + 8 * i);
+    selected_entry_ = i;
+    TableHeader h;
+    if (selected_table_ == 0 || !HeaderFits(h)) readable = false;
+  }
+  selected_table_ = table;
+  selected_entry_ = entry;
+  selected_record_ = record;
+  record_selected_ = record_selected;
+  return readable;
 }
 
 bool TxDb::HeaderFits(TableHeader& h) {
@@ -231,12 +327,18 @@ bool TxDb::HeaderFits(TableHeader& h) {
       // box of a corrupt table still comes at every selection.
       for (const std::string& note : notes) LogError(CorruptTableText(SelectedTableName(), note));
       if (!c.fits) LogError(CorruptTableText(SelectedTableName(), why));
-      it = checked_headers_.emplace(selected_table_, c).first;
+      it = checked_headers_.emplace(selected_table_, std::move(c)).first;
     }
     last_checked_ = &it->second;
   }
   h = last_checked_->header;
   return last_checked_->fits;
+}
+
+bool TxDb::PastRecord(const PackedColumn& c, std::int64_t record_size) {
+  if (!KnownFieldType(c.type)) return false;
+  const std::int64_t width = FieldWidth(c.type, c.size);
+  return c.offset < 0 || width < 0 || c.offset + width > record_size;
 }
 
 bool TxDb::CheckHeader(TableHeader& h, std::string& why, std::vector<std::string>& notes) {
@@ -258,45 +360,77 @@ bool TxDb::CheckHeader(TableHeader& h, std::string& why, std::vector<std::string
   h.record_size = TUtils::ReadInt16(file_, h.at + 10);
   h.field_count = TUtils::ReadInt16(file_, h.at + 12);
   // A table without fields (a count of 0 or below) has no column to read:
-  // its records still list, by ID, without names.
+  // its records still list, by ID, without names. A table of one field has
+  // no column beside it: every other column reads as absent.
   if (h.field_count <= 0) {
     notes.push_back("its field count " + std::to_string(h.field_count) + " is not above 0");
     h.field_count = 0;
+  } else if (h.field_count == 1) {
+    notes.push_back("its header has one field only");
   }
   const std::int64_t header_end = h.at + kFieldEntriesAt + kFieldEntrySize * h.field_count;
   if (header_end > size) return fail("its field entries run past the end of the file");
   if (h.count < 0) return fail("its record count " + std::to_string(h.count) + " is negative");
   if (h.record_size < 0)
     return fail("its record size " + std::to_string(h.record_size) + " is negative");
-  // The records lie inside the file; every record holds at least its ID.
+  // The records lie inside the file. A record too small for its ID reads
+  // as ID 0 (a read past the record gives the neutral value).
   const std::string records_at =
       "its records offset " + std::to_string(h.records) + " lies outside the file's tables";
   if (h.records < 0 || h.records > size) return fail(records_at);
   if (h.records < kHeaderSize) notes.push_back(records_at);
   const std::int64_t records_end = h.records + h.count * h.record_size;
   if (h.count > 0) {
-    if (h.record_size < 4)
-      return fail("its record size " + std::to_string(h.record_size) + " cannot hold an ID");
     if (records_end > size)
       return fail("its " + std::to_string(h.count) + " records of " +
                   std::to_string(h.record_size) + " bytes run past the end of the file");
+    if (h.record_size < 4)
+      notes.push_back("its record size " + std::to_string(h.record_size) + " cannot hold an ID");
     if (h.records < header_end && records_end > h.at)
       notes.push_back("its records overlap its header");
   }
-  // Every field has its name inside the file, and every field of a known
-  // type lies inside the record: a record too small for its columns would
-  // read the last record's past the end of the file.
+  // Every field has its name inside the file. A field whose name reads as
+  // empty (or begins with NUL) cannot be found; of two fields of one name
+  // the first is found; a string of size 0 reads as empty; a column of a
+  // known type reaching past the record reads as its neutral value. Each
+  // is read as it stands and said.
   std::vector<std::pair<std::int64_t, std::int64_t>> spans;  // {offset, field}
+  std::unordered_map<std::string_view, std::int64_t> named;  // name -> first field
+  std::string past_record;
+  std::int64_t past_count = 0;
   for (std::int64_t j = 0; j < h.field_count; ++j) {
-    if (!NameRecordFits(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6))
-      return fail("the name of its field " + std::to_string(j + 1) + " lies outside the file");
+    const std::string field = "its field " + std::to_string(j + 1);
+    switch (PlaceOfName(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6)) {
+      case NamePlace::kOutside:
+        return fail("the name of " + field + " lies outside the file");
+      case NamePlace::kFileHeader:
+        notes.push_back("the name of " + field + " lies in the file header");
+        break;
+      case NamePlace::kAfterHeader:
+        break;
+    }
+    const std::string_view name = FieldName(h, j);
+    if (name.empty()) {
+      notes.push_back(field + " has no name");
+    } else if (const auto [first, added] = named.emplace(name, j); !added) {
+      notes.push_back(field + " has the name " + std::string(name) + " of its field " +
+                      std::to_string(first->second + 1));
+    }
     const PackedColumn c = FieldAt(h, j);
     if (!KnownFieldType(c.type)) continue;
+    if (c.type == kFieldString && c.size == 0)
+      notes.push_back("its column " + std::string(name) + " has size 0");
+    if (PastRecord(c, h.record_size)) {
+      past_record += (past_count++ == 0 ? "" : ", ") + std::string(name);
+      continue;
+    }
     const std::int64_t width = FieldWidth(c.type, c.size);
-    if (c.offset < 0 || width < 0 || c.offset + width > h.record_size)
-      return fail("its column " + std::string(FieldName(h, j)) + " lies outside its record");
     if (width > 0) spans.emplace_back(c.offset, j);
   }
+  if (past_count > 0)
+    notes.push_back((past_count == 1 ? "its column " + past_record + " reaches"
+                                     : "its columns " + past_record + " reach") +
+                    " past its record of " + std::to_string(h.record_size) + " bytes");
   // Columns over each other read the same bytes, each as its own type.
   std::sort(spans.begin(), spans.end());
   for (std::size_t k = 1; k < spans.size(); ++k) {
@@ -348,9 +482,9 @@ void TxDb::SelectTable(std::string_view name) {
 }
 
 std::string TxDb::SelectedTableName() {
-  std::int64_t l = 0, n = 0;
-  if (selected_table_ == 0 || !TableList(l, n) || selected_entry_ >= n) return std::string();
-  return std::string(TUtils::ReadVarStringView(file_, l + 8 + 8 * selected_entry_));
+  if (selected_table_ == 0 || !CheckTableList() || selected_entry_ >= list_count_)
+    return std::string();
+  return std::string(TUtils::ReadVarStringView(file_, list_at_ + 8 + 8 * selected_entry_));
 }
 
 bool TxDb::SelectRecord(std::int32_t id) {
@@ -360,7 +494,11 @@ bool TxDb::SelectRecord(std::int32_t id) {
   TableHeader h;
   if (!ReadTableHeader(h)) return true;
   if (h.count == 0) return true;
-  const auto id_at = [&](std::int64_t k) { return Int32At(file_, h.records + k * h.record_size); };
+  // A record too small for an ID reads as ID 0.
+  const bool holds_id = h.record_size >= 4;
+  const auto id_at = [&](std::int64_t k) {
+    return holds_id ? Int32At(file_, h.records + k * h.record_size) : 0;
+  };
   if (id_at(0) > id || id_at(h.count - 1) < id) return true;
   // Both possible next probes are prefetched while this one is compared:
   // the search is bound by memory latency, not by the comparisons.
@@ -409,6 +547,7 @@ bool TxDb::FindColumn(std::string_view name, PackedColumn& column) {
         if (NameEquals(file_, h.at + kFieldEntriesAt + kFieldEntrySize * j + 6, name)) {
           f.found = true;
           f.column = FieldAt(h, j);
+          f.column.past_record = PastRecord(f.column, h.record_size);
           break;
         }
       }
@@ -470,6 +609,7 @@ Variant TxDb::ReadPackedField(std::string_view column) {
 
 Variant TxDb::ReadPackedColumn(const PackedColumn& c) {
   if (selected_table_ == 0 || !record_selected_) return Variant();
+  if (c.past_record) return NeutralValue(c.type);
   const std::int64_t at = selected_record_ + c.offset;
   switch (c.type) {
     case kFieldString:
@@ -482,6 +622,22 @@ Variant TxDb::ReadPackedColumn(const PackedColumn& c) {
       return Variant(TUtils::ReadBool(file_, at));
     case kFieldMemo:
       return Variant(TUtils::ReadVarString(file_, at));
+    default:
+      return Variant();
+  }
+}
+
+Variant TxDb::NeutralValue(std::uint8_t type) {
+  switch (type) {
+    case kFieldString:
+    case kFieldMemo:
+      return Variant(std::string());
+    case kFieldSmallInt:
+    case kFieldInteger:
+    case kFieldAutoInc:
+      return Variant(0);
+    case kFieldBoolean:
+      return Variant(false);
     default:
       return Variant();
   }
@@ -507,19 +663,46 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
   for (int i = 0; i < 3; ++i) {
     PackedColumn c;
     FindColumn(columns[i], c);
+    // A column reaching past the record reads as 0: its condition holds
+    // for every record when the value is 0, for none otherwise.
+    if (c.past_record) {
+      if (values[i] != 0) return;
+      c.type = 0;
+    }
     conditions[i] = PackedCondition{c.offset, c.type, values[i]};
   }
   PackedColumn name_column;
   FindColumn("Name", name_column);
+  if (name_column.past_record) name_column.type = 0;
+  // What a listing holds stays within a few times the file's size: a
+  // table whose records cover the file many times over is cut (said once
+  // per table).
+  const std::int64_t budget = kListingBytesPerFileByte * file_.Size() + kListingBytesFloor;
+  std::int64_t held = 0;
   for (std::int64_t k = 0; k < h.count; ++k) {
     const std::int64_t record = h.records + k * h.record_size;
-    if (!MatchRecord(record, conditions)) continue;
+    if (!MatchRecord(record, conditions)) {
+      // Records of 0 bytes all lie at the first: none of them matches.
+      if (h.record_size == 0) break;
+      continue;
+    }
     auto r = std::make_unique<RxRecord>();
-    r->ID = TUtils::ReadInt32(file_, record);
+    r->ID = h.record_size >= 4 ? TUtils::ReadInt32(file_, record) : 0;
     if (name_column.type == kFieldString)
       r->Name = TUtils::ReadFixedString(file_, record + name_column.offset, name_column.size);
     else if (name_column.type == kFieldMemo)
       r->Name = TUtils::ReadVarString(file_, record + name_column.offset);
+    held += ListedBytes(*r, names != nullptr);
+    if (held > budget) {
+      if (!last_checked_->cut_said) {
+        last_checked_->cut_said = true;
+        LogError(CorruptTableText(SelectedTableName(),
+                                  "its listing is cut after " + std::to_string(result.Count()) +
+                                      " of its " + std::to_string(h.count) +
+                                      " records, more than its file can hold"));
+      }
+      return;
+    }
     if (names == nullptr) {
       result.Add(std::move(r));
     } else {
@@ -610,30 +793,6 @@ Variant TxDb::FindIDWhere2(std::string_view table, std::string_view column1, std
   // The table store answers Null when no row matches, the packed file 0.
   if (found.Empty()) return packed_ ? Variant(0) : Variant();
   return Variant(found.Get(0).ID);
-}
-
-// ---- Whole-file check ----
-
-bool TxDb::TablesReadable() {
-  // The list is looked at quietly first: TableList shows its box for a
-  // broken one.
-  std::int64_t l = 0, n = 0;
-  if (!loaded_ || !HasTableList(file_) || !TableList(l, n) || n == 0) return false;
-  bool readable = true;
-  for (std::int64_t i = 0; readable && i < n; ++i) {
-    if (bad_entries_[static_cast<std::size_t>(i)]) {
-      readable = false;
-      break;
-    }
-    selected_table_ = TUtils::ReadInt32(file_, l + 4 + 8 * i);
-    selected_entry_ = i;
-    TableHeader h;
-    readable = HeaderFits(h);  // a header offset of 0 selects nothing: no header
-  }
-  selected_table_ = 0;
-  selected_record_ = 0;
-  record_selected_ = false;
-  return readable;
 }
 
 }  // namespace kv

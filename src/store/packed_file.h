@@ -11,13 +11,22 @@
 //
 // Selection: SelectTable, SelectRecord, then ReadPackedField per column. The
 // selection is shared by every reader: select immediately before reading.
-// Everything in the file is outside input. A table whose header contradicts
-// the file (a header, records or field names outside the file or inside the
-// file header, records over the header, no fields, fields outside the
-// record or over each other) is treated as a table without a header (the
-// "can't find table header" box), said once with an error line that names
-// the table and why, and never read past the end. A table-list entry whose
-// name lies outside the file names no table (said once).
+// Everything in the file is outside input, read where it stands and never
+// past the end of the file. A table whose header cannot be read there (no
+// "TH", the header, its field entries, its records or a field name running
+// past the end of the file, a negative record count or size) is treated as a
+// table without a header (the "can't find table header" box), said once
+// with an error line that names the table and why. What only contradicts
+// the layout the writer makes is read as it stands and said once per table:
+// a header, records or names inside the file header, records over the
+// header, no fields or one field only, a field without a name or with the
+// name of another, a string of size 0, columns over each other, a record
+// too small for its ID or a column reaching past its record (a read past
+// the record gives the neutral value: ID 0, "", 0, false). The table list
+// is read as far as it lies inside the file: a negative count lists no
+// table, entries past the end are left out, and an entry whose name lies
+// outside the file names no table (each said once). A listing that would
+// hold more than a few times the file's size is cut (said once per table).
 //
 // Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
 // ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
@@ -50,6 +59,9 @@ struct PackedColumn {
   std::uint8_t type = 0;    // low byte of the stored type; 0 when the column is absent
   std::int32_t size = 0;    // declared size
   std::int32_t offset = 0;  // offset inside a record
+  // A column of a known type that reaches past the record (or starts
+  // before it): it reads as its neutral value.
+  bool past_record = false;
 };
 
 // What a table header says about its table (for inspection tools).
@@ -82,6 +94,8 @@ class TxDb {
   static constexpr const char* kSignature = "Korvane";
   static constexpr std::int64_t kSignatureLength = 7;
   static constexpr std::int64_t kHeaderSize = 35;
+  // The largest size the 32-bit size word can state.
+  static constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
 
   TxDb();
   ~TxDb();
@@ -98,8 +112,10 @@ class TxDb {
   // Loads preferred_path, else path; when both fail shows "File error" with
   // the failure text of the second attempt and answers false.
   bool OpenPacked(const std::string& path, const std::string& preferred_path);
-  // Loads the whole file into memory (MemoryStream::LoadFromFile, into the
-  // memory of the file loaded before where it fits); answers the failure
+  // Checks the signature and the size word on the file's first bytes, then
+  // loads the whole file into memory (MemoryStream::LoadFromFile, into the
+  // memory of the file loaded before where it fits), so a file whose size
+  // differs from its size word is never read whole; answers the failure
   // text, empty on success. After a failure no file is loaded.
   std::string LoadPackedFile(const std::string& path);
   // The same checks on bytes already in memory (path is used in the texts).
@@ -107,9 +123,17 @@ class TxDb {
   // The signature and size checks alone: the failure text, empty when the
   // bytes pass.
   static std::string CheckPackedBytes(MemoryStream& stream, const std::string& path);
-  // Whether the header leads to a whole table list (without one the file
-  // opens, but none of its tables can be read).
+  // Whether the header leads to a table list ("TL" at its offset; without
+  // one the file opens, but none of its tables can be read).
   static bool HasTableList(MemoryStream& stream);
+  // Whether every table of the loaded file can be read: its table list is
+  // found, whole (no entry past the end, no name outside the file) and not
+  // empty, and every table header it names (duplicate names too) fits the
+  // file. A table whose header only
+  // contradicts the writer's layout reads as it stands and counts as
+  // readable. What is found is said in the error list as the selections
+  // say it; no box is shown and the selection is kept.
+  bool TablesReadable();
   bool Loaded() const { return loaded_; }
   void ClosePacked();
   // The loaded file (for readers of other blocks of it). TxDb's own
@@ -155,12 +179,6 @@ class TxDb {
   std::vector<std::string> TableNames();
   bool DescribeSelectedTable(PackedTableInfo& info);
   bool SelectRecordAt(std::int32_t index);
-  // Whether every table of the loaded file can be read: a whole table list
-  // that names at least one table, every name inside the file, and every
-  // header the list leads to (duplicate names too) passing the checks that
-  // reading its table makes. Shows no box; a failing table is said in the
-  // error list as a read of it says it. Leaves nothing selected.
-  bool TablesReadable();
 
   // Selection state: offsets of the selected table header and record, 0 when none.
   std::int64_t SelectedTable() const { return selected_table_; }
@@ -360,6 +378,10 @@ class TxDb {
   bool SavePackedFile(const std::string& path);
 
  private:
+  // The signature and size checks on the first bytes of a file of
+  // file_size bytes: the failure text, empty when they pass.
+  static std::string CheckStart(MemoryStream& start, std::int64_t file_size,
+                                const std::string& path);
   // Checks file_ and makes it the loaded file, else empties it; the
   // failure text.
   std::string AcceptFile(const std::string& path);
@@ -375,18 +397,24 @@ class TxDb {
 
   // Reads the selected table header and checks it against the file. A
   // header without "TH", or with its field entries, field names or records
-  // outside the file (or records too small for an ID or for their
-  // columns), fails: the table is corrupt. What only contradicts the
-  // layout the writer makes (a header or records inside the file header,
-  // records over their header, no fields, columns over each other) is read
-  // as it stands, every read inside the file; it goes into notes.
-  // CheckHeader answers why a header fails; HeaderFits checks a table once
-  // per file and says a failure or each note once in the error list;
-  // ReadTableHeader also shows the corrupt-header box.
+  // past the end of the file (or a negative count or record size), fails:
+  // the table is corrupt. What only contradicts the layout the writer
+  // makes is read as it stands, every read inside the file; it goes into
+  // notes. CheckHeader answers why a header fails; HeaderFits checks a
+  // table once per file and says a failure or each note once in the error
+  // list; ReadTableHeader also shows the corrupt-header box.
   bool HeaderFits(TableHeader& header);
+  // Whether a column of a known type reaches past a record of record_size
+  // bytes (or starts before it).
+  static bool PastRecord(const PackedColumn& column, std::int64_t record_size);
+  // What a read past the record gives: "", 0 or false by the type, Null
+  // for a type this reader does not know.
+  static Variant NeutralValue(std::uint8_t type);
   bool CheckHeader(TableHeader& header, std::string& why, std::vector<std::string>& notes);
   bool ReadTableHeader(TableHeader& header);
-  // Checks the table list once per loaded file (the box at most once).
+  // Checks the table list once per loaded file, saying once what runs
+  // past the file; TableList also shows the box, at most once per file.
+  bool CheckTableList();
   bool TableList(std::int64_t& at, std::int64_t& count);
   std::string_view FieldName(const TableHeader& header, std::int64_t index);
   PackedColumn FieldAt(const TableHeader& header, std::int64_t index);
@@ -433,6 +461,8 @@ class TxDb {
   std::int64_t selected_record_ = 0;
   bool record_selected_ = false;
   ListState list_state_ = ListState::kUnchecked;
+  bool list_box_shown_ = false;
+  bool list_whole_ = false;  // every entry the count names is there and named
   // The loaded file never changes, so a table header is checked once per
   // file (at most one entry per table-list entry).
   struct NameHash {
@@ -446,6 +476,7 @@ class TxDb {
   };
   struct CheckedHeader {
     bool fits = false;
+    bool cut_said = false;  // a listing was cut (said once)
     TableHeader header;
     // Column look-ups already answered for this table: loaders read every
     // column of a row by name, so each name is searched once per file.
@@ -456,6 +487,10 @@ class TxDb {
   std::int64_t list_at_ = 0;
   std::int64_t list_count_ = 0;
   std::vector<bool> bad_entries_;  // table-list entries whose name lies outside the file
+  // A listing holds at most this many bytes per byte of the file, beside
+  // the floor that small files get.
+  static constexpr std::int64_t kListingBytesPerFileByte = 4;
+  static constexpr std::int64_t kListingBytesFloor = std::int64_t{4} << 20;
   std::uint64_t file_serial_ = 0;  // this load of a file, unique in the process
   bool packed_ = true;
   TxDb* previous_ = nullptr;

@@ -82,10 +82,10 @@ void MemoryStream::WriteAt(const void* data, std::size_t count) {
   position_ = static_cast<std::int64_t>(at + count);
 }
 
-bool MemoryStream::LoadFromFile(const std::string& path) {
+bool MemoryStream::LoadFromFile(const std::string& path, std::uint64_t max_bytes) {
   Clear();
   if (!file_) file_ = std::make_shared<os::FileBuffer>();
-  if (!file_->Read(path, std::numeric_limits<std::uint64_t>::max())) return false;
+  if (!file_->Read(path, max_bytes)) return false;
   shown_ = file_->data();
   shown_size_ = file_->size();
   return true;

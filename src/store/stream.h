@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,8 +70,10 @@ class MemoryStream {
   // read into memory once (os::FileBuffer): what another program does to
   // the file afterwards changes nothing in the stream. The memory of the
   // file shown before is reused where no copy of the stream shares it.
-  // False (content emptied) when the file cannot be opened or read.
-  bool LoadFromFile(const std::string& path);
+  // False (content emptied) when the file cannot be opened or read, or
+  // holds more than max_bytes (then it is not read).
+  bool LoadFromFile(const std::string& path,
+                    std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
   // Whether the stream shows a file as it was read (no write made it the
   // stream's own yet).
   bool ShowsFile() const { return shown_ != nullptr; }

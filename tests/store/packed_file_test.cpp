@@ -8,6 +8,7 @@
 #include "store/utils.h"
 #include "support/box_recorder.h"
 #include "support/error_lines.h"
+#include "support/packed_bytes.h"
 #include "support/project_builder.h"
 #include "support/stored_ids.h"
 
@@ -31,24 +32,16 @@ ProjectBuilder SmallProject() {
              {Row{2, "Start", 5, -3, true, "Hello\nworld"}, Row{4, "Other", 6, 32767, false, ""},
               Row{7, "Last", 5, -32767, true, std::string(300, 'x')}});
   b.AddTable("empty", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 10)}, {});
-  b.AddTable("Data10", {Column("ID", kFieldAutoInc)}, {Row{99}});
+  b.AddTable("Data10", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 4)},
+             {Row{99, "n"}});
   return b;
 }
 
-std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t at,
-                                  std::initializer_list<std::uint8_t> values) {
-  for (std::uint8_t v : values) bytes.at(at++) = v;
-  return bytes;
-}
-
-using test::NamesOf;
-
 using test::IDsOf;
-
-std::int64_t Int32At(const std::vector<std::uint8_t>& bytes, std::int64_t at) {
-  MemoryStream s(bytes);
-  return TUtils::ReadInt32(s, at);
-}
+using test::NamesOf;
+using test::Patched;
+using test::PatchedInt32;
+const auto& Int32At = test::Int32In;
 
 class PackedFile : public testing::Test {
  protected:
@@ -287,7 +280,8 @@ TEST_F(PackedFile, LoadedFileKeepsItsBytesWhenTheFileChanges) {
   EXPECT_FALSE(db.File().ShowsFile());
   ASSERT_EQ(db.LoadPackedFile(path), "");
   ProjectBuilder shorter;
-  shorter.AddTable("data10", {Column("ID", kFieldAutoInc)}, {Row{1}});
+  shorter.AddTable("data10", {Column("ID", kFieldAutoInc), Column("Name", kFieldMemo)},
+                   {Row{1, "a"}});
   ASSERT_EQ(shorter.WriteFile("changing.kvq"), path);
   EXPECT_EQ(db.ReadField("data10", 4, "PageID"), Variant(6));
   ASSERT_EQ(db.LoadPackedFile(path), "");  // into the memory of the file before
@@ -337,31 +331,65 @@ TEST_F(PackedFile, BrokenTableListShowsItsBoxOncePerOpenedFile) {
   EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
-TEST_F(PackedFile, TableListWhoseEntriesRunPastTheEndIsCorrupt) {
-  std::vector<std::uint8_t> bytes = SmallProject().Build();
-  const std::int64_t list_at = Int32At(bytes, 31);
-  Load(Patched(bytes, static_cast<std::size_t>(list_at + 2), {0x7F, 0xFF}));  // 32767 tables
-  db.SelectTable("data10");
-  EXPECT_EQ(db.SelectedTable(), 0);
-  EXPECT_EQ(boxes.boxes,
-            (std::vector<std::pair<std::string, std::string>>{{"File error", kNoTableList}}));
+// The table list is read as far as it lies inside the file: the box is
+// only for an offset that does not lead to "TL". A count past the entries
+// reads the entries that are there, a negative count lists no table, a
+// name in the file header is read where it stands; each is said once.
+TEST_F(PackedFile, TableListIsReadAsFarAsItLiesInsideTheFile) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t list = test::TableListAt(good);
+  const std::int64_t there = (static_cast<std::int64_t>(good.size()) - list - 4) / 8;
+  ASSERT_GE(there, 3);
+  // The first entry's name moved into the bytes 11 to 26 of the file
+  // header, which the player does not read.
+  std::vector<std::uint8_t> name_in_header = PatchedInt32(good, list + 8, 11);
+  name_in_header = Patched(name_in_header, 11, {0, 6, 'd', 'a', 't', 'a', '1', '0'});
+  // The entries read past the three stored ones take the bytes behind the
+  // list as they stand: their names lie outside the file.
+  std::vector<std::string> past_entries{
+      "Corrupt .kvq file - the table list's 32767 entries run past the end of the file; the "
+      "first " +
+      std::to_string(there) + " are read"};
+  for (std::int64_t i = 4; i <= there; ++i)
+    past_entries.push_back("Corrupt .kvq file - the name of table " + std::to_string(i) +
+                           " of the table list lies outside the file");
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> lines;
+    bool tables_read;
+  } cases[] = {
+      {"a count past the entries", Patched(good, list + 2, {0x7F, 0xFF}), past_entries, true},
+      {"a negative count",
+       Patched(good, list + 2, {0x80, 0x05}),
+       {"Corrupt .kvq file - the table list's count -6 is negative"},
+       false},
+      {"a table name in the file header",
+       name_in_header,
+       {"Corrupt .kvq file - the name of table 1 of the table list lies in the file header"},
+       true},
+  };
+  for (const auto& c : cases) {
+    utils.ClearErrors();
+    Load(c.bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(db.ReadField("data10", 4, "PageID"), c.tables_read ? Variant(6) : Variant())
+          << c.what;
+      EXPECT_EQ(db.ReadField("Data10", 99, "ID"), c.tables_read ? Variant(99) : Variant())
+          << c.what;
+    }
+    EXPECT_EQ(test::ErrorLines(utils), c.lines) << c.what;
+    EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+  }
 }
 
 // Offsets inside the header of table "data10" (the first table in the list).
 std::int64_t FirstTableHeader(const std::vector<std::uint8_t>& bytes) {
-  return Int32At(bytes, Int32At(bytes, 31) + 4);
+  return test::TableHeaderAt(bytes, 0);
 }
 
-std::vector<std::uint8_t> PatchedInt32(std::vector<std::uint8_t> bytes, std::int64_t at,
-                                       std::int64_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  return Patched(std::move(bytes), static_cast<std::size_t>(at),
-                 {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                  static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
-}
-
-// A header without "TH", or one whose records or fields run outside the
-// file, makes a corrupt table: nothing of it is read, the box comes at
+// A header without "TH", or one whose records or fields run past the end of
+// the file, makes a corrupt table: nothing of it is read, the box comes at
 // every selection and scan, and the error list says once which table and
 // why.
 TEST_F(PackedFile, HeadersWithoutTHOrReachingOutsideTheFileAreCorruptSaidOnceAndNeverRead) {
@@ -389,18 +417,12 @@ TEST_F(PackedFile, HeadersWithoutTHOrReachingOutsideTheFileAreCorruptSaidOnceAnd
        "its records offset -6 lies outside the file's tables"},
       {"a record size beyond the file", Patched(good, h + 10, {0x7F, 0xFF}),
        "its 3 records of 32767 bytes run past the end of the file"},
-      {"a record smaller than an ID", Patched(good, h + 10, {0x00, 0x02}),
-       "its record size 2 cannot hold an ID"},
       {"field entries beyond the file", Patched(good, h + 12, {0x7F, 0xFF}),
        "its field entries run past the end of the file"},
       {"a field name beyond the file", Patched(good, field(1) + 6, {0x7F, 0x00, 0x00, 0x00}),
        "the name of its field 2 lies outside the file"},
-      {"a field name inside the file header", PatchedInt32(good, field(1) + 6, 3),
+      {"a field name reaching past the end", PatchedInt32(good, field(1) + 6, 3),
        "the name of its field 2 lies outside the file"},
-      {"a field beyond its record", Patched(good, field(5) + 4, {0x7F, 0x00}),
-       "its column Text lies outside its record"},
-      {"a record smaller than its columns", Patched(good, h + 10, {0x00, 0x10}),
-       "its column Name lies outside its record"},
   };
   for (const auto& c : cases) {
     boxes.boxes.clear();
@@ -427,13 +449,15 @@ TEST_F(PackedFile, HeadersWithoutTHOrReachingOutsideTheFileAreCorruptSaidOnceAnd
 // still inside the file, is read as it stands: no box, the error list says
 // once which table and why, and the records list by the IDs in their first
 // four bytes. A table without fields has no column to read; columns over
-// each other read the same bytes.
+// each other read the same bytes; a read past the record gives the neutral
+// value (a record too small for an ID has ID 0); a field without a name,
+// or with the name of a field before it, is not found by that name.
 TEST_F(PackedFile, HeadersAgainstTheLayoutAreReadAsTheyStandAndSaidOnce) {
   const std::vector<std::uint8_t> good = SmallProject().Build();
   const std::int64_t list = Int32At(good, 31);
   const std::int64_t h = FirstTableHeader(good);
   const std::int64_t records = Int32At(good, h + 2);
-  const auto field = [&](int j) { return h + 14 + 10 * j; };
+  const auto field = [&](int j) { return test::FieldEntryAt(h, j); };
   // A header in the bytes 11 to 26 of the file header that the player does
   // not read: "TH", the records of data10, 3 of 65 bytes, no fields.
   std::vector<std::uint8_t> in_file_header = PatchedInt32(good, list + 4, 11);
@@ -441,53 +465,123 @@ TEST_F(PackedFile, HeadersAgainstTheLayoutAreReadAsTheyStandAndSaidOnce) {
   in_file_header = PatchedInt32(in_file_header, 13, records);
   in_file_header = PatchedInt32(in_file_header, 17, 3);
   in_file_header = Patched(in_file_header, 21, {0x00, 65, 0x00, 0x00});
-  // The IDs that records at `at` hold.
-  const auto ids_at = [&](const std::vector<std::uint8_t>& bytes, std::int64_t at) {
+  // The name of field 2 moved into those bytes: "Name" there.
+  std::vector<std::uint8_t> name_in_header = PatchedInt32(good, field(1) + 6, 11);
+  name_in_header = Patched(name_in_header, 11, {0, 4, 'N', 'a', 'm', 'e'});
+  // The IDs that three records of size bytes at `at` hold.
+  const auto ids_at = [&](const std::vector<std::uint8_t>& bytes, std::int64_t at,
+                          std::int64_t size = 65) {
     std::vector<std::int32_t> ids;
     for (int k = 0; k < 3; ++k)
-      ids.push_back(static_cast<std::int32_t>(Int32At(bytes, at + 65 * k)));
+      ids.push_back(static_cast<std::int32_t>(Int32At(bytes, at + size * k)));
     return ids;
   };
+  // Where the name record of field j lies.
+  const auto name_of = [&](int j) { return Int32At(good, field(j) + 6); };
   const std::vector<std::uint8_t> records_at_0 = PatchedInt32(good, h + 2, 0);
   const std::vector<std::uint8_t> records_over_header = PatchedInt32(good, h + 2, h - 10);
   const std::vector<std::uint8_t> columns_over = Patched(good, field(2) + 4, {0x00, 0x0A});
+  const std::vector<std::uint8_t> short_records = Patched(good, h + 10, {0x00, 0x10});
+  const std::vector<std::int32_t> stored{2, 4, 7};
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
     std::vector<std::string> why;
     std::vector<std::int32_t> ids;
-    bool names;  // the Name column is read
+    bool names;     // the Name column is read
+    Variant id_of;  // what the column ID of the second record reads
   } cases[] = {
       {"a header inside the file header, without fields",
        in_file_header,
        {"its header at 11 lies outside the file's tables", "its field count 0 is not above 0"},
-       {2, 4, 7},
-       false},
+       stored,
+       false,
+       Variant()},
       {"a field count of 0",
-       Patched(good, static_cast<std::size_t>(h + 12), {0x00, 0x00}),
+       Patched(good, h + 12, {0x00, 0x00}),
        {"its field count 0 is not above 0"},
-       {2, 4, 7},
-       false},
+       stored,
+       false,
+       Variant()},
       {"a negative field count",
-       Patched(good, static_cast<std::size_t>(h + 12), {0x80, 0x05}),
+       Patched(good, h + 12, {0x80, 0x05}),
        {"its field count -6 is not above 0"},
-       {2, 4, 7},
-       false},
+       stored,
+       false,
+       Variant()},
+      {"one field left",
+       Patched(good, h + 12, {0x00, 0x01}),
+       {"its header has one field only"},
+       stored,
+       false,
+       Variant(4)},
       {"records at offset 0, in the file header",
        records_at_0,
        {"its records offset 0 lies outside the file's tables"},
        ids_at(records_at_0, 0),
-       true},
+       true,
+       Variant(ids_at(records_at_0, 0)[1])},
       {"records over the table header",
        records_over_header,
        {"its records overlap its header"},
        ids_at(records_over_header, h - 10),
-       true},
+       true,
+       Variant(ids_at(records_over_header, h - 10)[1])},
       {"columns over each other",
        columns_over,
        {"its columns Name and PageID overlap"},
-       {2, 4, 7},
-       true},
+       stored,
+       true,
+       Variant(4)},
+      {"a field name inside the file header",
+       name_in_header,
+       {"the name of its field 2 lies in the file header"},
+       stored,
+       true,
+       Variant(4)},
+      {"a field name beginning with NUL",
+       Patched(good, name_of(1) + 2, {0x00}),
+       {"its field 2 has no name"},
+       stored,
+       false,
+       Variant(4)},
+      {"the ID field's name emptied",
+       Patched(good, name_of(0), {0x00, 0x00}),
+       {"its field 1 has no name"},
+       stored,
+       true,
+       Variant()},
+      {"two fields named ID",
+       PatchedInt32(good, field(1) + 6, name_of(0)),
+       {"its field 2 has the name ID of its field 1"},
+       stored,
+       false,
+       Variant(4)},
+      {"a string column of size 0",
+       Patched(good, field(1) + 2, {0x00, 0x00}),
+       {"its column Name has size 0"},
+       stored,
+       false,
+       Variant(4)},
+      {"a field reaching past its record",
+       Patched(good, field(5) + 4, {0x7F, 0x00}),
+       {"its column Text reaches past its record of 65 bytes"},
+       stored,
+       true,
+       Variant(4)},
+      {"a record smaller than its columns",
+       short_records,
+       {"its columns Name, PageID, Layer, Visible, Text reach past its record of 16 bytes"},
+       ids_at(short_records, records, 16),
+       false,
+       Variant(ids_at(short_records, records, 16)[1])},
+      {"a record smaller than an ID",
+       Patched(good, h + 10, {0x00, 0x02}),
+       {"its record size 2 cannot hold an ID",
+        "its columns ID, Name, PageID, Layer, Visible, Text reach past its record of 2 bytes"},
+       {0, 0, 0},
+       false,
+       Variant(0)},
   };
   for (const auto& c : cases) {
     boxes.boxes.clear();
@@ -500,10 +594,9 @@ TEST_F(PackedFile, HeadersAgainstTheLayoutAreReadAsTheyStandAndSaidOnce) {
       ASSERT_EQ(found.Count(), 3) << c.what;
       EXPECT_EQ(found.Get(0).Name.empty(), !c.names) << c.what;
       // The search runs on the IDs as they stand: only IDs in order are
-      // found by it. Without fields there is no ID column to read.
+      // found by it.
       if (std::is_sorted(c.ids.begin(), c.ids.end())) {
-        EXPECT_EQ(db.ReadField("data10", c.ids[1], "ID"), c.names ? Variant(c.ids[1]) : Variant())
-            << c.what;
+        EXPECT_EQ(db.ReadField("data10", c.ids[1], "ID"), c.id_of) << c.what;
       }
     }
     EXPECT_TRUE(boxes.boxes.empty()) << c.what;
@@ -518,6 +611,143 @@ TEST_F(PackedFile, HeadersAgainstTheLayoutAreReadAsTheyStandAndSaidOnce) {
   EXPECT_EQ(db.ReadField("data10", 4, "PageID"),
             Variant(static_cast<std::int32_t>(Int32At(columns_over, records + 65 + 10))));
   EXPECT_EQ(db.ReadField("data10", 4, "Name"), Variant("Other" + std::string(45, ' ')));
+}
+
+// A column reaching past its record reads as the neutral value of its type
+// wherever it is read: by name, mapped, and as 0 in a condition.
+TEST_F(PackedFile, AColumnPastItsRecordReadsItsNeutralValue) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t h = FirstTableHeader(good);
+  // Every column but ID moved to the offset 0x7F00 of a record of 65 bytes.
+  std::vector<std::uint8_t> bytes = good;
+  for (int j = 1; j < 6; ++j) bytes = Patched(bytes, test::FieldEntryAt(h, j) + 4, {0x7F, 0x00});
+  Load(bytes);
+  const struct {
+    const char* column;
+    Variant value;
+  } cases[] = {{"ID", 4},    {"Name", ""},       {"PageID", 0},
+               {"Layer", 0}, {"Visible", false}, {"Text", ""}};
+  const LxFieldRecord fields =
+      test::MakeColumns({Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
+                         Column("PageID", kFieldInteger), Column("Layer", kFieldSmallInt),
+                         Column("Visible", kFieldBoolean), Column("Text", kFieldMemo)});
+  PackedColumnMap map;
+  db.SelectTable("data10");
+  ASSERT_FALSE(db.SelectRecord(4));
+  db.MapColumns(fields, map);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(db.ReadField("data10", 4, cases[i].column), cases[i].value) << cases[i].column;
+    EXPECT_EQ(db.ReadPackedColumn(map.columns[i]), cases[i].value) << cases[i].column;
+  }
+  LxList zero, five, both;
+  db.ListWhere1("data10", "PageID", 0, zero);
+  db.ListWhere1("data10", "PageID", 5, five);
+  db.ListWhere2("data10", "Visible", 0, "ID", 7, both);
+  EXPECT_EQ(IDsOf(zero), (std::vector<std::int32_t>{2, 4, 7}));
+  EXPECT_EQ(IDsOf(five), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(IDsOf(both), (std::vector<std::int32_t>{7}));
+  EXPECT_EQ(utils.ErrorList().Count(), 1);
+}
+
+// A table whose records cover the file many times over lists what a few
+// times the file's size can hold: the listing is cut, said once per table.
+TEST_F(PackedFile, AListingOfRecordsCoveringTheFileManyTimesOverIsCutAndSaidOnce) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t h = FirstTableHeader(good);
+  // 1 MiB of zeros behind the file, and data10's records of 4 bytes from
+  // the end of the file header to the end of the file.
+  std::vector<std::uint8_t> padded = good;
+  padded.resize(padded.size() + (std::size_t{1} << 20), 0);
+  const auto padded_size = static_cast<std::int64_t>(padded.size());
+  padded = PatchedInt32(padded, 7, padded_size);
+  padded = PatchedInt32(padded, h + 2, TxDb::kHeaderSize);
+  padded = PatchedInt32(padded, h + 6, (padded_size - TxDb::kHeaderSize) / 4);
+  padded = Patched(padded, h + 10, {0x00, 0x04});
+  // Records of 0 bytes, as many as the count can say.
+  std::vector<std::uint8_t> empty_records = PatchedInt32(good, h + 6, 0x7FFFFFFF);
+  empty_records = Patched(empty_records, h + 10, {0x00, 0x00});
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t records;
+  } cases[] = {{"records of 4 bytes over the file", padded, (padded_size - TxDb::kHeaderSize) / 4},
+               {"records of 0 bytes", empty_records, 0x7FFFFFFF}};
+  for (const auto& c : cases) {
+    utils.ClearErrors();
+    Load(c.bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+      LxList all;
+      NameList names;
+      db.ListAll("data10", all, &names);
+      EXPECT_GT(all.Count(), 0) << c.what;
+      EXPECT_LT(all.Count(), c.records) << c.what;
+      EXPECT_EQ(names.Count(), all.Count()) << c.what;
+      LxList ids;
+      db.ListWhere1("data10", "ID", 0, ids);
+      EXPECT_LT(ids.Count(), c.records) << c.what;
+    }
+    int cut = 0;
+    for (const std::string& line : test::ErrorLines(utils))
+      if (line.rfind("Corrupt .kvq file - table data10: its listing is cut after ", 0) == 0) ++cut;
+    EXPECT_EQ(cut, 1) << c.what;
+    EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99)) << c.what;
+  }
+}
+
+// TablesReadable: the table list is there and whole, and every header it
+// names can be read; a header that only contradicts the writer's layout
+// reads as it stands and counts as readable. It shows no box and keeps the
+// selection.
+TEST_F(PackedFile, TablesReadableSaysWhetherEveryTableOfTheListCanBeRead) {
+  EXPECT_FALSE(db.TablesReadable());  // no file loaded
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::int64_t list = test::TableListAt(good);
+  const std::int64_t h = FirstTableHeader(good);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool readable;
+  } cases[] = {
+      {"a whole file", good, true},
+      {"columns over each other", Patched(good, test::FieldEntryAt(h, 2) + 4, {0x00, 0x0A}), true},
+      {"a header without TH", Patched(good, h, {'X'}), false},
+      {"records past the end", Patched(good, h + 6, {0x00, 0x10, 0x00, 0x00}), false},
+      {"no table list", PatchedInt32(good, 31, 40), false},
+      {"a count past the entries", Patched(good, list + 2, {0x7F, 0xFF}), false},
+      {"a negative count", Patched(good, list + 2, {0x80, 0x05}), false},
+      {"a table name outside the file", PatchedInt32(good, list + 16, 0x7F000000), false},
+  };
+  for (const auto& c : cases) {
+    Load(c.bytes);
+    db.SelectTable("Data10");
+    const bool selected = !db.SelectRecord(99);
+    EXPECT_EQ(db.TablesReadable(), c.readable) << c.what;
+    EXPECT_EQ(db.ReadPackedField("ID"), selected ? Variant(99) : Variant()) << c.what;
+    EXPECT_EQ(boxes.boxes.empty(), std::string(c.what) != "no table list") << c.what;
+    boxes.boxes.clear();
+  }
+}
+
+// The signature and the size word are checked on the file's first bytes: a
+// file beyond what the size word can state (a sparse one here) is refused
+// with the text of those bytes, without being read whole.
+TEST_F(PackedFile, AFileBeyondItsSizeWordIsRefusedOnItsFirstBytes) {
+  const std::vector<std::uint8_t> good = SmallProject().Build();
+  const std::uintmax_t huge = std::uintmax_t{3} << 30;
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+  } cases[] = {
+      {good, "\n\rincorrect size, should be " + std::to_string(good.size()) + " bytes"},
+      {Patched(good, 0, {'k'}), "\n\ris not a valid .kvq file"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = test::WriteTestFile("beyond_size_word.kvq", c.bytes);
+    std::filesystem::resize_file(path, huge);
+    EXPECT_EQ(db.LoadPackedFile(path), path + c.failure);
+    EXPECT_FALSE(db.Loaded());
+    std::filesystem::remove(path);
+  }
 }
 
 // A table-list entry whose name lies outside the file names no table: said

@@ -19,7 +19,7 @@ TEST(Kvqdump, PrintsTablesColumnsAndRowsInFileOrderWithEscapedTexts) {
       {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 6),
        Column("Layer", kFieldSmallInt), Column("On", kFieldBoolean), Column("Text", kFieldMemo)},
       {Row{1, "a\"b", -2, true, "x\\y\n\rz"}, Row{3, "", 7, false, ""}});
-  b.AddTable("empty", {Column("ID", kFieldAutoInc)}, {});
+  b.AddTable("empty", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 3)}, {});
   const std::string path = b.WriteFile("kvqdump_plain.kvq");
   std::ostringstream out;
   std::ostringstream err;
@@ -34,8 +34,9 @@ TEST(Kvqdump, PrintsTablesColumnsAndRowsInFileOrderWithEscapedTexts) {
             "column Text type=16 size=0 offset=13\n"
             "row 1 ID=1 Name=\"a\\\"b   \" Layer=-2 On=1 Text=\"x\\\\y\\n\\rz\"\n"
             "row 3 ID=3 Name=\"      \" Layer=7 On=0 Text=\"\"\n"
-            "table empty records=0 recordsize=4\n"
-            "column ID type=14 size=0 offset=0\n");
+            "table empty records=0 recordsize=7\n"
+            "column ID type=14 size=0 offset=0\n"
+            "column Name type=1 size=3 offset=4\n");
 }
 
 // Boxes and error lines go to standard error; a file that is damaged, or is

@@ -246,7 +246,7 @@ TEST_F(ToolPrograms, AFailedKvframesLeavesNoOutputBehind) {
 TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
   const std::string empty = Write("empty.kvq", {});
   ProjectBuilder b;
-  b.AddTable("t", {Column("ID", kFieldAutoInc)}, {Row{1}});
+  b.AddTable("t", {Column("ID", kFieldAutoInc), Column("Name", kFieldMemo)}, {Row{1, "one"}});
   const std::string project = Write("p.kvq", b.Build());
   const std::string picture = Write("a.png", PngBytes());
   ASSERT_FALSE(TwoTables().WriteFolder(work + "tables/").empty());

@@ -71,15 +71,48 @@ bool FileBuffer::Grow(std::size_t bytes, std::size_t keep) {
   return true;
 }
 
-bool FileBuffer::Read(const std::string& native_path, std::uint64_t max_bytes) {
-  size_ = 0;
-  // Not blocking: a fifo found at the path must not wait for a writer.
-  const Descriptor fd(::open(native_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return false;
+namespace {
+
+// Opens the regular file for reading; -1 when it cannot be opened or is no
+// regular file. Not blocking: a fifo found at the path must not wait for a
+// writer.
+int OpenRegular(const std::string& native_path, std::uint64_t& file_size) {
+  const int fd = ::open(native_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
   struct stat info {};
   // Only a regular file: a folder or a device has no size to trust.
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const auto stated = static_cast<std::uint64_t>(info.st_size);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  file_size = static_cast<std::uint64_t>(info.st_size);
+  return fd;
+}
+
+}  // namespace
+
+bool ReadFileStart(const std::string& native_path, std::size_t count, std::uint8_t* out,
+                   std::size_t& got, std::uint64_t& file_size) {
+  got = 0;
+  const Descriptor fd(OpenRegular(native_path, file_size));
+  if (fd.get() < 0) return false;
+  while (got < count) {
+    const ssize_t n = ::read(fd.get(), out + got, count - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool FileBuffer::Read(const std::string& native_path, std::uint64_t max_bytes) {
+  size_ = 0;
+  std::uint64_t stated = 0;
+  const Descriptor fd(OpenRegular(native_path, stated));
+  if (fd.get() < 0) return false;
   if (stated > max_bytes) return false;
   // One byte more than the stated size: a read that fills it shows that
   // the file grew, and the buffer grows with it.

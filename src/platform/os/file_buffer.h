@@ -46,4 +46,11 @@ class FileBuffer {
   bool mapped_ = false;  // memory of its own mapping (large), else from the heap
 };
 
+// The first bytes of the regular file at the native path (up to count, fewer
+// when the file is shorter) and the size the file has: what a reader checks
+// before it reads a whole file. False when the file cannot be opened, is no
+// regular file or fails to read.
+bool ReadFileStart(const std::string& native_path, std::size_t count, std::uint8_t* out,
+                   std::size_t& got, std::uint64_t& file_size);
+
 }  // namespace kv::os
