@@ -39,6 +39,7 @@ class TSetupData {
   ui::ListBox& DirectoryList() { return *directories_; }
   ui::EditBox& NewPathName() { return *edit_; }
   ui::Button& OKbutton() { return *ok_; }
+  ui::Button& CancelButton() { return *cancel_; }
   // The folder the list shows (native path).
   const std::string& BrowsedFolder() const { return browsed_; }
   // Shows the dialog modally until OK or Cancel closes it.
@@ -62,6 +63,7 @@ class TSetupData {
   ui::ListBox* directories_ = nullptr;
   ui::EditBox* edit_ = nullptr;
   ui::Button* ok_ = nullptr;
+  ui::Button* cancel_ = nullptr;
   std::string browsed_;
 };
 
