@@ -436,6 +436,8 @@ StartOutcome TKvlDnld::OnStopBinding(std::uint32_t result) {
   return StartOutcome::kDownloadFailed;
 }
 
+std::string TKvlDnld::PlayedFile(const std::string& location) { return DecodeSpaces(location); }
+
 StartOutcome TKvlDnld::Run(const std::string& path) { return RunProject(path, false); }
 
 StartOutcome TKvlDnld::RunProject(const std::string& path, bool remote) {
@@ -447,7 +449,7 @@ StartOutcome TKvlDnld::RunProject(const std::string& path, bool remote) {
   launch.StartingValue = StartingValue_;
   // A downloaded project's local name was decoded once when it was made:
   // it is opened as it is.
-  launch.Location = remote ? path : DecodeSpaces(path);
+  launch.Location = remote ? path : PlayedFile(path);
   launch.FolderURL = remote ? remote_folder_ : FolderOfUrl(ResolveLocation());
   launch.LocalFolder = FolderOfUrl(LocalPath_);
   launch.StartingPage = StartingPage_;

@@ -217,6 +217,10 @@ class TKvlDnld {
   // ends in a separator. Empty when KvqFileName is.
   std::string ResolveLocation() const;
 
+  // The file that a run of the local location opens: each %20 in it is a
+  // blank.
+  static std::string PlayedFile(const std::string& location);
+
   // Resolves the location and runs the project, downloading it first when
   // it is an http or https address (the control's button does the same).
   // Does nothing while a download or a run is going on.
