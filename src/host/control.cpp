@@ -506,7 +506,7 @@ void TKvlDnld::ApplyToForm() {
   for (ui::Button* button : {form_->kvl, form_->close}) button->setFont(font);
   form.setCursor(f.Cursor);
   // A single border is the platform's; sunken and raised are two-tone edges that the form paints
-  // along the inside of its client area, without the platform's border.
+  // along the inside of its picture, without the platform's border.
   const ui::BorderStyle border =
       f.AxBorderStyle == kBorderSingle ? ui::BorderStyle::Single : ui::BorderStyle::None;
   if (border != form.border()) form.setBorder(border);
@@ -514,6 +514,10 @@ void TKvlDnld::ApplyToForm() {
     painted_border_ = f.AxBorderStyle;
     form.invalidate();
   }
+  // The edge is the form's frame: the controls sit inside it, as they sit
+  // inside a border, so none of them covers it (auto size included).
+  form.setEdge(f.AxBorderStyle == kBorderSunken || f.AxBorderStyle == kBorderRaised ? kEdgeWidth
+                                                                                    : 0);
   form.setAutoScroll(f.AutoScroll);
   form.setAutoSize(f.AutoSize);
   form_->path_label->setText(PathLabel_);
@@ -538,6 +542,13 @@ bool TKvlDnld::ShowForm() {
   if (app == nullptr) return false;
   MakeForm();
   CentreOn(form_->form, nullptr);
+  // Visible false keeps the form hidden, also when it was set before the
+  // form was made: nothing shows and nothing is activated, and setting
+  // Visible true shows it.
+  if (!form_properties_.Visible) {
+    hidden_ = true;
+    return true;
+  }
   app->runModal(form_->form);
   return true;
 }

@@ -189,6 +189,8 @@ class TKvlDnld {
   static constexpr std::int32_t kBorderSingle = 1;
   static constexpr std::int32_t kBorderSunken = 2;
   static constexpr std::int32_t kBorderRaised = 3;
+  // The depth of a sunken or raised edge, in pixels.
+  static constexpr int kEdgeWidth = 2;
   std::int32_t AxBorderStyle() const { return form_properties_.AxBorderStyle; }
   // The local file of the project, as the last start resolved it.
   const std::string& LocalPath() const { return LocalPath_; }
@@ -244,7 +246,9 @@ class TKvlDnld {
   // ---- The control's form ----
   // Shows the form (the "kvl" and "Close" buttons, progress bar, status
   // panel) and runs the loop until it closes or the application quits.
-  // Needs a running application; false without one.
+  // With Visible false the form is made but neither shown nor activated,
+  // and the call returns at once. Needs a running application; false
+  // without one.
   bool ShowForm();
   void kvlClick();
   void CloseButtonClick();
