@@ -504,6 +504,14 @@ void TKvlDnld::ApplyToForm() {
     label->setFont(font);
   }
   for (ui::Button* button : {form_->kvl, form_->close}) button->setFont(font);
+  // BiDiMode is the form's reading order, its controls' too: right to left
+  // in every mode but bdLeftToRight, with the labels' alignment turned to
+  // the right only in bdRightToLeft. (The modes without the alignment differ
+  // only in where scroll bars stand; the form has none.)
+  const ui::Reading reading{f.BiDiMode != kBiDiLeftToRight, f.BiDiMode == kBiDiRightToLeft};
+  for (ui::Label* label : {form_->path_label, form_->href_label, form_->status})
+    label->setReading(reading);
+  for (ui::Button* button : {form_->kvl, form_->close}) button->setReading(reading);
   form.setCursor(f.Cursor);
   // A single border is the platform's; sunken and raised are two-tone edges that the form paints
   // along the inside of its picture, without the platform's border.

@@ -189,6 +189,10 @@ class TKvlDnld {
   static constexpr std::int32_t kBorderSingle = 1;
   static constexpr std::int32_t kBorderSunken = 2;
   static constexpr std::int32_t kBorderRaised = 3;
+  // BiDiMode, with its values (bdRightToLeftNoAlign 2 and
+  // bdRightToLeftReadingOnly 3 read right to left as well).
+  static constexpr std::int32_t kBiDiLeftToRight = 0;
+  static constexpr std::int32_t kBiDiRightToLeft = 1;
   // The depth of a sunken or raised edge, in pixels.
   static constexpr int kEdgeWidth = 2;
   std::int32_t AxBorderStyle() const { return form_properties_.AxBorderStyle; }

@@ -390,6 +390,56 @@ TEST_F(ControlDownload, VisibleFalseSetBeforeTheFormIsMadeKeepsItHidden) {
   control.EventSinkChanged(nullptr);
 }
 
+// BiDiMode is the form's reading order and reaches its labels and
+// buttons: right to left in every mode but bdLeftToRight, the labels'
+// text standing at the right only in bdRightToLeft.
+TEST_F(ControlDownload, BiDiModeIsTheReadingOrderOfTheFormsControls) {
+  const struct {
+    std::int32_t mode;
+    ui::Reading reading;
+  } cases[] = {
+      {bdLeftToRight, {false, false}},
+      {bdRightToLeft, {true, true}},
+      {bdRightToLeftNoAlign, {true, false}},
+      {bdRightToLeftReadingOnly, {true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TKvlDnld shown_control;
+    EXPECT_EQ(shown_control.SetProperty(*FindProperty("BiDiMode"), c.mode), PropertyError::kNone);
+    shown_control.OnProgress(1, 2, "x");
+    bool seen = false;
+    headless->setDriver([&](ui::HeadlessBackend&) {
+      ui::Form* form = app->activeForm();
+      if (form == nullptr || seen) return false;
+      seen = true;
+      for (const char* name : {"PathLabel", "HrefLabel", "StatusPanel"}) {
+        auto* label = dynamic_cast<ui::Label*>(form->findControl(name));
+        EXPECT_TRUE(label != nullptr && label->reading() == c.reading) << name;
+      }
+      for (const char* name : {"kvl", "CloseButton"}) {
+        auto* button = dynamic_cast<ui::Button*>(form->findControl(name));
+        EXPECT_TRUE(button != nullptr && button->reading() == c.reading) << name;
+      }
+      // The status text "x" stands at the left or, aligned right, at the
+      // right of the status panel (0, 144), 225 by 17.
+      form->repaint();
+      const auto inked = [&](int from, int to) {
+        for (int y = 144; y < 161; ++y)
+          for (int x = from; x < to; ++x)
+            if (form->presented().pixel(x, y) != form->color()) return true;
+        return false;
+      };
+      EXPECT_EQ(inked(0, 100), !c.reading.alignRight);
+      EXPECT_EQ(inked(125, 225), c.reading.alignRight);
+      shown_control.CloseButtonClick();
+      return true;
+    });
+    EXPECT_TRUE(shown_control.ShowForm());
+    EXPECT_TRUE(seen);
+  }
+}
+
 // AxBorderStyle: single is the platform's border; sunken and raised are
 // edges of two tones, two pixels deep, along the inside of the form's
 // picture. They are the form's frame: the controls sit inside them, so the
