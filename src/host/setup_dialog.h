@@ -39,7 +39,6 @@ class TSetupData {
   ui::ListBox& DirectoryList() { return *directories_; }
   ui::EditBox& NewPathName() { return *edit_; }
   ui::Button& OKbutton() { return *ok_; }
-  ui::Button& CancelButton() { return *cancel_; }
   // The folder the list shows (native path).
   const std::string& BrowsedFolder() const { return browsed_; }
   // Shows the dialog modally until OK or Cancel closes it.

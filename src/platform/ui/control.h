@@ -46,9 +46,9 @@ class Container {
   virtual Point originInForm() const = 0;
 
   // The deepest visible, enabled control at p (client coordinates of this
-  // container; a form's are those of its picture): native controls first, topmost (last created)
-  // first, then transparent mouse catchers from the last created to the first; nullptr when p only
-  // hits this container.
+  // container; a form's are those of its picture): native controls first,
+  // topmost (last created) first, then transparent mouse catchers from the
+  // last created to the first; nullptr when p only hits this container.
   Control* controlAt(Point p) const;
   // The first control with this name, searched depth-first.
   Control* findControl(const std::string& name) const;
