@@ -438,6 +438,8 @@ StartOutcome TKvlDnld::OnStopBinding(std::uint32_t result) {
   return StartOutcome::kDownloadFailed;
 }
 
+std::string TKvlDnld::PlayedFile(const std::string& location) { return DecodeSpaces(location); }
+
 StartOutcome TKvlDnld::Run(const std::string& path) { return RunProject(path, false); }
 
 StartOutcome TKvlDnld::RunProject(const std::string& path, bool remote) {
@@ -449,7 +451,7 @@ StartOutcome TKvlDnld::RunProject(const std::string& path, bool remote) {
   launch.StartingValue = StartingValue_;
   // A downloaded project's local name was decoded once when it was made:
   // it is opened as it is.
-  launch.Location = remote ? path : DecodeSpaces(path);
+  launch.Location = remote ? path : PlayedFile(path);
   launch.FolderURL = remote ? remote_folder_ : FolderOfUrl(ResolveLocation());
   launch.LocalFolder = FolderOfUrl(LocalPath_);
   launch.StartingPage = StartingPage_;
@@ -504,9 +506,17 @@ void TKvlDnld::ApplyToForm() {
     label->setFont(font);
   }
   for (ui::Button* button : {form_->kvl, form_->close}) button->setFont(font);
+  // BiDiMode is the form's reading order, its controls' too: right to left
+  // in every mode but bdLeftToRight, with the labels' alignment turned to
+  // the right only in bdRightToLeft. (The modes without the alignment differ
+  // only in where scroll bars stand; the form has none.)
+  const ui::Reading reading{f.BiDiMode != kBiDiLeftToRight, f.BiDiMode == kBiDiRightToLeft};
+  for (ui::Label* label : {form_->path_label, form_->href_label, form_->status})
+    label->setReading(reading);
+  for (ui::Button* button : {form_->kvl, form_->close}) button->setReading(reading);
   form.setCursor(f.Cursor);
   // A single border is the platform's; sunken and raised are two-tone edges that the form paints
-  // along the inside of its client area, without the platform's border.
+  // along the inside of its picture, without the platform's border.
   const ui::BorderStyle border =
       f.AxBorderStyle == kBorderSingle ? ui::BorderStyle::Single : ui::BorderStyle::None;
   if (border != form.border()) form.setBorder(border);
@@ -514,6 +524,10 @@ void TKvlDnld::ApplyToForm() {
     painted_border_ = f.AxBorderStyle;
     form.invalidate();
   }
+  // The edge is the form's frame: the controls sit inside it, as they sit
+  // inside a border, so none of them covers it (auto size included).
+  form.setEdge(f.AxBorderStyle == kBorderSunken || f.AxBorderStyle == kBorderRaised ? kEdgeWidth
+                                                                                    : 0);
   form.setAutoScroll(f.AutoScroll);
   form.setAutoSize(f.AutoSize);
   form_->path_label->setText(PathLabel_);
@@ -538,6 +552,13 @@ bool TKvlDnld::ShowForm() {
   if (app == nullptr) return false;
   MakeForm();
   CentreOn(form_->form, nullptr);
+  // Visible false keeps the form hidden, also when it was set before the
+  // form was made: nothing shows and nothing is activated, and setting
+  // Visible true shows it.
+  if (!form_properties_.Visible) {
+    hidden_ = true;
+    return true;
+  }
   app->runModal(form_->form);
   return true;
 }

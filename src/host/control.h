@@ -189,6 +189,12 @@ class TKvlDnld {
   static constexpr std::int32_t kBorderSingle = 1;
   static constexpr std::int32_t kBorderSunken = 2;
   static constexpr std::int32_t kBorderRaised = 3;
+  // BiDiMode, with its values (bdRightToLeftNoAlign 2 and
+  // bdRightToLeftReadingOnly 3 read right to left as well).
+  static constexpr std::int32_t kBiDiLeftToRight = 0;
+  static constexpr std::int32_t kBiDiRightToLeft = 1;
+  // The depth of a sunken or raised edge, in pixels.
+  static constexpr int kEdgeWidth = 2;
   std::int32_t AxBorderStyle() const { return form_properties_.AxBorderStyle; }
   // The local file of the project, as the last start resolved it.
   const std::string& LocalPath() const { return LocalPath_; }
@@ -217,6 +223,10 @@ class TKvlDnld {
   // ends in a separator. Empty when KvqFileName is.
   std::string ResolveLocation() const;
 
+  // The file that a run of the local location opens: each %20 in it is a
+  // blank.
+  static std::string PlayedFile(const std::string& location);
+
   // Resolves the location and runs the project, downloading it first when
   // it is an http or https address (the control's button does the same).
   // Does nothing while a download or a run is going on.
@@ -241,7 +251,9 @@ class TKvlDnld {
   // ---- The control's form ----
   // Shows the form (the "kvl" and "Close" buttons, progress bar, status
   // panel) and runs the loop until it closes or the application quits.
-  // Needs a running application; false without one.
+  // With Visible false the form is made but neither shown nor activated,
+  // and the call returns at once. Needs a running application; false
+  // without one.
   bool ShowForm();
   void kvlClick();
   void CloseButtonClick();

@@ -59,12 +59,13 @@ bool PrepareSnapshotFolder(const std::string& folder, std::string& error) {
 
 namespace {
 
-// Why the project's file of this machine cannot be opened; empty for one
-// that can and for a web address (its download says what went wrong).
+// Why the project's file of this machine, as the run will open it, cannot
+// be opened; empty for one that can and for a web address (its download
+// says what went wrong).
 std::string LocalFileProblem(const TKvlDnld& control) {
   const std::string location = control.ResolveLocation();
   if (location.empty() || IsRemoteFolder(location)) return {};
-  return os::OpenProblem(location);
+  return os::OpenProblem(TKvlDnld::PlayedFile(location));
 }
 
 // The exit status of a start, with what standard error says of one that failed.

@@ -75,27 +75,36 @@ TSetupData::TSetupData(TxIni& ini, TxProject& project) : ini_(ini), project_(pro
   ok_->setText("OK");
   ok_->setEnabled(false);
   ok_->onClick = [this](ui::Control&) { OKbuttonClick(); };
-  auto& cancel = add(std::make_unique<ui::Button>(form), "CancelButton", {120, 256, 65, 33});
-  cancel.setText("Cancel");
-  cancel.onClick = [this](ui::Control&) { CancelButtonClick(); };
+  cancel_ = &add(std::make_unique<ui::Button>(form), "CancelButton", {120, 256, 65, 33});
+  cancel_->setText("Cancel");
+  cancel_->onClick = [this](ui::Control&) { CancelButtonClick(); };
 
-  // Enter opens the chosen folder in the list and is OK elsewhere (the
-  // default button); Escape is Cancel (the cancel button).
-  const auto keys = [this](ui::Control& control, int& key, ui::ShiftState) {
+  // OK is the default button and Cancel the cancel button: Escape cancels
+  // wherever the focus is; Enter on a button is that button's own click,
+  // Enter in the list opens the chosen folder, and anywhere else it is OK
+  // (when OK is enabled).
+  const auto keys = [this](int& key) {
     if (key == ui::key::kEscape) {
       key = 0;
       CancelButtonClick();
-    } else if (key == ui::key::kEnter && &control == directories_) {
-      key = 0;
-      DirectoryListChange();
-    } else if (key == ui::key::kEnter && &control != ok_) {
+    } else if (key == ui::key::kEnter) {
       key = 0;
       if (ok_->enabled()) OKbuttonClick();
     }
   };
   for (ui::Control* c : {static_cast<ui::Control*>(directories_), static_cast<ui::Control*>(edit_),
-                         static_cast<ui::Control*>(ok_), static_cast<ui::Control*>(&cancel)})
-    c->onKeyDown = keys;
+                         static_cast<ui::Control*>(ok_), static_cast<ui::Control*>(cancel_)})
+    c->onKeyDown = [this, keys](ui::Control& control, int& key, ui::ShiftState) {
+      if (key == ui::key::kEnter && (&control == ok_ || &control == cancel_)) return;
+      if (key == ui::key::kEnter && &control == directories_) {
+        key = 0;
+        DirectoryListChange();
+        return;
+      }
+      keys(key);
+    };
+  // Without a focused control the keys reach the form.
+  form.onKeyDown = [keys](ui::Form&, int& key, ui::ShiftState) { keys(key); };
 }
 
 TSetupData::~TSetupData() = default;
@@ -142,12 +151,19 @@ void TSetupData::DirectoryListChange() {
   NewPathNameChange();
 }
 
-void TSetupData::NewPathNameChange() { ok_->setEnabled(!edit_->text().empty()); }
+// Blanks alone name no folder: they would make the root of the file system
+// the saved-state folder.
+void TSetupData::NewPathNameChange() { ok_->setEnabled(!TrimSpace(edit_->text()).empty()); }
 
 void TSetupData::OKbuttonClick() {
   std::string typed(TrimSpace(edit_->text()));
+  // A name of blanks alone makes no folder and changes no setting.
+  if (typed.empty()) {
+    form_->close();
+    return;
+  }
   // A relative name is a folder inside the one the list shows.
-  if (!typed.empty() && typed[0] != '/') typed = Joined(browsed_, typed);
+  if (typed[0] != '/') typed = Joined(browsed_, typed);
   std::string folder = UrlToPath(typed);
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   if (os::MakeFolders(folder) && os::FolderExists(folder)) {

@@ -62,6 +62,7 @@ class TSetupData {
   ui::ListBox* directories_ = nullptr;
   ui::EditBox* edit_ = nullptr;
   ui::Button* ok_ = nullptr;
+  ui::Button* cancel_ = nullptr;
   std::string browsed_;
 };
 

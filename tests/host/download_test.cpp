@@ -425,9 +425,9 @@ TEST_F(ControlDownload, TheFormPropertiesAreTheFormsOwn) {
     EXPECT_EQ(form->border(), ui::BorderStyle::None);  // a raised edge instead
     EXPECT_EQ(form->cursor(), -21);
     EXPECT_TRUE(form->autoScroll());
-    // Auto size: the status panel's right edge, the status panel's bottom.
-    EXPECT_EQ(form->clientWidth(), 225);
-    EXPECT_EQ(form->clientHeight(), 161);
+    // Auto size: the status panel's right edge and bottom, inside the edge.
+    EXPECT_EQ(form->clientWidth(), 225 + 2 * TKvlDnld::kEdgeWidth);
+    EXPECT_EQ(form->clientHeight(), 161 + 2 * TKvlDnld::kEdgeWidth);
     const text::FontSpec font{"Arial", 10, true};
     auto* label = dynamic_cast<ui::Label*>(form->findControl("PathLabel"));
     auto* button = dynamic_cast<ui::Button*>(form->findControl("kvl"));
@@ -448,45 +448,185 @@ TEST_F(ControlDownload, TheFormPropertiesAreTheFormsOwn) {
   EXPECT_FALSE(shown->visible());
 }
 
+// Visible is the form's also before the form is made: the form is made
+// but neither shown nor activated, and Visible true then shows and
+// activates it.
+TEST_F(ControlDownload, VisibleFalseSetBeforeTheFormIsMadeKeepsItHidden) {
+  struct Sink : KvlDnldEvents {
+    std::vector<int> fired;
+    void Fire(int dispid, std::int16_t*) override {
+      if (dispid != kOnPaint) fired.push_back(dispid);
+    }
+  } sink;
+  control.EventSinkChanged(&sink);
+  const PropertyInfo& visible = *FindProperty("Visible");
+  const PropertyInfo& active = *FindProperty("Active");
+  EXPECT_EQ(control.SetProperty(visible, false), PropertyError::kNone);
+  bool asked = false;
+  headless->setDriver([&](ui::HeadlessBackend&) {
+    asked = true;
+    return false;
+  });
+  EXPECT_TRUE(control.ShowForm());
+  EXPECT_FALSE(asked);  // nothing showed, so nothing waited for input
+  EXPECT_EQ(app->activeForm(), nullptr);
+  EXPECT_EQ(control.GetProperty(active), PropertyValue(false));
+  EXPECT_EQ(sink.fired, std::vector<int>{KvlDnldEvents::kOnCreate});
+
+  EXPECT_EQ(control.SetProperty(visible, true), PropertyError::kNone);
+  ui::Form* form = app->activeForm();
+  EXPECT_TRUE(form != nullptr && form->name() == "KvlDnld" && form->visible());
+  EXPECT_EQ(control.GetProperty(active), PropertyValue(true));
+  EXPECT_EQ(sink.fired, (std::vector<int>{KvlDnldEvents::kOnCreate, KvlDnldEvents::kOnActivate}));
+  control.CloseButtonClick();
+  EXPECT_TRUE(form == nullptr || !form->visible());
+  control.EventSinkChanged(nullptr);
+}
+
+// BiDiMode is the form's reading order and reaches its labels and
+// buttons: right to left in every mode but bdLeftToRight, the labels'
+// text standing at the right only in bdRightToLeft.
+TEST_F(ControlDownload, BiDiModeIsTheReadingOrderOfTheFormsControls) {
+  const struct {
+    std::int32_t mode;
+    ui::Reading reading;
+  } cases[] = {
+      {bdLeftToRight, {false, false}},
+      {bdRightToLeft, {true, true}},
+      {bdRightToLeftNoAlign, {true, false}},
+      {bdRightToLeftReadingOnly, {true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TKvlDnld shown_control;
+    EXPECT_EQ(shown_control.SetProperty(*FindProperty("BiDiMode"), c.mode), PropertyError::kNone);
+    shown_control.OnProgress(1, 2, "x");
+    bool seen = false;
+    headless->setDriver([&](ui::HeadlessBackend&) {
+      ui::Form* form = app->activeForm();
+      if (form == nullptr || seen) return false;
+      seen = true;
+      for (const char* name : {"PathLabel", "HrefLabel", "StatusPanel"}) {
+        auto* label = dynamic_cast<ui::Label*>(form->findControl(name));
+        EXPECT_TRUE(label != nullptr && label->reading() == c.reading) << name;
+      }
+      for (const char* name : {"kvl", "CloseButton"}) {
+        auto* button = dynamic_cast<ui::Button*>(form->findControl(name));
+        EXPECT_TRUE(button != nullptr && button->reading() == c.reading) << name;
+      }
+      // The status text "x" stands at the left or, aligned right, at the
+      // right of the status panel (0, 144), 225 by 17.
+      form->repaint();
+      const auto inked = [&](int from, int to) {
+        for (int y = 144; y < 161; ++y)
+          for (int x = from; x < to; ++x)
+            if (form->presented().pixel(x, y) != form->color()) return true;
+        return false;
+      };
+      EXPECT_EQ(inked(0, 100), !c.reading.alignRight);
+      EXPECT_EQ(inked(125, 225), c.reading.alignRight);
+      shown_control.CloseButtonClick();
+      return true;
+    });
+    EXPECT_TRUE(shown_control.ShowForm());
+    EXPECT_TRUE(seen);
+  }
+}
+
 // AxBorderStyle: single is the platform's border; sunken and raised are
-// edges of two tones, two pixels deep, that the form paints along the
-// inside of its client area instead.
-TEST_F(ControlDownload, SunkenAndRaisedBordersAreTwoToneEdgesOfTheForm) {
+// edges of two tones, two pixels deep, along the inside of the form's
+// picture. They are the form's frame: the controls sit inside them, so the
+// status panel covers no edge on its rows, nor does it with auto size,
+// where the form fits the controls and the edge around them.
+TEST_F(ControlDownload, SunkenAndRaisedBordersAreTwoToneEdgesThatNoControlCovers) {
   const struct {
     std::int32_t style;
+    bool auto_size;
     ui::BorderStyle border;
     // Outer and inner top-left pixels, then outer and inner bottom-right.
     std::uint32_t outer_top, inner_top, outer_bottom, inner_bottom;
   } cases[] = {
-      {afbSunken, ui::BorderStyle::None, ui::kShadow, ui::kDarkShadow, ui::kLight, ui::kFace},
-      {afbRaised, ui::BorderStyle::None, ui::kFace, ui::kLight, ui::kDarkShadow, ui::kShadow},
-      {afbSingle, ui::BorderStyle::Single, 0, 0, 0, 0},  // no edge: the form's colour
+      {afbSunken, false, ui::BorderStyle::None, ui::kShadow, ui::kDarkShadow, ui::kLight,
+       ui::kFace},
+      {afbRaised, false, ui::BorderStyle::None, ui::kFace, ui::kLight, ui::kDarkShadow,
+       ui::kShadow},
+      {afbSunken, true, ui::BorderStyle::None, ui::kShadow, ui::kDarkShadow, ui::kLight, ui::kFace},
+      {afbRaised, true, ui::BorderStyle::None, ui::kFace, ui::kLight, ui::kDarkShadow, ui::kShadow},
+      {afbSingle, false, ui::BorderStyle::Single, 0, 0, 0, 0},  // no edge: the form's colour
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.style);
-    EXPECT_EQ(control.SetProperty(*FindProperty("AxBorderStyle"), c.style), PropertyError::kNone);
+    SCOPED_TRACE(std::to_string(c.style) + (c.auto_size ? " auto size" : ""));
+    TKvlDnld edged_control;
+    EXPECT_EQ(edged_control.SetProperty(*FindProperty("AxBorderStyle"), c.style),
+              PropertyError::kNone);
+    EXPECT_EQ(edged_control.SetProperty(*FindProperty("AutoSize"), c.auto_size),
+              PropertyError::kNone);
     bool seen = false;
     headless->setDriver([&](ui::HeadlessBackend&) {
       ui::Form* form = app->activeForm();
       if (form == nullptr || seen) return false;
       seen = true;
       EXPECT_EQ(form->border(), c.border);
-      const gfx::Bitmap& picture = form->surface();
+      const bool edged = c.border == ui::BorderStyle::None;
+      const int edge = edged ? TKvlDnld::kEdgeWidth : 0;
       const int w = form->clientWidth();
       const int h = form->clientHeight();
-      const bool edged = c.border == ui::BorderStyle::None;
+      EXPECT_EQ(w, c.auto_size ? 225 + 2 * edge : TKvlDnld::kFormWidth);
+      EXPECT_EQ(h, c.auto_size ? 161 + 2 * edge : TKvlDnld::kFormHeight);
+      const gfx::Bitmap& picture = form->presented();
       const std::uint32_t face = form->color();
+      // Corners, then the left and right edges on the status panel's rows
+      // (144 to 160).
       EXPECT_EQ(picture.pixel(0, 0), edged ? c.outer_top : face);
       EXPECT_EQ(picture.pixel(1, 1), edged ? c.inner_top : face);
       EXPECT_EQ(picture.pixel(w - 1, h - 1), edged ? c.outer_bottom : face);
       EXPECT_EQ(picture.pixel(w - 2, h - 2), edged ? c.inner_bottom : face);
-      EXPECT_EQ(picture.pixel(2, 2), face);
-      control.CloseButtonClick();
+      for (const int row : {144, 152, 160}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(picture.pixel(0, row + edge), edged ? c.outer_top : face);
+        EXPECT_EQ(picture.pixel(1, row + edge), edged ? c.inner_top : face);
+        EXPECT_EQ(picture.pixel(w - 1, row + edge), edged ? c.outer_bottom : face);
+      }
+      // The bottom edge below the status panel.
+      EXPECT_EQ(picture.pixel(100, h - 1), edged ? c.outer_bottom : face);
+      EXPECT_EQ(picture.pixel(100, h - 2), edged ? c.inner_bottom : face);
+      // The controls stand inside the edge: the status panel starts at its
+      // inner corner.
+      const ui::Rect panel{edge, 144 + edge, 225, 17};
+      ui::Control* status = form->findControl("StatusPanel");
+      EXPECT_TRUE(status != nullptr && status->rectInForm() == panel);
+      edged_control.CloseButtonClick();
       return true;
     });
-    EXPECT_TRUE(control.ShowForm());
+    EXPECT_TRUE(edged_control.ShowForm());
     EXPECT_TRUE(seen);
   }
+}
+
+// On an edged form a click on the edge is the form's own, also beside the
+// status panel, and the controls are hit where they show, inside the edge.
+TEST_F(ControlDownload, ClicksOnAnEdgedFormFindTheControlsInsideTheEdge) {
+  struct Sink : KvlDnldEvents {
+    int clicks = 0;
+    void Fire(int dispid, std::int16_t*) override { clicks += dispid == kOnClick ? 1 : 0; }
+  } sink;
+  control.EventSinkChanged(&sink);
+  EXPECT_EQ(control.SetProperty(*FindProperty("AxBorderStyle"), std::int32_t{afbSunken}),
+            PropertyError::kNone);
+  const int edge = TKvlDnld::kEdgeWidth;
+  int turns = 0;
+  headless->setDriver([&](ui::HeadlessBackend& h) {
+    ui::Form* form = app->activeForm();
+    if (form == nullptr || turns++ > 0) return false;
+    h.click(*form, 0, 150);  // the edge beside the status panel
+    // The last pixel of "Close" at (120, 32), 65 by 33: it closes the form.
+    h.click(*form, 120 + 64 + edge, 32 + 32 + edge);
+    return true;
+  });
+  EXPECT_TRUE(control.ShowForm());
+  EXPECT_EQ(sink.clicks, 1);
+  EXPECT_EQ(turns, 1);  // closed by the click, not by a driver out of input
+  control.EventSinkChanged(nullptr);
 }
 
 // Enabled is the form's: a disabled form passes no click, double click or

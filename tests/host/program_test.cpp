@@ -78,14 +78,36 @@ TEST(Program, AFileThatCannotBeOpenedIsSaidWithItsReason) {
   }
 }
 
+// A local location is played with each %20 as a blank: the file checked
+// before the run is the one the run opens, so a name written with %20
+// plays without a word on standard error.
+TEST(Program, ALocalNameWithEncodedBlanksPlaysWithoutAComplaint) {
+  ScratchFolder folder;
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  const std::string demo = folder.Path() + "my demo/";
+  std::filesystem::create_directories(demo);
+  project.Write(demo);
+  const std::string err = folder.Path() + "err";
+  const PlayerProcess run =
+      RunPlayer({"--headless", "--run-for", "50", "--snapshots", folder.Path() + "shots",
+                 folder.Path() + "my%20demo/project.kvq"},
+                folder.Path() + "out", err);
+  EXPECT_EQ(run.status, 0) << Text(err);
+  EXPECT_EQ(Text(err), "");
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() + "shots/window1-page11.png"));
+}
+
 // The trace going to a full disk is a failed run, not a quiet one.
 TEST(Program, ATraceThatCannotBeWrittenEndsWithAFailureStatus) {
   ScratchFolder folder;
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "Main");
   const std::string file = project.Write(folder.Path());
-  const PlayerProcess run = RunPlayer({"--headless", "--trace", "--run-for", "100", file},
-                                      "/dev/full", folder.Path() + "err");
+  // Run in the scratch folder, where its snapshots go.
+  const PlayerProcess run =
+      RunProgram(KVPLAY_PLAYER_PATH, {"--headless", "--trace", "--run-for", "100", file},
+                 "/dev/full", folder.Path() + "err", {}, folder.Path());
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(Text(folder.Path() + "err").find("the trace could not be written"), std::string::npos)
       << Text(folder.Path() + "err");

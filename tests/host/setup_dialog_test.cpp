@@ -37,7 +37,11 @@ namespace fs = std::filesystem;
 class SetupDialog : public ::testing::Test {
  protected:
   SetupDialog()
-      : app(std::make_unique<ui::HeadlessBackend>()),
+      : app([this] {
+          auto backend = std::make_unique<ui::HeadlessBackend>();
+          headless = backend.get();
+          return backend;
+        }()),
         ini(os::SettingsStore(folder.Path() + "config")),
         project(nullptr, false, false),
         boxes(utils) {
@@ -54,6 +58,7 @@ class SetupDialog : public ::testing::Test {
   }
 
   test::ScratchFolder folder;
+  ui::HeadlessBackend* headless = nullptr;
   ui::Application app;
   TUtils utils;
   TxIni ini;
@@ -131,6 +136,66 @@ TEST_F(SetupDialog, AFolderThatCannotBeCreatedShowsTheBoxAndStoresNothing) {
   EXPECT_EQ(StoredPath(), "(none)");
   EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
   EXPECT_FALSE(dialog.Form().visible());
+}
+
+// A name of blanks alone names no folder: OK stays disabled, and OK itself
+// makes nothing and keeps the stored folder and the saved-state folder.
+TEST_F(SetupDialog, ANameOfBlanksAloneEnablesNothingAndStoresNothing) {
+  for (const char* typed : {" ", "   ", "\t \t"}) {
+    SCOPED_TRACE(testing::PrintToString(typed));
+    TSetupData dialog(ini, project);
+    dialog.FormShow();
+    dialog.NewPathName().setText(typed);
+    EXPECT_FALSE(dialog.OKbutton().enabled());
+    dialog.OKbuttonClick();
+    EXPECT_EQ(StoredPath(), "(none)");
+    EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
+    EXPECT_FALSE(dialog.Form().visible());
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// OK is the default button and Cancel the cancel button: Enter on a
+// focused Cancel cancels, Escape cancels wherever the focus is, and Enter
+// anywhere but on Cancel (and in the list, which opens its folder) is OK.
+TEST_F(SetupDialog, EnterIsOkButOnCancelAndEscapeCancelsEverywhere) {
+  const struct {
+    const char* focus;  // nullptr: no control has the focus
+    int key;
+    bool stored;
+  } cases[] = {
+      {"CancelButton", ui::key::kEnter, false},  {"OKbutton", ui::key::kEnter, true},
+      {"NewPathName", ui::key::kEnter, true},    {nullptr, ui::key::kEnter, true},
+      {"CancelButton", ui::key::kSpace, false},  {"OKbutton", ui::key::kSpace, true},
+      {"CancelButton", ui::key::kEscape, false}, {"OKbutton", ui::key::kEscape, false},
+      {"NewPathName", ui::key::kEscape, false},  {"DirectoryList", ui::key::kEscape, false},
+      {nullptr, ui::key::kEscape, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.focus != nullptr ? c.focus : "(none)") + " " +
+                 std::to_string(c.key));
+    const std::string chosen = base + "/keyed";
+    fs::remove_all(chosen);
+    fs::remove(os::SettingsStore(folder.Path() + "config").FileOf("software\\Quennick\\Course"));
+    TSetupData dialog(ini, project);
+    int turns = 0;
+    headless->setDriver([&](ui::HeadlessBackend& h) {
+      if (turns++ > 0) return false;
+      dialog.NewPathName().setText(chosen);
+      ui::Form& form = dialog.Form();
+      if (c.focus != nullptr)
+        form.findControl(c.focus)->setFocus();
+      else
+        form.setFocusedControl(nullptr);
+      h.pressKey(form, c.key);
+      return true;
+    });
+    dialog.ShowModal();
+    EXPECT_FALSE(dialog.Form().visible());
+    EXPECT_EQ(fs::is_directory(chosen), c.stored);
+    EXPECT_EQ(StoredPath(), c.stored ? UrlToPath(chosen) + "\\" : "(none)");
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ int kvplay_start(kvplay_control* control);
 /* Shows the control's own form (its "kvl" button starts the project as
  * kvplay_start does, its "Close" button closes it) and returns when the form
  * has closed, or when a headless run has nothing left to do. Its events go to
- * the sink. Answers KVPLAY_OK (KVPLAY_ERROR_ARGUMENT for NULL). */
+ * the sink. With Visible set false the form is made but not shown, and the
+ * call returns at once. Answers KVPLAY_OK (KVPLAY_ERROR_ARGUMENT for NULL). */
 int kvplay_show(kvplay_control* control);
 
 #ifdef __cplusplus

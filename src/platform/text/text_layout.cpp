@@ -94,4 +94,96 @@ int lineOffset(const TextLine& line, int boxWidth, unsigned flags) {
   }
 }
 
+namespace {
+
+// A letter or digit of the Western code page: a character that reads left
+// to right.
+bool readsLeftToRight(unsigned char c) {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+  switch (c) {
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char mirrored(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case '(':
+      return ')';
+    case ')':
+      return '(';
+    case '[':
+      return ']';
+    case ']':
+      return '[';
+    case '{':
+      return '}';
+    case '}':
+      return '{';
+    case '<':
+      return '>';
+    case '>':
+      return '<';
+    case 0xAB:
+      return static_cast<char>(0xBB);
+    case 0xBB:
+      return static_cast<char>(0xAB);
+    case 0x8B:
+      return static_cast<char>(0x9B);
+    case 0x9B:
+      return static_cast<char>(0x8B);
+    default:
+      return c;
+  }
+}
+
+// The characters in reverse order, brackets mirrored.
+std::string reversedMirrored(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (auto it = text.rbegin(); it != text.rend(); ++it) out += mirrored(*it);
+  return out;
+}
+
+std::string rightToLeftLine(std::string_view line) {
+  size_t first = 0;
+  while (first < line.size() && !readsLeftToRight(static_cast<unsigned char>(line[first]))) ++first;
+  if (first == line.size()) return reversedMirrored(line);
+  size_t end = line.size();
+  while (!readsLeftToRight(static_cast<unsigned char>(line[end - 1]))) --end;
+  return reversedMirrored(line.substr(end)) + std::string(line.substr(first, end - first)) +
+         reversedMirrored(line.substr(0, first));
+}
+
+}  // namespace
+
+std::string rightToLeftReading(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) end = text.size();
+    out += rightToLeftLine(text.substr(begin, end - begin));
+    if (end == text.size()) break;
+    const size_t breakLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    out += text.substr(end, breakLength);
+    begin = end + breakLength;
+  }
+  return out;
+}
+
 }  // namespace kv::text

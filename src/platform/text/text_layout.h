@@ -3,6 +3,7 @@
 // when a word would pass the right edge.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,5 +53,14 @@ TextLayout layoutText(Font& font, std::string_view text, int maxWidth, unsigned 
 // Left offset of a line inside a box of the given width for the alignment
 // in flags (a line wider than the box may start left of it).
 int lineOffset(const TextLine& line, int boxWidth, unsigned flags);
+
+// The text as it shows when read from right to left, line by line (line
+// ends kept). The letters and digits of the Western code page all read
+// left to right, so on each line the run from its first to its last letter
+// or digit keeps its order; the blanks and punctuation before and after
+// that run take the reading direction: each end goes to the other side,
+// its characters in reverse order, brackets mirrored. A line without a
+// letter or digit is reversed whole, its brackets mirrored.
+std::string rightToLeftReading(std::string_view text);
 
 }  // namespace kv::text

@@ -26,13 +26,14 @@ void Container::releaseChildren() {
 Control* Container::controlAt(Point at) const {
   // Children show only inside the child clip (not under a scroll bar).
   const Point origin = originInForm();
+  const Point inset = childInset();
   const Rect clip = childClip();
-  if (!clip.contains({gfx::saturateToInt(int64_t{origin.x} + at.x),
-                      gfx::saturateToInt(int64_t{origin.y} + at.y)}))
+  if (!clip.contains({gfx::saturateToInt(int64_t{origin.x} - inset.x + at.x),
+                      gfx::saturateToInt(int64_t{origin.y} - inset.y + at.y)}))
     return nullptr;
   const Point scroll = scrollOffset();
-  const Point p{gfx::saturateToInt(int64_t{at.x} + scroll.x),
-                gfx::saturateToInt(int64_t{at.y} + scroll.y)};
+  const Point p{gfx::saturateToInt(int64_t{at.x} - inset.x + scroll.x),
+                gfx::saturateToInt(int64_t{at.y} - inset.y + scroll.y)};
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     Control* c = *it;
     if (c->isMouseCatcher() || !c->visible_ || !c->enabled_ || !c->bounds_.contains(p)) continue;

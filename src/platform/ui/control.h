@@ -46,9 +46,9 @@ class Container {
   virtual Point originInForm() const = 0;
 
   // The deepest visible, enabled control at p (client coordinates of this
-  // container): native controls first, topmost (last created) first, then
-  // transparent mouse catchers from the last created to the first;
-  // nullptr when p only hits this container.
+  // container; a form's are those of its picture): native controls first,
+  // topmost (last created) first, then transparent mouse catchers from the
+  // last created to the first; nullptr when p only hits this container.
   Control* controlAt(Point p) const;
   // The first control with this name, searched depth-first.
   Control* findControl(const std::string& name) const;
@@ -58,6 +58,9 @@ class Container {
   // How far the children are scrolled: a child's bounds are taken from the
   // client origin moved back by this much (a scroll box's view).
   virtual Point scrollOffset() const { return {}; }
+  // Where the children's origin lies in the coordinates that controlAt
+  // takes: a form's edge; nothing for a control.
+  virtual Point childInset() const { return {}; }
   // The part of the form's client area in which the children show (form
   // coordinates); children are clipped to it.
   virtual Rect childClip() const {

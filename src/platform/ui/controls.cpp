@@ -5,6 +5,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/text/font_library.h"
 #include "platform/text/text_draw.h"
+#include "platform/text/text_layout.h"
 #include "platform/ui/application.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/form.h"
@@ -29,6 +30,10 @@ void drawCaption(gfx::Bitmap& target, Rect r, const std::string& text, unsigned 
   canvas.setClipRect(gfx::Rect::ofSize(r.left, r.top, r.width, r.height));
   text::drawText(canvas, font, colour, gfx::Rect::ofSize(r.left, top, r.width, r.bottom() - top),
                  text, align | text::format::kNoPrefix);
+}
+// The text in the order it reads.
+std::string shownText(const std::string& text, const Reading& reading) {
+  return reading.rightToLeft ? text::rightToLeftReading(text) : text;
 }
 }  // namespace
 
@@ -82,10 +87,17 @@ void Label::setWordWrap(bool on) {
   changed();
 }
 
+void Label::setReading(Reading reading) {
+  if (reading == reading_) return;
+  reading_ = reading;
+  changed();
+}
+
 void Label::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, color_);
-  drawCaption(target, r, text_, text::format::kLeft | (wordWrap_ ? text::format::kWordBreak : 0),
-              false, kTextColour, font_);
+  const unsigned align = reading_.alignRight ? text::format::kRight : text::format::kLeft;
+  drawCaption(target, r, shownText(text_, reading_),
+              align | (wordWrap_ ? text::format::kWordBreak : 0), false, kTextColour, font_);
 }
 
 // ---- Button
@@ -107,6 +119,12 @@ void Button::clicked() {
   if (Form* f = form()) f->setModalResult(modalResult_);
 }
 
+void Button::setReading(Reading reading) {
+  if (reading == reading_) return;
+  reading_ = reading;
+  changed();
+}
+
 void Button::setFont(text::FontSpec font) {
   font_ = std::move(font);
   changed();
@@ -115,7 +133,8 @@ void Button::setFont(text::FontSpec font) {
 void Button::paint(gfx::Bitmap& target, Rect r) {
   fillRect(target, r, kFace);
   bevelRect(target, r, kLight, kDark);
-  drawCaption(target, r, text_, text::format::kCentre, true, kTextColour, font_);
+  drawCaption(target, r, shownText(text_, reading_), text::format::kCentre, true, kTextColour,
+              font_);
   if (focused())
     bevelRect(target, {r.left + 3, r.top + 3, r.width - 6, r.height - 6}, kShadow, kShadow);
 }

@@ -14,6 +14,15 @@ namespace kv::ui {
 // The font of labels, buttons, edit boxes and message boxes.
 text::FontSpec dialogFont();
 
+// How a control's text reads. Right to left, the blanks and punctuation at
+// the ends of its lines go to the other side (text::rightToLeftReading);
+// with the alignment turned, a label's text also stands at the right.
+struct Reading {
+  bool rightToLeft = false;
+  bool alignRight = false;
+  bool operator==(const Reading&) const = default;
+};
+
 // A transparent rectangle over painted objects: it catches the mouse and
 // never paints.
 class MouseCatcher : public Control {
@@ -57,6 +66,8 @@ class Label : public Control {
   const text::FontSpec& font() const { return font_; }
   void setFont(text::FontSpec font);
   void setWordWrap(bool on);
+  const Reading& reading() const { return reading_; }
+  void setReading(Reading reading);
   void paint(gfx::Bitmap& target, Rect r) override;
 
  private:
@@ -64,6 +75,7 @@ class Label : public Control {
   uint32_t color_ = 0x00C0C0C0;
   text::FontSpec font_ = dialogFont();
   bool wordWrap_ = false;
+  Reading reading_;
 };
 
 // A push button: a click (mouse, or Enter / Space while focused) sets a
@@ -78,6 +90,9 @@ class Button : public Control {
   void setFont(text::FontSpec font);
   int modalResult() const { return modalResult_; }
   void setModalResult(int result) { modalResult_ = result; }
+  // The caption stays centred; only its reading order follows.
+  const Reading& reading() const { return reading_; }
+  void setReading(Reading reading);
   bool canFocus() const override { return true; }
   bool handleKey(int key, ShiftState shift) override;
   void clicked() override;
@@ -87,6 +102,7 @@ class Button : public Control {
   std::string text_;
   text::FontSpec font_ = dialogFont();
   int modalResult_ = 0;
+  Reading reading_;
 };
 
 // A bar filled in proportion to position between minimum and maximum (64-bit,

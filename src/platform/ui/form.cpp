@@ -81,7 +81,21 @@ void Form::setAutoSize(bool on) {
 void Form::fitToControls() {
   if (!autoSize_) return;
   const Size extent = childExtent();
-  setClientSize(extent.width, extent.height);
+  setClientSize(gfx::saturateToInt(int64_t{extent.width} + 2 * int64_t{edge_}),
+                gfx::saturateToInt(int64_t{extent.height} + 2 * int64_t{edge_}));
+}
+
+void Form::setEdge(int pixels) {
+  pixels = std::clamp(pixels, 0, 64);
+  if (pixels == edge_) return;
+  edge_ = pixels;
+  invalid_ = true;
+  fitToControls();
+}
+
+Rect Form::childClip() const {
+  return {edge_, edge_, std::max(0, clientWidth() - 2 * edge_),
+          std::max(0, clientHeight() - 2 * edge_)};
 }
 
 void Form::setPosition(int left, int top) {

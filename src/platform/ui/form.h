@@ -94,6 +94,13 @@ class Form : public Container, public TimerOwner {
   bool autoSize() const { return autoSize_; }
   void setAutoSize(bool on);
   void fitToControls();
+  // An edge that the form's owner paints along the inside of the picture
+  // (a sunken or raised frame, pixels deep on every side). The controls sit
+  // inside it: their bounds count from its inner corner, they are clipped
+  // to what it leaves, and auto size leaves room for it on every side, so
+  // no control ever covers it. 0 (the default): no edge.
+  int edge() const { return edge_; }
+  void setEdge(int pixels);
   // Whether controls beyond the client area are to be scrolled into view.
   // The form keeps the choice for its owner; it draws no scroll bars of its
   // own.
@@ -149,8 +156,9 @@ class Form : public Container, public TimerOwner {
   const gfx::Bitmap& presented() const { return composed_; }
 
   Form* form() override { return this; }
-  Point originInForm() const override { return {0, 0}; }
-  Rect childClip() const override { return {0, 0, clientWidth(), clientHeight()}; }
+  Point originInForm() const override { return {edge_, edge_}; }
+  Rect childClip() const override;
+  Point childInset() const override { return {edge_, edge_}; }
 
   // Events.
   std::function<void(Form&)> onActivate;
@@ -203,6 +211,7 @@ class Form : public Container, public TimerOwner {
   uint32_t color_ = 0x00C0C0C0;
   int cursor_ = 0;
   bool autoSize_ = false;
+  int edge_ = 0;
   bool autoScroll_ = false;
   gfx::Bitmap client_;
   gfx::Bitmap composed_;

@@ -111,5 +111,29 @@ TEST_F(TextLayoutTest, AlignmentPlacesEachLineInTheBox) {
     EXPECT_EQ(lineOffset(line, c.box, c.flags), c.offset) << std::hex << c.flags;
 }
 
+// Read from right to left, the letters and digits of each line keep their
+// order and the blanks and punctuation at its ends change sides.
+TEST(RightToLeftReading, TheEndsOfEachLineChangeSides) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"Close", "Close"},
+      {"my demo page", "my demo page"},  // inside the run nothing moves
+      {"Downloading...", "...Downloading"},
+      {"- 50%", "%50 -"},
+      {"(note)", "(note)"},  // each bracket changes side and is mirrored
+      {"[c:\\temp\\]", "[\\c:\\temp]"},
+      {"\xAB"
+       "caf\xE9!\xBB",
+       "\xAB!caf\xE9\xBB"},  // Western letters read left to right
+      {"... (", ") ..."},    // nothing that reads: reversed whole
+      {"one.\r\n:two\nthree ", ".one\r\ntwo:\n three"},
+      {"end\n", "end\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rightToLeftReading(c.text), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace kv::text

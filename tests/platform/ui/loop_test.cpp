@@ -300,6 +300,38 @@ TEST_F(LoopTest, FramedAndFramelessOuterSizes) {
   EXPECT_EQ(form.screenSize(), (Size{1024, 768}));
 }
 
+// A form's edge is its own: its controls sit inside it (positions from its
+// inner corner, clipped to what it leaves, hit where they show) and auto
+// size leaves room for it on every side.
+TEST_F(LoopTest, AFormsEdgeIsNeverCoveredByItsControls) {
+  Form form;
+  form.setClientSize(100, 60);
+  Panel& wide = form.own(std::make_unique<Panel>(form));
+  wide.setBounds({0, 40, 200, 20});  // wider than the form
+  wide.setColor(0x00FF0000);
+  form.setEdge(3);
+  EXPECT_EQ(wide.rectInForm(), (Rect{3, 43, 200, 20}));
+  EXPECT_EQ(form.controlAt({3, 43}), &wide);
+  EXPECT_EQ(form.controlAt({2, 50}), nullptr);   // the edge: the form's own
+  EXPECT_EQ(form.controlAt({97, 50}), nullptr);  // the right edge too
+  form.show();
+  form.repaint();
+  // The edge shows the form's own picture, the panel only inside it.
+  EXPECT_EQ(form.presented().pixel(2, 50), form.surface().pixel(2, 50));
+  EXPECT_EQ(form.presented().pixel(3, 50), 0x00FF0000u);
+  EXPECT_EQ(form.presented().pixel(96, 50), 0x00FF0000u);
+  EXPECT_EQ(form.presented().pixel(97, 50), form.surface().pixel(97, 50));
+  EXPECT_NE(form.surface().pixel(97, 50), 0x00FF0000u);
+
+  wide.setBounds({0, 40, 50, 20});
+  form.setAutoSize(true);
+  EXPECT_EQ(form.clientWidth(), 50 + 2 * 3);
+  EXPECT_EQ(form.clientHeight(), 60 + 2 * 3);
+  form.setEdge(0);  // the fit follows the edge
+  EXPECT_EQ(form.clientWidth(), 50);
+  EXPECT_EQ(form.controlAt({0, 40}), &wide);
+}
+
 TEST_F(LoopTest, InvalidatedFormsPaintOnceAtTheNextRound) {
   Form form;
   form.setClientSize(4, 4);
