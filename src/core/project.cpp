@@ -190,7 +190,18 @@ std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
   return missing;
 }
 
+void TxProject::CheckStoredTables(TxDb& db) {
+  const TableFilePhase phase(&db);
+  LxFieldRecord fields;
+  BuildFieldList(fields);
+  db.CheckTableColumns(kTable, fields);
+  for (const TxHelper* loader : TxHelper::KindLoaders()) loader->CheckStoredTable();
+}
+
 bool TxProject::Open(const std::string& location, bool packed) {
+  // A folder's table files are looked at once for the whole open, to its
+  // first page; a change made to them later is seen by the next look.
+  const TableFilePhase phase(Db());
   const std::string local = UrlToPath(location);
   const std::string folder = FolderPart(local);
   const std::string file_name = FileNamePart(location);
@@ -251,6 +262,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
     }
     for (const std::string& file : MissingPlayTables(*db))
       LogError("Table file " + file + " is missing: it reads as empty");
+    CheckStoredTables(*db);
   }
 
   BuildFieldList(fields_);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 #include <span>
-#include <system_error>
+#include <utility>
 
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
@@ -146,29 +146,14 @@ bool ValidTag(std::string_view tag) {
 
 std::string BackupTag(std::string_view tag) { return std::string(tag) + kBackupSuffix; }
 
-bool StatFile(const std::string& path, std::filesystem::file_time_type& time,
-              std::uintmax_t& size) {
-  std::error_code ec;
-  const std::string native = os::NativePath(path);
-  size = std::filesystem::file_size(native, ec);
-  if (ec) {
-    size = 0;
-    time = {};
-    return false;
-  }
-  time = std::filesystem::last_write_time(native, ec);
-  return !ec;
-}
-
 }  // namespace
 
 // ---- TableCache ----
 
 std::optional<TableCache::Stamp> TableCache::StampOf(const std::string& path) {
-  Stamp s;
-  if (!StatFile(path, s.time, s.size)) return std::nullopt;
-  StatFile(db::MemoPathOf(path), s.memo_time, s.memo_size);
-  return s;
+  const std::optional<os::FileStamp> table = os::StampOfFile(path);
+  if (!table) return std::nullopt;
+  return Stamp{*table, os::StampOfFile(db::MemoPathOf(path)).value_or(os::FileStamp())};
 }
 
 const TableCache::Entry* TableCache::Find(const std::string& path, std::uint64_t phase) {
@@ -245,7 +230,18 @@ void TableCache::NoteMissing(const std::string& path, std::uint64_t phase) {
   if (phase == 0) return;
   if (missing_phase_ != phase) missing_.clear();
   missing_phase_ = phase;
-  missing_.insert(path);
+  missing_.emplace(path, false);
+}
+
+bool TableCache::FirstLookAtAbsent(const std::string& path, std::uint64_t phase) {
+  if (phase == 0 || missing_phase_ != phase) return true;
+  const auto it = missing_.find(path);
+  if (it == missing_.end()) return true;
+  return !std::exchange(it->second, true);
+}
+
+bool TableCache::FirstLookForBackup(const std::string& path) {
+  return backups_looked_for_.insert(path).second;
 }
 
 bool TableCache::KnownMissing(const std::string& path, std::uint64_t phase) const {
@@ -253,6 +249,9 @@ bool TableCache::KnownMissing(const std::string& path, std::uint64_t phase) cons
 }
 
 void TableCache::NoteDamaged(const std::string& path) {
+  // A table read whole whose file holds another table reads as none too.
+  ForgetRecent();
+  entries_.erase(path);
   if (const std::optional<Stamp> stamp = StampOf(path)) damaged_[path] = *stamp;
 }
 
@@ -266,12 +265,14 @@ void TableCache::Forget(const std::string& path) {
   entries_.erase(path);
   damaged_.erase(path);
   missing_.clear();
+  backups_looked_for_.clear();
 }
 
 void TableCache::Written(const std::string& path, std::shared_ptr<const db::Table> table,
                          std::uint64_t phase) {
   // A table written by this store may be one that was missing or damaged.
   missing_.clear();
+  backups_looked_for_.clear();
   damaged_.erase(path);
   Put(path, std::move(table), phase);
 }
@@ -281,6 +282,7 @@ void TableCache::Clear() {
   entries_.clear();
   damaged_.clear();
   missing_.clear();
+  backups_looked_for_.clear();
 }
 
 const TableCache::Entry* TableCache::Recent(std::string_view tag, std::uint64_t phase) const {
@@ -388,7 +390,7 @@ std::string TxDb::TablePath(std::string_view tag) {
 
 void TxDb::RecoverTable(std::string_view tag) {
   const std::string path = TablePath(tag);
-  if (path.empty()) return;
+  if (path.empty() || !table_cache_.FirstLookForBackup(path)) return;
   const std::string backup = folder_ + BackupTag(tag) + ".db";
   if (!os::FileExists(backup)) return;
   // Beside a table the backup is stale: a table takes its name only once it
@@ -436,7 +438,10 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
   }
   if (const TableCache::Entry* e = table_cache_.Recent(tag, phase_)) return e;
   if (!TableExists(tag)) {
-    if (ValidTag(tag)) NoteAbsentTable(tag, folder_ + std::string(tag) + ".db");
+    // Within a file phase what stands in a missing table's place is looked at once.
+    const std::string looked = ValidTag(tag) ? folder_ + std::string(tag) + ".db" : std::string();
+    if (!looked.empty() && table_cache_.FirstLookAtAbsent(looked, phase_))
+      NoteAbsentTable(tag, looked);
     if (report) LogError("Table not found: " + std::string(tag));
     return nullptr;
   }
@@ -484,7 +489,9 @@ bool TxDb::CheckTableColumns(std::string_view tag, const LxFieldRecord& definiti
   if (!session_open_ || !TableExists(tag)) return true;
   const TableCache::Entry* entry = LoadTable(tag, false);
   if (entry == nullptr) return true;
-  for (const db::Column& column : entry->table->columns()) {
+  // Held here: the table noted as damaged leaves the cache.
+  const std::shared_ptr<const db::Table> table = entry->table;
+  for (const db::Column& column : table->columns()) {
     const auto defined = std::find_if(definitions.begin(), definitions.end(), [&](const auto& d) {
       return EqualsNoCase(d->Name, column.name);
     });
