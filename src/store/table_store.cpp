@@ -3,6 +3,7 @@
 #include "store/table_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <span>
@@ -146,13 +147,27 @@ bool ValidTag(std::string_view tag) {
 
 std::string BackupTag(std::string_view tag) { return std::string(tag) + kBackupSuffix; }
 
+// The looks of this process at table files and their places.
+std::atomic<std::uint64_t> g_looks{0};
+
+void CountLook() { g_looks.fetch_add(1, std::memory_order_relaxed); }
+
+bool LookForFile(const std::string& path) {
+  CountLook();
+  return os::FileExists(path);
+}
+
 }  // namespace
 
 // ---- TableCache ----
 
+std::uint64_t TableCache::Looks() { return g_looks.load(std::memory_order_relaxed); }
+
 std::optional<TableCache::Stamp> TableCache::StampOf(const std::string& path) {
+  CountLook();
   const std::optional<os::FileStamp> table = os::StampOfFile(path);
   if (!table) return std::nullopt;
+  CountLook();
   return Stamp{*table, os::StampOfFile(db::MemoPathOf(path)).value_or(os::FileStamp())};
 }
 
@@ -392,10 +407,10 @@ void TxDb::RecoverTable(std::string_view tag) {
   const std::string path = TablePath(tag);
   if (path.empty() || !table_cache_.FirstLookForBackup(path)) return;
   const std::string backup = folder_ + BackupTag(tag) + ".db";
-  if (!os::FileExists(backup)) return;
+  if (!LookForFile(backup)) return;
   // Beside a table the backup is stale: a table takes its name only once it
   // holds every row.
-  if (os::FileExists(path)) {
+  if (LookForFile(path)) {
     db::DeleteTableFiles(backup);
     return;
   }
@@ -418,7 +433,7 @@ bool TxDb::TableExists(std::string_view tag) {
     TablePath(tag);  // says that it is not a table name
     return false;
   }
-  if (os::FileExists(path)) return true;
+  if (LookForFile(path)) return true;
   table_cache_.NoteMissing(path, phase_);
   return false;
 }
@@ -454,6 +469,7 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
   if (table_cache_.KnownDamaged(path)) return nullptr;
   auto table = std::make_shared<db::Table>();
   std::string error;
+  CountLook();
   if (!table->load(path, error)) {
     table_cache_.Forget(path);
     NoteDamagedTable(tag, path, error);
@@ -477,6 +493,7 @@ void TxDb::NoteDamagedTable(std::string_view tag, const std::string& path, const
 }
 
 void TxDb::NoteAbsentTable(std::string_view tag, const std::string& path) {
+  CountLook();
   const std::string other = os::NotARegularFile(path);
   if (other.empty()) return;  // missing: it reads as empty
   const std::string file = os::NativePath(path);
@@ -899,7 +916,7 @@ bool TxDb::CreateTable(std::unique_ptr<TxTableDef>& table) {
   if (def->failed_) return false;
   const std::string path = TablePath(def->tag_);
   if (path.empty()) return false;
-  if (os::FileExists(path)) {
+  if (LookForFile(path)) {
     LogError("Table " + def->tag_ + " exists already");
     return false;
   }

@@ -179,6 +179,10 @@ class TableCache {
     bool operator==(const Stamp&) const = default;
   };
   static std::optional<Stamp> StampOf(const std::string& path);
+  // How many times the table stores of this process have looked at a table
+  // file or its place on disk (a stamp, a look for it, a read of it), so
+  // that what an operation looks at can be counted from outside.
+  static std::uint64_t Looks();
 
   struct Entry {
     std::shared_ptr<const db::Table> table;
