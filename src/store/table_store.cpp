@@ -300,31 +300,45 @@ void TableCache::Clear() {
   backups_looked_for_.clear();
 }
 
-const TableCache::Entry* TableCache::Recent(std::string_view tag, std::uint64_t phase) const {
+const TableCache::RecentEntry* TableCache::RecentSlot(std::string_view tag,
+                                                      std::uint64_t phase) const {
   if (phase == 0 || recent_phase_ != phase) return nullptr;
   for (const RecentEntry& r : recent_)
-    if (r.entry != nullptr && r.tag == tag) return r.entry;
+    if ((r.entry != nullptr || r.missing) && r.tag == tag) return &r;
   return nullptr;
+}
+
+const TableCache::Entry* TableCache::Recent(std::string_view tag, std::uint64_t phase) const {
+  const RecentEntry* slot = RecentSlot(tag, phase);
+  return slot != nullptr ? slot->entry : nullptr;
+}
+
+bool TableCache::RecentlyMissing(std::string_view tag, std::uint64_t phase) const {
+  const RecentEntry* slot = RecentSlot(tag, phase);
+  return slot != nullptr && slot->missing;
 }
 
 void TableCache::NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase) {
   if (phase == 0 || recent_phase_ != phase) ForgetRecent();
   recent_phase_ = phase;
   if (phase == 0) return;
-  for (RecentEntry& r : recent_) {
-    if (r.entry != nullptr && r.tag == tag) {
-      r.entry = entry;
-      return;
-    }
+  RecentEntry* slot = nullptr;
+  for (RecentEntry& r : recent_)
+    if ((r.entry != nullptr || r.missing) && r.tag == tag) slot = &r;
+  if (slot == nullptr) {
+    slot = &recent_[next_recent_];
+    next_recent_ = (next_recent_ + 1) % kRecentTags;
+    slot->tag.assign(tag);
   }
-  RecentEntry& slot = recent_[next_recent_];
-  next_recent_ = (next_recent_ + 1) % kRecentTags;
-  slot.tag.assign(tag);
-  slot.entry = entry;
+  slot->entry = entry;
+  slot->missing = entry == nullptr;
 }
 
 void TableCache::ForgetRecent() {
-  for (RecentEntry& r : recent_) r.entry = nullptr;
+  for (RecentEntry& r : recent_) {
+    r.entry = nullptr;
+    r.missing = false;
+  }
 }
 
 TableFilePhase::TableFilePhase(TxDb* db) : db_(db) {
@@ -452,11 +466,15 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     return nullptr;
   }
   if (const TableCache::Entry* e = table_cache_.Recent(tag, phase_)) return e;
-  if (!TableExists(tag)) {
+  const bool missing = table_cache_.RecentlyMissing(tag, phase_);
+  if (missing || !TableExists(tag)) {
     // Within a file phase what stands in a missing table's place is looked at once.
-    const std::string looked = ValidTag(tag) ? folder_ + std::string(tag) + ".db" : std::string();
-    if (!looked.empty() && table_cache_.FirstLookAtAbsent(looked, phase_))
-      NoteAbsentTable(tag, looked);
+    const std::string looked =
+        !missing && ValidTag(tag) ? folder_ + std::string(tag) + ".db" : std::string();
+    if (!looked.empty()) {
+      if (table_cache_.FirstLookAtAbsent(looked, phase_)) NoteAbsentTable(tag, looked);
+      if (table_cache_.KnownMissing(looked, phase_)) table_cache_.NoteRecent(tag, nullptr, phase_);
+    }
     if (report) LogError("Table not found: " + std::string(tag));
     return nullptr;
   }

@@ -241,7 +241,10 @@ class TableCache {
   // the last few tags: within a phase it is trusted, so it is answered
   // again without building its path or looking for its file. Null after
   // any change to the entries.
+  // A null entry notes the tag's table file as found missing in the phase
+  // (RecentlyMissing then answers true for it, until any change).
   const Entry* Recent(std::string_view tag, std::uint64_t phase) const;
+  bool RecentlyMissing(std::string_view tag, std::uint64_t phase) const;
   void NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase);
 
  private:
@@ -250,10 +253,14 @@ class TableCache {
   struct RecentEntry {
     std::string tag;
     const Entry* entry = nullptr;  // an element of entries_
+    bool missing = false;          // no entry: the file is missing
   };
+  // The slot of the tag, null when none.
+  const RecentEntry* RecentSlot(std::string_view tag, std::uint64_t phase) const;
   void ForgetRecent();
-  // A load reads a kind's table and the tables of its child rows in turn.
-  static constexpr std::size_t kRecentTags = 4;
+  // A load reads a kind's table and the tables of its child rows in turn,
+  // some of them missing.
+  static constexpr std::size_t kRecentTags = 8;
   RecentEntry recent_[kRecentTags];
   std::size_t next_recent_ = 0;
   std::uint64_t recent_phase_ = 0;
