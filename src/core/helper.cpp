@@ -99,7 +99,7 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
   // The packed reader finds records by a binary search on their IDs.
   std::vector<std::int32_t> ids;
   const std::string tag = TxEntity::TableTagOfKind(kind_);
-  if (!tag.empty() && db->CheckTableColumns(tag, fields_)) db->ListIDs(tag, ids);
+  if (!tag.empty() && CheckStoredTable()) db->ListIDs(tag, ids);
   std::stable_sort(ids.begin(), ids.end());
   const auto count = static_cast<std::int64_t>(ids.size());
   db->ReserveRecords(TxDb::RecordWidth(fields_) * count);
@@ -154,7 +154,23 @@ ActionOutcome TxHelper::RunKindAction(const RxActionRef& action, const RxActionC
   return RunAction(action);
 }
 
+bool TxHelper::CheckStoredTable() const {
+  TxDb* db = Db();
+  const std::string tag = TxEntity::TableTagOfKind(kind_);
+  return db == nullptr || db->Packed() || tag.empty() || db->CheckTableColumns(tag, fields_);
+}
+
 TxHelper* TxHelper::HelperOfKind(KindCode code) { return KindRegistry::Instance().HelperOf(code); }
+
+std::vector<TxHelper*> TxHelper::KindLoaders() {
+  std::vector<TxHelper*> loaders;
+  for (int c = 1; c <= 255; ++c) {
+    TxHelper* helper = HelperOfKind(static_cast<KindCode>(c));
+    if (helper != nullptr && std::find(loaders.begin(), loaders.end(), helper) == loaders.end())
+      loaders.push_back(helper);
+  }
+  return loaders;
+}
 
 std::string TxHelper::TableTagOfKind(KindCode code) {
   return std::string(kind::HelperTableTag(code));

@@ -126,8 +126,16 @@ class TxHelper {
   static void AddTableEntry(NameList& control, LxList& pairs, const std::string& title,
                             const std::string& tag);
 
+  // Table store only: checks the kind's table file against the loader's
+  // columns (TxDb::CheckTableColumns): false when the file holds another
+  // table, which is then a damaged table. True while packed and when the
+  // file is the kind's or is not there.
+  bool CheckStoredTable() const;
+
   static TxHelper* HelperOfKind(KindCode code);
   static std::string TableTagOfKind(KindCode code);
+  // Every kind's loader once, in ascending kind code.
+  static std::vector<TxHelper*> KindLoaders();
 
  protected:
   // A kind's loader: kind code and tag set, empty column list. The most

@@ -165,15 +165,18 @@ std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
   // The windows and pages tables, and the table of each kind that a page
   // names as its first layer: a page that shows objects of a kind whose
   // table is missing shows none of them.
+  // One look at each table file, and one pass over the pages table,
+  // however many pages there are.
+  const TableFilePhase phase(&db);
   std::vector<KindCode> kinds{kKindWindow, kKindPage};
   const std::string pages = TxEntity::TableTagOfKind(kKindPage);
   if (db.TableExists(pages)) {
-    LxList rows;
-    db.ListAll(pages, rows);
-    for (const auto& row : rows) {
-      const std::int32_t kind = db.ReadField(pages, row->ID, "FirstLayerType").AsInt();
-      if (kind > 0 && kind < 256 && std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        kinds.push_back(static_cast<KindCode>(kind));
+    if (std::unique_ptr<TxTable> rows = db.OpenTable(pages)) {
+      for (rows->First(); !rows->Eof(); rows->Next()) {
+        const std::int32_t kind = rows->FieldByName("FirstLayerType").AsInt();
+        if (kind > 0 && kind < 256 && std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+          kinds.push_back(static_cast<KindCode>(kind));
+      }
     }
   }
   std::vector<std::string> missing;
@@ -187,7 +190,18 @@ std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
   return missing;
 }
 
+void TxProject::CheckStoredTables(TxDb& db) {
+  const TableFilePhase phase(&db);
+  LxFieldRecord fields;
+  BuildFieldList(fields);
+  db.CheckTableColumns(kTable, fields);
+  for (const TxHelper* loader : TxHelper::KindLoaders()) loader->CheckStoredTable();
+}
+
 bool TxProject::Open(const std::string& location, bool packed) {
+  // A folder's table files are looked at once for the whole open, to its
+  // first page; a change made to them later is seen by the next look.
+  const TableFilePhase phase(Db());
   const std::string local = UrlToPath(location);
   const std::string folder = FolderPart(local);
   const std::string file_name = FileNamePart(location);
@@ -248,6 +262,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
     }
     for (const std::string& file : MissingPlayTables(*db))
       LogError("Table file " + file + " is missing: it reads as empty");
+    CheckStoredTables(*db);
   }
 
   BuildFieldList(fields_);

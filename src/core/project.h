@@ -202,6 +202,11 @@ class TxProject : public TxEntityOwner {
   // the open table store's folder lacks, as paths of this machine: each
   // reads as empty, so nothing would show.
   static std::vector<std::string> MissingPlayTables(TxDb& db);
+  // The project's table and each kind's table in the open table store's
+  // folder checked against their columns, as a compile checks them: a file
+  // that holds another table is said as a damaged table (an error line
+  // naming it) and reads as none.
+  static void CheckStoredTables(TxDb& db);
   // Opens the project file at location; false when it could not be opened
   // (the project is then closed and released).
   bool Open(const std::string& location, bool packed);

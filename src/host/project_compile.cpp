@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -81,17 +80,6 @@ bool Damaged(const TxDb& db, CompileReport& report) {
   return true;
 }
 
-// Every kind's loader once, in ascending kind code.
-std::vector<TxHelper*> KindLoaders() {
-  std::vector<TxHelper*> loaders;
-  std::set<TxHelper*> seen;
-  for (int c = 1; c <= 255; ++c) {
-    TxHelper* helper = TxHelper::HelperOfKind(static_cast<KindCode>(c));
-    if (helper != nullptr && seen.insert(helper).second) loaders.push_back(helper);
-  }
-  return loaders;
-}
-
 // The compile of the folder's tables in the store's open session, into
 // the report; the session is closed at the end.
 void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
@@ -121,7 +109,7 @@ void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
                             TxPageSequenceHelper::SequenceFields());
   TxHelper::CompileSubTable(progress, TxPageSequence::kItemTable,
                             TxPageSequenceHelper::ItemFields());
-  for (TxHelper* loader : KindLoaders()) loader->Compile(progress);
+  for (TxHelper* loader : TxHelper::KindLoaders()) loader->Compile(progress);
 
   // A table that could not be read whole would leave its rows out.
   if (Damaged(db, report)) {

@@ -3,10 +3,11 @@
 #include "store/table_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <span>
-#include <system_error>
+#include <utility>
 
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
@@ -146,29 +147,28 @@ bool ValidTag(std::string_view tag) {
 
 std::string BackupTag(std::string_view tag) { return std::string(tag) + kBackupSuffix; }
 
-bool StatFile(const std::string& path, std::filesystem::file_time_type& time,
-              std::uintmax_t& size) {
-  std::error_code ec;
-  const std::string native = os::NativePath(path);
-  size = std::filesystem::file_size(native, ec);
-  if (ec) {
-    size = 0;
-    time = {};
-    return false;
-  }
-  time = std::filesystem::last_write_time(native, ec);
-  return !ec;
+// The looks of this process at table files and their places.
+std::atomic<std::uint64_t> g_looks{0};
+
+void CountLook() { g_looks.fetch_add(1, std::memory_order_relaxed); }
+
+bool LookForFile(const std::string& path) {
+  CountLook();
+  return os::FileExists(path);
 }
 
 }  // namespace
 
 // ---- TableCache ----
 
+std::uint64_t TableCache::Looks() { return g_looks.load(std::memory_order_relaxed); }
+
 std::optional<TableCache::Stamp> TableCache::StampOf(const std::string& path) {
-  Stamp s;
-  if (!StatFile(path, s.time, s.size)) return std::nullopt;
-  StatFile(db::MemoPathOf(path), s.memo_time, s.memo_size);
-  return s;
+  CountLook();
+  const std::optional<os::FileStamp> table = os::StampOfFile(path);
+  if (!table) return std::nullopt;
+  CountLook();
+  return Stamp{*table, os::StampOfFile(db::MemoPathOf(path)).value_or(os::FileStamp())};
 }
 
 const TableCache::Entry* TableCache::Find(const std::string& path, std::uint64_t phase) {
@@ -245,7 +245,18 @@ void TableCache::NoteMissing(const std::string& path, std::uint64_t phase) {
   if (phase == 0) return;
   if (missing_phase_ != phase) missing_.clear();
   missing_phase_ = phase;
-  missing_.insert(path);
+  missing_.emplace(path, false);
+}
+
+bool TableCache::FirstLookAtAbsent(const std::string& path, std::uint64_t phase) {
+  if (phase == 0 || missing_phase_ != phase) return true;
+  const auto it = missing_.find(path);
+  if (it == missing_.end()) return true;
+  return !std::exchange(it->second, true);
+}
+
+bool TableCache::FirstLookForBackup(const std::string& path) {
+  return backups_looked_for_.insert(path).second;
 }
 
 bool TableCache::KnownMissing(const std::string& path, std::uint64_t phase) const {
@@ -253,6 +264,9 @@ bool TableCache::KnownMissing(const std::string& path, std::uint64_t phase) cons
 }
 
 void TableCache::NoteDamaged(const std::string& path) {
+  // A table read whole whose file holds another table reads as none too.
+  ForgetRecent();
+  entries_.erase(path);
   if (const std::optional<Stamp> stamp = StampOf(path)) damaged_[path] = *stamp;
 }
 
@@ -266,12 +280,14 @@ void TableCache::Forget(const std::string& path) {
   entries_.erase(path);
   damaged_.erase(path);
   missing_.clear();
+  backups_looked_for_.clear();
 }
 
 void TableCache::Written(const std::string& path, std::shared_ptr<const db::Table> table,
                          std::uint64_t phase) {
   // A table written by this store may be one that was missing or damaged.
   missing_.clear();
+  backups_looked_for_.clear();
   damaged_.erase(path);
   Put(path, std::move(table), phase);
 }
@@ -281,33 +297,48 @@ void TableCache::Clear() {
   entries_.clear();
   damaged_.clear();
   missing_.clear();
+  backups_looked_for_.clear();
+}
+
+const TableCache::RecentEntry* TableCache::RecentSlot(std::string_view tag,
+                                                      std::uint64_t phase) const {
+  if (phase == 0 || recent_phase_ != phase) return nullptr;
+  for (const RecentEntry& r : recent_)
+    if ((r.entry != nullptr || r.missing) && r.tag == tag) return &r;
+  return nullptr;
 }
 
 const TableCache::Entry* TableCache::Recent(std::string_view tag, std::uint64_t phase) const {
-  if (phase == 0 || recent_phase_ != phase) return nullptr;
-  for (const RecentEntry& r : recent_)
-    if (r.entry != nullptr && r.tag == tag) return r.entry;
-  return nullptr;
+  const RecentEntry* slot = RecentSlot(tag, phase);
+  return slot != nullptr ? slot->entry : nullptr;
+}
+
+bool TableCache::RecentlyMissing(std::string_view tag, std::uint64_t phase) const {
+  const RecentEntry* slot = RecentSlot(tag, phase);
+  return slot != nullptr && slot->missing;
 }
 
 void TableCache::NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase) {
   if (phase == 0 || recent_phase_ != phase) ForgetRecent();
   recent_phase_ = phase;
   if (phase == 0) return;
-  for (RecentEntry& r : recent_) {
-    if (r.entry != nullptr && r.tag == tag) {
-      r.entry = entry;
-      return;
-    }
+  RecentEntry* slot = nullptr;
+  for (RecentEntry& r : recent_)
+    if ((r.entry != nullptr || r.missing) && r.tag == tag) slot = &r;
+  if (slot == nullptr) {
+    slot = &recent_[next_recent_];
+    next_recent_ = (next_recent_ + 1) % kRecentTags;
+    slot->tag.assign(tag);
   }
-  RecentEntry& slot = recent_[next_recent_];
-  next_recent_ = (next_recent_ + 1) % kRecentTags;
-  slot.tag.assign(tag);
-  slot.entry = entry;
+  slot->entry = entry;
+  slot->missing = entry == nullptr;
 }
 
 void TableCache::ForgetRecent() {
-  for (RecentEntry& r : recent_) r.entry = nullptr;
+  for (RecentEntry& r : recent_) {
+    r.entry = nullptr;
+    r.missing = false;
+  }
 }
 
 TableFilePhase::TableFilePhase(TxDb* db) : db_(db) {
@@ -388,12 +419,12 @@ std::string TxDb::TablePath(std::string_view tag) {
 
 void TxDb::RecoverTable(std::string_view tag) {
   const std::string path = TablePath(tag);
-  if (path.empty()) return;
+  if (path.empty() || !table_cache_.FirstLookForBackup(path)) return;
   const std::string backup = folder_ + BackupTag(tag) + ".db";
-  if (!os::FileExists(backup)) return;
+  if (!LookForFile(backup)) return;
   // Beside a table the backup is stale: a table takes its name only once it
   // holds every row.
-  if (os::FileExists(path)) {
+  if (LookForFile(path)) {
     db::DeleteTableFiles(backup);
     return;
   }
@@ -416,7 +447,7 @@ bool TxDb::TableExists(std::string_view tag) {
     TablePath(tag);  // says that it is not a table name
     return false;
   }
-  if (os::FileExists(path)) return true;
+  if (LookForFile(path)) return true;
   table_cache_.NoteMissing(path, phase_);
   return false;
 }
@@ -435,8 +466,15 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     return nullptr;
   }
   if (const TableCache::Entry* e = table_cache_.Recent(tag, phase_)) return e;
-  if (!TableExists(tag)) {
-    if (ValidTag(tag)) NoteAbsentTable(tag, folder_ + std::string(tag) + ".db");
+  const bool missing = table_cache_.RecentlyMissing(tag, phase_);
+  if (missing || !TableExists(tag)) {
+    // Within a file phase what stands in a missing table's place is looked at once.
+    const std::string looked =
+        !missing && ValidTag(tag) ? folder_ + std::string(tag) + ".db" : std::string();
+    if (!looked.empty()) {
+      if (table_cache_.FirstLookAtAbsent(looked, phase_)) NoteAbsentTable(tag, looked);
+      if (table_cache_.KnownMissing(looked, phase_)) table_cache_.NoteRecent(tag, nullptr, phase_);
+    }
     if (report) LogError("Table not found: " + std::string(tag));
     return nullptr;
   }
@@ -449,6 +487,7 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
   if (table_cache_.KnownDamaged(path)) return nullptr;
   auto table = std::make_shared<db::Table>();
   std::string error;
+  CountLook();
   if (!table->load(path, error)) {
     table_cache_.Forget(path);
     NoteDamagedTable(tag, path, error);
@@ -472,6 +511,7 @@ void TxDb::NoteDamagedTable(std::string_view tag, const std::string& path, const
 }
 
 void TxDb::NoteAbsentTable(std::string_view tag, const std::string& path) {
+  CountLook();
   const std::string other = os::NotARegularFile(path);
   if (other.empty()) return;  // missing: it reads as empty
   const std::string file = os::NativePath(path);
@@ -484,7 +524,9 @@ bool TxDb::CheckTableColumns(std::string_view tag, const LxFieldRecord& definiti
   if (!session_open_ || !TableExists(tag)) return true;
   const TableCache::Entry* entry = LoadTable(tag, false);
   if (entry == nullptr) return true;
-  for (const db::Column& column : entry->table->columns()) {
+  // Held here: the table noted as damaged leaves the cache.
+  const std::shared_ptr<const db::Table> table = entry->table;
+  for (const db::Column& column : table->columns()) {
     const auto defined = std::find_if(definitions.begin(), definitions.end(), [&](const auto& d) {
       return EqualsNoCase(d->Name, column.name);
     });
@@ -892,7 +934,7 @@ bool TxDb::CreateTable(std::unique_ptr<TxTableDef>& table) {
   if (def->failed_) return false;
   const std::string path = TablePath(def->tag_);
   if (path.empty()) return false;
-  if (os::FileExists(path)) {
+  if (LookForFile(path)) {
     LogError("Table " + def->tag_ + " exists already");
     return false;
   }

@@ -26,7 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "platform/db/paradox_table.h"
+#include "platform/os/file_system.h"
 #include "store/field_record.h"
 #include "store/variant.h"
 
@@ -162,8 +162,8 @@ class TxTableDef {
 };
 
 // The tables read in this session, kept while their files are unchanged
-// (same size and time, ours and their memo files'), so that opening a table
-// many times reads its file once.
+// (the same stamp, see os::StampOfFile, theirs and their memo files'), so
+// that opening a table many times reads its file once.
 //
 // Outside a file phase every find looks at the file again. Within a phase
 // (a number other than 0, see TxDb::BeginFilePhase) a file is looked at
@@ -175,11 +175,14 @@ class TableCache {
   // What a table file and its memo file look like on disk (size and time);
   // none when the table file cannot be looked at.
   struct Stamp {
-    std::filesystem::file_time_type time, memo_time;
-    std::uintmax_t size = 0, memo_size = 0;
+    os::FileStamp table, memo;  // the memo file's all zero when there is none
     bool operator==(const Stamp&) const = default;
   };
   static std::optional<Stamp> StampOf(const std::string& path);
+  // How many times the table stores of this process have looked at a table
+  // file or its place on disk (a stamp, a look for it, a read of it), so
+  // that what an operation looks at can be counted from outside.
+  static std::uint64_t Looks();
 
   struct Entry {
     std::shared_ptr<const db::Table> table;
@@ -218,6 +221,15 @@ class TableCache {
   bool CheckedIn(const std::string& path, std::uint64_t phase) const;
   void NoteMissing(const std::string& path, std::uint64_t phase);
   bool KnownMissing(const std::string& path, std::uint64_t phase) const;
+  // Whether what stands in a missing table file's place is still to be
+  // looked at: true once per phase (outside a phase, always); a missing
+  // file's place is looked at again once this store writes or renames a
+  // table.
+  bool FirstLookAtAbsent(const std::string& path, std::uint64_t phase);
+  // Whether the backup of a table is still to be looked for in this
+  // session: true once, and again once this store writes, renames or
+  // forgets a table (a rebuild leaves a backup only on its way).
+  bool FirstLookForBackup(const std::string& path);
   // A file that could not be read: noted with its stamp, so that it is said
   // once while it stays as it is (KnownDamaged answers true until the file
   // or its memo file changes, or this store writes or forgets it).
@@ -229,7 +241,10 @@ class TableCache {
   // the last few tags: within a phase it is trusted, so it is answered
   // again without building its path or looking for its file. Null after
   // any change to the entries.
+  // A null entry notes the tag's table file as found missing in the phase
+  // (RecentlyMissing then answers true for it, until any change).
   const Entry* Recent(std::string_view tag, std::uint64_t phase) const;
+  bool RecentlyMissing(std::string_view tag, std::uint64_t phase) const;
   void NoteRecent(std::string_view tag, const Entry* entry, std::uint64_t phase);
 
  private:
@@ -238,15 +253,22 @@ class TableCache {
   struct RecentEntry {
     std::string tag;
     const Entry* entry = nullptr;  // an element of entries_
+    bool missing = false;          // no entry: the file is missing
   };
+  // The slot of the tag, null when none.
+  const RecentEntry* RecentSlot(std::string_view tag, std::uint64_t phase) const;
   void ForgetRecent();
-  // A load reads a kind's table and the tables of its child rows in turn.
-  static constexpr std::size_t kRecentTags = 4;
+  // A load reads a kind's table and the tables of its child rows in turn,
+  // some of them missing.
+  static constexpr std::size_t kRecentTags = 8;
   RecentEntry recent_[kRecentTags];
   std::size_t next_recent_ = 0;
   std::uint64_t recent_phase_ = 0;
-  std::unordered_set<std::string> missing_;  // table files found missing in missing_phase_
+  // Table files found missing in missing_phase_, and whether what stands
+  // in their place was looked at.
+  std::unordered_map<std::string, bool> missing_;
   std::uint64_t missing_phase_ = 0;
+  std::unordered_set<std::string> backups_looked_for_;  // table files
 };
 
 // Holds a file phase of the store (TxDb::BeginFilePhase) for a scope; a

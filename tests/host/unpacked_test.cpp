@@ -13,19 +13,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/entity.h"
 #include "core/kind_registry.h"
+#include "core/standard_window.h"
 #include "demo_project.h"
+#include "host/player_command.h"
+#include "host/player_shell.h"
+#include "host/project_compile.h"
 #include "kinds/logic/array_family.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
 #include "player_process.h"
 #include "player_project.h"
 #include "store/packed_file.h"
+#include "store/table_store.h"
 #include "store/utils.h"
 #include "support/file_listing.h"
 #include "support/pack_builder.h"
@@ -309,40 +316,74 @@ TEST(UnpackedProject, KvpackFailsOnATableFileItCannotReadWhole) {
   }
 }
 
-// What stands in a table file's place and is not that table fails the
-// compile as a damaged file does: something that is not a regular file
-// (never opened, so a pipe does not block) and another table's file.
-TEST(UnpackedProject, KvpackFailsOnWhatIsNotTheTablesFile) {
+// What can stand in a table file's place and is not that table: something
+// that is not a regular file (never opened, so a pipe does not block), a
+// symbolic link that leads to no file, and another table's file.
+struct NotTheTable {
+  const char* what;
+  const char* file;
+  std::function<void(const std::string& tables, const std::string& file)> put;
+};
+
+std::vector<NotTheTable> NotTheTables() {
   namespace fs = std::filesystem;
-  const struct {
-    const char* what;
-    const char* file;
-    std::function<void(const std::string& tables, const std::string& file)> put;
-  } cases[] = {
+  return {
       {"a folder", "data02.db", [](auto&, const std::string& f) { fs::create_directory(f); }},
       {"a pipe", "data02.db",
        [](auto&, const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
       {"a link to a device", "data02.db",
        [](auto&, const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a link to itself", "data01.db",
+       [](auto&, const std::string& f) { fs::create_symlink(f, f); }},
+      {"a link to nothing", "data01.db",
+       [](const std::string& t, const std::string& f) { fs::create_symlink(t + "gone.db", f); }},
       {"the windows table as the pages table", "data02.db",
        [](const std::string& t, const std::string& f) { fs::copy_file(t + "data01.db", f); }},
+      {"the shapes table as the captions table", "data10.db",
+       [](const std::string& t, const std::string& f) { fs::copy_file(t + "data11.db", f); }},
       {"the pages table as the project table", "project.db",
        [](const std::string& t, const std::string& f) { fs::copy_file(t + "data02.db", f); }},
   };
-  for (const auto& c : cases) {
+}
+
+// The two-page folder in tables with the case put in its file's place;
+// answers that file.
+std::string PutNotTheTable(const std::string& tables, const NotTheTable& c) {
+  WriteTwoPageFolder(tables);
+  const std::string file = tables + c.file;
+  std::filesystem::remove(file);
+  c.put(tables, file);
+  return file;
+}
+
+// What stands in a table file's place and is not that table fails the
+// compile as a damaged file does, with a line that names the file.
+TEST(UnpackedProject, KvpackFailsOnWhatIsNotTheTablesFile) {
+  for (const NotTheTable& c : NotTheTables()) {
     SCOPED_TRACE(c.what);
     test::ScratchFolder folder;
-    const std::string tables = folder.Path() + "tables/";
-    WriteTwoPageFolder(tables);
-    const std::string file = tables + c.file;
-    fs::remove(file);
-    c.put(tables, file);
+    const std::string file = PutNotTheTable(folder.Path() + "tables/", c);
     const std::string out = folder.Path() + "out.kvq";
-    EXPECT_EQ(RunKvpack({tables, out}, folder.Path()).status, 3);
+    EXPECT_EQ(RunKvpack({folder.Path() + "tables/", out}, folder.Path()).status, 3);
     const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
     EXPECT_NE(err.find("kvpack: " + file + " cannot be read: "), std::string::npos) << err;
     EXPECT_EQ(err.find(" is missing"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+// Played as its folder, such a project says the same of the file, as a
+// damaged table, and never that it is missing.
+TEST(UnpackedProject, PlayingAFolderNamesWhatIsNotTheTablesFile) {
+  for (const NotTheTable& c : NotTheTables()) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder folder;
+    const std::string file = PutNotTheTable(folder.Path(), c);
+    const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
+    EXPECT_NE(run.err.find("kvplay: error: Table file " + file + " cannot be read: "),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(" is missing"), std::string::npos) << run.err;
   }
 }
 
@@ -441,6 +482,49 @@ TEST(UnpackedProject, AnElementsVariablesKeepTheirDefaultTextsThroughTheRun) {
     EXPECT_EQ(db.ReadField("data82a", c.text, "Value").AsString(), c.value);
   }
   EXPECT_EQ(test::StoredIDs(db, "data82a"), (std::vector<std::int32_t>{5, 6}));
+
+// The table files of a folder are looked at as often for a few pages as
+// for many: a compile's looks, and a play's to the first page and on for a
+// while, do not grow with the rows.
+TEST(UnpackedProject, TheLooksAtTableFilesDoNotGrowWithTheRows) {
+  struct Looks {
+    std::uint64_t compile = 0, play = 0;
+    bool operator==(const Looks&) const = default;
+  };
+  const auto looks_for = [](std::int32_t pages) {
+    SCOPED_TRACE(pages);
+    test::ScratchFolder folder;
+    test::PlayerProject project;
+    project.Window(1, 10);
+    for (std::int32_t p = 10; p < 10 + pages; ++p) {
+      project.Page(p, 1, "Page " + std::to_string(p), {}, p == 10);
+      project.Add(test::Shape(p + 100, p, test::kRed, 10, 10, 60, 40, ActionCode::kGoToPage,
+                              p + 1 < 10 + pages ? p + 1 : 10));
+    }
+    project.Write(folder.Path(), true);
+    std::filesystem::remove(folder.Path() + "project.kvq");
+    Looks looks;
+    std::uint64_t before = TableCache::Looks();
+    std::ostringstream lines;
+    StreamCompileProgress progress(lines);
+    const CompileReport report =
+        CompileUnpackedProject(folder.Path(), folder.Path() + "compiled.kvq", progress);
+    EXPECT_EQ(report.outcome, CompileOutcome::kCompiled) << report.problem;
+    looks.compile = TableCache::Looks() - before;
+    before = TableCache::Looks();
+    auto state = std::make_shared<PlayerRunState>();
+    TStandardWindowFactory forms;
+    std::ostringstream out, err;
+    RunPlayerCommand({"--headless", "--trace", "--run-for", "500", folder.Path()}, false,
+                     MakePlayerShells(state, out, err, &forms), out, err);
+    EXPECT_NE(out.str().find("page 1 10"), std::string::npos) << out.str() << err.str();
+    looks.play = TableCache::Looks() - before;
+    return looks;
+  };
+  const Looks few = looks_for(3);
+  const Looks many = looks_for(120);
+  EXPECT_EQ(few.compile, many.compile);
+  EXPECT_EQ(few.play, many.play);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/os/file_system.h"
@@ -587,6 +588,48 @@ TEST_F(TableStore, DamagedFilesAreSaidOnceByTheirFileAndListed) {
   EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
   ASSERT_TRUE(db_.OpenSession(dir_.Path()));
   EXPECT_TRUE(db_.DamagedTables().empty());
+}
+
+// A table file that holds another table (a column its definitions do not
+// have, or one of another type) is said once as a damaged table and then
+// reads as none, as a file that cannot be read does, until it changes.
+TEST_F(TableStore, AFileOfAnotherTableIsSaidOnceAndReadsAsNoneUntilItChanges) {
+  const std::string file = dir_.Path() + "data10.db";
+  const struct {
+    const char* what;
+    LxFieldRecord definitions;
+    const char* why;
+  } cases[] = {
+      {"a column it lacks",
+       Definitions({test::Column("ID", kFieldAutoInc), test::Column("Name", kFieldString, 50),
+                    test::Column("PageID", kFieldInteger), test::Column("Layer", kFieldSmallInt),
+                    test::Column("Visible", kFieldBoolean)}),
+       "it holds a column \"Text\" that table data10 does not have: it is another table"},
+      {"a column of another type",
+       Definitions({test::Column("ID", kFieldAutoInc), test::Column("Name", kFieldString, 50),
+                    test::Column("PageID", kFieldString, 9), test::Column("Layer", kFieldSmallInt),
+                    test::Column("Visible", kFieldBoolean), test::Column("Text", kFieldMemo)}),
+       "its column \"PageID\" is not of the type table data10 gives it: it is another table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+    EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
+    EXPECT_FALSE(db_.CheckTableColumns("data10", c.definitions));
+    EXPECT_TRUE(db_.CheckTableColumns("data10", c.definitions));  // said already
+    const std::vector<std::string> lines = test::ErrorLines(utils_);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "Table file " + file + " cannot be read: " + c.why),
+        1);
+    ASSERT_EQ(db_.DamagedTables().size(), 1u);
+    EXPECT_EQ(db_.DamagedTables()[0].reason, c.why);
+    EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
+    EXPECT_FALSE(db_.OpenTable("data10"));
+    // Written anew, the file is read again.
+    WriteParadoxTable(dir_.Path(), "data10", ItemColumns(),
+                      {{2, std::string("Start"), 5, -3, true, db::Value{}}});
+    EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
+  }
 }
 
 TEST_F(TableStore, WithoutASessionTheTableStoreAnswersAsAMissingTable) {

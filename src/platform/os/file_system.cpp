@@ -20,12 +20,34 @@ bool FileExists(std::string_view path) {
   return fs::is_regular_file(fs::path(NativePath(path)), ec);
 }
 
+std::optional<FileStamp> StampOfFile(std::string_view path) {
+  struct stat info {};
+  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+  };
+  FileStamp stamp;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modified_ns = ns(info.st_mtim);
+  stamp.changed_ns = ns(info.st_ctim);
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  return stamp;
+}
+
 std::string NotARegularFile(std::string_view path) {
+  const fs::path native(NativePath(path));
   std::error_code ec;
-  const fs::file_status status = fs::status(fs::path(NativePath(path)), ec);
-  if (ec || !fs::exists(status) || fs::is_regular_file(status)) return {};
-  return fs::is_directory(status) ? "a folder, not a file"
-                                  : "not a regular file (a pipe, socket or device)";
+  const fs::file_status status = fs::status(native, ec);
+  if (!ec && fs::is_regular_file(status)) return {};
+  if (!ec && fs::exists(status))
+    return fs::is_directory(status) ? "a folder, not a file"
+                                    : "not a regular file (a pipe, socket or device)";
+  // Nothing is found through the path: a symbolic link there leads nowhere.
+  std::error_code link_ec;
+  if (!fs::is_symlink(fs::symlink_status(native, link_ec))) return {};
+  return ec.value() == ELOOP ? "a symbolic link in a loop (it leads back to itself)"
+                             : "a symbolic link to nothing (what it names is not there)";
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,

@@ -14,10 +14,26 @@ namespace kv::os {
 // True when a regular file exists at the path.
 bool FileExists(std::string_view path);
 
+// What a regular file looks like from outside (links followed): its size,
+// the times of its last change of content and of state, and the file it
+// is, so that a file written anew or replaced by another shows as changed.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file at the path from one look; nullopt when
+// there is none.
+std::optional<FileStamp> StampOfFile(std::string_view path);
+
 // What stands at the path when it is something other than a regular file
-// (links followed): "a folder, not a file" or "not a regular file (a pipe,
-// socket or device)"; empty for a regular file and where nothing is. Only
-// looked at, never opened: a pipe does not block.
+// (links followed): "a folder, not a file", "not a regular file (a pipe,
+// socket or device)", or for a symbolic link that leads to no file "a
+// symbolic link in a loop (it leads back to itself)" or "a symbolic link to
+// nothing (what it names is not there)"; empty for a regular file and where
+// nothing is. Only looked at, never opened: a pipe does not block.
 std::string NotARegularFile(std::string_view path);
 
 // The whole file, or nullopt when it cannot be opened or read, or is

@@ -367,6 +367,11 @@ TEST(ParadoxTable, AMemoFileThatIsNoFileIsSaidAsWhatItIs) {
        "is a folder, not a file"},
       {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
        "is not a regular file"},
+      {"a link to itself", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+       "is a symbolic link in a loop"},
+      {"a dangling link",
+       [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
+       "is a symbolic link to nothing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
