@@ -482,6 +482,7 @@ TEST(UnpackedProject, AnElementsVariablesKeepTheirDefaultTextsThroughTheRun) {
     EXPECT_EQ(db.ReadField("data82a", c.text, "Value").AsString(), c.value);
   }
   EXPECT_EQ(test::StoredIDs(db, "data82a"), (std::vector<std::int32_t>{5, 6}));
+}
 
 // The table files of a folder are looked at as often for a few pages as
 // for many: a compile's looks, and a play's to the first page and on for a
