@@ -288,13 +288,7 @@ void TxEntity::DeleteOwnedRows(const std::string& table, std::int32_t owner_id) 
 }
 
 void TxEntity::CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields) {
-  static const Variant kNull;
-  const LxItemData& values = entity.values_;
-  int i = 0;
-  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
-    db.WriteValue(i < values.Count() ? values.Value(i) : kNull, f->FieldType, f->Size);
-    ++i;
-  }
+  db.WriteRecord(entity.values_.Values(), fields);
 }
 
 const KindClass* TxEntity::ClassOfKind(KindCode code) {

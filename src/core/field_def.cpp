@@ -30,6 +30,10 @@ RxFieldRecord StringColumn(const char* name, std::int32_t size, const char* def,
   return MakeFieldDef(name, kFieldString, size, false, Variant(std::string(def)), inheritable);
 }
 
+void LxItemData::ThrowIndexError(int index) {
+  throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+}
+
 const Variant& LxItemData::InheritedValue(int index) const {
   static const Variant kNull;
   const std::size_t i = CheckedIndex(index);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,6 +51,8 @@ class LxItemData {
   bool Empty() const { return values_.empty(); }
   Variant& Value(int index) { return values_[CheckedIndex(index)]; }
   const Variant& Value(int index) const { return values_[CheckedIndex(index)]; }
+  // All the values, in column order.
+  std::span<const Variant> Values() const { return values_; }
   const Variant& InheritedValue(int index) const;
   bool IsInherited(int index) const;
   // The column's inheritance, kept for every column of the row from its
@@ -85,10 +88,12 @@ class LxItemData {
 
  private:
   std::size_t CheckedIndex(int index) const {
-    if (index < 0 || index >= Count())
-      throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) ThrowIndexError(index);
     return static_cast<std::size_t>(index);
   }
+  // Out of line, so that the check above stays small enough to be inlined
+  // into every read of a value.
+  [[noreturn]] static void ThrowIndexError(int index);
 
   std::vector<Variant> values_;
   std::vector<RxInheritance> inheritance_;  // empty, or one per value

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -345,7 +346,7 @@ class TxDb {
   void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
   // Writes the row's values in definition order; a missing or Null value
   // takes the empty value of its type.
-  void WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions);
+  void WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions);
   void ReserveRecords(std::int64_t bytes);
   std::int64_t StreamPosition() const { return output_.Position(); }
   // Writes the pending memo texts, the header and the field names; answers
@@ -452,6 +453,11 @@ class TxDb {
   LxList pending_memos_;
   MemoryStream output_;
   bool output_failed_ = false;
+  std::vector<std::uint8_t> record_;  // a record put together before it is written
+  // The bytes of one value, FieldWidth of them, at out (WriteValue's
+  // encoding; a value the format cannot hold is refused).
+  void PutValue(const Variant& value, std::uint8_t field_type, std::int32_t width,
+                std::uint8_t* out);
 
   // Reader state.
   MemoryStream file_;

@@ -50,13 +50,14 @@ std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
   return width;
 }
 
-void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
+void TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::int32_t width,
+                    std::uint8_t* out) {
   switch (BaseType(field_type)) {
     case kFieldString:
       if (const std::string* text = value.StringIf())
-        TUtils::WriteFixedString(output_, *text, width);
+        TUtils::PutFixedString(out, *text, static_cast<std::size_t>(width));
       else
-        TUtils::WriteFixedString(output_, value.AsString(), width);
+        TUtils::PutFixedString(out, value.AsString(), static_cast<std::size_t>(width));
       break;
     case kFieldSmallInt: {
       std::int32_t v = value.AsInt();
@@ -65,15 +66,15 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
                " does not fit a small integer field");
         v = 0;
       }
-      TUtils::WriteInt16(output_, v);
+      TUtils::PutInt16(out, v);
       break;
     }
     case kFieldInteger:
     case kFieldAutoInc:
-      TUtils::WriteInt32(output_, value.AsInt());
+      TUtils::PutInt32(out, value.AsInt());
       break;
     case kFieldBoolean:
-      TUtils::WriteBool(output_, value.AsBool());
+      out[0] = value.AsBool() ? 1 : 0;
       break;
     case kFieldMemo: {
       std::string text = value.AsString();
@@ -82,7 +83,7 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
                " characters is longer than 32767");
         text.clear();
       }
-      TUtils::WriteVarStringRef(output_, text, memo_cursor_, pending_memos_);
+      TUtils::PutVarStringRef(out, std::move(text), memo_cursor_, pending_memos_);
       break;
     }
     default:
@@ -90,13 +91,31 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
   }
 }
 
-void TxDb::WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions) {
-  for (int j = 0; j < definitions.Count(); ++j) {
-    const RxFieldRecord& d = definitions.Get(j);
-    const Variant value =
-        static_cast<std::size_t>(j) < row.size() ? row[static_cast<std::size_t>(j)] : Variant();
-    WriteValue(value, d.FieldType, FieldWidth(d.FieldType, d.Size));
+void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
+  const std::int32_t bytes = FieldWidth(field_type, width);
+  if (bytes <= 0) return;
+  record_.resize(static_cast<std::size_t>(bytes));
+  PutValue(value, field_type, bytes, record_.data());
+  output_.Write(record_.data(), record_.size());
+}
+
+void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions) {
+  // Put together in record_ and written at once: one write of the stream
+  // for the record rather than one or two for each of its values.
+  static const Variant kNull;
+  std::size_t at = 0;
+  std::size_t j = 0;
+  for (const std::unique_ptr<RxFieldRecord>& d : definitions) {
+    const std::int32_t width = FieldWidth(d->FieldType, d->Size);
+    const Variant& value = j < row.size() ? row[j] : kNull;
+    ++j;
+    if (width <= 0) continue;
+    if (record_.size() < at + static_cast<std::size_t>(width))
+      record_.resize(at + static_cast<std::size_t>(width));
+    PutValue(value, d->FieldType, width, record_.data() + at);
+    at += static_cast<std::size_t>(width);
   }
+  output_.Write(record_.data(), at);
 }
 
 void TxDb::ReserveRecords(std::int64_t bytes) {
