@@ -66,9 +66,12 @@ class RowFieldSource {
 };
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
-  for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
-    Variant& v = values.Value(i);
-    if (v.IsNull()) v = fields.Get(i).Default;
+  const int count = std::min(fields.Count(), values.Count());
+  int i = 0;
+  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
+    if (i == count) break;
+    Variant& v = values.Value(i++);
+    if (v.IsNull()) v = f->Default;
   }
 }
 

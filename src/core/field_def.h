@@ -74,12 +74,12 @@ class LxItemData {
     values_.reserve(static_cast<std::size_t>(std::max(count, 0)));
     inheritance_.reserve(values_.capacity());
   }
-  void AddOwn(Variant value) {
+  void AddOwn(Variant&& value) {
     if (inheritance_.size() != values_.size()) inheritance_.resize(values_.size());
     inheritance_.emplace_back().Inherited = value.IsNull();
     values_.push_back(std::move(value));
   }
-  void SetFromAncestor(int index, Variant value) {
+  void SetFromAncestor(int index, Variant&& value) {
     const std::size_t i = CheckedIndex(index);
     if (inheritance_.size() != values_.size()) inheritance_.resize(values_.size());
     if (values_[i].IsNull()) values_[i] = value;

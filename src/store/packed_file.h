@@ -340,7 +340,22 @@ class TxDb {
   // beyond 2 GiB) is refused: an error-list line, and the output is marked
   // failed so that TakeOutput gives nothing and SavePackedFile writes no
   // file. Texts longer than their string field are cut to it.
-  static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size);
+  static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size) {
+    switch (field_type & 0x7F) {  // the type without its flag bit
+      case kFieldString:
+        return size;
+      case kFieldSmallInt:
+        return 2;
+      case kFieldInteger:
+      case kFieldAutoInc:
+      case kFieldMemo:
+        return 4;
+      case kFieldBoolean:
+        return 1;
+      default:
+        return 0;
+    }
+  }
   // The sum of the widths of the definitions: the record size of a table.
   static std::int64_t RecordWidth(const LxFieldRecord& definitions);
   void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);

@@ -27,23 +27,6 @@ void TxDb::Refuse(const std::string& text) {
   output_failed_ = true;
 }
 
-std::int32_t TxDb::FieldWidth(std::uint8_t field_type, std::int32_t size) {
-  switch (BaseType(field_type)) {
-    case kFieldString:
-      return size;
-    case kFieldSmallInt:
-      return 2;
-    case kFieldInteger:
-    case kFieldAutoInc:
-    case kFieldMemo:
-      return 4;
-    case kFieldBoolean:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
   std::int64_t width = 0;
   for (const auto& d : definitions) width += FieldWidth(d->FieldType, d->Size);
