@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,11 +47,14 @@ class RowFieldSource {
   Variant operator()(std::int32_t id, int field, const std::string& /*column*/) {
     if (!found_ || id_ != id) {
       id_ = id;
-      row_ = db_.ReadRecord(table_, id);
       found_ = true;
-      if (row_ != nullptr) row_->MapColumns(fields_, columns_);
+      row_.reset();
+      if (const TxTable* open = db_.ReadRecord(table_, id)) {
+        open->MapColumns(fields_, columns_);
+        row_.emplace(open->Row());
+      }
     }
-    if (row_ == nullptr || field < 0 || static_cast<std::size_t>(field) >= columns_.at.size())
+    if (!row_ || field < 0 || static_cast<std::size_t>(field) >= columns_.at.size())
       return Variant();
     return row_->FieldAt(columns_.at[static_cast<std::size_t>(field)]);
   }
@@ -61,7 +65,7 @@ class RowFieldSource {
   const LxFieldRecord& fields_;
   StoredColumnMap& columns_;
   std::int32_t id_ = 0;
-  const TxTable* row_ = nullptr;
+  std::optional<TxTable::CurrentRow> row_;  // the row read last; none when it is missing
   bool found_ = false;
 };
 

@@ -469,10 +469,14 @@ class TxDb {
   MemoryStream output_;
   bool output_failed_ = false;
   std::vector<std::uint8_t> record_;  // a record put together before it is written
-  // The bytes of one value, FieldWidth of them, at out (WriteValue's
-  // encoding; a value the format cannot hold is refused).
-  void PutValue(const Variant& value, std::uint8_t field_type, std::int32_t width,
-                std::uint8_t* out);
+  // Puts the bytes of one value of a field of the type and declared size
+  // at out and answers how many (FieldWidth's); a value the format cannot
+  // hold is refused. out has ValueRoom(size) bytes of room: a number
+  // takes at most kMaxNumberBytes, a string its size.
+  std::int32_t PutValue(const Variant& value, std::uint8_t field_type, std::int32_t size,
+                        std::uint8_t* out);
+  static constexpr std::int32_t kMaxNumberBytes = 4;
+  static std::size_t ValueRoom(std::int32_t size);
 
   // Reader state.
   MemoryStream file_;

@@ -33,15 +33,16 @@ std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
   return width;
 }
 
-void TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::int32_t width,
-                    std::uint8_t* out) {
+std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::int32_t size,
+                            std::uint8_t* out) {
   switch (BaseType(field_type)) {
     case kFieldString:
+      if (size <= 0) return 0;
       if (const std::string* text = value.StringIf())
-        TUtils::PutFixedString(out, *text, static_cast<std::size_t>(width));
+        TUtils::PutFixedString(out, *text, static_cast<std::size_t>(size));
       else
-        TUtils::PutFixedString(out, value.AsString(), static_cast<std::size_t>(width));
-      break;
+        TUtils::PutFixedString(out, value.AsString(), static_cast<std::size_t>(size));
+      return size;
     case kFieldSmallInt: {
       std::int32_t v = value.AsInt();
       if (v < kMin16 || v > kMax16) {
@@ -50,15 +51,15 @@ void TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::int32_t 
         v = 0;
       }
       TUtils::PutInt16(out, v);
-      break;
+      return 2;
     }
     case kFieldInteger:
     case kFieldAutoInc:
       TUtils::PutInt32(out, value.AsInt());
-      break;
+      return 4;
     case kFieldBoolean:
       out[0] = value.AsBool() ? 1 : 0;
-      break;
+      return 1;
     case kFieldMemo: {
       std::string text = value.AsString();
       if (static_cast<std::int64_t>(text.size()) > kMax16) {
@@ -67,19 +68,21 @@ void TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::int32_t 
         text.clear();
       }
       TUtils::PutVarStringRef(out, std::move(text), memo_cursor_, pending_memos_);
-      break;
+      return 4;
     }
     default:
-      break;
+      return 0;
   }
 }
 
+std::size_t TxDb::ValueRoom(std::int32_t size) {
+  return static_cast<std::size_t>(std::max(size, kMaxNumberBytes));
+}
+
 void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
-  const std::int32_t bytes = FieldWidth(field_type, width);
-  if (bytes <= 0) return;
-  record_.resize(static_cast<std::size_t>(bytes));
-  PutValue(value, field_type, bytes, record_.data());
-  output_.Write(record_.data(), record_.size());
+  record_.resize(ValueRoom(width));
+  const std::int32_t bytes = PutValue(value, field_type, width, record_.data());
+  output_.Write(record_.data(), static_cast<std::size_t>(bytes));
 }
 
 void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions) {
@@ -89,14 +92,10 @@ void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& defini
   std::size_t at = 0;
   std::size_t j = 0;
   for (const std::unique_ptr<RxFieldRecord>& d : definitions) {
-    const std::int32_t width = FieldWidth(d->FieldType, d->Size);
     const Variant& value = j < row.size() ? row[j] : kNull;
     ++j;
-    if (width <= 0) continue;
-    if (record_.size() < at + static_cast<std::size_t>(width))
-      record_.resize(at + static_cast<std::size_t>(width));
-    PutValue(value, d->FieldType, width, record_.data() + at);
-    at += static_cast<std::size_t>(width);
+    if (record_.size() < at + ValueRoom(d->Size)) record_.resize(at + ValueRoom(d->Size));
+    at += static_cast<std::size_t>(PutValue(value, d->FieldType, d->Size, record_.data() + at));
   }
   output_.Write(record_.data(), at);
 }
