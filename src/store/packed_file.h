@@ -476,7 +476,9 @@ class TxDb {
   std::int32_t PutValue(const Variant& value, std::uint8_t field_type, std::int32_t size,
                         std::uint8_t* out);
   static constexpr std::int32_t kMaxNumberBytes = 4;
-  static std::size_t ValueRoom(std::int32_t size);
+  static std::size_t ValueRoom(std::int32_t size) {
+    return static_cast<std::size_t>(size > kMaxNumberBytes ? size : kMaxNumberBytes);
+  }
 
   // Reader state.
   MemoryStream file_;

@@ -75,10 +75,6 @@ std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::
   }
 }
 
-std::size_t TxDb::ValueRoom(std::int32_t size) {
-  return static_cast<std::size_t>(std::max(size, kMaxNumberBytes));
-}
-
 void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
   record_.resize(ValueRoom(width));
   const std::int32_t bytes = PutValue(value, field_type, width, record_.data());

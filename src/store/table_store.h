@@ -231,6 +231,7 @@ class TableCache {
     void ReadIds() const;
     mutable bool ids_known_ = false;
     mutable std::vector<std::int32_t> ids_;
+    mutable std::size_t next_row_ = 0;  // the row after the one RowsWithId found last
     mutable std::vector<std::pair<std::int32_t, std::size_t>> by_id_;
   };
   // The entry for the file when it is still current, else null.
