@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -70,12 +71,12 @@ class RowFieldSource {
 };
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
-  const int count = std::min(fields.Count(), values.Count());
-  int i = 0;
+  const std::span<Variant> row = values.Values();
+  auto v = row.begin();
   for (const std::unique_ptr<RxFieldRecord>& f : fields) {
-    if (i == count) break;
-    Variant& v = values.Value(i++);
-    if (v.IsNull()) v = f->Default;
+    if (v == row.end()) break;
+    if (v->IsNull()) *v = f->Default;
+    ++v;
   }
 }
 

@@ -61,6 +61,7 @@ class LxItemData {
   const Variant& Value(int index) const { return values_[CheckedIndex(index)]; }
   // All the values, in column order.
   std::span<const Variant> Values() const { return values_; }
+  std::span<Variant> Values() { return values_; }
   const Variant& InheritedValue(int index) const;
   bool IsInherited(int index) const;
   // The column's inheritance, kept for every column of the row from its
