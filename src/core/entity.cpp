@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -46,11 +48,14 @@ class RowFieldSource {
   Variant operator()(std::int32_t id, int field, const std::string& /*column*/) {
     if (!found_ || id_ != id) {
       id_ = id;
-      row_ = db_.ReadRecord(table_, id);
       found_ = true;
-      if (row_ != nullptr) row_->MapColumns(fields_, columns_);
+      row_.reset();
+      if (const TxTable* open = db_.ReadRecord(table_, id)) {
+        open->MapColumns(fields_, columns_);
+        row_.emplace(open->Row());
+      }
     }
-    if (row_ == nullptr || field < 0 || static_cast<std::size_t>(field) >= columns_.at.size())
+    if (!row_ || field < 0 || static_cast<std::size_t>(field) >= columns_.at.size())
       return Variant();
     return row_->FieldAt(columns_.at[static_cast<std::size_t>(field)]);
   }
@@ -61,14 +66,17 @@ class RowFieldSource {
   const LxFieldRecord& fields_;
   StoredColumnMap& columns_;
   std::int32_t id_ = 0;
-  const TxTable* row_ = nullptr;
+  std::optional<TxTable::CurrentRow> row_;  // the row read last; none when it is missing
   bool found_ = false;
 };
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
-  for (int i = 0; i < fields.Count() && i < values.Count(); ++i) {
-    Variant& v = values.Value(i);
-    if (v.IsNull()) v = fields.Get(i).Default;
+  const std::span<Variant> row = values.Values();
+  auto v = row.begin();
+  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
+    if (v == row.end()) break;
+    if (v->IsNull()) *v = f->Default;
+    ++v;
   }
 }
 
@@ -288,13 +296,7 @@ void TxEntity::DeleteOwnedRows(const std::string& table, std::int32_t owner_id) 
 }
 
 void TxEntity::CompileValues(TxDb& db, const TxEntity& entity, const LxFieldRecord& fields) {
-  static const Variant kNull;
-  const LxItemData& values = entity.values_;
-  int i = 0;
-  for (const std::unique_ptr<RxFieldRecord>& f : fields) {
-    db.WriteValue(i < values.Count() ? values.Value(i) : kNull, f->FieldType, f->Size);
-    ++i;
-  }
+  db.WriteRecord(entity.values_.Values(), fields);
 }
 
 const KindClass* TxEntity::ClassOfKind(KindCode code) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -46,10 +47,21 @@ struct RxInheritance {
 // std::out_of_range, the list-index error of the record lists.
 class LxItemData {
  public:
+  LxItemData() = default;
+  LxItemData(const LxItemData&) = default;
+  LxItemData(LxItemData&&) noexcept = default;
+  LxItemData& operator=(const LxItemData&) = default;
+  LxItemData& operator=(LxItemData&&) noexcept = default;
+  // Leaves its blocks to the next load (see BeginLoad).
+  ~LxItemData();
+
   int Count() const { return static_cast<int>(values_.size()); }
   bool Empty() const { return values_.empty(); }
   Variant& Value(int index) { return values_[CheckedIndex(index)]; }
   const Variant& Value(int index) const { return values_[CheckedIndex(index)]; }
+  // All the values, in column order.
+  std::span<const Variant> Values() const { return values_; }
+  std::span<Variant> Values() { return values_; }
   const Variant& InheritedValue(int index) const;
   bool IsInherited(int index) const;
   // The column's inheritance, kept for every column of the row from its
@@ -68,15 +80,17 @@ class LxItemData {
   void BeginLoad(int count) {
     values_.clear();
     inheritance_.clear();
-    values_.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    inheritance_.reserve(values_.capacity());
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    if (values_.capacity() < n || inheritance_.capacity() < n) TakeSpareBlocks(n);
+    values_.reserve(n);
+    inheritance_.reserve(n);
   }
-  void AddOwn(Variant value) {
+  void AddOwn(Variant&& value) {
     if (inheritance_.size() != values_.size()) inheritance_.resize(values_.size());
     inheritance_.emplace_back().Inherited = value.IsNull();
     values_.push_back(std::move(value));
   }
-  void SetFromAncestor(int index, Variant value) {
+  void SetFromAncestor(int index, Variant&& value) {
     const std::size_t i = CheckedIndex(index);
     if (inheritance_.size() != values_.size()) inheritance_.resize(values_.size());
     if (values_[i].IsNull()) values_[i] = value;
@@ -85,10 +99,19 @@ class LxItemData {
 
  private:
   std::size_t CheckedIndex(int index) const {
-    if (index < 0 || index >= Count())
-      throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) ThrowIndexError(index);
     return static_cast<std::size_t>(index);
   }
+  // Out of line, so that the check above stays small enough to be inlined
+  // into every read of a value.
+  [[noreturn]] static void ThrowIndexError(int index);
+  // Rows are loaded one after another by the thousand (a compile loads
+  // every row of a table into an object that goes right after), and the
+  // blocks of a row of a few dozen columns are too large for the
+  // allocator's quick path: the largest blocks of the rows that went are
+  // kept, one of each per thread, for the next load that needs room for
+  // count values.
+  void TakeSpareBlocks(std::size_t count);
 
   std::vector<Variant> values_;
   std::vector<RxInheritance> inheritance_;  // empty, or one per value

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -339,13 +340,28 @@ class TxDb {
   // beyond 2 GiB) is refused: an error-list line, and the output is marked
   // failed so that TakeOutput gives nothing and SavePackedFile writes no
   // file. Texts longer than their string field are cut to it.
-  static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size);
+  static std::int32_t FieldWidth(std::uint8_t field_type, std::int32_t size) {
+    switch (field_type & 0x7F) {  // the type without its flag bit
+      case kFieldString:
+        return size;
+      case kFieldSmallInt:
+        return 2;
+      case kFieldInteger:
+      case kFieldAutoInc:
+      case kFieldMemo:
+        return 4;
+      case kFieldBoolean:
+        return 1;
+      default:
+        return 0;
+    }
+  }
   // The sum of the widths of the definitions: the record size of a table.
   static std::int64_t RecordWidth(const LxFieldRecord& definitions);
   void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
   // Writes the row's values in definition order; a missing or Null value
   // takes the empty value of its type.
-  void WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions);
+  void WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions);
   void ReserveRecords(std::int64_t bytes);
   std::int64_t StreamPosition() const { return output_.Position(); }
   // Writes the pending memo texts, the header and the field names; answers
@@ -452,6 +468,17 @@ class TxDb {
   LxList pending_memos_;
   MemoryStream output_;
   bool output_failed_ = false;
+  std::vector<std::uint8_t> record_;  // a record put together before it is written
+  // Puts the bytes of one value of a field of the type and declared size
+  // at out and answers how many (FieldWidth's); a value the format cannot
+  // hold is refused. out has ValueRoom(size) bytes of room: a number
+  // takes at most kMaxNumberBytes, a string its size.
+  std::int32_t PutValue(const Variant& value, std::uint8_t field_type, std::int32_t size,
+                        std::uint8_t* out);
+  static constexpr std::int32_t kMaxNumberBytes = 4;
+  static std::size_t ValueRoom(std::int32_t size) {
+    return static_cast<std::size_t>(size > kMaxNumberBytes ? size : kMaxNumberBytes);
+  }
 
   // Reader state.
   MemoryStream file_;

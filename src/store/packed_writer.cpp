@@ -27,37 +27,22 @@ void TxDb::Refuse(const std::string& text) {
   output_failed_ = true;
 }
 
-std::int32_t TxDb::FieldWidth(std::uint8_t field_type, std::int32_t size) {
-  switch (BaseType(field_type)) {
-    case kFieldString:
-      return size;
-    case kFieldSmallInt:
-      return 2;
-    case kFieldInteger:
-    case kFieldAutoInc:
-    case kFieldMemo:
-      return 4;
-    case kFieldBoolean:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
   std::int64_t width = 0;
   for (const auto& d : definitions) width += FieldWidth(d->FieldType, d->Size);
   return width;
 }
 
-void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
+std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::int32_t size,
+                            std::uint8_t* out) {
   switch (BaseType(field_type)) {
     case kFieldString:
+      if (size <= 0) return 0;
       if (const std::string* text = value.StringIf())
-        TUtils::WriteFixedString(output_, *text, width);
+        TUtils::PutFixedString(out, *text, static_cast<std::size_t>(size));
       else
-        TUtils::WriteFixedString(output_, value.AsString(), width);
-      break;
+        TUtils::PutFixedString(out, value.AsString(), static_cast<std::size_t>(size));
+      return size;
     case kFieldSmallInt: {
       std::int32_t v = value.AsInt();
       if (v < kMin16 || v > kMax16) {
@@ -65,16 +50,16 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
                " does not fit a small integer field");
         v = 0;
       }
-      TUtils::WriteInt16(output_, v);
-      break;
+      TUtils::PutInt16(out, v);
+      return 2;
     }
     case kFieldInteger:
     case kFieldAutoInc:
-      TUtils::WriteInt32(output_, value.AsInt());
-      break;
+      TUtils::PutInt32(out, value.AsInt());
+      return 4;
     case kFieldBoolean:
-      TUtils::WriteBool(output_, value.AsBool());
-      break;
+      out[0] = value.AsBool() ? 1 : 0;
+      return 1;
     case kFieldMemo: {
       std::string text = value.AsString();
       if (static_cast<std::int64_t>(text.size()) > kMax16) {
@@ -82,21 +67,33 @@ void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_
                " characters is longer than 32767");
         text.clear();
       }
-      TUtils::WriteVarStringRef(output_, text, memo_cursor_, pending_memos_);
-      break;
+      TUtils::PutVarStringRef(out, std::move(text), memo_cursor_, pending_memos_);
+      return 4;
     }
     default:
-      break;
+      return 0;
   }
 }
 
-void TxDb::WriteRecord(const std::vector<Variant>& row, const LxFieldRecord& definitions) {
-  for (int j = 0; j < definitions.Count(); ++j) {
-    const RxFieldRecord& d = definitions.Get(j);
-    const Variant value =
-        static_cast<std::size_t>(j) < row.size() ? row[static_cast<std::size_t>(j)] : Variant();
-    WriteValue(value, d.FieldType, FieldWidth(d.FieldType, d.Size));
+void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
+  record_.resize(ValueRoom(width));
+  const std::int32_t bytes = PutValue(value, field_type, width, record_.data());
+  output_.Write(record_.data(), static_cast<std::size_t>(bytes));
+}
+
+void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions) {
+  // Put together in record_ and written at once: one write of the stream
+  // for the record rather than one or two for each of its values.
+  static const Variant kNull;
+  std::size_t at = 0;
+  std::size_t j = 0;
+  for (const std::unique_ptr<RxFieldRecord>& d : definitions) {
+    const Variant& value = j < row.size() ? row[j] : kNull;
+    ++j;
+    if (record_.size() < at + ValueRoom(d->Size)) record_.resize(at + ValueRoom(d->Size));
+    at += static_cast<std::size_t>(PutValue(value, d->FieldType, d->Size, record_.data() + at));
   }
+  output_.Write(record_.data(), at);
 }
 
 void TxDb::ReserveRecords(std::int64_t bytes) {

@@ -82,6 +82,14 @@ void MemoryStream::WriteAt(const void* data, std::size_t count) {
   position_ = static_cast<std::int64_t>(at + count);
 }
 
+void MemoryStream::WriteFill(std::uint8_t byte, std::size_t count) {
+  Own();
+  const std::size_t at = static_cast<std::size_t>(position_);
+  if (bytes_.size() < at + count) bytes_.resize(at + count);  // a gap before at gets zeros
+  if (count > 0) std::memset(bytes_.data() + at, byte, count);
+  position_ = static_cast<std::int64_t>(at + count);
+}
+
 bool MemoryStream::LoadFromFile(const std::string& path, std::uint64_t max_bytes) {
   Clear();
   if (!file_) file_ = std::make_shared<os::FileBuffer>();
@@ -192,15 +200,14 @@ std::string TUtils::ReadVarString(MemoryStream& stream, std::int64_t offset) {
 // ---- Writers ----
 
 void TUtils::WriteInt32(MemoryStream& stream, std::int32_t value) {
-  const std::uint32_t w = EncodeInt32(value);
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
-                             static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
+  std::uint8_t b[4];
+  PutInt32(b, value);
   stream.Write(b, 4);
 }
 
 void TUtils::WriteInt16(MemoryStream& stream, std::int32_t value) {
-  const std::uint16_t w = EncodeInt16(value);
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
+  std::uint8_t b[2];
+  PutInt16(b, value);
   stream.Write(b, 2);
 }
 
@@ -214,20 +221,20 @@ void TUtils::WriteFixedString(MemoryStream& stream, std::string_view text, std::
   const std::size_t size = static_cast<std::size_t>(width);
   const std::size_t kept = std::min(text.size(), size);
   stream.Write(text.data(), kept);
-  // Blank-padded to the width.
-  static const std::string kBlanks(64, ' ');
-  for (std::size_t left = size - kept; left > 0;) {
-    const std::size_t part = std::min(left, kBlanks.size());
-    stream.Write(kBlanks.data(), part);
-    left -= part;
-  }
+  stream.WriteFill(' ', size - kept);  // blank-padded to the width
 }
 
-void TUtils::WriteVarStringRef(MemoryStream& stream, const std::string& text,
-                               std::int32_t& memo_cursor, LxList& pending) {
-  WriteInt32(stream, memo_cursor);
+void TUtils::PutFixedString(std::uint8_t* out, std::string_view text, std::size_t width) {
+  const std::size_t kept = std::min(text.size(), width);
+  if (kept > 0) std::memcpy(out, text.data(), kept);
+  if (width > kept) std::memset(out + kept, ' ', width - kept);
+}
+
+void TUtils::PutVarStringRef(std::uint8_t* out, std::string text, std::int32_t& memo_cursor,
+                             LxList& pending) {
+  PutInt32(out, memo_cursor);
   const auto length = static_cast<std::int64_t>(text.size());
-  pending.Add(RxRecord{text, static_cast<std::int32_t>(length)});
+  pending.Add(RxRecord{std::move(text), static_cast<std::int32_t>(length)});
   memo_cursor = static_cast<std::int32_t>(memo_cursor + length + 2);
 }
 

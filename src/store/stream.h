@@ -50,16 +50,19 @@ class MemoryStream {
     // Appending a few bytes to the stream's own, the usual case, in place.
     if (shown_ == nullptr && static_cast<std::size_t>(position_) == bytes_.size() &&
         count <= kSmallWrite) {
-      // (Grown and then copied: GCC 12 warns falsely on an insert here once
-      // it inlines a write into a new stream.)
-      const std::size_t at = bytes_.size();
-      bytes_.resize(at + count);
-      if (count > 0) std::memcpy(bytes_.data() + at, data, count);
+      // Byte by byte: for a number's few bytes that costs less than a
+      // resize and a copy, which are calls of their own (GCC 12 also warns
+      // falsely on an insert here once it inlines a write into a new
+      // stream).
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      for (std::size_t i = 0; i < count; ++i) bytes_.push_back(bytes[i]);
       position_ += static_cast<std::int64_t>(count);
       return;
     }
     WriteAt(data, count);
   }
+  // Writes count copies of byte at the position, as Write does.
+  void WriteFill(std::uint8_t byte, std::size_t count);
   // Room for the stream to grow to bytes without moving its content.
   void Reserve(std::size_t bytes) {
     Own();

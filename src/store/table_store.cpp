@@ -225,8 +225,18 @@ void TableCache::Entry::RowsWithId(std::int32_t id, std::vector<std::size_t>& ro
   if (id_column < 0) return;
   ReadIds();
   if (by_id_.empty()) {
+    // Rows are mostly read in ID order (a compile reads every row of a
+    // table): the row after the one found last is looked at first.
+    if (next_row_ < ids_.size() && ids_[next_row_] == id) {
+      rows.push_back(next_row_++);
+      return;
+    }
     const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
-    if (at != ids_.end() && *at == id) rows.push_back(static_cast<std::size_t>(at - ids_.begin()));
+    if (at != ids_.end() && *at == id) {
+      const auto row = static_cast<std::size_t>(at - ids_.begin());
+      rows.push_back(row);
+      next_row_ = row + 1;
+    }
     return;
   }
   const auto [from, to] =

@@ -104,6 +104,30 @@ class TxTable {
     return ToVariant(table_->fieldView(visible_[cursor_], at));
   }
 
+  // The current row for a reader of many of its fields: FieldAt with the
+  // look-up of the row made once. Valid while the table and its cursor
+  // stay as they are.
+  class CurrentRow {
+   public:
+    Variant FieldAt(int column) const {
+      if (table_ == nullptr) return open_.FieldAt(column);  // in edit mode, or at the end
+      if (column < 0) return Variant();
+      return ToVariant(table_->fieldView(row_, static_cast<std::size_t>(column)));
+    }
+
+   private:
+    friend class TxTable;
+    explicit CurrentRow(const TxTable& open) : open_(open) {
+      if (open.editing_ || open.Eof()) return;
+      table_ = open.table_.get();
+      row_ = open.visible_[open.cursor_];
+    }
+    const TxTable& open_;
+    const db::Table* table_ = nullptr;  // null: read through open_
+    std::size_t row_ = 0;
+  };
+  CurrentRow Row() const { return CurrentRow(*this); }
+
   // True while a row is in edit mode.
   bool Editing() const { return editing_; }
 
@@ -207,6 +231,7 @@ class TableCache {
     void ReadIds() const;
     mutable bool ids_known_ = false;
     mutable std::vector<std::int32_t> ids_;
+    mutable std::size_t next_row_ = 0;  // the row after the one RowsWithId found last
     mutable std::vector<std::pair<std::int32_t, std::size_t>> by_id_;
   };
   // The entry for the file when it is still current, else null.

@@ -94,10 +94,27 @@ class TUtils {
   static void WriteInt16(MemoryStream& stream, std::int32_t value);
   static void WriteBool(MemoryStream& stream, bool flag);
   static void WriteFixedString(MemoryStream& stream, std::string_view text, std::int32_t width);
-  // Writes the memo cursor as the reference, queues {text, length} and
-  // advances the cursor by length + 2.
-  static void WriteVarStringRef(MemoryStream& stream, const std::string& text,
-                                std::int32_t& memo_cursor, LxList& pending);
+
+  // The same bytes put at out, which has room for them (a record is put
+  // together in a buffer and then written whole).
+  static void PutInt32(std::uint8_t* out, std::int32_t value) {
+    const std::uint32_t w = EncodeInt32(value);
+    out[0] = static_cast<std::uint8_t>(w >> 24);
+    out[1] = static_cast<std::uint8_t>(w >> 16);
+    out[2] = static_cast<std::uint8_t>(w >> 8);
+    out[3] = static_cast<std::uint8_t>(w);
+  }
+  static void PutInt16(std::uint8_t* out, std::int32_t value) {
+    const std::uint16_t w = EncodeInt16(value);
+    out[0] = static_cast<std::uint8_t>(w >> 8);
+    out[1] = static_cast<std::uint8_t>(w);
+  }
+  // width bytes: the text cut to them, blank-padded.
+  static void PutFixedString(std::uint8_t* out, std::string_view text, std::size_t width);
+  // Puts the memo cursor as the reference (4 bytes), queues {text, length}
+  // and advances the cursor by length + 2.
+  static void PutVarStringRef(std::uint8_t* out, std::string text, std::int32_t& memo_cursor,
+                              LxList& pending);
 
   // Encodings of one value (the stored word of a 32- or 16-bit integer and back).
   static std::uint32_t EncodeInt32(std::int32_t value) {

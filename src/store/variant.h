@@ -34,8 +34,14 @@ class Variant {
   // true when that value is nonzero); an integer gives its decimal text; a
   // real gives the nearest integer (a half to the even one; 0 when it does
   // not fit), true when not 0, and its text in general format.
-  std::int32_t AsInt() const;
-  bool AsBool() const;
+  std::int32_t AsInt() const {
+    if (const auto* i = std::get_if<std::int32_t>(&value_)) return *i;
+    return OtherAsInt();
+  }
+  bool AsBool() const {
+    if (const auto* b = std::get_if<bool>(&value_)) return *b;
+    return OtherAsBool();
+  }
   std::string AsString() const;
   double AsReal() const;
   // The text of a string value, without a copy; null for any other value.
@@ -44,6 +50,11 @@ class Variant {
   bool operator==(const Variant& other) const = default;
 
  private:
+  // AsInt and AsBool of the values that are not already of their type
+  // (out of line: the common case above is read for every stored field).
+  std::int32_t OtherAsInt() const;
+  bool OtherAsBool() const;
+
   std::variant<std::monostate, std::int32_t, bool, std::string, double> value_;
 };
 

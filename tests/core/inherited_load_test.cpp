@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -16,7 +17,8 @@ using Rows = std::map<std::int32_t, std::map<std::string, Variant>>;
 
 class InheritedLoad : public ::testing::Test {
  protected:
-  void Load(std::int32_t id, int parent_index = 2) {
+  void Load(std::int32_t id, int parent_index = 2) { LoadInto(values, id, parent_index); }
+  void LoadInto(LxItemData& into, std::int32_t id, int parent_index = 2) {
     LoadThroughParents(
         loader.Fields(), parent_index, id,
         [&](std::int32_t row, int, const std::string& column) {
@@ -25,7 +27,7 @@ class InheritedLoad : public ::testing::Test {
           auto c = r->second.find(column);
           return c == r->second.end() ? Variant() : c->second;
         },
-        "data10", values);
+        "data10", into);
   }
   static constexpr int kWidth = TxVisibleObjectHelper::kWidthField;
 
@@ -87,6 +89,29 @@ TEST_F(InheritedLoad, MissingRowLeavesEveryColumnEmpty) {
   Load(99);
   ASSERT_EQ(values.Count(), loader.Fields().Count());
   for (int i = 0; i < values.Count(); ++i) EXPECT_TRUE(values.Value(i).IsNull()) << i;
+}
+
+// Rows loaded one after another, each into values that go before the next
+// load (the room of those that went is used again): every load holds its
+// own row alone, and a copy keeps its values when the loaded ones go.
+TEST_F(InheritedLoad, RowsLoadedOneAfterAnotherHoldOnlyTheirOwnValues) {
+  LxItemData kept;
+  for (const std::int32_t id : {1, 4, 7, 99, 1}) {
+    SCOPED_TRACE(id);
+    auto row = std::make_unique<LxItemData>();
+    LoadInto(*row, id);
+    ASSERT_EQ(row->Count(), loader.Fields().Count());
+    const bool own_width = id == 1;
+    EXPECT_EQ(row->Value(kWidth), id == 1 ? Variant(120) : id == 7 ? Variant(250) : Variant());
+    EXPECT_EQ(row->IsInherited(kWidth), !own_width);
+    EXPECT_EQ(row->InheritedValue(kWidth), id == 1 || id == 7 ? Variant(250) : Variant());
+    EXPECT_EQ(row->Value(loader.FieldIndex("ID")), id == 99 ? Variant() : Variant(id));
+    if (id == 7) kept = *row;
+  }
+  ASSERT_EQ(kept.Count(), loader.Fields().Count());
+  EXPECT_EQ(kept.Value(loader.FieldIndex("ID")), Variant(7));
+  EXPECT_EQ(kept.Value(kWidth), Variant(250));
+  EXPECT_TRUE(kept.IsInherited(kWidth));
 }
 
 }  // namespace

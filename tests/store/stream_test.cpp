@@ -185,12 +185,46 @@ TEST(Stream, FixedStringsStopAtNulKeepBlanksAndAllowWidthZero) {
   EXPECT_TRUE(u.ErrorList().Empty());
 }
 
+// A fill writes what a write of as many equal bytes writes, wherever the
+// position is: at the end, inside the bytes, across the end, beyond it (a
+// gap of zeros), and in a stream that still shows a file.
+TEST(Stream, FillWritesWhatAWriteOfTheSameBytesWrites) {
+  const std::string path = test::WriteTestFile("stream_fill.bin", Bytes({1, 2, 3, 4}));
+  ASSERT_FALSE(path.empty());
+  struct Case {
+    std::int64_t at;
+    std::size_t count;
+    bool shown;
+  };
+  for (const Case c : {Case{4, 3, false}, Case{1, 2, false}, Case{3, 3, false}, Case{6, 2, false},
+                       Case{2, 0, false}, Case{7, 0, false}, Case{2, 5, true}, Case{0, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << "at " << c.at << ", " << c.count << " bytes");
+    MemoryStream filled, written;
+    if (c.shown) {
+      ASSERT_TRUE(filled.LoadFromFile(path));
+      ASSERT_TRUE(written.LoadFromFile(path));
+    } else {
+      filled.Write("\x01\x02\x03\x04", 4);
+      written.Write("\x01\x02\x03\x04", 4);
+    }
+    filled.Seek(c.at);
+    written.Seek(c.at);
+    filled.WriteFill(' ', c.count);
+    written.Write(std::string(c.count, ' ').data(), c.count);
+    EXPECT_EQ(filled.Position(), written.Position());
+    EXPECT_EQ(filled.Bytes(), written.Bytes());
+  }
+  MemoryStream again;
+  ASSERT_TRUE(again.LoadFromFile(path));
+  EXPECT_EQ(again.TakeBytes(), Bytes({1, 2, 3, 4}));  // the file is unchanged
+}
+
 TEST(Stream, MemoReferenceWritesTheCursorAndQueuesTheText) {
-  MemoryStream s;
   LxList pending;
   std::int32_t cursor = 1000;
-  TUtils::WriteVarStringRef(s, "0123456789", cursor, pending);
-  EXPECT_EQ(s.Bytes(), Bytes({0, 0, 3, 0xE8}));
+  std::uint8_t reference[4] = {};
+  TUtils::PutVarStringRef(reference, "0123456789", cursor, pending);
+  EXPECT_EQ(std::vector<std::uint8_t>(reference, reference + 4), Bytes({0, 0, 3, 0xE8}));
   EXPECT_EQ(cursor, 1012);
   ASSERT_EQ(pending.Count(), 1);
   EXPECT_EQ(pending.Get(0).Name, "0123456789");

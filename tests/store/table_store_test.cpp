@@ -175,16 +175,33 @@ TEST_F(TableStore, RowsAreFoundByIdInAnyOrderWhateverIsReadFirst) {
         db.ListWhere1("data30", "PageID", 80, listed);
         EXPECT_EQ(IDsOf(listed), (std::vector<std::int32_t>{8}));
       }
+      const auto pages_of = [&](std::int32_t id) {
+        std::vector<std::int32_t> pages;
+        std::unique_ptr<TxTable> t = db.OpenRecord("data30", id);
+        if (t)
+          for (t->First(); !t->Eof(); t->Next()) pages.push_back(t->FieldByName("PageID").AsInt());
+        return pages;
+      };
+      const auto stored_pages_of = [&](std::int32_t id) {
+        std::vector<std::int32_t> expected;
+        for (const db::Row& row : c.rows)
+          if (row[0] == db::Value(id)) expected.push_back(std::get<std::int32_t>(row[1]));
+        return expected;
+      };
       for (const db::Row& row : c.rows) {
         const std::int32_t id = std::get<std::int32_t>(row[0]);
-        std::unique_ptr<TxTable> t = db.OpenRecord("data30", id);
-        ASSERT_TRUE(t);
-        std::vector<std::int32_t> pages;
-        for (t->First(); !t->Eof(); t->Next()) pages.push_back(t->FieldByName("PageID").AsInt());
-        std::vector<std::int32_t> expected;
-        for (const db::Row& other : c.rows)
-          if (other[0] == row[0]) expected.push_back(std::get<std::int32_t>(other[1]));
-        EXPECT_EQ(pages, expected) << id;
+        EXPECT_EQ(pages_of(id), stored_pages_of(id)) << id;
+      }
+      // In ID order, again, backwards, missing, past the last row and
+      // before the first, and then from the start again.
+      for (const std::int32_t id : {1, 3, 8, 9, 9, 10, 8, 3, 2, 3, 0, 1, 3}) {
+        const std::vector<std::int32_t> expected = stored_pages_of(id);
+        EXPECT_EQ(pages_of(id), expected) << id;
+        const TxTable* read = db.ReadRecord("data30", id);
+        ASSERT_EQ(read != nullptr, !expected.empty()) << id;
+        if (read != nullptr) {
+          EXPECT_EQ(read->FieldByName("PageID"), Variant(expected[0])) << id;
+        }
       }
       EXPECT_EQ(db.OpenRecord("data30", 2)->RecordCount(), 0);
       EXPECT_EQ(db.OpenRecord("data30", 10)->RecordCount(), 0);
