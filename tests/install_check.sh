@@ -11,7 +11,14 @@ scratch=${2:?usage: install_check.sh BUILD_FOLDER SCRATCH_FOLDER}
 prefix="$scratch/prefix"
 rm -rf -- "$scratch"
 mkdir -p -- "$scratch"
-has_debug_info() { readelf -S --wide "$1" 2>/dev/null | grep -q '\.debug_'; }
+# The section list is read whole before it is searched: with pipefail, a
+# grep -q that stops at its first match can end readelf by a broken pipe,
+# and the pipe then fails although the section is there.
+has_debug_info() {
+  local sections
+  sections=$(readelf -S --wide "$1" 2>/dev/null) || return 1
+  [[ "$sections" == *.debug_* ]]
+}
 built_player=$(find "$build" -path '*/src/host/app/kvplay' -type f | head -n 1)
 built_debug=no
 if [ -n "$built_player" ] && has_debug_info "$built_player"; then built_debug=yes; fi
