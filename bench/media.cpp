@@ -10,8 +10,8 @@
 //   object, real player (target: within one 40 ms pulse, the counters
 //   late_max_ms and late_mean_ms).
 // - opening files of millions of small chunks, which the check of their
-//   chunks walks before the demuxer sees them: a WAV of 4 Mi empty chunks
-//   (32 MiB) and an AVI of 1 Mi empty stream lists (12 MiB), both refused
+//   chunks walks before the demuxer sees them: a WAV and an AVI of 4 Mi
+//   empty chunks (32 MiB each), both walked to the chunk bound and refused
 //   (target: well under a second; a read for every field took minutes).
 // The sound goes to SDL's dummy audio driver, which takes it in real time.
 #include <benchmark/benchmark.h>
@@ -232,8 +232,8 @@ void BM_OpenMillionsOfChunks(benchmark::State& state, bool wav) {
   const std::string path =
       wav ? RepeatedChunkFile("empty_chunks.wav", "WAVE", nullptr, fmt,
                               {'J', 'U', 'N', 'K', 0, 0, 0, 0}, kv::media::kMaxRiffChunks)
-          : RepeatedChunkFile("empty_streams.avi", "AVI ", "hdrl", {},
-                              {'L', 'I', 'S', 'T', 4, 0, 0, 0, 's', 't', 'r', 'l'}, 1 << 20);
+          : RepeatedChunkFile("empty_chunks.avi", "AVI ", "movi", {},
+                              {'J', 'U', 'N', 'K', 0, 0, 0, 0}, kv::media::kMaxRiffChunks);
   if (path.empty()) {
     state.SkipWithError("cannot write the file");
     return;
@@ -250,7 +250,7 @@ void BM_OpenMillionsOfChunks(benchmark::State& state, bool wav) {
 BENCHMARK_CAPTURE(BM_OpenMillionsOfChunks, EmptyChunksWav, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OpenMillionsOfChunks, EmptyStreamListsAvi, false)
+BENCHMARK_CAPTURE(BM_OpenMillionsOfChunks, EmptyChunksAvi, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

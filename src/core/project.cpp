@@ -190,10 +190,8 @@ std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
   return missing;
 }
 
-void TxProject::CheckStoredTables(TxDb& db) {
+void TxProject::CheckStoredTables(TxDb& db, const LxFieldRecord& fields) {
   const TableFilePhase phase(&db);
-  LxFieldRecord fields;
-  BuildFieldList(fields);
   db.CheckTableColumns(kTable, fields);
   for (const TxHelper* loader : TxHelper::KindLoaders()) loader->CheckStoredTable();
 }
@@ -262,10 +260,12 @@ bool TxProject::Open(const std::string& location, bool packed) {
     }
     for (const std::string& file : MissingPlayTables(*db))
       LogError("Table file " + file + " is missing: it reads as empty");
-    CheckStoredTables(*db);
   }
 
   BuildFieldList(fields_);
+  // A folder's table files are checked against their columns, as a compile
+  // checks them, with the project's own field list.
+  if (!packed) CheckStoredTables(*Db(), fields_);
   if (mode_ == 0) EnsureTables();
   open_folder_ = folder;
   open_saved_state_ = saved_state;

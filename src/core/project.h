@@ -206,7 +206,7 @@ class TxProject : public TxEntityOwner {
   // folder checked against their columns, as a compile checks them: a file
   // that holds another table is said as a damaged table (an error line
   // naming it) and reads as none.
-  static void CheckStoredTables(TxDb& db);
+  static void CheckStoredTables(TxDb& db, const LxFieldRecord& fields);
   // Opens the project file at location; false when it could not be opened
   // (the project is then closed and released).
   bool Open(const std::string& location, bool packed);

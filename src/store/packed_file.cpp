@@ -189,12 +189,6 @@ std::string TxDb::CheckStart(MemoryStream& start, std::int64_t file_size, const 
   return {};
 }
 
-bool TxDb::HasTableList(MemoryStream& stream) {
-  std::int64_t at = 0;
-  std::int64_t count = 0;
-  return FindTableList(stream, at, count);
-}
-
 std::string TxDb::LoadPackedBytes(std::vector<std::uint8_t> bytes, const std::string& path) {
   ClosePacked();
   file_ = MemoryStream(std::move(bytes));

@@ -124,9 +124,6 @@ class TxDb {
   // The signature and size checks alone: the failure text, empty when the
   // bytes pass.
   static std::string CheckPackedBytes(MemoryStream& stream, const std::string& path);
-  // Whether the header leads to a table list ("TL" at its offset; without
-  // one the file opens, but none of its tables can be read).
-  static bool HasTableList(MemoryStream& stream);
   // Whether every table of the loaded file can be read: its table list is
   // found, whole (no entry past the end, no name outside the file) and not
   // empty, and every table header it names (duplicate names too) fits the
@@ -358,7 +355,6 @@ class TxDb {
   }
   // The sum of the widths of the definitions: the record size of a table.
   static std::int64_t RecordWidth(const LxFieldRecord& definitions);
-  void WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width);
   // Writes the row's values in definition order; a missing or Null value
   // takes the empty value of its type.
   void WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions);

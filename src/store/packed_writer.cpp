@@ -75,12 +75,6 @@ std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::
   }
 }
 
-void TxDb::WriteValue(const Variant& value, std::uint8_t field_type, std::int32_t width) {
-  record_.resize(ValueRoom(width));
-  const std::int32_t bytes = PutValue(value, field_type, width, record_.data());
-  output_.Write(record_.data(), static_cast<std::size_t>(bytes));
-}
-
 void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions) {
   // Put together in record_ and written at once: one write of the stream
   // for the record rather than one or two for each of its values.

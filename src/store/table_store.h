@@ -196,8 +196,9 @@ class TxTableDef {
 // store writes or renames a table.
 class TableCache {
  public:
-  // What a table file and its memo file look like on disk (size and time);
-  // none when the table file cannot be looked at.
+  // What a table file and its memo file look like on disk (each one's
+  // os::StampOfFile: size, times, device and inode); none when the table
+  // file cannot be looked at.
   struct Stamp {
     os::FileStamp table, memo;  // the memo file's all zero when there is none
     bool operator==(const Stamp&) const = default;

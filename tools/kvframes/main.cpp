@@ -14,7 +14,6 @@
 // OUT as it was).
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -85,6 +84,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+// The help below says the player's frame budget in figures.
+static_assert(kv::kMaxFramePixels == 33554432);
 
 int main(int argc, char** argv) {
   bool draw = false;
