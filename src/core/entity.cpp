@@ -10,6 +10,7 @@
 
 #include "core/helper.h"
 #include "core/row_query.h"
+#include "core/stored_row.h"
 #include "store/packed_file.h"
 #include "store/table_store.h"
 #include "store/utils.h"
@@ -46,18 +47,12 @@ class RowFieldSource {
                  StoredColumnMap& columns)
       : db_(db), table_(table), fields_(fields), columns_(columns) {}
   Variant operator()(std::int32_t id, int field, const std::string& /*column*/) {
-    if (!found_ || id_ != id) {
+    if (!row_ || id_ != id) {
       id_ = id;
-      found_ = true;
       row_.reset();
-      if (const TxTable* open = db_.ReadRecord(table_, id)) {
-        open->MapColumns(fields_, columns_);
-        row_.emplace(open->Row());
-      }
+      row_.emplace(db_, table_, id, fields_, columns_);
     }
-    if (!row_ || field < 0 || static_cast<std::size_t>(field) >= columns_.at.size())
-      return Variant();
-    return row_->FieldAt(columns_.at[static_cast<std::size_t>(field)]);
+    return row_->Field(field);
   }
 
  private:
@@ -66,8 +61,7 @@ class RowFieldSource {
   const LxFieldRecord& fields_;
   StoredColumnMap& columns_;
   std::int32_t id_ = 0;
-  std::optional<TxTable::CurrentRow> row_;  // the row read last; none when it is missing
-  bool found_ = false;
+  std::optional<StoredRow> row_;  // the row read last
 };
 
 void ApplyDefaults(const LxFieldRecord& fields, LxItemData& values) {
@@ -174,6 +168,12 @@ void TxEntity::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   ReadSelectedRow(db, fields,
                   helper != nullptr && &fields == &helper->Fields() ? helper->PackedColumns() : own,
                   values_);
+}
+
+bool TxEntity::LoadsAsStored(const StoredRow& row) const {
+  // The load follows a parent other than 0 (a Null parent counts as 0).
+  const int parent = ParentColumnIndex();
+  return row.Found() && (parent < 0 || row.Field(parent).AsInt() == 0);
 }
 
 void TxEntity::Reload() { LoadRecord(LoaderFields(), ParentColumnIndex()); }

@@ -25,6 +25,7 @@
 namespace kv {
 
 class ObjectHost;
+class StoredRow;
 class TxActive;
 class TxDb;
 class TxFunctionValue;
@@ -71,6 +72,12 @@ class TxEntity {
   // Table store only: deletes the row (kinds that own rows delete those first).
   virtual void Delete();
   virtual void LoadRecord(const LxFieldRecord& fields, int parent_index);
+  // Whether the load of a table-store row with the kind loader's columns
+  // gives the row as stored (row), an empty column at its default: then the
+  // compile copies it without loading it. True for a row without a parent;
+  // a class whose LoadRecord changes a row answers false for the rows it
+  // would change. Answers from row and the kind, not from this object's row.
+  virtual bool LoadsAsStored(const StoredRow& row) const;
   // Loads the row again with the kind loader's columns; kinds with child rows
   // reload those too.
   virtual void Reload();

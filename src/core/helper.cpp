@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/entity.h"
+#include "core/stored_row.h"
 #include "store/packed_file.h"
 #include "store/table_store.h"
 
@@ -106,12 +107,18 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
   const std::int64_t start = db->StreamPosition();
   std::int64_t number = 0;
   std::string counter;
+  // The first row's object answers for every later row whether its load
+  // would give it as stored; such a row is copied with its defaults, any
+  // other is loaded through its data class: inherited columns resolved,
+  // defaults and the class's own migrations applied.
+  std::unique_ptr<TxEntity> kind_object;
   for (const std::int32_t id : ids) {
-    // Loaded through its data class: inherited columns resolved, defaults
-    // and the class's own migrations applied.
-    std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(nullptr, kind_, id);
-    if (object != nullptr) {
+    const StoredRow row(*db, tag, id, fields_, StoredColumns());
+    if (kind_object != nullptr && kind_object->LoadsAsStored(row)) {
+      row.WriteRecord(*db);
+    } else if (std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(nullptr, kind_, id)) {
       TxEntity::CompileValues(*db, *object, fields_);
+      if (kind_object == nullptr) kind_object = std::move(object);
     } else {
       db->WriteRecord({}, fields_);
     }

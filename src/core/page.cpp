@@ -5,6 +5,7 @@
 
 #include "core/page_object.h"
 #include "core/row_query.h"
+#include "core/stored_row.h"
 #include "store/text.h"
 
 namespace kv {
@@ -32,6 +33,15 @@ std::unique_ptr<TxPage> TxPage::CreateRecordInWindow(TxEntityOwner* owner, const
 
 void TxPage::SetUpKind() { SetKind(kKindPage, kPageTable); }
 
+bool TxPage::InOldParentForm(std::int32_t parent_page_id) {
+  return parent_page_id > 0 && !StoreIsPacked();
+}
+
+bool TxPage::LoadsAsStored(const StoredRow& row) const {
+  return TxItem::LoadsAsStored(row) &&
+         !InOldParentForm(row.Value(TxPageHelper::kParentPageIDField).AsInt());
+}
+
 void TxPage::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   TxItem::LoadRecord(fields, parent_index);
   const std::int32_t old_parent = GetValue(TxPageHelper::kParentPageIDField).AsInt();
@@ -39,7 +49,7 @@ void TxPage::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   // save and load again: the table store then holds the new form and the
   // inherited columns come from the parent. A packed file is not written,
   // so there the row stays as it is stored and loaded.
-  if (old_parent <= 0 || StoreIsPacked()) return;
+  if (!InOldParentForm(old_parent)) return;
   SetValue(TxPageHelper::kParentPageIDField, Variant(std::int32_t{0}));
   SetValue(ParentIDField(), Variant(old_parent));
   Save();

@@ -56,6 +56,8 @@ class TxPage : public TxItem {
   // Table store only: the page's objects, then the page row.
   void Delete() override;
   void LoadRecord(const LxFieldRecord& fields, int parent_index) override;
+  // False too for a row in that old form.
+  bool LoadsAsStored(const StoredRow& row) const override;
 
   // Class operations on the page table.
   // The first page of window_id (in table order) whose name, lower-cased
@@ -72,6 +74,10 @@ class TxPage : public TxItem {
   void SetUpKind() override;
 
  private:
+  // Whether a ParentPageID is the old form that the load moves into
+  // ParentID (never while packed).
+  static bool InOldParentForm(std::int32_t parent_page_id);
+
   RxBackground background_;
   RxLayerLinks first_layer_;
   RxActionRef start_;

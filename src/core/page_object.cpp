@@ -8,6 +8,7 @@
 #include "core/live_page.h"
 #include "core/member_chain.h"
 #include "core/row_query.h"
+#include "core/stored_row.h"
 #include "store/utils.h"
 
 namespace kv {
@@ -47,6 +48,9 @@ std::string DerivationLoopLine(KindCode code, std::int32_t page_id) {
          std::to_string(page_id);
 }
 
+// A negative PageID is the old form of an array-element object.
+bool InOldElementForm(std::int32_t page_id) { return page_id < 0; }
+
 }  // namespace
 
 std::int32_t TxObject::GetPageID() const { return GetValue(PageIDField()).AsInt(); }
@@ -72,13 +76,17 @@ BorrowedItem TxObject::Borrow(KindCode code, std::int32_t id) const {
 void TxObject::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   TxItem::LoadRecord(fields, parent_index);
   const std::int32_t page = GetPageID();
-  if (page >= 0) return;
+  if (!InOldElementForm(page)) return;
   // The old form of an array-element object: the element in PageID. Keep
   // the element and put the family's page in its place.
   const std::int32_t element = page == INT32_MIN ? 0 : -page;
   SetArrayElementID(element);
   SetValue(PageIDField(), Variant(element > 0 ? FamilyPageOfElement(element) : 0));
   Save();
+}
+
+bool TxObject::LoadsAsStored(const StoredRow& row) const {
+  return TxItem::LoadsAsStored(row) && !InOldElementForm(row.Value(PageIDField()).AsInt());
 }
 
 // Table store only; a packed project is never written.

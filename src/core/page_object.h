@@ -41,6 +41,8 @@ class TxObject : public TxItem {
   // Loads the row, then converts the old form of an array-element object (a
   // negative PageID) into ArrayElementID and the family's page.
   void LoadRecord(const LxFieldRecord& fields, int parent_index) override;
+  // False too for a row in that old form.
+  bool LoadsAsStored(const StoredRow& row) const override;
 
   // Table store only: appends a row on a page; inheritable columns left
   // empty when the row has a parent. Nothing while packed.

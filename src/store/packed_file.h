@@ -358,6 +358,12 @@ class TxDb {
   // Writes the row's values in definition order; a missing or Null value
   // takes the empty value of its type.
   void WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions);
+  // Writes a row of the table store as the load of a row without a parent
+  // gives it: each definition's field at columns[j] of row (-1 or none: no
+  // such column) as stored, an empty one at the definition's default.
+  // Without a row every column takes its default.
+  void WriteStoredRecord(const TxTable::CurrentRow* row, std::span<const int> columns,
+                         const LxFieldRecord& definitions);
   void ReserveRecords(std::int64_t bytes);
   std::int64_t StreamPosition() const { return output_.Position(); }
   // Writes the pending memo texts, the header and the field names; answers
@@ -471,6 +477,15 @@ class TxDb {
   // takes at most kMaxNumberBytes, a string its size.
   std::int32_t PutValue(const Variant& value, std::uint8_t field_type, std::int32_t size,
                         std::uint8_t* out);
+  // PutValue of a small integer, and of a field as stored (an empty one at
+  // the definition's default).
+  std::int32_t PutSmallInt(std::int32_t value, std::uint8_t* out);
+  std::int32_t PutStoredValue(const db::FieldView& field, const RxFieldRecord& definition,
+                              std::uint8_t* out);
+  // Puts each definition's value with put(j, definition, out), which
+  // answers the bytes put, into one record and writes it.
+  template <class PutColumn>
+  void PutRecord(const LxFieldRecord& definitions, PutColumn put);
   static constexpr std::int32_t kMaxNumberBytes = 4;
   static std::size_t ValueRoom(std::int32_t size) {
     return static_cast<std::size_t>(size > kMaxNumberBytes ? size : kMaxNumberBytes);

@@ -43,16 +43,8 @@ std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::
       else
         TUtils::PutFixedString(out, value.AsString(), static_cast<std::size_t>(size));
       return size;
-    case kFieldSmallInt: {
-      std::int32_t v = value.AsInt();
-      if (v < kMin16 || v > kMax16) {
-        Refuse("Packed file writer: the value " + std::to_string(v) +
-               " does not fit a small integer field");
-        v = 0;
-      }
-      TUtils::PutInt16(out, v);
-      return 2;
-    }
+    case kFieldSmallInt:
+      return PutSmallInt(value.AsInt(), out);
     case kFieldInteger:
     case kFieldAutoInc:
       TUtils::PutInt32(out, value.AsInt());
@@ -75,19 +67,81 @@ std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::
   }
 }
 
-void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions) {
+std::int32_t TxDb::PutSmallInt(std::int32_t value, std::uint8_t* out) {
+  if (value < kMin16 || value > kMax16) {
+    Refuse("Packed file writer: the value " + std::to_string(value) +
+           " does not fit a small integer field");
+    value = 0;
+  }
+  TUtils::PutInt16(out, value);
+  return 2;
+}
+
+std::int32_t TxDb::PutStoredValue(const db::FieldView& field, const RxFieldRecord& definition,
+                                  std::uint8_t* out) {
+  using Kind = db::FieldView::Kind;
+  // A field of its definition's own type is put as it is stored, without
+  // a Variant; an empty one puts the default.
+  switch (BaseType(definition.FieldType)) {
+    case kFieldString:
+      if (field.kind == Kind::kText && definition.Size > 0 && !TxTable::NullText(field.text)) {
+        TUtils::PutFixedString(out, field.text, static_cast<std::size_t>(definition.Size));
+        return definition.Size;
+      }
+      break;
+    case kFieldSmallInt:
+      if (field.kind == Kind::kInteger) return PutSmallInt(field.integer, out);
+      break;
+    case kFieldInteger:
+    case kFieldAutoInc:
+      if (field.kind == Kind::kInteger) {
+        TUtils::PutInt32(out, field.integer);
+        return 4;
+      }
+      break;
+    case kFieldBoolean:
+      if (field.kind == Kind::kBoolean) {
+        out[0] = field.boolean ? 1 : 0;
+        return 1;
+      }
+      break;
+    default:
+      break;
+  }
+  if (field.kind == Kind::kNull)
+    return PutValue(definition.Default, definition.FieldType, definition.Size, out);
+  const Variant value = TxTable::ToVariant(field);
+  return PutValue(value.IsNull() ? definition.Default : value, definition.FieldType,
+                  definition.Size, out);
+}
+
+template <class PutColumn>
+void TxDb::PutRecord(const LxFieldRecord& definitions, PutColumn put) {
   // Put together in record_ and written at once: one write of the stream
   // for the record rather than one or two for each of its values.
-  static const Variant kNull;
   std::size_t at = 0;
   std::size_t j = 0;
   for (const std::unique_ptr<RxFieldRecord>& d : definitions) {
-    const Variant& value = j < row.size() ? row[j] : kNull;
-    ++j;
     if (record_.size() < at + ValueRoom(d->Size)) record_.resize(at + ValueRoom(d->Size));
-    at += static_cast<std::size_t>(PutValue(value, d->FieldType, d->Size, record_.data() + at));
+    at += static_cast<std::size_t>(put(j++, *d, record_.data() + at));
   }
   output_.Write(record_.data(), at);
+}
+
+void TxDb::WriteRecord(std::span<const Variant> row, const LxFieldRecord& definitions) {
+  static const Variant kNull;
+  PutRecord(definitions, [&](std::size_t j, const RxFieldRecord& d, std::uint8_t* out) {
+    return PutValue(j < row.size() ? row[j] : kNull, d.FieldType, d.Size, out);
+  });
+}
+
+void TxDb::WriteStoredRecord(const TxTable::CurrentRow* row, std::span<const int> columns,
+                             const LxFieldRecord& definitions) {
+  PutRecord(definitions, [&](std::size_t j, const RxFieldRecord& d, std::uint8_t* out) {
+    const db::FieldView field =
+        row != nullptr && j < columns.size() ? row->ViewAt(columns[j]) : db::FieldView();
+    return PutStoredValue(field, d, out);
+  });
 }
 
 void TxDb::ReserveRecords(std::int64_t bytes) {

@@ -96,12 +96,20 @@ class TxTable {
   // already holds them for the table as read now.
   void MapColumns(const LxFieldRecord& fields, StoredColumnMap& map) const;
   // FieldByName of a column at a position MapColumns gave (-1: Null).
-  Variant FieldAt(int column) const {
-    if (column < 0) return Variant();
+  Variant FieldAt(int column) const { return ToVariant(ViewAt(column)); }
+  // The same field as stored, without a copy: its text is valid while the
+  // row stays as it is. An empty field and a column of -1 are kNull.
+  db::FieldView ViewAt(int column) const {
+    if (column < 0) return db::FieldView();
     const auto at = static_cast<std::size_t>(column);
-    if (editing_) return at < edit_row_.size() ? ToVariant(edit_row_[at]) : Variant();
-    if (Eof()) return Variant();
-    return ToVariant(table_->fieldView(visible_[cursor_], at));
+    if (editing_) return at < edit_row_.size() ? db::FieldView::Of(edit_row_[at]) : db::FieldView();
+    if (Eof()) return db::FieldView();
+    return table_->fieldView(visible_[cursor_], at);
+  }
+  // Whether a stored text reads as Null: an empty text, and the memo of the
+  // one NUL character.
+  static bool NullText(std::string_view text) {
+    return text.empty() || text == std::string_view("\0", 1);
   }
 
   // The current row for a reader of many of its fields: FieldAt with the
@@ -109,10 +117,11 @@ class TxTable {
   // stay as they are.
   class CurrentRow {
    public:
-    Variant FieldAt(int column) const {
-      if (table_ == nullptr) return open_.FieldAt(column);  // in edit mode, or at the end
-      if (column < 0) return Variant();
-      return ToVariant(table_->fieldView(row_, static_cast<std::size_t>(column)));
+    Variant FieldAt(int column) const { return ToVariant(ViewAt(column)); }
+    db::FieldView ViewAt(int column) const {
+      if (table_ == nullptr) return open_.ViewAt(column);  // in edit mode, or at the end
+      if (column < 0) return db::FieldView();
+      return table_->fieldView(row_, static_cast<std::size_t>(column));
     }
 
    private:
@@ -134,8 +143,7 @@ class TxTable {
  private:
   friend class TxDb;
   TxTable() = default;
-  // A field as a Variant: an empty text and a memo of the one NUL
-  // character are Null.
+  // A field as a Variant: a text that NullText says is none is Null.
   static Variant ToVariant(const db::FieldView& field) {
     switch (field.kind) {
       case db::FieldView::Kind::kInteger:
@@ -143,7 +151,7 @@ class TxTable {
       case db::FieldView::Kind::kBoolean:
         return Variant(field.boolean);
       case db::FieldView::Kind::kText:
-        if (field.text.empty() || field.text == std::string_view("\0", 1)) return Variant();
+        if (NullText(field.text)) return Variant();
         return Variant(std::string(field.text));
       case db::FieldView::Kind::kNull:
         break;

@@ -5,6 +5,7 @@
 #include "core/kind_registry.h"
 #include "core/project.h"
 #include "core/row_query.h"
+#include "core/stored_row.h"
 #include "kinds/logic/function.h"
 #include "kinds/logic/variable.h"
 #include "store/utils.h"
@@ -122,10 +123,19 @@ const RxScopeOwner& TxState::ScopeAndOwner() {
 
 std::int32_t TxState::ValueType() const { return ColumnInt("Type"); }
 
+bool TxState::InElementForm(std::int32_t owner_id) { return owner_id < 0 && ElementPages(); }
+
+bool TxState::LoadsAsStored(const StoredRow& row) const {
+  const TxHelper* helper = TxHelper::HelperOfKind(Kind());
+  const int owner_index = helper != nullptr ? helper->FieldIndex("OwnerID") : -1;
+  return TxItem::LoadsAsStored(row) &&
+         (owner_index < 0 || !InElementForm(row.Value(owner_index).AsInt()));
+}
+
 void TxState::LoadRecord(const LxFieldRecord& fields, int parent_index) {
   TxItem::LoadRecord(fields, parent_index);
   const std::int32_t owner = ColumnInt("OwnerID");
-  if (owner >= 0 || !ElementPages()) return;
+  if (!InElementForm(owner)) return;
   const TxHelper* helper = TxHelper::HelperOfKind(Kind());
   const int owner_index = helper != nullptr ? helper->FieldIndex("OwnerID") : -1;
   if (owner_index < 0) return;

@@ -46,6 +46,8 @@ class TxState : public TxItem {
   // array-family element -OwnerID, which makes the state a page state of the
   // family's page with that element (when the family kind answers).
   void LoadRecord(const LxFieldRecord& fields, int parent_index) override;
+  // False too for a row under the element rule.
+  bool LoadsAsStored(const StoredRow& row) const override;
   void CreateControl(TStandardWindow& /*window*/) override {}
   void DestroyControl() override {}
 
@@ -92,6 +94,9 @@ class TxState : public TxItem {
   virtual void TakeUpOwnRows() {}
 
  private:
+  // Whether an OwnerID comes under the element rule.
+  static bool InElementForm(std::int32_t owner_id);
+
   std::unique_ptr<RxScopeOwner> scope_owner_;
   TxEntityOwner* owner_ = nullptr;  // not owned
 };
