@@ -199,6 +199,10 @@ std::int32_t TxEntity::GetInt(int index) const {
 
 void TxEntity::SetValue(int index, Variant value) { SetRowValue(values_, index, std::move(value)); }
 
+std::int32_t TxEntity::GetUsedInt(int index) const {
+  return IsInherited(index) ? GetInheritedValue(index).AsInt() : GetInt(index);
+}
+
 Variant TxEntity::GetInheritedValue(int index) const {
   if (index < 0 || index >= values_.Count()) return Variant();
   return values_.InheritedValue(index);

@@ -99,6 +99,10 @@ class TxEntity {
   void SetValue(int index, Variant value);
   Variant GetInheritedValue(int index) const;
   bool IsInherited(int index) const;
+  // The column's integer as the row uses it: the nearest ancestor's value
+  // while the column is inherited, else its own (an owner column names
+  // whose child rows the row shows).
+  std::int32_t GetUsedInt(int index) const;
   void SetInherited(int index, bool flag);
   // The inherited mark of the columns first to last together: the columns
   // that are edited as one group (set, the values come from the prototype).

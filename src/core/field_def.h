@@ -106,11 +106,11 @@ class LxItemData {
   // into every read of a value.
   [[noreturn]] static void ThrowIndexError(int index);
   // Rows are loaded one after another by the thousand (a compile loads
-  // every row of a table into an object that goes right after), and the
-  // blocks of a row of a few dozen columns are too large for the
-  // allocator's quick path: the largest blocks of the rows that went are
-  // kept, one of each per thread, for the next load that needs room for
-  // count values.
+  // each derived row into an object that goes right after; a page's
+  // objects follow those of the page before), and the blocks of a row of
+  // a few dozen columns are too large for the allocator's quick path: the
+  // largest blocks of the rows that went are kept, one of each per thread,
+  // for the next load that needs room for count values.
   void TakeSpareBlocks(std::size_t count);
 
   std::vector<Variant> values_;

@@ -127,9 +127,7 @@ void TxTex::LoadImages() {
   prototype_images_.ClearAll();
   const auto* helper = dynamic_cast<const TxTexHelper*>(TxHelper::HelperOfKind(kKind));
   if (helper != nullptr) {
-    const std::int32_t owner = ImageOwnerInherited()
-                                   ? GetInheritedValue(TxTexHelper::kImageOwnerIDField).AsInt()
-                                   : GetInt(TxTexHelper::kImageOwnerIDField);
+    const std::int32_t owner = GetUsedInt(TxTexHelper::kImageOwnerIDField);
     LoadChildRows(helper->ImageFields(), image_rows_, owner, kImageTable);
     ReadImageRows(image_rows_, prototype_images_);
     LoadChildRows(helper->ImageFields(), image_rows_, ID(), kImageTable);

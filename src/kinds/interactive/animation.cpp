@@ -100,9 +100,7 @@ bool TxAnimation::PositionsInherited() const {
 }
 
 std::int32_t TxAnimation::GetPositionOwnerID() const {
-  return (PositionsInherited() ? GetInheritedValue(TxAnimationHelper::kPositionOwnerIDField)
-                               : GetValue(TxAnimationHelper::kPositionOwnerIDField))
-      .AsInt();
+  return GetUsedInt(TxAnimationHelper::kPositionOwnerIDField);
 }
 
 void TxAnimation::LoadPositions() {

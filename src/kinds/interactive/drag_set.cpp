@@ -107,12 +107,12 @@ const RxDragMovement& TxDrag::GetMovement() {
   return movement_;
 }
 
-std::int32_t TxDrag::OwnerOf(int field) const {
-  return (IsInherited(field) ? GetInheritedValue(field) : GetValue(field)).AsInt();
+std::int32_t TxDrag::GetSourceOwnerID() const {
+  return GetUsedInt(TxDragHelper::kSourceOwnerIDField);
 }
-
-std::int32_t TxDrag::GetSourceOwnerID() const { return OwnerOf(TxDragHelper::kSourceOwnerIDField); }
-std::int32_t TxDrag::GetTargetOwnerID() const { return OwnerOf(TxDragHelper::kTargetOwnerIDField); }
+std::int32_t TxDrag::GetTargetOwnerID() const {
+  return GetUsedInt(TxDragHelper::kTargetOwnerIDField);
+}
 
 void TxDrag::SetOwnerInherited(int field, LxDragObject& list, bool flag) {
   SetInherited(field, flag);
@@ -147,7 +147,7 @@ void TxDrag::SetMovementInherited(bool flag) {
 std::int32_t TxDrag::ListOwner(int field) const {
   // In the table store a list the set does not inherit is its own.
   if (!StoreIsPacked() && !IsInherited(field)) return ID();
-  return OwnerOf(field);
+  return GetUsedInt(field);
 }
 
 void TxDrag::LoadSources() {

@@ -126,7 +126,6 @@ class TxDrag : public TxObject, public TxDragRule {
   LxDragObject targets_;
   LxListRecord target_rows_;
 
-  std::int32_t OwnerOf(int field) const;
   void SetOwnerInherited(int field, LxDragObject& list, bool flag);
   // The owner whose rows the list of that column holds.
   std::int32_t ListOwner(int field) const;

@@ -70,10 +70,7 @@ void TxMultimedia::Reload() {
 }
 
 std::int32_t TxMultimedia::GetSyncOwnerID() const {
-  return (IsInherited(TxMultimediaHelper::kSyncOwnerIDField)
-              ? GetInheritedValue(TxMultimediaHelper::kSyncOwnerIDField)
-              : GetValue(TxMultimediaHelper::kSyncOwnerIDField))
-      .AsInt();
+  return GetUsedInt(TxMultimediaHelper::kSyncOwnerIDField);
 }
 
 void TxMultimedia::LoadSyncPoints() {

@@ -116,10 +116,6 @@ void TxPanorama::OwnAllValues() {
   SetPositionsInherited(false);
 }
 
-std::int32_t TxPanorama::ListOwner(int field) const {
-  return (IsInherited(field) ? GetInheritedValue(field) : GetValue(field)).AsInt();
-}
-
 void TxPanorama::CopyOwnedRows(const LxFieldRecord& fields, LxListRecord& rows, std::int32_t owner,
                                const char* table) {
   LxListRecord copies;
@@ -145,7 +141,7 @@ void TxPanorama::SetListInherited(const OwnedList<Record>& list, bool flag) {
     list.rows.ClearAll();
     return;
   }
-  const std::int32_t used = ListOwner(list.field);
+  const std::int32_t used = GetUsedInt(list.field);
   SetInherited(list.field, false);
   SetValue(list.field, Variant(GetID()));
   if (used == GetID() || loader == nullptr) return;
@@ -206,7 +202,7 @@ void TxPanorama::LoadPositions() {
       list.Add(std::move(p));
     }
   };
-  fill(shared_positions_, ListOwner(TxPanoramaHelper::kPositionOwnerIDField));
+  fill(shared_positions_, GetUsedInt(TxPanoramaHelper::kPositionOwnerIDField));
   fill(own_positions_, GetID());
 }
 
@@ -229,7 +225,7 @@ void TxPanorama::LoadMoves() {
       list.Add(std::move(m));
     }
   };
-  fill(shared_moves_, ListOwner(TxPanoramaHelper::kMoveOwnerIDField));
+  fill(shared_moves_, GetUsedInt(TxPanoramaHelper::kMoveOwnerIDField));
   fill(own_moves_, GetID());
 }
 

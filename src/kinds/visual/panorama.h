@@ -154,9 +154,6 @@ class TxPanorama : public TxLayeredObject, public TxPanoramaEffect {
   static std::int32_t StepsOf(const RxPanMove& move, std::int64_t distance,
                               std::int32_t standard_speed);
   void SetView(std::int64_t left, std::int64_t top);
-  // The owner whose rows a list of the owner column shows: its inherited
-  // value while the column is inherited.
-  std::int32_t ListOwner(int field) const;
   // One list of an owner column (moves or positions) with its rows.
   template <class Record>
   struct OwnedList {

@@ -89,6 +89,22 @@ int OpenRegular(const std::string& native_path, std::uint64_t& file_size) {
   return fd;
 }
 
+// Reads into out until count bytes are there or the file ends; the bytes
+// read, -1 when a read fails.
+ssize_t ReadUpTo(int fd, std::uint8_t* out, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(fd, out + got, count - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 }  // namespace
 
 bool ReadFileStart(const std::string& native_path, std::size_t count, std::uint8_t* out,
@@ -96,15 +112,9 @@ bool ReadFileStart(const std::string& native_path, std::size_t count, std::uint8
   got = 0;
   const Descriptor fd(OpenRegular(native_path, file_size));
   if (fd.get() < 0) return false;
-  while (got < count) {
-    const ssize_t n = ::read(fd.get(), out + got, count - got);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    got += static_cast<std::size_t>(n);
-  }
+  const ssize_t n = ReadUpTo(fd.get(), out, count);
+  if (n < 0) return false;
+  got = static_cast<std::size_t>(n);
   return true;
 }
 
@@ -122,13 +132,10 @@ bool FileBuffer::Read(const std::string& native_path, std::uint64_t max_bytes) {
     if (total == capacity_) {
       if (total > max_bytes || !Grow(capacity_ * 2, total)) return false;
     }
-    const ssize_t got = ::read(fd.get(), data_ + total, capacity_ - total);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t got = ReadUpTo(fd.get(), data_ + total, capacity_ - total);
+    if (got < 0) return false;
     total += static_cast<std::size_t>(got);
+    if (total < capacity_) break;  // the file ended before the buffer did
   }
   if (total > max_bytes) return false;
   size_ = total;
