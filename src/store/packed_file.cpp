@@ -673,13 +673,11 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
   // per table).
   const std::int64_t budget = kListingBytesPerFileByte * file_.Size() + kListingBytesFloor;
   std::int64_t held = 0;
+  // Records of 0 bytes all lie at the first: when it does not match, none does.
+  if (h.record_size == 0 && h.count > 0 && !MatchRecord(h.records, conditions)) return;
   for (std::int64_t k = 0; k < h.count; ++k) {
     const std::int64_t record = h.records + k * h.record_size;
-    if (!MatchRecord(record, conditions)) {
-      // Records of 0 bytes all lie at the first: none of them matches.
-      if (h.record_size == 0) break;
-      continue;
-    }
+    if (!MatchRecord(record, conditions)) continue;
     auto r = std::make_unique<RxRecord>();
     r->ID = h.record_size >= 4 ? TUtils::ReadInt32(file_, record) : 0;
     if (name_column.type == kFieldString)
