@@ -665,6 +665,15 @@ TEST_F(SavePaths, APanoramaMadeItsOwnKeepsCopiesOfItsPrototypesLists) {
   EXPECT_EQ(d->FindPosition(copies[0], true), nullptr);
   d->Save();
   EXPECT_TRUE(Field("data18", derived, "PositionOwnerID").IsNull());
+  // The emptied list stays empty: its stored copies went with the save.
+  EXPECT_EQ(d->OwnPositions().Count(), 0);
+  EXPECT_TRUE(test::OwnedIDs(db_, "data18a", derived).empty());
+  EXPECT_EQ(load(derived)->OwnPositions().Count(), 0);
+  // Made its own once more, it holds one copy of each again.
+  d->SetPositionsInherited(false);
+  d->Save();
+  EXPECT_EQ(places(load(derived)->OwnPositions()), stored);
+  EXPECT_EQ(test::OwnedIDs(db_, "data18a", view), (std::vector<std::int32_t>{high, low}));
 
   // All its values made its own: both lists, copied once.
   const std::int32_t other = TxPanorama::CreateNew(nullptr, "O", view, 11)->ID();

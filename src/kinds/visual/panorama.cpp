@@ -136,9 +136,13 @@ void TxPanorama::SetListInherited(const OwnedList<Record>& list, bool flag) {
   const TxPanoramaHelper* loader = Loader();
   if (flag) {
     SetInherited(list.field, true);
-    (this->*list.load)();  // the list of the inherited owner
+    (this->*list.load)();  // the list of the inherited owner; rows: the own ones stored
     list.own.ClearAll();
-    list.rows.ClearAll();
+    // The own rows are deleted at the next save (a negative ID), so the
+    // list stays empty past it and a list made own again holds only the
+    // copies it takes then.
+    for (const std::unique_ptr<RxListRecord>& row : list.rows)
+      SetRowValue(row->Values, 0, Variant(-GetRowValue(row->Values, 0).AsInt()));
     return;
   }
   const std::int32_t used = GetUsedInt(list.field);
