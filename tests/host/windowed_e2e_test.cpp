@@ -282,6 +282,35 @@ TEST_F(WindowedPlayed, AListBoxListsTheWindowsHistoryPagesAndGoesToThem) {
   EXPECT_EQ(lines, want);
 }
 
+// Presses on the list's scroll bar, on its arrow and on its track, scroll
+// the list and run nothing; a click on an entry still goes to its page.
+TEST_F(WindowedPlayed, PressesOnAListsScrollBarScrollItAndGoNowhere) {
+  WindowedProject p;
+  p.rows.Window(1, 1);
+  for (std::int32_t id = 1; id <= 12; ++id)
+    p.rows.Page(id, 1, "Page " + std::string(id < 10 ? "0" : "") + std::to_string(id),
+                {{"History", true}});
+  p.objects[kKindListBox] = {Windowed(20, 1, 10, 10, 150, 100)};
+  // The bar's column, its down arrow, its track under the thumb.
+  const Lines lines = Play(p,
+                           "click 152,102\n"
+                           "wait 10\n"
+                           "down 152,90\n"
+                           "up 152,90\n"
+                           "wait 10\n"
+                           "click 152,18\n"
+                           "wait 10\n"
+                           "controls\n"
+                           "click 40,20\n"
+                           "wait 10\n",
+                           {"control Lbx", "page", "action 5"});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "page 1 1");
+  EXPECT_EQ(lines[1], "control Lbx20 10,10,150,100 \"Page 01\"");
+  EXPECT_EQ(lines[2].rfind("action 5 \"Go to page\" ", 0), 0u) << lines[2];
+  EXPECT_NE(lines[3], "page 1 1");
+}
+
 // The player shell in this process, so that a test can reach the settings
 // object and the controls.
 class TextBoxes : public ::testing::Test {

@@ -470,7 +470,7 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
     if (!target.ptr) return;
   }
   // A click is a left press and release on the same control.
-  bool click = e.button == MouseButton::Left;
+  bool click = e.button == MouseButton::Left && (toForm || target.ptr->pressMakesClick());
   if (click) {
     if (!e.control.empty())
       click = !toForm && named(formRef) == target.ptr;

@@ -169,6 +169,10 @@ class Control : public Container {
   virtual void mousePressed(Point /*p*/, ShiftState /*shift*/) {}
   virtual void mouseDragged(Point /*p*/) {}
   virtual void mouseReleased(Point /*p*/) {}
+  // Whether a release over the control after the last left press makes a
+  // click: not after a press on a part of it that only scrolls (a scroll
+  // bar).
+  virtual bool pressMakesClick() const { return true; }
   // The wheel turned by lines (positive: away from the user, scrolling up);
   // true when the control scrolled. An unused turn goes to the parent.
   virtual bool wheelTurned(int /*lines*/) { return false; }

@@ -213,8 +213,8 @@ bool ListBox::handleKey(int k, ShiftState) {
 
 void ListBox::mousePressed(Point p, ShiftState) {
   bar_.setRange(totalHeight_, height());
-  if (bar_.needed() && barRect().contains(p)) {
-    barPressed_ = true;
+  barPressed_ = bar_.needed() && barRect().contains(p);
+  if (barPressed_) {
     if (bar_.press(barRect(), p, itemHeight_)) changed();
     return;
   }
@@ -231,10 +231,7 @@ void ListBox::mouseDragged(Point p) {
   if (index >= 0) setSelectedIndex(index);
 }
 
-void ListBox::mouseReleased(Point) {
-  barPressed_ = false;
-  bar_.release();
-}
+void ListBox::mouseReleased(Point) { bar_.release(); }
 
 bool ListBox::wheelTurned(int lines) {
   bar_.setRange(totalHeight_, height());

@@ -67,6 +67,8 @@ class ListBox : public Control {
   void mousePressed(Point p, ShiftState shift) override;
   void mouseDragged(Point p) override;
   void mouseReleased(Point p) override;
+  // A press on the scroll bar only scrolls: its release is no click.
+  bool pressMakesClick() const override { return !barPressed_; }
   bool wheelTurned(int lines) override;
   void paint(gfx::Bitmap& target, Rect r) override;
   std::optional<std::string> heldText() const override;
@@ -94,7 +96,7 @@ class ListBox : public Control {
   uint32_t colour_ = 0;
   uint32_t background_ = 0x00FFFFFF;
   ScrollBar bar_;
-  bool barPressed_ = false;
+  bool barPressed_ = false;  // the last left press, until the next one
 };
 
 }  // namespace kv::ui

@@ -120,6 +120,46 @@ TEST_F(WidgetsTest, ListBoxSortsSelectsAndClicksOnKeyboardChanges) {
   EXPECT_EQ(clicks, 3);
 }
 
+// A press on the scroll bar scrolls the list and is no click, wherever on
+// the bar it falls; a press on an entry still clicks.
+TEST_F(WidgetsTest, ListBoxScrollBarPressesScrollWithoutAClick) {
+  ListBox list(*form);
+  list.setBounds({0, 0, 120, 100});
+  list.setItemHeight(20);
+  for (int i = 0; i < 20; ++i) list.add("entry " + std::to_string(i));
+  list.setSelectedIndex(0);
+  int clicks = 0;
+  list.onClick = [&](Control&) { clicks++; };
+  const int bar = 120 - kScrollBarWidth / 2;
+  const struct {
+    const char* part;
+    Point press;
+    Point release;
+    int offset;  // the list's top offset after the release
+  } presses[] = {
+      {"down arrow", {bar, 95}, {bar, 95}, 20},
+      {"track below the thumb", {bar, 80}, {bar, 80}, 120},
+      {"up arrow", {bar, 5}, {bar, 5}, 100},
+      {"track above the thumb", {bar, 20}, {bar, 20}, 0},
+      {"thumb dragged down", {bar, 20}, {bar, 60}, 235},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.part);
+    headless->press(*form, p.press.x, p.press.y);
+    headless->move(*form, p.release.x, p.release.y);
+    headless->release(*form, p.release.x, p.release.y);
+    pump();
+    EXPECT_EQ(list.topOffset(), p.offset);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(list.selectedIndex(), 0);
+  }
+  const Rect entry = list.itemRect(13);  // in view as scrolled now
+  headless->click(*form, 5, entry.top + entry.height / 2);
+  pump();
+  EXPECT_EQ(list.selectedIndex(), 13);
+  EXPECT_EQ(clicks, 1);
+}
+
 // Adding all at once places every entry, the selection and the layout
 // where adding each in turn does: sorted (after equal ones, letter case not
 // counting) and unsorted.
