@@ -13,6 +13,20 @@ constexpr int kMinThumb = 8;
 bool vertical(Rect r) { return r.height >= r.width; }
 int length(Rect r) { return vertical(r) ? r.height : r.width; }
 int along(Rect r, Point p) { return vertical(r) ? p.y - r.top : p.x - r.left; }
+
+// A solid triangle of four rows in the middle of box, its tip towards the
+// end of the bar that the arrow steps to (back: up or left).
+void paintArrow(gfx::Bitmap& target, Rect box, bool verticalBar, bool back, uint32_t rgb) {
+  const int cx = box.left + box.width / 2;
+  const int cy = box.top + box.height / 2;
+  for (int i = 0; i < 4; ++i) {
+    const int row = back ? -2 + i : 1 - i;  // from the tip, one pixel wider each
+    if (verticalBar)
+      fillRect(target, {cx - i, cy + row, 2 * i + 1, 1}, rgb);
+    else
+      fillRect(target, {cx + row, cy - i, 1, 2 * i + 1}, rgb);
+  }
+}
 }  // namespace
 
 void ScrollBar::setRange(int total, int page) {
@@ -48,9 +62,13 @@ void ScrollBar::paint(gfx::Bitmap& target, Rect r) const {
                        : Rect{r.left, r.top, kScrollBarWidth, r.height};
   const Rect last = v ? Rect{r.left, r.bottom() - kScrollBarWidth, r.width, kScrollBarWidth}
                       : Rect{r.right() - kScrollBarWidth, r.top, kScrollBarWidth, r.height};
-  for (const Rect& arrow : {first, last}) {
+  // Arrows of a bar with nothing to scroll are greyed.
+  const uint32_t ink = needed() ? kDarkShadow : kShadow;
+  for (const bool back : {true, false}) {
+    const Rect arrow = back ? first : last;
     fillRect(target, arrow, kFace);
     bevelRect(target, arrow, kLight, kShadow);
+    paintArrow(target, arrow, v, back, ink);
   }
   if (!needed()) return;
   const Rect t = thumb(r);

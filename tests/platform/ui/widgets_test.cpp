@@ -11,6 +11,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/rich_edit.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/scroll_box.h"
 #include "ui_fixture.h"
 
@@ -158,6 +159,50 @@ TEST_F(WidgetsTest, ListBoxScrollBarPressesScrollWithoutAClick) {
   pump();
   EXPECT_EQ(list.selectedIndex(), 13);
   EXPECT_EQ(clicks, 1);
+}
+
+// Each end of a bar shows an arrow pointing the way it scrolls: a triangle
+// one pixel at its tip and wider by two each line towards its base, black
+// while there is something to scroll and grey when there is not.
+TEST_F(WidgetsTest, ScrollBarsDrawTheirArrowsPointingTheWayTheyScroll) {
+  const int w = kScrollBarWidth;
+  const struct {
+    const char* arrow;
+    Rect bar;
+    Rect box;   // the arrow's button
+    Point tip;  // its tip, and the step from it towards the base
+    Point step;
+  } arrows[] = {
+      {"up", {0, 0, w, 100}, {0, 0, w, w}, {8, 6}, {0, 1}},
+      {"down", {0, 0, w, 100}, {0, 100 - w, w, w}, {8, 93}, {0, -1}},
+      {"left", {0, 0, 100, w}, {0, 0, w, w}, {6, 8}, {1, 0}},
+      {"right", {0, 0, 100, w}, {100 - w, 0, w, w}, {93, 8}, {-1, 0}},
+  };
+  for (const bool needed : {true, false}) {
+    ScrollBar bar;
+    bar.setRange(needed ? 400 : 50, 100);
+    const uint32_t ink = needed ? 0x00000000u : 0x00808080u;
+    for (const auto& a : arrows) {
+      SCOPED_TRACE(std::string(a.arrow) + (needed ? "" : ", nothing to scroll"));
+      gfx::Bitmap picture(100, 100, 0x00123456);
+      bar.paint(picture, a.bar);
+      // The lines across the arrow, from its tip: how many pixels of ink
+      // inside the button's frame.
+      std::vector<int> widths;
+      for (int i = -1; i <= 4; ++i) {
+        int count = 0;
+        for (int x = a.box.left + 1; x < a.box.left + a.box.width - 1; ++x)
+          for (int y = a.box.top + 1; y < a.box.top + a.box.height - 1; ++y) {
+            const bool on_line =
+                a.step.x == 0 ? y == a.tip.y + i * a.step.y : x == a.tip.x + i * a.step.x;
+            if (on_line && picture.pixel(x, y) == ink) count++;
+          }
+        widths.push_back(count);
+      }
+      EXPECT_EQ(widths, (std::vector<int>{0, 1, 3, 5, 7, 0}));
+      EXPECT_EQ(picture.pixel(a.tip.x, a.tip.y), ink);
+    }
+  }
 }
 
 // Adding all at once places every entry, the selection and the layout
