@@ -49,6 +49,9 @@ TSetupData::TSetupData(TxIni& ini, TxProject& project) : ini_(ini), project_(pro
   form_->setName("SetupData");
   form_->setCaption("Setup information");
   form_->setClientSize(kClientWidth, kClientHeight);
+  // Tab goes through the list, the edit, OK and Cancel in the order they
+  // are made here, not through the page behind the dialog.
+  form_->setOwnTabOrder(true);
   ui::Form& form = *form_;
   const auto add = [&form](auto control, const char* name, ui::Rect bounds) -> auto& {
     control->setName(name);

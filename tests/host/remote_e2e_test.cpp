@@ -270,6 +270,40 @@ TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNex
   EXPECT_EQ(FilesUnder(saves), (std::vector<std::string>{"history.kvh", "txt/60.txt"}));
 }
 
+// Tab and Shift+Tab go round the dialog's list, edit, OK and Cancel, past a
+// disabled OK; what is typed goes to the control that has the focus.
+TEST_F(EndToEnd, TabMovesTheFocusThroughTheSetupDialog) {
+  PlayerProject project;
+  project.Name("Tabbed course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0));
+  fs::create_directories(folder.Path() + "project");
+  const std::string file = project.Write(folder.Path() + "project/");
+  const CommandRun run = Play(file,
+                              "wait 20\nclick Shc1\nwait 5\n"
+                              // From the edit to OK, which takes no text, and back.
+                              "click NewPathName\ntype abc\nkey Tab\ntype def\n"
+                              "key shift+Tab\ntype g\ncontrols\n"
+                              // Round: Cancel, the list, the edit; back to OK.
+                              "key Tab\nkey Tab\nkey Tab\nkey Tab\ntype h\ncontrols\n"
+                              "key shift+Tab\nkey shift+Tab\nkey shift+Tab\nkey Space\nwait 20\n"
+                              // Emptied, the edit disables OK: Tab and Shift+Tab pass it.
+                              "click Shc1\nwait 5\nclick NewPathName\nkey ctrl+a\nkey Delete\n"
+                              "key Tab\nkey shift+Tab\ntype i\ncontrols\nkey Escape\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;  // every line ran
+  Lines edits;
+  for (const std::string& line : run.With({"control NewPathName"}))
+    edits.push_back(line.substr(line.find('"')));
+  EXPECT_EQ(edits, (Lines{"\"abcg\"", "\"abcgh\"", "\"i\""})) << run.out;
+  const std::string chosen = folder.Path() + "project/abcgh";
+  EXPECT_TRUE(fs::is_directory(chosen));
+  const os::SettingsStore store(folder.Path() + "config/kvplay");
+  EXPECT_EQ(store.Read("software\\Quennick\\Tabbed course", "Setup path"),
+            UrlToPath(chosen) + "\\");
+}
+
 TEST_F(EndToEnd, CancelInTheSetupDialogChangesNothing) {
   PlayerProject project;
   project.Name("Cancelled course")

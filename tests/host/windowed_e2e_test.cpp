@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/standard_window.h"
 #include "host/player_command.h"
 #include "host/player_shell.h"
+#include "host/setup_dialog.h"
 #include "kinds/interactive/input_box.h"
 #include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
@@ -24,6 +26,7 @@
 #include "kinds/visual/list_box.h"
 #include "kinds/visual/text_box.h"
 #include "platform/os/file_system.h"
+#include "platform/text/font_library.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -38,6 +41,7 @@
 #include "support/error_lines.h"
 #include "support/pack_builder.h"
 #include "support/project_fixture.h"
+#include "support/scoped_env.h"
 
 namespace kv::test {
 namespace {
@@ -488,6 +492,97 @@ TEST(SdlVisual, TypingIntoAnInputBoxOfARealWindowAndEnterFinishesIt) {
            });
   EXPECT_EQ(typed, "x+1");
   EXPECT_NE(run.Trace().find("action 1 \"Close project\" 0\n"), std::string::npos) << run.Trace();
+}
+
+// The setup dialog over a real window: its disabled OK is greyed, its
+// folder list's scroll bar shows its arrows, and the real Tab and
+// Shift+Tab move the focus from the edit to OK (which shows its focus
+// frame) and back, so that typed text goes where the focus is.
+TEST(SdlVisual, TabAndShiftTabMoveTheFocusInTheSetupDialogOfARealWindow) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  text::FontLibrary::shared();  // before the settings move into the scratch folder
+  ScratchFolder folder;
+  ScopedEnv config{"XDG_CONFIG_HOME", folder.Path() + "config"};
+  // Folders enough for the list to need its scroll bar.
+  for (int i = 0; i < 20; ++i)
+    std::filesystem::create_directories(folder.Path() + "folder" + std::to_string(10 + i));
+  WindowedProject project;
+  project.rows.Window(1, 1).Page(1, 1, "Setup");
+  project.Button(8, 1, 37, 0);  // "Display setup form"
+  const auto colours = [](const gfx::Bitmap& shown, ui::Rect r) {
+    std::set<std::uint32_t> seen;
+    for (int y = r.top; y < r.top + r.height; ++y)
+      for (int x = r.left; x < r.left + r.width; ++x) seen.insert(shown.pixel(x, y) & 0xFFFFFF);
+    return seen;
+  };
+  constexpr std::uint32_t kBlack = 0, kGrey = 0x808080;
+  std::set<std::uint32_t> ok_disabled, cancel_caption, ok_frame;
+  std::uint32_t up_arrow_tip = 1;
+  std::string typed;
+  int stage = 0;
+  RealWindowRun run;
+  run.Play(project.Write(folder.Path()), folder.Path(), 1,
+           [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+             // The dialog runs modally over the player shell's own modal run.
+             ui::Form* dialog = ui::Application::instance()->modalForm();
+             if (dialog != nullptr && dialog->name() != "SetupData") dialog = nullptr;
+             auto* edit = dialog != nullptr
+                              ? dynamic_cast<ui::EditBox*>(dialog->findControl("NewPathName"))
+                              : nullptr;
+             switch (stage) {
+               case 0:
+                 sdl.injectClick(w.PlatformForm(), 330, 20);
+                 stage = 1;
+                 return false;
+               case 1: {
+                 if (dialog == nullptr) {  // a click before the window took input: again
+                   stage = 0;
+                   return false;
+                 }
+                 const gfx::Bitmap shown = sdl.readBack(*dialog);
+                 if (shown.width() < TSetupData::kClientWidth) return false;
+                 cancel_caption = colours(shown, {130, 264, 45, 17});
+                 if (cancel_caption.count(kBlack) == 0) return false;  // not drawn yet
+                 ok_disabled = colours(shown, {42, 264, 45, 17});
+                 up_arrow_tip = shown.pixel(361, 54) & 0xFFFFFF;
+                 sdl.injectClick(*dialog, 200, 226);
+                 stage = 2;
+                 return false;
+               }
+               case 2:
+                 if (edit == nullptr || !edit->focused()) {
+                   stage = 1;
+                   return false;
+                 }
+                 sdl.injectText(*dialog, "abc");
+                 sdl.injectKey(*dialog, ui::key::kTab);
+                 sdl.injectText(*dialog, "def");
+                 sdl.injectKey(*dialog, ui::key::kTab, ui::kShift);
+                 sdl.injectText(*dialog, "g");
+                 sdl.injectKey(*dialog, ui::key::kTab);
+                 stage = 3;
+                 return false;
+               case 3:
+                 // Once the last text has come, the Tab after it has too.
+                 if (edit == nullptr || edit->text().find('g') == std::string::npos) return false;
+                 typed = edit->text();
+                 stage = 4;
+                 return false;
+               default:
+                 // The frame shows once the dialog has been presented again.
+                 ok_frame = colours(sdl.readBack(*dialog), {35, 259, 59, 1});
+                 if (ok_frame != std::set<std::uint32_t>{kGrey} && ++stage < 100) return false;
+                 sdl.injectKey(*dialog, ui::key::kEscape);
+                 sdl.injectCloseRequest(w.PlatformForm());
+                 return true;
+             }
+           });
+  EXPECT_EQ(ok_disabled.count(kBlack), 0u);
+  EXPECT_EQ(ok_disabled.count(kGrey), 1u);
+  EXPECT_EQ(cancel_caption.count(kBlack), 1u);
+  EXPECT_EQ(up_arrow_tip, kBlack);
+  EXPECT_EQ(typed, "abcg");
+  EXPECT_EQ(ok_frame, std::set<std::uint32_t>{kGrey});
 }
 
 }  // namespace

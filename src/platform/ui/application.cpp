@@ -542,7 +542,7 @@ void Application::dispatchKey(Form& form, const InputEvent& e) {
     return;
   }
   const bool down = e.type == InputEvent::Type::KeyDown;
-  if (down) {
+  if (down && !(e.key == key::kTab && form.ownTabOrder())) {
     // Newest hook first; a hook may add or remove hooks while it runs.
     std::vector<int> ids;
     for (auto it = hooks_.rbegin(); it != hooks_.rend(); ++it) ids.push_back(it->id);

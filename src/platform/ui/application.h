@@ -90,8 +90,9 @@ class Application {
   }
 
   // The application-wide key hook: sees every key-down before the
-  // controls. Hooks form a stack, newest first; a hook that answers true
-  // takes the key. Hooks can be removed in any order.
+  // controls, but the Tab of a form with a Tab order of its own. Hooks
+  // form a stack, newest first; a hook that answers true takes the key.
+  // Hooks can be removed in any order.
   using KeyHook = std::function<bool(int key, ShiftState shift)>;
   int addKeyHook(KeyHook hook);
   void removeKeyHook(int id);

@@ -51,6 +51,10 @@ class Form : public Container, public TimerOwner {
   // the focused control.
   bool keyPreview() const { return keyPreview_; }
   void setKeyPreview(bool on) { keyPreview_ = on; }
+  // A dialog with a Tab order of its own: Tab and Shift+Tab move its focus
+  // (focusNext) and the application's key hooks never see them.
+  bool ownTabOrder() const { return ownTabOrder_; }
+  void setOwnTabOrder(bool on) { ownTabOrder_ = on; }
   // A disabled form takes no input: no click, key or wheel reaches it or
   // its controls, and a close request from the desktop is refused.
   bool enabled() const { return enabled_; }
@@ -218,6 +222,7 @@ class Form : public Container, public TimerOwner {
   bool visible_ = false;
   bool onDesktop_ = true;
   bool keyPreview_ = false;
+  bool ownTabOrder_ = false;
   bool selfDriven_ = false;
   bool closesOverModal_ = false;
   bool invalid_ = false;

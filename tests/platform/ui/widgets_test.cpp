@@ -121,6 +121,46 @@ TEST_F(WidgetsTest, ListBoxSortsSelectsAndClicksOnKeyboardChanges) {
   EXPECT_EQ(clicks, 3);
 }
 
+// A button shows whether it has the focus (a frame inside its edge) and
+// whether it is enabled: a disabled one's caption is grey, engraved in
+// white, never black.
+TEST_F(WidgetsTest, AButtonShowsItsFocusAndADisabledOneLooksDisabled) {
+  Button ok(*form);
+  ok.setBounds({10, 10, 65, 33});
+  ok.setText("OK");
+  Button other(*form);
+  other.setBounds({100, 10, 65, 33});
+  other.setText("Cancel");
+  const auto colours = [&](Rect r) {
+    std::vector<uint32_t> seen;
+    for (int y = r.top; y < r.top + r.height; ++y)
+      for (int x = r.left; x < r.left + r.width; ++x) seen.push_back(form->presented().pixel(x, y));
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    return seen;
+  };
+  const auto has = [](const std::vector<uint32_t>& seen, uint32_t pixel) {
+    return std::find(seen.begin(), seen.end(), pixel) != seen.end();
+  };
+  const Rect caption{25, 20, 35, 13};  // inside the focus frame
+  const Rect frame{13, 13, 59, 1};     // the frame's top line
+  const struct {
+    const char* state;
+    bool enabled;
+    bool focus;
+  } states[] = {{"enabled", true, false}, {"focused", true, true}, {"disabled", false, false}};
+  for (const auto& st : states) {
+    SCOPED_TRACE(st.state);
+    ok.setEnabled(st.enabled);
+    (st.focus ? ok : other).setFocus();
+    form->present();
+    const std::vector<uint32_t> text = colours(caption);
+    EXPECT_EQ(has(text, 0x00000000), st.enabled);
+    EXPECT_EQ(has(text, 0x00808080), !st.enabled);
+    EXPECT_EQ(colours(frame), (std::vector<uint32_t>{st.focus ? 0x00808080u : 0x00C0C0C0u}));
+  }
+}
+
 // A press on the scroll bar scrolls the list and is no click, wherever on
 // the bar it falls; a press on an entry still clicks.
 TEST_F(WidgetsTest, ListBoxScrollBarPressesScrollWithoutAClick) {

@@ -457,7 +457,7 @@ void SdlBackend::movePointer(const Form& form, int x, int y) {
   if (SDL_Window* window = windowOf(*impl_, form)) SDL_WarpMouseInWindow(window, x, y);
 }
 
-void SdlBackend::injectKey(const Form& form, int vk) {
+void SdlBackend::injectKey(const Form& form, int vk, ShiftState shift) {
   SDL_Window* window = windowOf(*impl_, form);
   if (window == nullptr) return;
   const Uint32 id = SDL_GetWindowID(window);
@@ -468,6 +468,9 @@ void SdlBackend::injectKey(const Form& form, int vk) {
     ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     ev.key.keysym.sym = sdlKey(vk);
     ev.key.keysym.scancode = SDL_GetScancodeFromKey(ev.key.keysym.sym);
+    ev.key.keysym.mod =
+        static_cast<Uint16>(((shift & kShift) ? KMOD_LSHIFT : 0) |
+                            ((shift & kCtrl) ? KMOD_LCTRL : 0) | ((shift & kAlt) ? KMOD_LALT : 0));
     SDL_PushEvent(&ev);
   }
 }

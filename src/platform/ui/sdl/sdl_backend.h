@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/input.h"
 
 namespace kv::ui {
 
@@ -39,7 +40,8 @@ class SdlBackend : public Backend {
   // Moves the display's real pointer to (x, y) of the form's window; the
   // display reports the movement back through SDL's queue as a mouse motion.
   void movePointer(const Form& form, int x, int y);
-  void injectKey(const Form& form, int virtualKey);
+  // A key pressed and released with the modifiers of shift held.
+  void injectKey(const Form& form, int virtualKey, ShiftState shift = 0);
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
   // The desktop asks the form's window to close (its close button).
