@@ -217,19 +217,11 @@ bool TxProject::Open(const std::string& location, bool packed) {
       db->SetPacked(true);
       opened = db->OpenPacked(os::NativePath(location), os::NativePath(folder + file_name));
     }
-    if (opened) {
-      // The project's settings are kept under the Name of its project row,
-      // so a saved-state folder chosen in one run is found by the next.
-      ini.ProjectName = TrimTrailingBlanks(db->ReadField(kTable, 1, "Name").AsString());
-      values_[kName] = Variant(ini.ProjectName);
-      if (ini.SetupKeyExists(ini.ProjectName)) {
-        ini.ReadSetupPath(ini.ProjectName, folder, saved_state);
-        history_ = saved_state != folder;
-        // A copy of the project in the saved-state folder is preferred.
-        if (history_ && os::FileExists(saved_state + file_name))
-          opened =
-              db->OpenPacked(os::NativePath(location), os::NativePath(saved_state + file_name));
-      }
+    if (opened && ReadSetupPath(*db, folder, saved_state)) {
+      history_ = saved_state != folder;
+      // A copy of the project in the saved-state folder is preferred.
+      if (history_ && os::FileExists(saved_state + file_name))
+        opened = db->OpenPacked(os::NativePath(location), os::NativePath(saved_state + file_name));
     } else if (db == nullptr) {
       ShowErrorBox("File error", "Unable to load file\n\r" + location);
     }
@@ -260,6 +252,7 @@ bool TxProject::Open(const std::string& location, bool packed) {
     }
     for (const std::string& file : MissingPlayTables(*db))
       LogError("Table file " + file + " is missing: it reads as empty");
+    ReadSetupPath(*db, folder, saved_state);
   }
 
   BuildFieldList(fields_);
@@ -285,6 +278,18 @@ bool TxProject::Open(const std::string& location, bool packed) {
   if (fonts_ != nullptr) fonts_->Load();
   SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
   OpenStartWindow();
+  return true;
+}
+
+// The project's settings are kept under the Name of its project row, in
+// either store, so that a saved-state folder chosen in one run is found by
+// the next.
+bool TxProject::ReadSetupPath(TxDb& db, const std::string& folder, std::string& saved_state) {
+  TxIni& ini = Ini();
+  ini.ProjectName = TrimTrailingBlanks(db.ReadField(kTable, 1, "Name").AsString());
+  values_[kName] = Variant(ini.ProjectName);
+  if (!ini.SetupKeyExists(ini.ProjectName)) return false;
+  ini.ReadSetupPath(ini.ProjectName, folder, saved_state);
   return true;
 }
 

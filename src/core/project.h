@@ -211,6 +211,9 @@ class TxProject : public TxEntityOwner {
   // (the project is then closed and released).
   bool Open(const std::string& location, bool packed);
   void ReadProjectRow();
+  // Takes the settings' project name from the project row; when a setup
+  // path is stored under it, saved_state becomes that path (true).
+  bool ReadSetupPath(TxDb& db, const std::string& folder, std::string& saved_state);
   // Table store, run by an authoring form (mode 0), at the open: the
   // table "project" is upgraded to its column definitions, and the
   // resource loader and the window, page, colour, system-font, item and

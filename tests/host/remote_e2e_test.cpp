@@ -304,6 +304,41 @@ TEST_F(EndToEnd, TabMovesTheFocusThroughTheSetupDialog) {
             UrlToPath(chosen) + "\\");
 }
 
+// An unpacked project keeps its settings under the Name of its project
+// row, as its packed file does: the folder chosen in one run is stored and
+// is the saved-state folder of the next run of its tables.
+TEST_F(EndToEnd, TheSetupDialogStoresTheFolderOfAnUnpackedProjectForItsNextRun) {
+  PlayerProject project;
+  project.Name("Unpacked course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Page(12, 1, "Second")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0))
+      .Add(Shape(2, 11, kBlue, 60, 10, 40, 20, ActionCode::kGoToPage, 12));
+  const std::string tables = folder.Path() + "tables/";
+  fs::create_directories(tables);
+  project.Write(tables, true);
+  fs::remove(tables + "project.kvq");
+  const std::string saves = folder.Path() + "saves/of/the course";
+
+  const CommandRun first = Play(tables, "wait 20\nclick Shc1\nwait 5\nclick NewPathName\ntype " +
+                                            saves + "\nclick OKbutton\nwait 20\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.With({"box ", "error "}), Lines{}) << first.out;
+  EXPECT_TRUE(fs::is_directory(saves));
+  const os::SettingsStore store(folder.Path() + "config/kvplay");
+  EXPECT_EQ(store.Read("software\\Quennick\\Unpacked course", "Setup path"),
+            UrlToPath(saves) + "\\");
+
+  // The next run keeps its visited pages in the stored folder.
+  const CommandRun second = Play(tables, "wait 20\nclick Shc2\nwait 20\n");
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.With({"page ", "box ", "error "}), (Lines{"page 1 11", "page 1 12"}))
+      << second.out;
+  EXPECT_EQ(ReadFileBytes(saves + "/history.kvh"),
+            (std::vector<std::uint8_t>{0, 0, 0, 11, 0, 0, 0, 12}));
+}
+
 TEST_F(EndToEnd, CancelInTheSetupDialogChangesNothing) {
   PlayerProject project;
   project.Name("Cancelled course")
