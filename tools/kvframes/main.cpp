@@ -177,10 +177,7 @@ int main(int argc, char** argv) {
   errno = 0;
   if (!kv::os::ReplaceNativeFile(out, stream.Data(), static_cast<std::size_t>(stream.Size()),
                                  true)) {
-    const int why = errno;
-    command.Say(
-        out + ": " + (why != 0 ? std::generic_category().message(why) : "cannot be written"),
-        std::cerr);
+    command.Say(out + ": " + kv::os::WriteFailure(errno), std::cerr);
     return 1;
   }
   std::cout << out << ": " << count << " frames\n";
