@@ -155,6 +155,9 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
   const std::string frame = Write("a.bmp", bmp);
   const std::string other = Write("b.bmp", bmp);
   const std::string text = Write("notes.txt", {'h', 'i'});
+  // Zeros read as a table of no frames: no file this tool writes.
+  Write("zeros.kff", std::vector<std::uint8_t>(100, 0));
+  Write("zeros1m.kff", std::vector<std::uint8_t>(1 << 20, 0));
   const struct {
     std::vector<std::string> args;
     const char* why;
@@ -167,6 +170,8 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
       {{"notes.txt", "a.bmp"}, "kvframes: notes.txt is not a frame file"},
       {{"--draw", "1", "8", "8", "notes.txt"}, "kvframes: notes.txt is not a frame file"},
       {{"--draw", "1", "8", "8", "."}, "kvframes: . is a folder\n"},
+      {{"zeros.kff", "a.bmp"}, "kvframes: zeros.kff is not a frame file"},
+      {{"--draw", "1", "8", "8", "zeros1m.kff"}, "kvframes: zeros1m.kff is not a frame file"},
   };
   for (const auto& c : refused) {
     const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, c.args);
@@ -175,6 +180,13 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
     EXPECT_EQ(ReadFileBytes(frame), bmp);
     EXPECT_EQ(ReadFileBytes(other), bmp);
     EXPECT_EQ(ReadFileText(text), "hi");
+  }
+  EXPECT_EQ(ReadFileBytes(work + "zeros.kff"), std::vector<std::uint8_t>(100, 0));
+  EXPECT_EQ(ReadFileBytes(work + "zeros1m.kff"), std::vector<std::uint8_t>(1 << 20, 0));
+  // A frame file whose table reaches past the start read of it is taken too.
+  for (int i = 0; i < 2; ++i) {
+    const ToolRun many = Run(KVPLAY_KVFRAMES_PATH, {"--draw", "10000", "2", "2", "many.kff"});
+    EXPECT_EQ(many.status, 0) << many.err;
   }
   const ToolRun made = Run(KVPLAY_KVFRAMES_PATH, {"frames.kff", "a.bmp", "a.bmp"});
   EXPECT_EQ(made.status, 0) << made.err;
