@@ -14,6 +14,7 @@
 #include "core/visible_object.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/colour.h"
+#include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
 #include "platform/ui/cursor.h"
@@ -129,9 +130,11 @@ bool TStandardWindow::ShowPage(std::int32_t page_id) {
   TxResource* resources = project != nullptr ? project->Resources() : nullptr;
   if (resources != nullptr && !resources->LoadPagePack(page_id)) {
     // The box keeps its short text; the error line (standard error) says
-    // where the pack was looked for.
-    const std::string missing = "Page " + std::to_string(page_id) + ": cannot load its page pack " +
-                                os::NativePath(resources->PagePackPath(page_id));
+    // where the pack was looked for and, when no file there can be read, why.
+    const std::string pack = resources->PagePackPath(page_id);
+    std::string missing =
+        "Page " + std::to_string(page_id) + ": cannot load its page pack " + os::NativePath(pack);
+    if (const std::string why = os::ReadProblem(pack); !why.empty()) missing += ": " + why;
     if (page_id_ == 0) {
       LogError(missing);
       ShowErrorBox(form_.caption(), kNoPackText);

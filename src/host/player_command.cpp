@@ -57,16 +57,13 @@ bool PrepareSnapshotFolder(const std::string& folder, std::string& error) {
   return false;
 }
 
-namespace {
-
-// Why the project's file of this machine, as the run will open it, cannot
-// be opened; empty for one that can and for a web address (its download
-// says what went wrong).
 std::string LocalFileProblem(const TKvlDnld& control) {
   const std::string location = control.ResolveLocation();
   if (location.empty() || IsRemoteFolder(location)) return {};
   return os::OpenProblem(TKvlDnld::PlayedFile(location));
 }
+
+namespace {
 
 // The exit status of a start, with what standard error says of one that failed.
 int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld& control,

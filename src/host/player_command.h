@@ -17,6 +17,7 @@
 namespace kv {
 
 class PlayerShellFactory;
+class TKvlDnld;
 
 // Makes the player shells of the run that `options` describes (window or
 // headless backend, script, snapshots, trace). An empty function means this
@@ -47,6 +48,11 @@ inline constexpr std::int64_t kMaxScriptBytes = 1 << 20;
 // Reads the script of a headless run: a regular file of at most
 // kMaxScriptBytes. Answers false with the reason in `error`.
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
+
+// Why the project's file of this machine, as the control's start will open
+// it, cannot be opened, in the system's words; empty for one that can and
+// for a web address (its download says what went wrong).
+std::string LocalFileProblem(const TKvlDnld& control);
 
 // Creates the snapshot folder with its parents when it is missing. Answers
 // false with the reason in `error`.

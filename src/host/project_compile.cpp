@@ -1,10 +1,12 @@
 #include "host/project_compile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "core/page_sequence.h"
 #include "core/project.h"
 #include "host/player_shell.h"
+#include "platform/os/file_buffer.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "store/packed_file.h"
@@ -119,12 +122,31 @@ void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
   const int version_column = TxProject::kVersion - 1;
   db.FinishPackedFile(progress.Tables(), project_row[version_column].AsInt());
   db.CloseSession();
+  errno = 0;
   if (db.OutputFailed() || !db.SavePackedFile(out)) {
-    report.problem =
-        db.OutputFailed() ? "a value does not fit the packed file" : "cannot write " + out;
+    const int why = errno;
+    report.problem = db.OutputFailed() ? "a value does not fit the packed file"
+                                       : out + ": " + os::WriteFailure(why);
     return;
   }
   report.outcome = CompileOutcome::kCompiled;
+}
+
+// Why the existing regular file out is no packed project file to replace:
+// it holds something else (an empty file holds nothing), or it cannot be
+// read to tell. Empty for a packed project file, whole or damaged.
+std::string OtherFileProblem(const std::string& out) {
+  std::uint8_t start[TxDb::kSignatureLength];
+  std::size_t got = 0;
+  std::uint64_t size = 0;
+  if (!os::ReadFileStart(os::NativePath(out), sizeof start, start, got, size)) {
+    const std::string why = os::ReadProblem(out);
+    return out + ": " + (why.empty() ? "cannot be read" : why);
+  }
+  const std::string_view signature(TxDb::kSignature, TxDb::kSignatureLength);
+  if (size == 0 || (got == sizeof start && std::equal(signature.begin(), signature.end(), start)))
+    return {};
+  return out + " is not a packed project file: it would be written over";
 }
 
 }  // namespace
@@ -175,21 +197,27 @@ std::string CompileOutputProblem(const std::string& folder, const std::string& o
   // Only looked at, never opened: a device or a pipe is left as it is.
   if (const std::string other = os::NotARegularFile(out); !other.empty())
     return out + " is " + other + ": it is not written over";
-  // The same file under another name (a link, "./", "../folder") is the
-  // same file: compared by what it is, not by its name.
   std::error_code ec;
   const std::filesystem::path target(os::NativePath(out));
-  if (!std::filesystem::exists(target, ec)) return {};
-  std::string table;
-  ForEachTableFile(folder, [&](const std::filesystem::directory_entry& entry) {
-    std::error_code same_ec;
-    if (table.empty() && std::filesystem::equivalent(entry.path(), target, same_ec))
-      table = entry.path().filename().string();
-  });
-  if (table.empty()) return {};
-  const bool memo = std::filesystem::path(table).extension() == ".mb";
-  return out + " is the folder's " + (memo ? "memo" : "table") + " file " + table +
-         ": it would be written over";
+  if (std::filesystem::exists(target, ec)) {
+    // The same file under another name (a link, "./", "../folder") is the
+    // same file: compared by what it is, not by its name.
+    std::string table;
+    ForEachTableFile(folder, [&](const std::filesystem::directory_entry& entry) {
+      std::error_code same_ec;
+      if (table.empty() && std::filesystem::equivalent(entry.path(), target, same_ec))
+        table = entry.path().filename().string();
+    });
+    if (!table.empty()) {
+      const bool memo = std::filesystem::path(table).extension() == ".mb";
+      return out + " is the folder's " + (memo ? "memo" : "table") + " file " + table +
+             ": it would be written over";
+    }
+    if (std::string why = OtherFileProblem(out); !why.empty()) return why;
+  }
+  // Said before the compile, not after it.
+  if (const std::string why = os::WriteProblem(out); !why.empty()) return out + ": " + why;
+  return {};
 }
 
 CompileReport CompileUnpackedProject(const std::string& folder, const std::string& out,

@@ -20,7 +20,8 @@ enum class CompileOutcome {
   kCompiled,
   kNoFolder,  // the folder does not exist or cannot be read
   // The output is something other than a regular file (a folder, a device,
-  // a pipe) or one of the folder's table or memo files: nothing is written.
+  // a pipe), one of the folder's table or memo files, another file that is
+  // no packed project file, or cannot be written: nothing is written.
   kBadOutput,
   // No project table, a table file that cannot be read whole, a value the
   // format cannot hold, or the file was not written.
@@ -39,8 +40,10 @@ struct CompileReport {
 };
 
 // Why out may not be written by the compile of folder: it exists and is no
-// regular file, or it is one of the folder's table or memo files (the same
-// file, whatever name it is given by). Empty when it may.
+// regular file, it is one of the folder's table or memo files (the same
+// file, whatever name it is given by), it holds something that is no packed
+// project file (an empty file holds nothing), or its folder cannot be
+// written in ("<out>: <the system's reason>"). Empty when it may.
 std::string CompileOutputProblem(const std::string& folder, const std::string& out);
 
 // Compiles folder into the packed file out. Every table must be read whole:

@@ -114,12 +114,18 @@ TEST_F(Embedding, BadValuesAreRefusedAndAMissingProjectDoesNotRun) {
     EXPECT_FALSE(run.Has("start 0")) << bad;
   }
 
-  // The project said why in its box; the host hears that it did not run.
-  const Embedded missing = Run({"--headless", folder.Path() + "absent.kvq"});
+  // The project said why in its box, and the system's reason comes first,
+  // as the player program says it; the host hears that it did not run.
+  const std::string absent = folder.Path() + "absent.kvq";
+  const Embedded missing = Run({"--headless", absent});
   EXPECT_EQ(missing.status, 1) << missing.err;
   EXPECT_TRUE(missing.Has("start 5"));
   EXPECT_TRUE(missing.Has("return 0"));
-  EXPECT_NE(missing.err.find("kvembed: File error: Unable to load file"), std::string::npos)
+  EXPECT_EQ(missing.err.rfind("kvembed: " + absent +
+                                  ": No such file or directory\n"
+                                  "kvembed: File error: Unable to load file",
+                              0),
+            0u)
       << missing.err;
 }
 

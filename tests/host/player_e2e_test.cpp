@@ -4,6 +4,7 @@
 // and trace) check what the trace says; runs of the shell inside the test
 // read the pixels of the window that shows the page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -280,8 +281,35 @@ TEST_F(PlayerCommandRun, PagesThatCannotBeShown) {
     EXPECT_EQ(run.With({"box "}), (Lines{})) << run.out;
     EXPECT_TRUE(run.err.starts_with("kvplay: error: Page 13: cannot load its page pack "))
         << run.err;
-    EXPECT_TRUE(run.err.ends_with("13.kvp; page 11 stays\n")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("13.kvp: No such file or directory; page 11 stays\n")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  // A pack that stands there but is no file to read says what it is.
+  const struct {
+    std::function<void(const std::string&)> make;
+    std::string why;
+  } unreadable[] = {
+      {[](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file (a pipe, socket or device)"},
+      {[](const std::string& p) { std::filesystem::create_directories(p); },
+       "a folder, not a file"},
+      {[](const std::string& p) { std::filesystem::create_symlink("13.kvp", p); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : unreadable) {
+    PlayerProject project;
+    project.Window(1, 11)
+        .Page(11, 1, "Main")
+        .Page(13, 1, "Packless", {}, false)
+        .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 13));
+    // Made where the next run writes its project.
+    const std::string dir = folder.Path() + "run" + std::to_string(runs + 1) + "/";
+    std::filesystem::create_directories(dir);
+    c.make(dir + "13.kvp");
+    const CommandRun run = Play(project, "wait 20\nclick Shc1\nwait 20\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "kvplay: error: Page 13: cannot load its page pack " + dir +
+                           "13.kvp: " + c.why + "; page 11 stays\n");
   }
   {
     PlayerProject project;
@@ -389,7 +417,7 @@ TEST_F(PlayerCommandRun, ExitStatusAndStandardErrorTellHowTheRunEnded) {
        {},
        kExitNotPlayed,
        // The box keeps its text; the error line says where the pack was looked for.
-       "kvplay: error: Page 11: cannot load its page pack {run}11.kvp\n"
+       "kvplay: error: Page 11: cannot load its page pack {run}11.kvp: No such file or directory\n"
        "kvplay: Demo: Unable to open file\n"},
       {"an action code that names no action",
        StartsWith(static_cast<ActionCode>(200), 5),

@@ -151,8 +151,27 @@ TEST_F(KvgraphicRows, ThePictureIsWrittenAsAPngFile) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
-  request.project = folder.Path() + "missing.kvq";
-  EXPECT_NE(RenderGraphicRow(request, diagnostics), "");
+  // A project or a picture that cannot be had is said with the system's
+  // reason, "<file>: <reason>".
+  const std::string project = request.project;
+  const std::string missing = folder.Path() + "missing.kvq";
+  const std::string nowhere = folder.Path() + "no/such/dir/g.png";
+  const std::string in_file = project + "/g.png";
+  const struct {
+    std::string project;
+    std::string output;
+    std::string error;
+  } refused[] = {
+      {missing, request.output, missing + ": No such file or directory"},
+      {folder.Path(), request.output, folder.Path() + ": a folder, not a file"},
+      {project, nowhere, nowhere + ": No such file or directory"},
+      {project, in_file, in_file + ": Not a directory"},
+  };
+  for (const auto& c : refused) {
+    request.project = c.project;
+    request.output = c.output;
+    EXPECT_EQ(RenderGraphicRow(request, diagnostics), c.error);
+  }
 }
 
 // The demo carries a row of each graphic kind; kvgraphic draws every one of

@@ -14,6 +14,7 @@
 #include "host/player_process.h"
 #include "platform/gfx/png_writer.h"
 #include "store/field_record.h"
+#include "store/packed_file.h"
 #include "support/bmp_maker.h"
 #include "support/file_listing.h"
 #include "support/file_size_limit.h"
@@ -154,6 +155,9 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
   const std::string frame = Write("a.bmp", bmp);
   const std::string other = Write("b.bmp", bmp);
   const std::string text = Write("notes.txt", {'h', 'i'});
+  // Zeros read as a table of no frames: no file this tool writes.
+  Write("zeros.kff", std::vector<std::uint8_t>(100, 0));
+  Write("zeros1m.kff", std::vector<std::uint8_t>(1 << 20, 0));
   const struct {
     std::vector<std::string> args;
     const char* why;
@@ -166,6 +170,8 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
       {{"notes.txt", "a.bmp"}, "kvframes: notes.txt is not a frame file"},
       {{"--draw", "1", "8", "8", "notes.txt"}, "kvframes: notes.txt is not a frame file"},
       {{"--draw", "1", "8", "8", "."}, "kvframes: . is a folder\n"},
+      {{"zeros.kff", "a.bmp"}, "kvframes: zeros.kff is not a frame file"},
+      {{"--draw", "1", "8", "8", "zeros1m.kff"}, "kvframes: zeros1m.kff is not a frame file"},
   };
   for (const auto& c : refused) {
     const ToolRun run = Run(KVPLAY_KVFRAMES_PATH, c.args);
@@ -174,6 +180,13 @@ TEST_F(ToolPrograms, KvframesRefusesToWriteOverOneOfItsFramesOrAnotherKindOfFile
     EXPECT_EQ(ReadFileBytes(frame), bmp);
     EXPECT_EQ(ReadFileBytes(other), bmp);
     EXPECT_EQ(ReadFileText(text), "hi");
+  }
+  EXPECT_EQ(ReadFileBytes(work + "zeros.kff"), std::vector<std::uint8_t>(100, 0));
+  EXPECT_EQ(ReadFileBytes(work + "zeros1m.kff"), std::vector<std::uint8_t>(1 << 20, 0));
+  // A frame file whose table reaches past the start read of it is taken too.
+  for (int i = 0; i < 2; ++i) {
+    const ToolRun many = Run(KVPLAY_KVFRAMES_PATH, {"--draw", "10000", "2", "2", "many.kff"});
+    EXPECT_EQ(many.status, 0) << many.err;
   }
   const ToolRun made = Run(KVPLAY_KVFRAMES_PATH, {"frames.kff", "a.bmp", "a.bmp"});
   EXPECT_EQ(made.status, 0) << made.err;
@@ -285,6 +298,10 @@ TEST_F(ToolPrograms, KvqdumpFailsForAnEmptyOrAWrongFile) {
 TEST_F(ToolPrograms, AFileThatCannotBeOpenedIsSaidWithItsReason) {
   const std::string bmp = Write("a.bmp", makeBmp(drawBarFrame(1, 2, 8, 8, 0x000000FF)));
   Write("plain.txt", {'x'});
+  ASSERT_FALSE(TwoTables().WriteFolder(work + "tables/").empty());
+  ASSERT_EQ(::mkfifo((work + "pipe.kvq").c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop.kvq", work + "loop.kvq");
+  const std::vector<std::string> before = FilesUnder(work);
   const struct {
     const char* program;
     std::vector<std::string> args;
@@ -314,6 +331,31 @@ TEST_F(ToolPrograms, AFileThatCannotBeOpenedIsSaidWithItsReason) {
        "kvqdump: nope.kvp: No such file or directory\n"},
       {KVPLAY_KVPACK_PATH, {"nope", "o.kvq"}, 2, "kvpack: nope: No such file or directory\n"},
       {KVPLAY_KVPACK_PATH, {"plain.txt", "o.kvq"}, 2, "kvpack: plain.txt is not a folder\n"},
+      // A file to read that is no regular file says what stands there.
+      {KVPLAY_KVQDUMP_PATH, {"tables"}, 1, "kvqdump: tables: a folder, not a file\n"},
+      {KVPLAY_KVQDUMP_PATH, {"--pack", "tables"}, 1, "kvqdump: tables: a folder, not a file\n"},
+      {KVPLAY_KVQDUMP_PATH,
+       {"pipe.kvq"},
+       1,
+       "kvqdump: pipe.kvq: not a regular file (a pipe, socket or device)\n"},
+      {KVPLAY_KVQDUMP_PATH,
+       {"--pack", "loop.kvq"},
+       1,
+       "kvqdump: loop.kvq: Too many levels of symbolic links\n"},
+      {KVPLAY_KVGRAPHIC_PATH,
+       {"tables", "39", "1", "o.png"},
+       1,
+       "kvgraphic: tables: a folder, not a file\n"},
+      // An output that cannot be written is refused before the compile
+      // starts: no progress line comes before it.
+      {KVPLAY_KVPACK_PATH,
+       {"tables", "no/such/dir/o.kvq"},
+       2,
+       "kvpack: no/such/dir/o.kvq: No such file or directory\n"},
+      {KVPLAY_KVPACK_PATH,
+       {"tables", "plain.txt/o.kvq"},
+       2,
+       "kvpack: plain.txt/o.kvq: Not a directory\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Run(c.program, c.args);
@@ -321,17 +363,24 @@ TEST_F(ToolPrograms, AFileThatCannotBeOpenedIsSaidWithItsReason) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "") << c.err;
   }
-  EXPECT_EQ(FilesUnder(work), (std::vector<std::string>{"a.bmp", "plain.txt"}));
+  EXPECT_EQ(FilesUnder(work), before);
 }
 
 // kvpack never writes over what is not a packed file it may replace: an
-// output that is something other than a regular file, or that is one of
-// the folder's own table or memo files under any name, is refused with
-// exit 2 and one line, before anything is read or written.
-TEST_F(ToolPrograms, KvpackRefusesAnOutputThatIsNoRegularFileOrAnInputTable) {
+// output that is something other than a regular file, that is one of the
+// folder's own table or memo files under any name, or that is any other
+// file but a packed project file, is refused with exit 2 and one line,
+// before anything is read or written.
+TEST_F(ToolPrograms, KvpackWritesOverNothingButAPackedProjectFile) {
   const std::string course = work + "course/";
   ASSERT_FALSE(TwoTables().WriteFolder(course).empty());
   ASSERT_TRUE(std::filesystem::exists(course + "data10.mb"));
+  PackBuilder pack;
+  pack.Version(1).AddFile("1.bmp", makeBmp(drawBarFrame(1, 2, 8, 8, 0x000000FF)));
+  ASSERT_FALSE(pack.WriteTo(course, "2.kvp").empty());
+  std::filesystem::create_directories(course + "wav");
+  std::ofstream(course + "wav/1101.wav") << "RIFF....WAVEfmt ";
+  std::ofstream(course + "notes.txt") << "old";
   std::filesystem::create_hard_link(course + "data10.db", work + "linked.kvq");
   std::filesystem::create_symlink("course/project.db", work + "pointer.kvq");
   std::filesystem::create_directories(work + "folder.kvq");
@@ -352,6 +401,9 @@ TEST_F(ToolPrograms, KvpackRefusesAnOutputThatIsNoRegularFileOrAnInputTable) {
       {"pointer.kvq", " is the folder's table file project.db: it would be written over"},
       {"folder.kvq", " is a folder, not a file: it is not written over"},
       {"pipe.kvq", " is not a regular file (a pipe, socket or device): it is not written over"},
+      {"course/2.kvp", " is not a packed project file: it would be written over"},
+      {"course/wav/1101.wav", " is not a packed project file: it would be written over"},
+      {"course/notes.txt", " is not a packed project file: it would be written over"},
       // Refused before it is opened: the device stays a device.
       {"/dev/null", " is not a regular file (a pipe, socket or device): it is not written over"},
   };
@@ -373,11 +425,13 @@ TEST_F(ToolPrograms, KvpackRefusesAnOutputThatIsNoRegularFileOrAnInputTable) {
   EXPECT_TRUE(std::filesystem::is_symlink(work + "pointer.kvq"));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 
-  // A file of the folder that is not one of its tables may be written over.
-  std::ofstream(course + "notes.kvq") << "old";
-  const ToolRun beside = Run(KVPLAY_KVPACK_PATH, {"course", "course/notes.kvq"});
-  EXPECT_EQ(beside.status, 0) << beside.err;
-  EXPECT_EQ(ReadFileText(course + "notes.kvq").rfind("old", 0), std::string::npos);
+  // A packed project file is written over, and so is an empty file.
+  std::ofstream(course + "empty.kvq").close();
+  for (const char* out : {"course/project.kvq", "course/project.kvq", "course/empty.kvq"}) {
+    const ToolRun written = Run(KVPLAY_KVPACK_PATH, {"course", out});
+    EXPECT_EQ(written.status, 0) << out << ": " << written.err;
+    EXPECT_EQ(ReadFileText(work + out).rfind(TxDb::kSignature, 0), 0u) << out;
+  }
 }
 
 TEST_F(ToolPrograms, KvdemoWritesTheDemoAsATableFolderWithTables) {

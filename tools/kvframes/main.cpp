@@ -5,10 +5,10 @@
 //   kvframes --draw N W H OUT          N drawn frames of W by H: a blue bar
 //                                      that grows from the left edge
 //
-// OUT may not be one of the frames' files, nor a file of another kind (an
-// empty file is taken). The frames together may hold no more pixels than
-// the player reads of an animation (kMaxFramePixels): more is refused
-// before anything is drawn or written. The file is read back through the
+// OUT may not be one of the frames' files, nor a file of another kind, as
+// its start tells (an empty file is taken). The frames together may hold no
+// more pixels than the player reads of an animation (kMaxFramePixels): more
+// is refused before anything is drawn or written. The file is read back through the
 // player's own reader before it is written, and written beside OUT and
 // renamed into place, so a failed run leaves no output behind (and an older
 // OUT as it was).
@@ -23,6 +23,7 @@
 #include "kinds/interactive/frame_file.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "platform/os/file_buffer.h"
 #include "platform/os/file_system.h"
 #include "store/program_command_line.h"
 #include "store/stream.h"
@@ -46,22 +47,26 @@ bool ParseFramesNumber(const std::string& name, const std::string& text, int low
   return true;
 }
 
-// Whether the bytes read as a frame file through the player's reader.
-bool ReadsAsFrames(const std::vector<std::uint8_t>& bytes) {
-  kv::MemoryStream stream;
-  stream.Write(bytes.data(), bytes.size());
-  kv::LxPicture read;
-  return kv::ReadFrames(stream, read);
-}
+// How much of an existing OUT is read to tell whether it is a frame file:
+// the table and the first bitmap's start of any file this tool writes of
+// up to a few thousand frames.
+constexpr std::size_t kOutStartBytes = 64 * 1024;
 
 // Why the output file may not be written over: it holds something that is
-// no frame file. Empty when it is missing, empty or a frame file.
+// no frame file, as its start tells. Empty when it is missing, empty or a
+// frame file.
 std::string OverwriteProblem(const std::string& out) {
   std::error_code ec;
   if (!std::filesystem::exists(out, ec)) return {};
   if (std::filesystem::is_directory(out, ec)) return out + " is a folder";
-  const auto bytes = kv::os::ReadWholeFile(out);
-  if (bytes && (bytes->empty() || ReadsAsFrames(*bytes))) return {};
+  std::vector<std::uint8_t> start(kOutStartBytes);
+  std::size_t got = 0;
+  std::uint64_t size = 0;
+  if (kv::os::ReadFileStart(out, start.size(), start.data(), got, size)) {
+    start.resize(got);
+    kv::MemoryStream head(std::move(start));
+    if (size == 0 || kv::StartsAsFrameFile(head, static_cast<std::int64_t>(size))) return {};
+  }
   return out + " is not a frame file: it would be written over";
 }
 
@@ -177,10 +182,7 @@ int main(int argc, char** argv) {
   errno = 0;
   if (!kv::os::ReplaceNativeFile(out, stream.Data(), static_cast<std::size_t>(stream.Size()),
                                  true)) {
-    const int why = errno;
-    command.Say(
-        out + ": " + (why != 0 ? std::generic_category().message(why) : "cannot be written"),
-        std::cerr);
+    command.Say(out + ": " + kv::os::WriteFailure(errno), std::cerr);
     return 1;
   }
   std::cout << out << ": " << count << " frames\n";

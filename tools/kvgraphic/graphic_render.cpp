@@ -95,8 +95,8 @@ std::string DrawGraphicRow(const GraphicRequest& request, gfx::Bitmap& picture,
   utils.SetErrorObserver([&](const std::string& line) {
     diagnostics << "kvgraphic: error: " << OneLine(line) << "\n";
   });
-  // A file that cannot be opened is said with the system's reason.
-  if (const std::string problem = os::OpenProblem(request.project); !problem.empty())
+  // A file that cannot be read is said with the system's reason.
+  if (const std::string problem = os::ReadProblem(request.project); !problem.empty())
     return request.project + ": " + problem;
   TxDb db;
   db.SetPacked(true);

@@ -5,10 +5,11 @@
 // The progress goes to standard error: on a terminal one line that follows
 // the compile, else (or with --verbose) every line. Exit statuses: 0
 // compiled, 2 bad arguments, a folder that cannot be read or an output that
-// may not be written (no regular file, or one of the folder's table or memo
-// files: it is left as it is), 3 the compile
-// failed (a table file that cannot be read whole is named with why; nothing
-// is written).
+// may not be written (no regular file, one of the folder's table or memo
+// files, or another file that is no packed project file: it is left as it
+// is; or one whose folder cannot be written in: said before the compile),
+// 3 the compile failed (a table file that cannot be read whole is named with
+// why; nothing is written).
 #include <unistd.h>
 
 #include <iostream>
@@ -26,8 +27,8 @@ int main(int argc, char** argv) {
       "Compiles the unpacked project in FOLDER (one table file per table tag) into\n"
       "the packed project file OUT.kvq, which plays as the folder does.\n",
       "Exit status: 0 compiled, 2 bad arguments, a folder that cannot be read or an\n"
-      "OUT that is no regular file or is one of the folder's table or memo files\n"
-      "(left as it is), 3 the compile failed.\n");
+      "OUT that cannot be written or is no packed project file (left as it is; an\n"
+      "empty file is written over), 3 the compile failed.\n");
   command
       .Flag("--verbose", verbose,
             "say every progress line on standard error (the default\n"

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = command.Parse(argc, argv, std::cout, std::cerr))
     return *status;
   const std::string& file = command.Arguments()[0];
-  if (const std::string problem = kv::os::OpenProblem(file); !problem.empty()) {
+  if (const std::string problem = kv::os::ReadProblem(file); !problem.empty()) {
     command.Say(file + ": " + problem, std::cerr);
     return 1;
   }

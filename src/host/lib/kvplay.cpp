@@ -217,6 +217,9 @@ int kvplay_connect_events(kvplay_control* control, kvplay_event_handler handler,
 
 int kvplay_start(kvplay_control* control) {
   if (control == nullptr) return KVPLAY_ERROR_ARGUMENT;
+  // Said beside the box the open shows, as the kvplay program says it.
+  if (const std::string problem = kv::LocalFileProblem(*control->control); !problem.empty())
+    control->diagnostics.Say(control->control->GetKvqFileName() + ": " + problem);
   switch (control->control->SetStarted(true)) {
     case kv::StartOutcome::kRan: {
       // The project said in its box why it could not open; the host hears

@@ -44,6 +44,33 @@ bool RangeOf(MemoryStream& stream, std::int64_t i, std::int64_t kind, std::int64
 
 }  // namespace
 
+bool StartsAsFrameFile(MemoryStream& start, std::int64_t file_size) {
+  const auto word = [&start](std::int64_t offset, std::int64_t& value) {
+    if (offset + 4 > start.Size()) return false;
+    value = TUtils::ReadInt32(start, offset);
+    return true;
+  };
+  std::int64_t n = 0;
+  if (!word(0, n) || n < 1 || TableEnd(n) > file_size) return false;
+  // Texts from the table's end, then bitmaps, each end at or after the one before.
+  std::int64_t text_end = TableEnd(n);
+  std::int64_t bitmap_end = 0;
+  std::int64_t first_bitmap_end = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::int64_t text = 0;
+    std::int64_t bitmap = 0;
+    if (!word(4 + kEntryBytes * i, text) || !word(8 + kEntryBytes * i, bitmap)) return true;
+    if (text < text_end || bitmap < bitmap_end || text > bitmap || bitmap > file_size) return false;
+    text_end = text;
+    bitmap_end = bitmap;
+    if (i == 0) first_bitmap_end = bitmap;
+  }
+  // The bitmaps begin where the last text ends; a BMP file begins with "BM".
+  if (first_bitmap_end < text_end + 2) return false;
+  if (text_end + 2 > start.Size()) return true;
+  return start.Data()[text_end] == 'B' && start.Data()[text_end + 1] == 'M';
+}
+
 std::int64_t FrameCount(MemoryStream& stream) {
   if (stream.Size() < 4) return -1;
   const std::int64_t n = TUtils::ReadInt32(stream, 0);

@@ -31,6 +31,13 @@ using LxPicture = TxCustomList<RxPicture>;
 // pixels, so a small file of run-length frames cannot claim unbounded memory.
 inline constexpr std::int64_t kMaxFramePixels = gfx::kMaxBitmapPixels;
 
+// Whether a file of file_size bytes that begins with start (any number of
+// its first bytes) reads as a frame file of at least one frame as far as
+// start shows: its table lies inside the file, the table's entries that
+// start holds end in order inside it, and, once start holds the whole
+// table, the first bitmap begins as a BMP file where start reaches it.
+bool StartsAsFrameFile(MemoryStream& start, std::int64_t file_size);
+
 // N when the table of N entries lies inside the stream, else -1.
 std::int64_t FrameCount(MemoryStream& stream);
 // The text of frame i (from 0); false when its bounds do not lie inside the

@@ -3,9 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
+#include <system_error>
 
 namespace kv::gfx {
 namespace {
@@ -71,9 +72,14 @@ bool writePng(const Bitmap& bitmap, const std::string& path, std::string& error,
     error = bitmap.empty() ? "empty bitmap" : "cannot encode PNG";
     return false;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-    error = "cannot write " + path;
+  // The bytes still buffered are written by the close, which may fail too.
+  errno = 0;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool written = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f != nullptr && std::fclose(f) != 0) written = false;
+  if (!written) {
+    const int why = errno;
+    error = path + ": " + (why != 0 ? std::generic_category().message(why) : "cannot be written");
     return false;
   }
   return true;

@@ -17,6 +17,8 @@ enum class PngCompression { kSmall, kFast };
 // The PNG bytes of a bitmap (empty on failure or for an empty bitmap).
 std::vector<uint8_t> encodePng(const Bitmap& bitmap,
                                PngCompression compression = PngCompression::kSmall);
+// Writes the PNG file at path; false with error set, a file that cannot be
+// written as "<path>: <the system's reason>".
 bool writePng(const Bitmap& bitmap, const std::string& path, std::string& error,
               PngCompression compression = PngCompression::kSmall);
 

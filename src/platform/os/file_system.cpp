@@ -153,4 +153,21 @@ std::string OpenProblem(std::string_view path) {
   return {};
 }
 
+std::string ReadProblem(std::string_view path) {
+  if (std::string problem = OpenProblem(path); !problem.empty()) return problem;
+  return NotARegularFile(path);
+}
+
+std::string WriteProblem(std::string_view path) {
+  const fs::path folder = fs::path(NativePath(path)).parent_path();
+  // "/." is looked up through the folder: a file there is "Not a directory".
+  const std::string through = (folder.empty() ? std::string(".") : folder.string()) + "/.";
+  if (::access(through.c_str(), W_OK | X_OK) != 0) return std::generic_category().message(errno);
+  return {};
+}
+
+std::string WriteFailure(int error) {
+  return error != 0 ? std::generic_category().message(error) : "cannot be written";
+}
+
 }  // namespace kv::os

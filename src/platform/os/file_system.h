@@ -78,4 +78,19 @@ bool CopyFileReplacing(std::string_view from, std::string_view to);
 // when it can.
 std::string OpenProblem(std::string_view path);
 
+// Why the path gives no regular file to read: the system's reason when it
+// cannot be opened (OpenProblem), else what stands there instead
+// (NotARegularFile: a folder, a pipe); empty for a regular file that opens.
+std::string ReadProblem(std::string_view path);
+
+// Why no file can be written at the path: its folder is missing, is no
+// folder or may not be written in, in the system's words ("No such file or
+// directory", "Not a directory", "Permission denied"); empty when it can.
+// Only looked at: nothing is made.
+std::string WriteProblem(std::string_view path);
+
+// Why a write failed that set errno to error: the system's words, or
+// "cannot be written" when it set none (0).
+std::string WriteFailure(int error);
+
 }  // namespace kv::os

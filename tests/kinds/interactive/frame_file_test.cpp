@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,6 +119,51 @@ TEST(FrameFile, TruncatedFilesEmptyFilesAndFramesThatAreNotBitmaps) {
   std::string text;
   EXPECT_TRUE(ReadFrameText(stream, 2, text));
   EXPECT_FALSE(ReadFrameText(stream, 3, text));
+}
+
+// A file's start tells a frame file of at least one frame from another file
+// as far as it reaches; what lies past it is not looked at.
+TEST(FrameFile, TheStartOfAFileTellsWhetherItIsAFrameFile) {
+  const std::vector<std::uint8_t> good = test::makeFrameFile(ThreeFrames());
+  const auto size = static_cast<std::int64_t>(good.size());
+  const auto starts = [](std::vector<std::uint8_t> bytes, std::size_t reach, std::int64_t size) {
+    bytes.resize(std::min(bytes.size(), reach));
+    MemoryStream start(std::move(bytes));
+    return StartsAsFrameFile(start, size);
+  };
+  // The table (28 bytes), then the texts, then the first bitmap's "BM".
+  for (std::size_t reach : {std::size_t{12}, std::size_t{28}, std::size_t{40}, good.size()})
+    EXPECT_TRUE(starts(good, reach, size)) << reach;
+  EXPECT_FALSE(starts(good, 3, size));
+  // A first bitmap past the start is not looked at; within it, it must be one.
+  MemoryStream whole = StreamOf(good);
+  std::vector<std::uint8_t> other_bitmap = good;
+  other_bitmap[static_cast<std::size_t>(TUtils::ReadInt32(whole, 4 + 8 * 2))] = 'X';
+  EXPECT_TRUE(starts(other_bitmap, 28, size));
+  EXPECT_FALSE(starts(other_bitmap, good.size(), size));
+
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } others[] = {
+      {"zeros: no frames", std::vector<std::uint8_t>(100, 0)},
+      {"no frames", test::makeFrameFile({})},
+      {"text", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', ',', ' ', 'y', 'o', 'u', '\n'}},
+  };
+  for (const auto& c : others)
+    EXPECT_FALSE(starts(c.bytes, c.bytes.size(), static_cast<std::int64_t>(c.bytes.size())))
+        << c.what;
+  // The table's entries out of order, or ends past the file's end.
+  for (const auto& [offset, value] : std::vector<std::pair<std::size_t, std::uint32_t>>{
+           {0, static_cast<std::uint32_t>(good.size())},
+           {4, 2},
+           {12, 5},
+           {8 + 8 * 1, static_cast<std::uint32_t>(good.size() + 1)},
+           {8, 0x80000005u}}) {
+    std::vector<std::uint8_t> bytes = good;
+    Patch(bytes, offset, value);
+    EXPECT_FALSE(starts(bytes, bytes.size(), size)) << offset;
+  }
 }
 
 TEST(FrameFile, FramesTogetherMayNotHoldMoreThanTheirPixelCap) {

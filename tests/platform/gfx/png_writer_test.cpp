@@ -47,8 +47,9 @@ TEST(PngWriter, FileWritingAndItsFailures) {
   EXPECT_EQ(stored, encodePng(b));
 
   EXPECT_FALSE(writePng(Bitmap(), path, error));
-  EXPECT_FALSE(writePng(b, (dir / "no-such-folder" / "x.png").string(), error));
-  EXPECT_FALSE(error.empty());
+  const std::string nowhere = (dir / "no-such-folder" / "x.png").string();
+  EXPECT_FALSE(writePng(b, nowhere, error));
+  EXPECT_EQ(error, nowhere + ": No such file or directory");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/os/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,42 @@ TEST(FileSystem, OpenProblemGivesTheSystemsReason) {
       {"", "No such file or directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(OpenProblem(c.path), c.problem) << c.path;
+}
+
+// A file to read is a regular file; one to write needs a folder to be
+// written in. Each refusal is said in the system's words or as what stands
+// there instead.
+TEST(FileSystem, ReadAndWriteProblemsSayWhy) {
+  test::ScratchFolder dir;
+  ASSERT_TRUE(ReplaceFile(dir.Path() + "a.txt", "x", 1));
+  fs::create_directories(dir.Path() + "sub");
+  fs::create_directories(dir.Path() + "locked");
+  fs::create_symlink("loop", dir.Path() + "loop");
+  ASSERT_EQ(::mkfifo((dir.Path() + "pipe").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* read;
+    const char* write;
+  } cases[] = {
+      {dir.Path() + "a.txt", "", ""},
+      {dir.Path() + "new.txt", "No such file or directory", ""},
+      {"new.txt", "No such file or directory", ""},  // the current folder
+      {dir.Path() + "sub", "a folder, not a file", ""},
+      {dir.Path() + "pipe", "not a regular file (a pipe, socket or device)", ""},
+      {dir.Path() + "loop", "Too many levels of symbolic links", ""},
+      {dir.Path() + "none/new.txt", "No such file or directory", "No such file or directory"},
+      {dir.Path() + "a.txt/new.txt", "Not a directory", "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadProblem(c.path), c.read) << c.path;
+    EXPECT_EQ(WriteProblem(c.path), c.write) << c.path;
+  }
+  // A folder that may not be written in (root may write in any).
+  fs::permissions(dir.Path() + "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(WriteProblem(dir.Path() + "locked/new.txt"), "Permission denied");
+  }
+  fs::permissions(dir.Path() + "locked", fs::perms::owner_all);
 }
 
 }  // namespace

@@ -319,8 +319,30 @@ TEST_F(ScriptTest, TypeSendsTheRestOfTheLineToTheFocusedEdit) {
   EditBox edit(form);
   edit.setBounds({0, 30, 50, 15});
   edit.setFocus();
-  run("type Hello, you\n");
-  EXPECT_EQ(edit.text(), "Hello, you");
+  run("type Hello, you  \r\n");
+  EXPECT_EQ(edit.text(), "Hello, you  ");
+}
+
+// The text is the rest of the line after the one blank that follows "type",
+// blanks at its end and blanks alone too; a line end's carriage return is
+// no part of it.
+TEST(ScriptLines, TypeKeepsItsTextAsWritten) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"type a  ", "a  "}, {"type   ", "  "},  {"  TYPE \t x \t", "\t x \t"},
+      {"type b \r", "b "}, {"type\t\t", "\t"}, {"type  c", " c"},
+  };
+  for (const auto& [line, text] : cases) {
+    std::string error;
+    const auto command = parseScriptLine(line, error);
+    ASSERT_TRUE(command) << line << ": " << error;
+    EXPECT_EQ(command->kind, ScriptCommand::Kind::Type) << line;
+    EXPECT_EQ(command->text, text) << line;
+  }
+  for (const std::string line : {"type", "type ", "type\r", "type \r", "  type"}) {
+    std::string error;
+    EXPECT_FALSE(parseScriptLine(line, error)) << line;
+    EXPECT_EQ(error, "type needs a text") << line;
+  }
 }
 
 TEST(KeyNames, ParseWithPrefixes) {

@@ -145,9 +145,12 @@ std::optional<ScriptCommand> parseScriptLine(std::string_view raw, std::string& 
   const std::string command = lower(nextWord(rest));
   ScriptCommand c;
 
-  // "type" keeps its text as written: only the one blank after the command goes.
+  // "type" keeps its text as written, blanks at its end too: only the one
+  // blank after the command goes (and a line end's carriage return).
   if (command == "type") {
-    std::string_view text = trimBlanks(raw);
+    std::string_view text = raw;
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    while (isBlank(text.front())) text.remove_prefix(1);
     text.remove_prefix(4);
     if (text.empty() || !isBlank(text.front()) || text.size() < 2) {
       error = "type needs a text";
