@@ -220,6 +220,48 @@ TEST_F(EndToEnd, APackThatCannotBeDownloadedIsSaidWithItsAddressAndReason) {
       << run.err;
 }
 
+// The project file's download keeps one line of a terminal up to date:
+// the address and the bytes so far, each step written over the one before,
+// and the line ends before what comes next (the run, or the box of a
+// failure). Standard error that is no terminal gets no such line.
+TEST_F(EndToEnd, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First", {{"StartAction", Code(ActionCode::kCloseProject)}});
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  ServeFolder(server, site, "/course/");
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(site + "project.kvq");
+  // The project in eight pieces, 20 ms apart.
+  server.ServeDrip("/course/project.kvq", bytes, bytes.size() / 8 + 1, 20);
+  // 20 pieces announced, the connection closed after 3.
+  server.ServeDrip("/course/cut.kvq", 20000, 1000, 20, {}, 3000);
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string size = std::to_string(bytes.size());
+  const std::string line = "\rkvplay: " + address + ": ";
+
+  const CommandRun played = Kvplay({"--headless", address}, nullptr, true);
+  EXPECT_EQ(played.status, 0) << played.err;
+  // Several steps, the last one whole, then the end of the line.
+  EXPECT_GE(std::count(played.err.begin(), played.err.end(), '\r'), 2) << played.err;
+  EXPECT_NE(played.err.find(line + size + " out of " + size + " bytes\x1b[K\n"), std::string::npos)
+      << played.err;
+  EXPECT_EQ(played.err.find(line), 0u) << played.err;
+
+  const CommandRun cut = Kvplay({"--headless", server.Url("/course/cut.kvq")}, nullptr, true);
+  EXPECT_EQ(cut.status, kExitNotPlayed);
+  EXPECT_EQ(cut.err.find("\rkvplay: " + server.Url("/course/cut.kvq") + ": "), 0u) << cut.err;
+  EXPECT_NE(cut.err.find(" out of 20000 bytes\x1b[K\nkvplay: 2: hRes < 0\n"), std::string::npos)
+      << cut.err;
+
+  fs::remove_all(folder.Path() + "temp");
+  const CommandRun unseen = Kvplay({"--headless", address});
+  EXPECT_EQ(unseen.status, 0) << unseen.err;
+  EXPECT_EQ(unseen.err.find('\r'), std::string::npos) << unseen.err;
+}
+
 TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {
   TxTextBoxHelper text_boxes;
   PlayerProject project;
