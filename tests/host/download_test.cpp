@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -820,16 +819,52 @@ TEST_F(DialogDownload, FailuresAnswerFalseAndLeaveNoFile) {
   EXPECT_TRUE(FilesUnder(Local()).empty());
 }
 
-TEST_F(DialogDownload, CancelStopsASlowDripAtOnceAndDeletesWhatCame) {
-  // 200 chunks half a second apart: almost two minutes if it were not cancelled.
-  server.ServeDrip("/site/9.kvp", 200 * 1000, 1000, 500, [this] {
-    app->post([this] {
+// Cancel closes the dialog and nothing more: the transfer goes on, the
+// fetch still waits for it, and its end sets the result: the file when it
+// came whole, a failure when it broke off. While the fetch waits, the other
+// forms still take no input, as under the dialog.
+TEST_F(DialogDownload, CancelClosesTheDialogWhileTheTransferGoesOnAndItsEndSetsTheResult) {
+  ui::Form other;
+  other.setName("Other");
+  int other_clicks = 0;
+  other.onClick = [&](ui::Form&) { ++other_clicks; };
+  other.show();
+  // Once the dialog has gone (a round after the click), the other form is clicked.
+  std::function<void()> after_cancel = [&] {
+    if (ui::Form* up = app->modalForm(); up != nullptr && up->name() == "Download") {
+      app->post(after_cancel);
+      return;
+    }
+    EXPECT_TRUE(app->modalForm() == nullptr || !app->modalForm()->onDesktop());
+    headless->click(other, 10, 10);
+  };
+  const auto cancel = [&] {
+    app->post([&] {
       if (ui::Form* dialog = app->modalForm()) headless->clickControl(*dialog, "CancelButton");
+      app->post(after_cancel);
     });
-  });
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Fetch("9.kvp", ""));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+  };
+  // 20 pieces 20 ms apart; the second file's connection closes after 5.
+  server.ServeDrip("/site/9.kvp", 20000, 1000, 20, cancel);
+  server.ServeDrip("/site/10.kvp", 20000, 1000, 20, cancel, 5000);
+  EXPECT_TRUE(Fetch("9.kvp", ""));
+  EXPECT_EQ(ReadBytes(Local() + "9.kvp"), std::vector<std::uint8_t>(20000, 'x'));
+  EXPECT_FALSE(Fetch("10.kvp", ""));
+  EXPECT_EQ(FilesUnder(Local()), std::vector<std::string>{"9.kvp"});
+  EXPECT_EQ(other_clicks, 0);
+}
+
+// A Cancel before the transfer has started leaves the result at 0: nothing
+// is fetched.
+TEST_F(DialogDownload, CancelBeforeTheStartFetchesNothing) {
+  server.Serve("/site/5.kvp", PackBuilder().Build());
+  RxRecord result{"", TDownload::kNotFinished};
+  TDownload dialog(server.Url("/site/"), Local(), result);
+  dialog.FileName = "5.kvp";
+  app->post([&] { dialog.CancelButtonClick(); });
+  dialog.ShowModal();
+  EXPECT_EQ(result.ID, TDownload::kNotFinished);
+  EXPECT_EQ(server.Hits("/site/5.kvp"), 0);
   EXPECT_TRUE(FilesUnder(Local()).empty());
 }
 

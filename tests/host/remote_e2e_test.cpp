@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,9 @@
 #include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
 #include "platform/text/font_library.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
 #include "player_project.h"
 #include "store/paths.h"
 #include "store/stream.h"
@@ -260,6 +264,41 @@ TEST_F(EndToEnd, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
   const CommandRun unseen = Kvplay({"--headless", address});
   EXPECT_EQ(unseen.status, 0) << unseen.err;
   EXPECT_EQ(unseen.err.find('\r'), std::string::npos) << unseen.err;
+}
+
+// Cancel in the download dialog of a page's pack closes the dialog, and the
+// pack still comes: the start window shows its first page, and a later
+// page replaces the one shown before.
+TEST_F(EndToEnd, CancelInAPacksDownloadDialogStillShowsItsPage) {
+  for (const char* pack : {"11.kvp", "12.kvp"}) {
+    SCOPED_TRACE(pack);
+    LoopbackServer server;
+    PlayerProject project;
+    project.Window(1, 11)
+        .Page(11, 1, "First")
+        .Page(12, 1, "Second")
+        .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 12));
+    const std::string site = folder.Path() + "site" + pack + "/";
+    fs::create_directories(site);
+    project.Write(site);
+    PackBuilder().WriteTo(site, "0.kvp");
+    ServeFolder(server, site, "/course/");
+    // The pack a byte at a time; Cancel is pressed once it has begun.
+    std::atomic<bool> cancelled{false};
+    server.ServeDrip("/course/" + std::string(pack), ReadFileBytes(site + pack), 1, 20, [&] {
+      ui::Application* app = ui::Application::instance();
+      app->post([app, &cancelled] {
+        auto& headless = dynamic_cast<ui::HeadlessBackend&>(app->backend());
+        if (ui::Form* dialog = app->modalForm(); dialog != nullptr && dialog->name() == "Download")
+          cancelled = headless.clickControl(*dialog, "CancelButton");
+      });
+    });
+    const CommandRun run =
+        Play(server.Url("/course/project.kvq"), "wait 20\nclick Shc1\nwait 20\n");
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"page ", "box "}), (Lines{"page 1 11", "page 1 12"})) << run.out;
+  }
 }
 
 TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {
