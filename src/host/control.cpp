@@ -372,8 +372,12 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
 
   os::MakeFolders(FolderOfUrl(LocalPath_));
   downloading_ = true;
+  const bool shown = ShowFormForDownload();
   const net::DownloadResult result = Fetch(net::DownloadRequest{web->fetch_url, LocalPath_});
   downloading_ = false;
+  // The progress is over before the project runs or the failure's box comes.
+  if (shown) form_->form.hide();
+  if (download_observer_ != nullptr) download_observer_->Ended();
   if (result.status == net::DownloadStatus::kCancelled) {
     // The program is ending: nothing to say in a box.
     download_problem_ = result.message;
@@ -419,6 +423,15 @@ net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request) {
   return stopped;
 }
 
+bool TKvlDnld::ShowFormForDownload() {
+  if (ui::Application::instance() == nullptr || !form_properties_.Visible) return false;
+  MakeForm();
+  if (form_->form.visible()) return false;
+  CentreOn(form_->form, nullptr);
+  form_->form.show();
+  return true;
+}
+
 bool TKvlDnld::CachedVersionOk() const {
   const std::optional<std::int32_t> version = ReadableProjectVersion(LocalPath_);
   return version && *version >= KvqVersion_;
@@ -430,6 +443,7 @@ void TKvlDnld::OnProgress(std::int64_t progress, std::int64_t maximum,
   ProgressPosition_ = std::clamp<std::int64_t>(progress, 0, ProgressMax_);
   Status_ = status_text;
   ApplyToForm();
+  if (download_observer_ != nullptr) download_observer_->Progress(progress, maximum, status_text);
 }
 
 StartOutcome TKvlDnld::OnStopBinding(std::uint32_t result) {

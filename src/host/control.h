@@ -128,6 +128,17 @@ class KvlDnldEvents {
   virtual void Fire(int dispid, std::int16_t* key) = 0;
 };
 
+// Sees the project file's download as the control's form shows it: each
+// step of its progress (the bytes so far, the announced size or -1, the
+// status text), then its end, before the project runs or the box of a
+// failed download comes.
+class DownloadObserver {
+ public:
+  virtual ~DownloadObserver() = default;
+  virtual void Progress(std::int64_t received, std::int64_t total, const std::string& status) = 0;
+  virtual void Ended() = 0;
+};
+
 // ---- The control ----
 
 class TKvlDnld {
@@ -213,6 +224,8 @@ class TKvlDnld {
   std::string DownloadFailure() const { return ResolveLocation() + ": " + download_problem_; }
 
   void SetShellFactory(PlayerShellFactory* factory) { shell_factory_ = factory; }
+  // Not owned; none: nobody but the form sees the download.
+  void SetDownloadObserver(DownloadObserver* observer) { download_observer_ = observer; }
   void SetErrorBox(ErrorBoxFn box) { error_box_ = std::move(box); }
 
   // The text up to and including its last "/" or "\"; empty when it has neither.
@@ -242,7 +255,8 @@ class TKvlDnld {
   // KvqVersion.
   bool CachedVersionOk() const;
   // The download's progress: the bar takes maximum and progress, the status
-  // panel the text.
+  // panel the text. While the project file downloads, the control's form
+  // shows it: a form that is not up is shown for the download's time.
   void OnProgress(std::int64_t progress, std::int64_t maximum, const std::string& status_text);
   // The download's end: a result of 0 or 1 runs the project; any other shows
   // the box with the result as its caption and "hRes < 0".
@@ -264,6 +278,9 @@ class TKvlDnld {
  private:
   StartOutcome RunProject(const std::string& path, bool remote);
   net::DownloadResult Fetch(const net::DownloadRequest& request);
+  // Shows the form for a download when it is not up and may be; true when
+  // it did.
+  bool ShowFormForDownload();
   void ShowBox(const std::string& caption, const std::string& text, bool error_icon);
   void Fire(int dispid, std::int16_t* key = nullptr);
   void MakeForm();
@@ -314,6 +331,7 @@ class TKvlDnld {
   std::int32_t painted_border_ = 0;  // the AxBorderStyle the form's picture shows
   std::unique_ptr<ControlForm> form_;
   PlayerShellFactory* shell_factory_ = nullptr;
+  DownloadObserver* download_observer_ = nullptr;
   ErrorBoxFn error_box_;
 };
 

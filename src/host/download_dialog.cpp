@@ -31,24 +31,40 @@ TDownload::TDownload(std::string folder_url, std::string local_folder, RxRecord&
   cancel->setBounds({72, 64, 65, 33});
   cancel->onClick = [this](ui::Control&) { CancelButtonClick(); };
   cancel_ = &form_->own(std::move(cancel));
-  // However the dialog closes, a download still going on stops with it.
-  form_->onClose = [this](ui::Form&) {
-    if (download_) download_->cancel();
-  };
   start_ = std::make_unique<ui::Timer>(form_.get(), "Start", kStartDelayMs);
   start_->setOnTick([this](ui::Timer&) { StartTimer(); });
 }
 
 TDownload::~TDownload() {
-  download_.reset();  // waits for the worker; nothing it posted runs afterwards
+  // A transfer still going on (the application quit, a stop request closed
+  // the wait) is cancelled, which deletes its part; the worker is waited
+  // for, and nothing it posted runs afterwards.
+  download_.reset();
   waiting_.reset();
   start_.reset();
+  cancelled_wait_.reset();
   form_.reset();
 }
 
 void TDownload::ShowModal() {
   FormShow();
   form_->showModal();
+  // Closed from the desktop with its transfer going on: as after Cancel.
+  WaitForTransfer();
+}
+
+void TDownload::WaitForTransfer() {
+  if (!waiting_ || cancelled_wait_) return;
+  // The caller waits for the transfer's end as it did under the dialog: in
+  // a modal run of a form off the desktop, so that the other forms still
+  // take no input; the end sets the result and ends the run.
+  cancelled_wait_ = std::make_unique<ui::Form>();
+  cancelled_wait_->setName("DownloadWait");
+  cancelled_wait_->setOnDesktop(false);
+  cancelled_wait_->setBorder(ui::BorderStyle::None);
+  cancelled_wait_->setClientSize(0, 0);
+  cancelled_wait_->setSelfDriven(true);
+  cancelled_wait_->showModal();
 }
 
 void TDownload::FormShow() {
@@ -84,11 +100,14 @@ void TDownload::OnStopBinding(const net::DownloadResult& result) {
     result_.ID = result.status == net::DownloadStatus::kDone ? kDownloaded : kFailed;
   if (result_.ID == kFailed) problem_ = result.message;
   form_->close();
+  if (cancelled_wait_) cancelled_wait_->close();
 }
 
 void TDownload::CancelButtonClick() {
-  waiting_.reset();
   form_->close();
+  // The wait runs inside the dialog's own run, so the window below gets the
+  // activation back once, when the transfer has ended.
+  WaitForTransfer();
 }
 
 bool TDownloadFetcher::Fetch(const FetchRequest& request) {

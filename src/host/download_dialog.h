@@ -2,7 +2,8 @@
 // from the project's folder address into its local folder while it shows a
 // progress bar: a page's resource pack, or a sound or video that a pack
 // lists (from the folders "wav/" and "avi/" beside the project). Cancel
-// stops the download (the part already fetched is deleted) and closes it.
+// closes the dialog but does not stop the transfer: the caller still waits
+// for it, and its end sets the result.
 //
 // TDownloadFetcher is the ResourceFetcher that the player installs for a
 // project from a web address: each fetch shows one dialog, centred on the
@@ -58,7 +59,9 @@ class TDownload {
   ui::ProgressBar& Progress() { return *progress_; }
   // Why the download failed, for people; empty unless the result is kFailed.
   const std::string& Problem() const { return problem_; }
-  // Shows the dialog modally until the download ends or Cancel is pressed.
+  // Shows the dialog modally and returns when the download has ended. After
+  // Cancel the wait goes on without the dialog, the other forms still
+  // taking no input.
   void ShowModal();
 
   void FormShow();
@@ -68,6 +71,8 @@ class TDownload {
   void CancelButtonClick();
 
  private:
+  void WaitForTransfer();
+
   std::string folder_url_;
   std::string local_folder_;
   RxRecord& result_;
@@ -75,6 +80,9 @@ class TDownload {
   ui::ProgressBar* progress_ = nullptr;
   ui::Button* cancel_ = nullptr;
   std::unique_ptr<ui::Timer> start_;
+  // The modal run that waits for a transfer after Cancel: a form off the
+  // desktop, up while the wait lasts.
+  std::unique_ptr<ui::Form> cancelled_wait_;
   std::unique_ptr<ui::OutsideWork> waiting_;
   std::unique_ptr<net::Download> download_;
   std::string problem_;

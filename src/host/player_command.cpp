@@ -8,8 +8,10 @@
 
 #include "host/control.h"
 #include "host/diagnostics.h"
+#include "host/terminal_line.h"
 #include "platform/os/file_system.h"
 #include "platform/ui/application.h"
+#include "store/compile_progress.h"
 #include "store/paths.h"
 
 namespace kv {
@@ -65,6 +67,25 @@ std::string LocalFileProblem(const TKvlDnld& control) {
 
 namespace {
 
+// The download's progress on one line of a terminal, as the control's form
+// shows it: "kvplay: <status text>: <bytes> out of <size> bytes".
+class TerminalDownloadProgress : public DownloadObserver {
+ public:
+  explicit TerminalDownloadProgress(std::ostream& err) : line_(err) {}
+  void Progress(std::int64_t received, std::int64_t total, const std::string& status) override {
+    std::string counter;
+    if (total >= 0)
+      CounterText(received, total, counter);
+    else
+      counter = std::to_string(received);
+    line_.Show(Diagnostics::ProgramName() + ": " + status + ": " + counter + " bytes");
+  }
+  void Ended() override { line_.Finish(); }
+
+ private:
+  TerminalLine line_;
+};
+
 // The exit status of a start, with what standard error says of one that failed.
 int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld& control,
                 std::ostream& err) {
@@ -89,7 +110,8 @@ int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld
 }  // namespace
 
 int RunPlayerCommand(const std::vector<std::string>& args, bool display_available,
-                     const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err) {
+                     const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err,
+                     bool err_is_terminal) {
   const CommandLineParse parse = ParseCommandLine(args);
   if (!parse.ok) {
     err << "kvplay: " << parse.error << '\n'
@@ -144,6 +166,8 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     Diagnostics(err).Box(caption, text);
   });
   control.SetShellFactory(shells.get());
+  TerminalDownloadProgress progress_line(err);
+  if (err_is_terminal) control.SetDownloadObserver(&progress_line);
 
   if (options.show_control) {
     // The control's own form: its "kvl" button starts the run, "Close" ends.

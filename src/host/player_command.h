@@ -59,8 +59,11 @@ std::string LocalFileProblem(const TKvlDnld& control);
 bool PrepareSnapshotFolder(const std::string& folder, std::string& error);
 
 // Runs `kvplay` with the arguments after the program name: usage on `out`,
-// complaints on `err`; answers the exit status.
+// complaints on `err`; answers the exit status. When `err` is a terminal,
+// the project file's download keeps one line of it up to date with its
+// progress.
 int RunPlayerCommand(const std::vector<std::string>& args, bool display_available,
-                     const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err);
+                     const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err,
+                     bool err_is_terminal = false);
 
 }  // namespace kv

@@ -177,21 +177,10 @@ void TerminalCompileProgress::SetCounter(const std::string& text) {
 }
 
 void TerminalCompileProgress::Show() {
-  // Back to the start of the line, the text, then erase what an older and
-  // longer text left behind.
-  out_ << '\r' << line_;
-  if (!counter_.empty()) out_ << ": " << counter_;
-  out_ << "\x1b[K";
-  out_.flush();
-  shown_ = true;
+  terminal_.Show(counter_.empty() ? line_ : line_ + ": " + counter_);
 }
 
-void TerminalCompileProgress::Finish() {
-  if (!shown_) return;
-  out_ << '\n';
-  out_.flush();
-  shown_ = false;
-}
+void TerminalCompileProgress::Finish() { terminal_.Finish(); }
 
 std::string CompileOutputProblem(const std::string& folder, const std::string& out) {
   // Only looked at, never opened: a device or a pipe is left as it is.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal_line.h"
 #include "store/compile_progress.h"
 
 namespace kv {
@@ -75,7 +76,7 @@ class StreamCompileProgress : public CompileProgress {
 // there is one. Finish ends the line.
 class TerminalCompileProgress : public CompileProgress {
  public:
-  explicit TerminalCompileProgress(std::ostream& out) : out_(out) {}
+  explicit TerminalCompileProgress(std::ostream& out) : terminal_(out) {}
   ~TerminalCompileProgress() override { Finish(); }
   TerminalCompileProgress(const TerminalCompileProgress&) = delete;
   TerminalCompileProgress& operator=(const TerminalCompileProgress&) = delete;
@@ -87,11 +88,10 @@ class TerminalCompileProgress : public CompileProgress {
 
  private:
   void Show();
-  std::ostream& out_;
+  TerminalLine terminal_;
   int lines_ = 0;
   std::string line_;
   std::string counter_;
-  bool shown_ = false;
 };
 
 }  // namespace kv

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +23,8 @@
 #include "platform/ui/drawing.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/sdl/sdl_backend.h"
+#include "platform/ui/timer.h"
 #include "store/field_record.h"
 #include "store/packed_file.h"
 #include "support/file_listing.h"
@@ -377,6 +379,89 @@ TEST_F(ControlDownload, AnHttpsAddressIsFetchedWithCertificateChecks) {
   EXPECT_EQ(control.Start(), StartOutcome::kDownloadFailed);
   EXPECT_EQ(said.back(), "2|hRes < 0");
   EXPECT_TRUE(shells.launches.empty());
+}
+
+// What the control's form shows at each step of a download's progress.
+struct FormSeen {
+  bool up = false;
+  std::int64_t received = 0, bar_position = 0, bar_maximum = 0;
+  std::string status;
+};
+
+// Records each step of the download's progress with what the control's form
+// shows at that moment.
+class SeenSteps : public DownloadObserver {
+ public:
+  explicit SeenSteps(ui::Application& app) : app_(app) {}
+  void Progress(std::int64_t received, std::int64_t, const std::string&) override {
+    FormSeen seen;
+    seen.received = received;
+    for (ui::Form* form : app_.forms()) {
+      if (form->name() != "KvlDnld" || !form->visible()) continue;
+      seen.up = form == app_.activeForm();
+      auto* bar = dynamic_cast<ui::ProgressBar*>(form->findControl("Progress"));
+      auto* status = dynamic_cast<ui::Label*>(form->findControl("StatusPanel"));
+      if (bar != nullptr) seen.bar_position = bar->position();
+      if (bar != nullptr) seen.bar_maximum = bar->maximum();
+      if (status != nullptr) seen.status = status->text();
+    }
+    steps.push_back(seen);
+  }
+  void Ended() override { ended_with_form_up = FormUp(); }
+  bool FormUp() const {
+    for (ui::Form* form : app_.forms())
+      if (form->name() == "KvlDnld" && form->visible()) return true;
+    return false;
+  }
+
+  std::vector<FormSeen> steps;
+  bool ended_with_form_up = true;
+
+ private:
+  ui::Application& app_;
+};
+
+// The project file's download shows its progress in the control's form,
+// which is up for as long as the download lasts when the host has not
+// shown it, unless Visible is false; a cached copy shows nothing.
+TEST_F(ControlDownload, WhileTheProjectDownloadsTheControlsFormShowsItsProgress) {
+  // 20 pieces 20 ms apart.
+  server.ServeDrip("/slow.kvq", 20000, 1000, 20);
+  const std::string address = server.Url("/slow.kvq");
+  control.SetKvqFileName(address);
+  for (const bool visible : {false, true}) {
+    SCOPED_TRACE(visible ? "visible" : "Visible false");
+    SeenSteps seen(*app);
+    control.SetDownloadObserver(&seen);
+    EXPECT_EQ(control.SetProperty(*FindProperty("Visible"), visible), PropertyError::kNone);
+    ASSERT_EQ(control.Start(), StartOutcome::kRan) << control.DownloadProblem();
+    ASSERT_GE(seen.steps.size(), 2u);
+    EXPECT_LT(seen.steps.front().received, 20000);
+    EXPECT_EQ(seen.steps.back().received, 20000);
+    for (const FormSeen& step : seen.steps) {
+      EXPECT_EQ(step.up, visible);
+      if (!visible) continue;
+      EXPECT_EQ(step.bar_position, step.received);
+      EXPECT_EQ(step.bar_maximum, 20000);
+      EXPECT_EQ(step.status, address);
+    }
+    // Gone before the project runs.
+    EXPECT_FALSE(seen.ended_with_form_up);
+    EXPECT_FALSE(seen.FormUp());
+    control.SetDownloadObserver(nullptr);
+  }
+  // The garbage that came is no project, so nothing is cached: a whole
+  // project is, and its next start shows nothing.
+  server.Serve("/whole.kvq", ProjectBytes(1));
+  control.SetKvqFileName(server.Url("/whole.kvq"));
+  EXPECT_EQ(control.Start(), StartOutcome::kRan);
+  SeenSteps cached(*app);
+  control.SetDownloadObserver(&cached);
+  EXPECT_EQ(control.Start(), StartOutcome::kRan);
+  EXPECT_EQ(server.Hits("/whole.kvq"), 1);
+  EXPECT_TRUE(cached.steps.empty());
+  EXPECT_FALSE(cached.FormUp());
+  control.SetDownloadObserver(nullptr);
 }
 
 TEST_F(ControlDownload, TheControlsFormStartsWithItsButtonAndClosesWithTheOther) {
@@ -734,17 +819,121 @@ TEST_F(DialogDownload, FailuresAnswerFalseAndLeaveNoFile) {
   EXPECT_TRUE(FilesUnder(Local()).empty());
 }
 
-TEST_F(DialogDownload, CancelStopsASlowDripAtOnceAndDeletesWhatCame) {
-  // 200 chunks half a second apart: almost two minutes if it were not cancelled.
-  server.ServeDrip("/site/9.kvp", 200 * 1000, 1000, 500, [this] {
-    app->post([this] {
+// Cancel closes the dialog and nothing more: the transfer goes on, the
+// fetch still waits for it, and its end sets the result: the file when it
+// came whole, a failure when it broke off. While the fetch waits, the other
+// forms still take no input, as under the dialog.
+TEST_F(DialogDownload, CancelClosesTheDialogWhileTheTransferGoesOnAndItsEndSetsTheResult) {
+  ui::Form other;
+  other.setName("Other");
+  int other_clicks = 0;
+  other.onClick = [&](ui::Form&) { ++other_clicks; };
+  other.show();
+  // Once the dialog has gone (a round after the click), the other form is clicked.
+  std::function<void()> after_cancel = [&] {
+    if (ui::Form* up = app->modalForm(); up != nullptr && up->name() == "Download") {
+      app->post(after_cancel);
+      return;
+    }
+    EXPECT_TRUE(app->modalForm() == nullptr || !app->modalForm()->onDesktop());
+    headless->click(other, 10, 10);
+  };
+  const auto cancel = [&] {
+    app->post([&] {
       if (ui::Form* dialog = app->modalForm()) headless->clickControl(*dialog, "CancelButton");
+      app->post(after_cancel);
     });
-  });
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Fetch("9.kvp", ""));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+  };
+  // 20 pieces 20 ms apart; the second file's connection closes after 5.
+  server.ServeDrip("/site/9.kvp", 20000, 1000, 20, cancel);
+  server.ServeDrip("/site/10.kvp", 20000, 1000, 20, cancel, 5000);
+  EXPECT_TRUE(Fetch("9.kvp", ""));
+  EXPECT_EQ(ReadBytes(Local() + "9.kvp"), std::vector<std::uint8_t>(20000, 'x'));
+  EXPECT_FALSE(Fetch("10.kvp", ""));
+  EXPECT_EQ(FilesUnder(Local()), std::vector<std::string>{"9.kvp"});
+  EXPECT_EQ(other_clicks, 0);
+}
+
+// A Cancel before the transfer has started leaves the result at 0: nothing
+// is fetched.
+TEST_F(DialogDownload, CancelBeforeTheStartFetchesNothing) {
+  server.Serve("/site/5.kvp", PackBuilder().Build());
+  RxRecord result{"", TDownload::kNotFinished};
+  TDownload dialog(server.Url("/site/"), Local(), result);
+  dialog.FileName = "5.kvp";
+  app->post([&] { dialog.CancelButtonClick(); });
+  dialog.ShowModal();
+  EXPECT_EQ(result.ID, TDownload::kNotFinished);
+  EXPECT_EQ(server.Hits("/site/5.kvp"), 0);
   EXPECT_TRUE(FilesUnder(Local()).empty());
+}
+
+// ---- A real window ----
+
+// The project file's download in a real window (run under a virtual X
+// server by CTest): while it lasts, the control's form is on the desktop,
+// its bar filled as far as the bytes have come and the address in its
+// status panel; it goes when the download has ended, before the project
+// runs.
+TEST(SdlVisual, TheProjectDownloadShowsItsProgressInARealWindow) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  LoopbackServer server;
+  ScratchFolder folder;
+  ScopedEnv temp{"TEMP", folder.Path() + "temp"};
+  // 40 pieces 50 ms apart: two seconds of real time.
+  server.ServeDrip("/slow.kvq", 40000, 1000, 50);
+  auto backend = std::make_unique<ui::SdlBackend>();
+  ui::SdlBackend* sdl = backend.get();
+  ui::Application app(std::move(backend));
+  RecordingShells shells;
+  TKvlDnld control;
+  control.SetShellFactory(&shells);
+  control.SetErrorBox({});
+  control.SetKvqFileName(server.Url("/slow.kvq"));
+  const auto form_up = [&]() -> ui::Form* {
+    for (ui::Form* form : app.forms())
+      if (form->name() == "KvlDnld" && form->visible()) return form;
+    return nullptr;
+  };
+  // Every 50 ms: what the window shows once it has presented the form's
+  // latest state.
+  int looks = 0, partly_filled = 0;
+  std::string title;
+  ui::Timer look(nullptr, "look", 50);
+  look.setOnTick([&](ui::Timer&) {
+    ui::Form* form = form_up();
+    auto* bar = form ? dynamic_cast<ui::ProgressBar*>(form->findControl("Progress")) : nullptr;
+    if (bar == nullptr || bar->maximum() <= 0) return;
+    form->paintNow();
+    const gfx::Bitmap shown = sdl->readBack(*form);
+    if (shown.width() < TKvlDnld::kFormWidth || shown.height() < TKvlDnld::kFormHeight) return;
+    ++looks;
+    title = sdl->windowTitle(*form);
+    // The bar at (48, 120), 121 by 17: its inside filled from the left.
+    int filled = 0;
+    for (int x = 49; x < 168; ++x) filled += shown.pixel(x, 128) != ui::kFace ? 1 : 0;
+    EXPECT_EQ(filled, static_cast<int>(static_cast<double>(bar->position()) * 119 / bar->maximum()))
+        << bar->position() << " of " << bar->maximum();
+    if (filled > 0 && filled < 119) ++partly_filled;
+    // The address is written in the status panel at (0, 144), 225 by 17.
+    int inked = 0;
+    for (int y = 144; y < 161; ++y)
+      for (int x = 0; x < 225; ++x) inked += shown.pixel(x, y) != form->color() ? 1 : 0;
+    EXPECT_GT(inked, 0);
+  });
+  look.setEnabled(true);
+  ui::Timer give_up(nullptr, "give up", 30000);
+  give_up.setOnTick([&](ui::Timer&) {
+    ADD_FAILURE() << "the download did not end within 30 s";
+    app.quit();
+  });
+  give_up.setEnabled(true);
+  EXPECT_EQ(control.Start(), StartOutcome::kRan) << control.DownloadProblem();
+  EXPECT_GT(looks, 0);
+  EXPECT_GT(partly_filled, 0);
+  EXPECT_EQ(title, "KvlDnld");
+  EXPECT_EQ(form_up(), nullptr);
+  EXPECT_EQ(shells.launches.size(), 1u);
 }
 
 }  // namespace

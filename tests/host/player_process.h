@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,33 @@ inline PlayerProcess RunProgram(const std::string& program, const std::vector<st
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
   return result;
+}
+
+// Runs the program with standard error on a pseudo-terminal and standard
+// output into out_path; `shown` is what the terminal was sent (its line
+// ends come as "\r\n").
+struct TerminalRun {
+  PlayerProcess process;
+  std::string shown;
+};
+inline TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& out_path) {
+  TerminalRun run;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+  const std::string terminal = ptsname(master);
+  // The terminal is drained while the program runs, so that it never waits
+  // on a full buffer; it reads until the program's end has closed it.
+  const int keep_open = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) run.shown.append(buffer, n);
+  });
+  run.process = RunProgram(program, args, out_path, terminal);
+  close(keep_open);
+  reader.join();
+  close(master);
+  return run;
 }
 
 // Runs the player program.

@@ -238,13 +238,15 @@ struct CommandRun {
   }
 };
 
-inline CommandRun Kvplay(const std::vector<std::string>& args, StopRequest* stop = nullptr) {
+// err_is_terminal: standard error is taken for a terminal.
+inline CommandRun Kvplay(const std::vector<std::string>& args, StopRequest* stop = nullptr,
+                         bool err_is_terminal = false) {
   auto state = std::make_shared<PlayerRunState>();
   TStandardWindowFactory forms;
   std::ostringstream out, err;
   CommandRun run;
-  const int status =
-      RunPlayerCommand(args, false, MakePlayerShells(state, out, err, &forms, stop), out, err);
+  const int status = RunPlayerCommand(args, false, MakePlayerShells(state, out, err, &forms, stop),
+                                      out, err, err_is_terminal);
   run.status = PlayerExitStatus(status, *state);
   run.out = out.str();
   run.err = err.str();

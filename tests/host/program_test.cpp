@@ -9,6 +9,8 @@
 
 #include "player_process.h"
 #include "player_project.h"
+#include "support/file_listing.h"
+#include "support/loopback_server.h"
 #include "support/pack_builder.h"
 #include "support/scoped_env.h"
 
@@ -111,6 +113,28 @@ TEST(Program, ATraceThatCannotBeWrittenEndsWithAFailureStatus) {
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(Text(folder.Path() + "err").find("the trace could not be written"), std::string::npos)
       << Text(folder.Path() + "err");
+}
+
+// On a terminal, the project file's download keeps one line of standard
+// error up to date, which ends before the run goes on.
+TEST(Program, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
+  ScratchFolder folder;
+  ScopedEnv temp{"TEMP", folder.Path() + "temp"};
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main", {{"StartAction", Code(ActionCode::kCloseProject)}});
+  const std::string file = project.Write(folder.Path());
+  PackBuilder().WriteTo(folder.Path(), "0.kvp");
+  LoopbackServer server;
+  for (const char* name : {"project.kvq", "0.kvp", "11.kvp"})
+    server.Serve(std::string("/") + name, ReadFileBytes(folder.Path() + name));
+  const std::string size = std::to_string(ReadFileBytes(file).size());
+  const TerminalRun run = RunOnTerminal(
+      KVPLAY_PLAYER_PATH, {"--headless", server.Url("/project.kvq")}, folder.Path() + "out");
+  EXPECT_EQ(run.process.status, 0) << run.shown;
+  EXPECT_NE(run.shown.find("\rkvplay: " + server.Url("/project.kvq") + ": " + size + " out of " +
+                           size + " bytes\x1b[K\r\n"),
+            std::string::npos)
+      << run.shown;
 }
 
 // Interrupt, terminate and hang-up close a real window's project and end

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,9 @@
 #include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
 #include "platform/text/font_library.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless/headless_backend.h"
 #include "player_project.h"
 #include "store/paths.h"
 #include "store/stream.h"
@@ -218,6 +222,83 @@ TEST_F(EndToEnd, APackThatCannotBeDownloadedIsSaidWithItsAddressAndReason) {
   EXPECT_NE(run.err.find("kvplay: " + server.Url("/course/11.kvp") + ": the server answered 404\n"),
             std::string::npos)
       << run.err;
+}
+
+// The project file's download keeps one line of a terminal up to date:
+// the address and the bytes so far, each step written over the one before,
+// and the line ends before what comes next (the run, or the box of a
+// failure). Standard error that is no terminal gets no such line.
+TEST_F(EndToEnd, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First", {{"StartAction", Code(ActionCode::kCloseProject)}});
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  ServeFolder(server, site, "/course/");
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(site + "project.kvq");
+  // The project in eight pieces, 20 ms apart.
+  server.ServeDrip("/course/project.kvq", bytes, bytes.size() / 8 + 1, 20);
+  // 20 pieces announced, the connection closed after 3.
+  server.ServeDrip("/course/cut.kvq", 20000, 1000, 20, {}, 3000);
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string size = std::to_string(bytes.size());
+  const std::string line = "\rkvplay: " + address + ": ";
+
+  const CommandRun played = Kvplay({"--headless", address}, nullptr, true);
+  EXPECT_EQ(played.status, 0) << played.err;
+  // Several steps, the last one whole, then the end of the line.
+  EXPECT_GE(std::count(played.err.begin(), played.err.end(), '\r'), 2) << played.err;
+  EXPECT_NE(played.err.find(line + size + " out of " + size + " bytes\x1b[K\n"), std::string::npos)
+      << played.err;
+  EXPECT_EQ(played.err.find(line), 0u) << played.err;
+
+  const CommandRun cut = Kvplay({"--headless", server.Url("/course/cut.kvq")}, nullptr, true);
+  EXPECT_EQ(cut.status, kExitNotPlayed);
+  EXPECT_EQ(cut.err.find("\rkvplay: " + server.Url("/course/cut.kvq") + ": "), 0u) << cut.err;
+  EXPECT_NE(cut.err.find(" out of 20000 bytes\x1b[K\nkvplay: 2: hRes < 0\n"), std::string::npos)
+      << cut.err;
+
+  fs::remove_all(folder.Path() + "temp");
+  const CommandRun unseen = Kvplay({"--headless", address});
+  EXPECT_EQ(unseen.status, 0) << unseen.err;
+  EXPECT_EQ(unseen.err.find('\r'), std::string::npos) << unseen.err;
+}
+
+// Cancel in the download dialog of a page's pack closes the dialog, and the
+// pack still comes: the start window shows its first page, and a later
+// page replaces the one shown before.
+TEST_F(EndToEnd, CancelInAPacksDownloadDialogStillShowsItsPage) {
+  for (const char* pack : {"11.kvp", "12.kvp"}) {
+    SCOPED_TRACE(pack);
+    LoopbackServer server;
+    PlayerProject project;
+    project.Window(1, 11)
+        .Page(11, 1, "First")
+        .Page(12, 1, "Second")
+        .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kGoToPage, 12));
+    const std::string site = folder.Path() + "site" + pack + "/";
+    fs::create_directories(site);
+    project.Write(site);
+    PackBuilder().WriteTo(site, "0.kvp");
+    ServeFolder(server, site, "/course/");
+    // The pack a byte at a time; Cancel is pressed once it has begun.
+    std::atomic<bool> cancelled{false};
+    server.ServeDrip("/course/" + std::string(pack), ReadFileBytes(site + pack), 1, 20, [&] {
+      ui::Application* app = ui::Application::instance();
+      app->post([app, &cancelled] {
+        auto& headless = dynamic_cast<ui::HeadlessBackend&>(app->backend());
+        if (ui::Form* dialog = app->modalForm(); dialog != nullptr && dialog->name() == "Download")
+          cancelled = headless.clickControl(*dialog, "CancelButton");
+      });
+    });
+    const CommandRun run =
+        Play(server.Url("/course/project.kvq"), "wait 20\nclick Shc1\nwait 20\n");
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"page ", "box "}), (Lines{"page 1 11", "page 1 12"})) << run.out;
+  }
 }
 
 TEST_F(EndToEnd, TheSetupDialogsFolderKeepsTheHistoryAndTheEditedTextsFromTheNextRunOn) {

@@ -183,26 +183,10 @@ TEST(UnpackedProject, KvpackShowsItsProgressInOneLineOnATerminal) {
 
   // Standard error on a terminal: the other end of a pseudo-terminal.
   const auto on_terminal = [&](const std::vector<std::string>& args) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(grantpt(master), 0);
-    EXPECT_EQ(unlockpt(master), 0);
-    const std::string terminal = ptsname(master);
-    // The terminal is drained while the tool runs, so that it never waits
-    // on a full buffer; it reads until the tool's end has closed it.
-    const int keep_open = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    std::string shown;
-    std::thread reader([&] {
-      char buffer[4096];
-      for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-    });
-    EXPECT_EQ(
-        test::RunProgram(KVPLAY_KVPACK_PATH, args, folder.Path() + "kvpack.out", terminal).status,
-        0);
-    close(keep_open);
-    reader.join();
-    close(master);
-    return shown;
+    const test::TerminalRun run =
+        test::RunOnTerminal(KVPLAY_KVPACK_PATH, args, folder.Path() + "kvpack.out");
+    EXPECT_EQ(run.process.status, 0);
+    return run.shown;
   };
   const std::string line = on_terminal({folder.Path(), out});
   ASSERT_FALSE(line.empty());

@@ -157,17 +157,36 @@ void LoopbackServer::ServeRedirect(const std::string& path, const std::string& l
 }
 
 void LoopbackServer::ServeDrip(const std::string& path, std::size_t total, std::size_t chunk,
-                               int delay_ms, std::function<void()> after_first) {
+                               int delay_ms, std::function<void()> after_first,
+                               std::size_t cut_after) {
   Impl* impl = impl_.get();
-  impl_->Route(path, [impl, total, chunk, delay_ms, after_first](const httplib::Request&,
-                                                                 httplib::Response& response) {
+  impl_->Route(path, [impl, total, chunk, delay_ms, after_first, cut_after](
+                         const httplib::Request&, httplib::Response& response) {
     response.set_content_provider(total, "application/octet-stream",
-                                  [impl, total, chunk, delay_ms, after_first](
+                                  [impl, total, chunk, delay_ms, after_first, cut_after](
                                       std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    if (offset >= cut_after) return false;
                                     const std::string piece(std::min(chunk, total - offset), 'x');
                                     if (!sink.write(piece.data(), piece.size())) return false;
                                     if (offset == 0 && after_first) after_first();
                                     return impl->Pause(delay_ms);
+                                  });
+  });
+}
+
+void LoopbackServer::ServeDrip(const std::string& path, std::vector<std::uint8_t> bytes,
+                               std::size_t chunk, int delay_ms, std::function<void()> after_first) {
+  Impl* impl = impl_.get();
+  auto body = std::make_shared<const std::string>(bytes.begin(), bytes.end());
+  impl_->Route(path, [impl, body, chunk, delay_ms, after_first](const httplib::Request&,
+                                                                httplib::Response& response) {
+    response.set_content_provider(body->size(), "application/octet-stream",
+                                  [impl, body, chunk, delay_ms, after_first](
+                                      std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    const std::size_t size = std::min(chunk, body->size() - offset);
+                                    if (!sink.write(body->data() + offset, size)) return false;
+                                    if (offset == 0 && after_first) after_first();
+                                    return offset + size >= body->size() || impl->Pause(delay_ms);
                                   });
   });
 }

@@ -5,6 +5,7 @@
 // address out of any proxy the environment names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,9 +41,13 @@ class LoopbackServer {
   // Sends `total` bytes of 'x' in chunks of `chunk` bytes, `delay_ms` of real
   // time apart; after_first (may be empty) runs on the server's thread once
   // the first chunk has gone. Ends early when the client goes or the server
-  // stops.
+  // stops, and closes the connection once `cut_after` bytes have gone.
   void ServeDrip(const std::string& path, std::size_t total, std::size_t chunk, int delay_ms,
-                 std::function<void()> after_first = {});
+                 std::function<void()> after_first = {}, std::size_t cut_after = SIZE_MAX);
+  // Sends the bytes in chunks of `chunk` bytes, `delay_ms` of real time
+  // apart, with their Content-Length; after_first as above.
+  void ServeDrip(const std::string& path, std::vector<std::uint8_t> bytes, std::size_t chunk,
+                 int delay_ms, std::function<void()> after_first = {});
   // Sends `total` bytes at most `bytes_per_second` fast, with Content-Length.
   void ServePaced(const std::string& path, std::size_t total, std::size_t bytes_per_second);
 

@@ -1,4 +1,6 @@
 // kvplay [options] FILE: plays a packed project.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
   kv::TStandardWindowFactory forms;
   const int command = kv::RunPlayerCommand(
       args, display, kv::MakePlayerShells(state, std::cout, std::cerr, &forms, &stop), std::cout,
-      std::cerr);
+      std::cerr, isatty(STDERR_FILENO) == 1);
   int status = kv::PlayerExitStatus(command, *state);
   // A stop request ends with its status whatever the program was doing
   // (reading the script, downloading the project, playing it).
