@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "store/utils.h"
 #include "support/file_listing.h"
 #include "support/loopback_server.h"
+#include "support/packed_bytes.h"
 #include "support/project_builder.h"
 #include "support/scoped_env.h"
 
@@ -158,33 +160,68 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
 
 // A body that cannot be opened as a project, sent with status 200 (a
 // server's page in its place, garbage after a right signature and size, a
-// whole table list whose table headers cannot be read), is said by the open
-// and not kept: the next run asks again.
+// whole table list whose table headers cannot be read, or tables that read
+// but hold no project row, start window or start page), is said by the open
+// and not kept: the next run asks again, and once the server is mended
+// the project plays.
 TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
   LoopbackServer server;
   const std::string page = "<html>moved</html>";
   std::vector<std::uint8_t> garbage = ProjectBuilder().Build();
   std::fill(garbage.begin() + 11, garbage.end(), 0xA5);
-  // A played project whose table list is whole but whose table headers have
-  // lost their "TH".
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "First");
-  std::vector<std::uint8_t> no_headers = ReadFileBytes(project.Write(folder.Path()));
-  {
-    MemoryStream bytes(no_headers);
-    const std::int64_t list = TUtils::ReadInt32(bytes, 31);
-    for (std::int64_t i = 0; i < TUtils::ReadInt16(bytes, list + 2); ++i)
-      no_headers.at(static_cast<std::size_t>(TUtils::ReadInt32(bytes, list + 4 + 8 * i))) = 'X';
-  }
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  const std::vector<std::uint8_t> good = ReadFileBytes(project.Write(site));
+  PackBuilder().WriteTo(site, "0.kvp");
+  ServeFolder(server, site, "/course/");
+  // The played project with a damage done to its table list or to the
+  // header of one of its tables.
+  const auto damaged = [&](const std::function<void(MemoryStream&, std::vector<std::uint8_t>&,
+                                                    std::int64_t list)>& damage) {
+    std::vector<std::uint8_t> bytes = good;
+    MemoryStream stream(good);
+    damage(stream, bytes, TUtils::ReadInt32(stream, 31));
+    return bytes;
+  };
+  const auto header_of = [](MemoryStream& stream, std::int64_t list, std::string_view table) {
+    for (std::int64_t i = 0; i < TUtils::ReadInt16(stream, list + 2); ++i)
+      if (TUtils::ReadVarString(stream, list + 8 + 8 * i) == table)
+        return static_cast<std::size_t>(TUtils::ReadInt32(stream, list + 4 + 8 * i));
+    ADD_FAILURE() << "no table " << table;
+    return std::size_t{0};
+  };
+  const auto tables = [](MemoryStream& stream, std::int64_t list) {
+    return TUtils::ReadInt16(stream, list + 2);
+  };
   const struct {
     const char* path;
     std::vector<std::uint8_t> body;
-    const char* box;
+    const char* box;  // the open's box, none when it shows none
   } cases[] = {
       {"/course/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end()),
        "is not a valid .kvq file"},
       {"/course/garbage.kvq", garbage, "Corrupt .kvq file - can't find table list"},
-      {"/course/headers.kvq", no_headers, "Corrupt .kvq file - can't find table header"},
+      {"/course/headers.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         for (std::int64_t i = 0; i < tables(s, list); ++i)
+           bytes.at(static_cast<std::size_t>(TUtils::ReadInt32(s, list + 4 + 8 * i))) = 'X';
+       }),
+       "Corrupt .kvq file - can't find table header"},
+      // Each name reads as the empty string in the header's unused bytes.
+      {"/course/names.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         for (std::int64_t i = 0; i < tables(s, list); ++i)
+           bytes = test::PatchedInt32(std::move(bytes), list + 8 + 8 * i, 11);
+       }),
+       nullptr},
+      {"/course/fields.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         bytes = test::Patched(std::move(bytes), header_of(s, list, "project") + 12, {0, 0});
+       }),
+       nullptr},
+      {"/course/pages.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         bytes = test::PatchedInt32(std::move(bytes), header_of(s, list, "data02") + 6, 0);
+       }),
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -195,11 +232,20 @@ TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
       const CommandRun played =
           Kvplay({"--headless", "--trace", "--kvq-version", "-2147483648", server.Url(c.path)});
       EXPECT_EQ(played.status, kExitNotPlayed) << played.err;
-      ASSERT_FALSE(played.With({"box "}).empty()) << played.out;
-      EXPECT_NE(played.With({"box "})[0].find(c.box), std::string::npos) << played.out;
+      EXPECT_EQ(played.With({"page "}), Lines{}) << played.out;
+      if (c.box != nullptr) {
+        ASSERT_FALSE(played.With({"box "}).empty()) << played.out;
+        EXPECT_NE(played.With({"box "})[0].find(c.box), std::string::npos) << played.out;
+      }
       EXPECT_FALSE(fs::exists(cache));
       EXPECT_EQ(server.Hits(c.path), run);
     }
+    server.Serve(c.path, good);
+    const CommandRun mended = Play(server.Url(c.path), "wait 20\n");
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(mended.With({"page "}), Lines{"page 1 11"}) << mended.out;
+    EXPECT_EQ(server.Hits(c.path), 3);
+    EXPECT_EQ(ReadFileBytes(cache), good);
   }
 }
 
