@@ -136,7 +136,7 @@ bool TxResource::CachedPackOk(std::string_view path) const {
 }
 
 bool TxResource::PackIsCurrent(const ResourcePack& index) const {
-  return index.IndexComplete() && index.Version() == context_.version;
+  return index.IndexComplete() && index.EntriesInside() && index.Version() == context_.version;
 }
 
 std::string TxResource::PagePackPath(std::int32_t page_number) const {

@@ -104,7 +104,8 @@ class TxResource {
   bool LoadPagePack(std::int32_t page_number);
   // Where page n's pack is looked for: the local folder + n + ".kvp".
   std::string PagePackPath(std::int32_t page_number) const;
-  // The file exists, holds its whole index, and its version is the project's.
+  // The file exists, holds its whole index and every entry that index
+  // lists, and its version is the project's.
   bool CachedPackOk(std::string_view path) const;
   // Loads pack bytes held in memory (tests, tools).
   void LoadPackBytes(std::vector<std::uint8_t> bytes);

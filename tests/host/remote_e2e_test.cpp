@@ -249,6 +249,50 @@ TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
   }
 }
 
+// A cached pack counts only when every entry it lists lies inside it: a
+// pack sent cut after its index (its Content-Length that of what was
+// sent) plays without its picture, and the next run fetches it again; a
+// cached pack cut short in place is fetched again too. A whole one is not.
+TEST_F(EndToEnd, ACachedPackWithAnEntryPastItsEndIsFetchedAgain) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Pictured", {{"Colour", std::int32_t{0}}, {"PictureID", std::int32_t{7}}})
+      .Picture(7, 11, gfx::Bitmap(40, 40, 0x00CC0000));
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  ServeFolder(server, site, "/course/");
+  const std::vector<std::uint8_t> pack = ReadFileBytes(site + "11.kvp");
+  // The index of one entry is 40 bytes: the picture's bytes follow it.
+  server.Serve("/course/11.kvp", std::vector<std::uint8_t>(pack.begin(), pack.begin() + 60));
+  const std::string cached = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
+                             std::to_string(server.Port()) + "/course/11.kvp";
+  const std::string address = server.Url("/course/project.kvq");
+
+  const CommandRun cut = Play(address, "wait 20\n");
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.With({"box "}).size(), 1u) << cut.out;
+  EXPECT_NE(cut.out.find("lies outside the pack of 60 bytes"), std::string::npos) << cut.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 1);
+
+  server.Serve("/course/11.kvp", pack);
+  const CommandRun mended = Play(address, "wait 20\n");
+  EXPECT_EQ(mended.With({"box ", "error "}), Lines{}) << mended.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 2);
+
+  fs::resize_file(cached, pack.size() / 2);
+  const CommandRun halved = Play(address, "wait 20\n");
+  EXPECT_EQ(halved.With({"box ", "error "}), Lines{}) << halved.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 3);
+  EXPECT_EQ(ReadFileBytes(cached), pack);
+
+  const CommandRun whole = Play(address, "wait 20\n");
+  EXPECT_EQ(whole.With({"box ", "error "}), Lines{}) << whole.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 3);
+}
+
 // A pack that cannot be fetched keeps its box; standard error also names
 // the address and why the download failed.
 TEST_F(EndToEnd, APackThatCannotBeDownloadedIsSaidWithItsAddressAndReason) {

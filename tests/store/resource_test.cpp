@@ -415,7 +415,7 @@ TEST_F(RemoteResourceTest, AFailedFetchKeepsTheShownPagesPack) {
   EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
 }
 
-TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
+TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexEveryEntryAndTheProjectVersion) {
   ResourceContext c = Context();
   c.version = 0;
   TxResource res(c);
@@ -426,9 +426,20 @@ TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
   auto cut = whole;
   cut.resize(30);
   test::PutFile(project_ + "cut.kvp", cut);
+  // Cut after its index: the index is whole, its entry is not.
+  auto entry_cut = whole;
+  entry_cut.pop_back();
+  test::PutFile(project_ + "entry_cut.kvp", entry_cut);
+  test::PutFile(project_ + "entry_outside.kvp", PackBuilder()
+                                                    .AddFile("1.txt", test::BytesOfText("abc"))
+                                                    .AddFile("2.txt", test::BytesOfText("def"))
+                                                    .EntryOverride(0, 1 << 20, std::nullopt)
+                                                    .Build());
   EXPECT_TRUE(res.CachedPackOk(project_ + "whole.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "short.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "cut.kvp"));
+  EXPECT_FALSE(res.CachedPackOk(project_ + "entry_cut.kvp"));
+  EXPECT_FALSE(res.CachedPackOk(project_ + "entry_outside.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "absent.kvp"));
   c.version = 1;
   res.SetContext(c);
