@@ -447,6 +447,7 @@ void TxProject::Release() {
   fields_.ClearAll();
   current_window_ = nullptr;
   if (fonts_ != nullptr) fonts_->Free();
+  if (resources_) resources_->DropDamagedMedia();
   resources_.reset();
   values_[kProjectPath] = Variant(std::string());
   modal_count_ = 0;

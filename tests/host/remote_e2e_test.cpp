@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kinds/interactive/multimedia.h"
 #include "kinds/visual/text_box.h"
 #include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
@@ -25,6 +26,7 @@
 #include "support/packed_bytes.h"
 #include "support/project_builder.h"
 #include "support/scoped_env.h"
+#include "support/wav_maker.h"
 
 namespace kv::test {
 namespace {
@@ -291,6 +293,63 @@ TEST_F(EndToEnd, ACachedPackWithAnEntryPastItsEndIsFetchedAgain) {
   const CommandRun whole = Play(address, "wait 20\n");
   EXPECT_EQ(whole.With({"box ", "error "}), Lines{}) << whole.out;
   EXPECT_EQ(server.Hits("/course/11.kvp"), 3);
+}
+
+// A fetched clip that is found cut short still plays what it holds, and
+// one that does not open is said; either is dropped after the run, so the
+// next run fetches it again. A whole one stays.
+TEST_F(EndToEnd, ACachedClipThatIsCutOrDoesNotOpenIsFetchedAgainByTheNextRun) {
+  LoopbackServer server;
+  const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main", {{"StartAction", Code(ActionCode::kPlayMultimedia)}, {"StartID", 40}})
+      .Media(11, 7, 3)
+      .Resource({{"ID", 7},
+                 {"Name", "Tune"},
+                 {"FileType", std::int32_t{3}},
+                 {"Path", ""},
+                 {"InUse", true}})
+      .Table(multimedia->Helper(),
+             {{{"ID", 40}, {"Name", "Clip"}, {"PageID", 11}, {"FileID", 7}, {"SyncOwnerID", 40}}});
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site + "wav");
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  ASSERT_TRUE(writeWavFile(site + "wav/7.wav", toneSound(8000, 1, 1000)));
+  ServeFolder(server, site, "/course/");
+  const std::vector<std::uint8_t> clip = ReadFileBytes(site + "wav/7.wav");
+  const std::string cached = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
+                             std::to_string(server.Port()) + "/course/wav/7.wav";
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string script = "wait 1500\n";
+
+  const CommandRun first = Play(address, script);
+  EXPECT_EQ(first.With({"media play"}), Lines{"media play 40 0 1000"}) << first.out;
+  EXPECT_EQ(server.Hits("/course/wav/7.wav"), 1);
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+  } damages[] = {{"cut in half", clip.size() / 2}, {"of 0 bytes", 0}};
+  int hits = 1;
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    fs::resize_file(cached, d.size);
+    const CommandRun damaged = Play(address, script);
+    EXPECT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_FALSE(damaged.With({"error \"[MMobj] Trying to open multimedia ID=40"}).empty())
+        << damaged.out;
+    EXPECT_EQ(server.Hits("/course/wav/7.wav"), hits);
+    EXPECT_FALSE(fs::exists(cached)) << damaged.err;
+
+    const CommandRun again = Play(address, script);
+    EXPECT_EQ(again.With({"media play"}), Lines{"media play 40 0 1000"}) << again.out;
+    EXPECT_EQ(again.With({"error "}), Lines{}) << again.out;
+    EXPECT_EQ(server.Hits("/course/wav/7.wav"), ++hits);
+    EXPECT_EQ(ReadFileBytes(cached), clip);
+  }
+  Play(address, script);
+  EXPECT_EQ(server.Hits("/course/wav/7.wav"), hits);
 }
 
 // A pack that cannot be fetched keeps its box; standard error also names

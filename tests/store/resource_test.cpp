@@ -9,6 +9,7 @@
 #include "platform/os/file_system.h"
 #include "platform/ui/cursor.h"
 #include "store/packed_file.h"
+#include "store/paths.h"
 #include "store/resource_fetch.h"
 #include "store/utils.h"
 #include "support/bmp_maker.h"
@@ -413,6 +414,36 @@ TEST_F(RemoteResourceTest, AFailedFetchKeepsTheShownPagesPack) {
   TxResource unfetched(Remote());     // no fetcher at all
   EXPECT_FALSE(unfetched.LoadPagePack(3));
   EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
+}
+
+// A media file noted as damaged is removed at the release only when it is
+// a fetched copy: a remote source's file in the local folder's "wav\" or
+// "avi\". The project's own files, and others, stay.
+TEST_F(RemoteResourceTest, OnlyFetchedMediaNotedAsDamagedAreDropped) {
+  const struct {
+    const char* what;
+    bool remote;
+    const char* file;  // under the local folder
+    bool dropped;
+  } cases[] = {
+      {"a fetched sound", true, "wav/7.wav", true},
+      {"a fetched video", true, "avi/8.avi", true},
+      {"a file beside the packs", true, "7.wav", false},
+      {"another subfolder", true, "bmp/7.wav", false},
+      {"the project's own sound", false, "wav/7.wav", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::PutFile(project_ + c.file, test::BytesOfText("cut"));
+    TxResource res(c.remote ? Remote() : Context());
+    // A clip's path has one separator throughout; the local folder need not.
+    res.NoteDamagedMedia(UrlToPath(project_ + c.file));
+    EXPECT_TRUE(fs::exists(project_ + c.file));  // not before the release
+    res.DropDamagedMedia();
+    EXPECT_EQ(fs::exists(project_ + c.file), !c.dropped);
+    std::error_code ec;
+    fs::remove(project_ + c.file, ec);
+  }
 }
 
 TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexEveryEntryAndTheProjectVersion) {
