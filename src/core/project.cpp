@@ -7,6 +7,7 @@
 #include "core/item.h"
 #include "core/page.h"
 #include "core/page_sequence.h"
+#include "core/row_query.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/application.h"
@@ -194,6 +195,17 @@ void TxProject::CheckStoredTables(TxDb& db, const LxFieldRecord& fields) {
   const TableFilePhase phase(&db);
   db.CheckTableColumns(kTable, fields);
   for (const TxHelper* loader : TxHelper::KindLoaders()) loader->CheckStoredTable();
+}
+
+bool TxProject::OpensPacked(TxDb& db) {
+  if (!db.TablesReadable()) return false;
+  // Each row is looked for as the open looks for it: a missing row or
+  // column is what makes the open end before its first page.
+  const Variant window = db.ReadField(kTable, 1, "StartWindowID");
+  if (window.IsNull() || window.AsInt() == 0) return false;
+  const Variant page = db.ReadField(kWindowTable, window.AsInt(), "StartPageID");
+  if (page.IsNull() || page.AsInt() == 0) return false;
+  return !db.ReadField(kPageTable, page.AsInt(), "ID").IsNull();
 }
 
 bool TxProject::Open(const std::string& location, bool packed) {
@@ -440,6 +452,7 @@ void TxProject::Release() {
   fields_.ClearAll();
   current_window_ = nullptr;
   if (fonts_ != nullptr) fonts_->Free();
+  if (resources_) resources_->DropDamagedMedia();
   resources_.reset();
   values_[kProjectPath] = Variant(std::string());
   modal_count_ = 0;

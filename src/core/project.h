@@ -196,6 +196,11 @@ class TxProject : public TxEntityOwner {
   void SetFetcher(ResourceFetcher* fetcher) { fetcher_ = fetcher; }
 
   // ---- Open and close ----
+  // Whether the loaded packed file holds a project that opens to its first
+  // page: every table of its list readable (TxDb::TablesReadable), row 1 of
+  // "project", the start window that row names and that window's start
+  // page. Shows no box.
+  static bool OpensPacked(TxDb& db);
   void InitDefaults();
   static void BuildFieldList(LxFieldRecord& fields);
   // The table files a project plays from (its windows and its pages) that

@@ -12,7 +12,6 @@
 namespace kv {
 namespace {
 
-constexpr char kWindowTable[] = "data01";
 constexpr std::int32_t kWindowScope = 1;
 // The frame height the stored window heights are measured against.
 constexpr int kStoredFrame = 27;

@@ -21,6 +21,8 @@ class Form;
 class TxPage;
 class TxWindow;
 
+inline constexpr char kWindowTable[] = "data01";
+
 // The runtime form of a window, as the window and the project drive it.
 class TxWindowForm {
  public:

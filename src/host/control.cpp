@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/project.h"
 #include "host/dialog_place.h"
 #include "host/web_address.h"
 #include "platform/gfx/colour.h"
@@ -30,11 +31,11 @@ namespace kv {
 namespace {
 
 // The content version of the file at path when it is a packed project
-// whose tables all open (its signature, its size, and every table header
-// its table list names: TxDb::TablesReadable); none otherwise.
+// that opens to its first page (TxProject::OpensPacked); none otherwise.
 std::optional<std::int32_t> ReadableProjectVersion(const std::string& path) {
   TxDb db;
-  if (!db.LoadPackedFile(os::NativePath(path)).empty() || !db.TablesReadable()) return std::nullopt;
+  if (!db.LoadPackedFile(os::NativePath(path)).empty() || !TxProject::OpensPacked(db))
+    return std::nullopt;
   // The version is the 32-bit integer at offset 27: a shorter file has none.
   if (db.File().Size() < 31) return std::nullopt;
   return TUtils::ReadInt32(db.File(), 27);

@@ -136,7 +136,7 @@ bool TxResource::CachedPackOk(std::string_view path) const {
 }
 
 bool TxResource::PackIsCurrent(const ResourcePack& index) const {
-  return index.IndexComplete() && index.Version() == context_.version;
+  return index.IndexComplete() && index.EntriesInside() && index.Version() == context_.version;
 }
 
 std::string TxResource::PagePackPath(std::int32_t page_number) const {
@@ -173,6 +173,24 @@ bool TxResource::FetchMedia(const ResourcePack& pack) {
     if (!Download(file, type)) return false;
   }
   return true;
+}
+
+void TxResource::NoteDamagedMedia(std::string_view path) {
+  if (!IsRemoteFolder(context_.source_folder)) return;
+  // Compared with one separator: the local folder may hold both.
+  const std::string file = UrlToPath(path);
+  for (const char* subfolder : {"wav\\", "avi\\"}) {
+    const std::string folder = UrlToPath(context_.local_folder) + subfolder;
+    if (file.size() > folder.size() && file.starts_with(folder)) {
+      damaged_media_.emplace_back(path);
+      return;
+    }
+  }
+}
+
+void TxResource::DropDamagedMedia() {
+  for (const std::string& path : damaged_media_) os::RemoveFile(path);
+  damaged_media_.clear();
 }
 
 void TxResource::LoadPackBytes(std::vector<std::uint8_t> bytes) {

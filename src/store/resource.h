@@ -104,7 +104,8 @@ class TxResource {
   bool LoadPagePack(std::int32_t page_number);
   // Where page n's pack is looked for: the local folder + n + ".kvp".
   std::string PagePackPath(std::int32_t page_number) const;
-  // The file exists, holds its whole index, and its version is the project's.
+  // The file exists, holds its whole index and every entry that index
+  // lists, and its version is the project's.
   bool CachedPackOk(std::string_view path) const;
   // Loads pack bytes held in memory (tests, tools).
   void LoadPackBytes(std::vector<std::uint8_t> bytes);
@@ -113,6 +114,13 @@ class TxResource {
   std::uint64_t LoadedPackBytesRead() const { return pack_.BytesRead(); }
   // {".wav"/".avi"/"", resource ID} per media entry of the loaded pack.
   void ReadMediaList(LxList& result) const;
+  // A media file that did not open, or opened cut short. For a remote
+  // source, one in the local folder's "wav\" or "avi\" is a fetched copy:
+  // DropDamagedMedia removes it, so that the next run fetches it again
+  // (media are fetched only when no file of their name is there).
+  void NoteDamagedMedia(std::string_view path);
+  // Removes the noted fetched copies; the project's release calls it.
+  void DropDamagedMedia();
   // Fetches through the fetcher with the dialog's caption for the type.
   bool Download(std::string_view file_name, int file_type);
   // Appends the entry that the file name names (its key, see PackKeyOf) to
@@ -158,6 +166,7 @@ class TxResource {
   ResourceContext context_;
   ResourceFetcher* fetcher_ = nullptr;
   LxList missing_list_;
+  std::vector<std::string> damaged_media_;
   PackFile pack_;
   LxList cursor_list_;
   // Charged by the decodes, which read the resources without changing them.

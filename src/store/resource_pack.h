@@ -64,6 +64,8 @@ class ResourcePack {
   // every media and file entry they announce. A pack without it is never
   // taken for a cached copy.
   bool IndexComplete() const { return index_complete_; }
+  // True when every file entry the table holds lies inside the pack.
+  bool EntriesInside() const { return files_.size() == table_.size(); }
   // The counts as stored (before any cut), for inspection.
   std::int32_t StoredMediaCount() const { return stored_media_count_; }
   std::int32_t StoredFileCount() const { return stored_file_count_; }

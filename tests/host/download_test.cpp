@@ -39,12 +39,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // A packed project of the given content version (the bytes the cache
-// checks): two small tables.
+// checks): the project row, its start window and that window's start page,
+// and two shapes on the page.
 std::vector<std::uint8_t> ProjectBytes(std::int32_t version) {
   ProjectBuilder builder;
   builder.ContentVersion(version);
-  builder.AddTable("project", {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 20)},
-                   {Row{1, "Course"}});
+  builder.AddTable("project",
+                   {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 20),
+                    Column("StartWindowID", kFieldInteger)},
+                   {Row{1, "Course", 1}});
+  builder.AddTable("data01", {Column("ID", kFieldAutoInc), Column("StartPageID", kFieldInteger)},
+                   {Row{1, 11}});
+  builder.AddTable("data02", {Column("ID", kFieldAutoInc), Column("WindowID", kFieldInteger)},
+                   {Row{11, 1}});
   builder.AddTable("data10", {Column("ID", kFieldAutoInc), Column("PageID", kFieldInteger)},
                    {Row{3, 11}, Row{4, 11}});
   return builder.Build();
@@ -59,8 +66,9 @@ void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t va
   for (int k = 0; k < 4; ++k) bytes.at(at + k) = static_cast<std::uint8_t>(value >> (24 - 8 * k));
 }
 
-// Bodies with the right signature and size and a whole table list whose
-// tables cannot all be read.
+// Bodies with the right signature and size that hold no project to open:
+// a whole table list whose tables cannot all be read, or whose tables are
+// read but lack the project row, the start window or its start page.
 struct DamagedBody {
   const char* what;
   std::vector<std::uint8_t> bytes;
@@ -91,6 +99,11 @@ std::vector<DamagedBody> DamagedBodies(std::int32_t version) {
       {"records past the end of the file",
        with([&](auto& b) { PutInt32(b, header(0) + 6, 0x00100000); })},
       {"the file cut after the list", with([&](auto& b) { b.resize(list + 4 + 8 * count); })},
+      {"every table name in the file header", with([&](auto& b) {
+         for (std::size_t i = 0; i < count; ++i) PutInt32(b, list + 8 + 8 * i, 11);
+       })},
+      {"a project table of 0 fields", with([&](auto& b) { b.at(header(0) + 13) = 0; })},
+      {"a pages table of 0 records", with([&](auto& b) { PutInt32(b, header(2) + 6, 0); })},
       {"the list and its names moved to the front, the tables cut off", with([&](auto& b) {
          b.erase(b.begin() + TxDb::kHeaderSize, b.begin() + static_cast<std::ptrdiff_t>(list));
          PutInt32(b, 31, TxDb::kHeaderSize);

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "kinds/interactive/multimedia.h"
 #include "kinds/visual/text_box.h"
 #include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
@@ -25,8 +27,10 @@
 #include "store/utils.h"
 #include "support/file_listing.h"
 #include "support/loopback_server.h"
+#include "support/packed_bytes.h"
 #include "support/project_builder.h"
 #include "support/scoped_env.h"
+#include "support/wav_maker.h"
 
 namespace kv::test {
 namespace {
@@ -162,33 +166,68 @@ TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
 
 // A body that cannot be opened as a project, sent with status 200 (a
 // server's page in its place, garbage after a right signature and size, a
-// whole table list whose table headers cannot be read), is said by the open
-// and not kept: the next run asks again.
+// whole table list whose table headers cannot be read, or tables that read
+// but hold no project row, start window or start page), is said by the open
+// and not kept: the next run asks again, and once the server is mended
+// the project plays.
 TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
   LoopbackServer server;
   const std::string page = "<html>moved</html>";
   std::vector<std::uint8_t> garbage = ProjectBuilder().Build();
   std::fill(garbage.begin() + 11, garbage.end(), 0xA5);
-  // A played project whose table list is whole but whose table headers have
-  // lost their "TH".
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "First");
-  std::vector<std::uint8_t> no_headers = ReadFileBytes(project.Write(folder.Path()));
-  {
-    MemoryStream bytes(no_headers);
-    const std::int64_t list = TUtils::ReadInt32(bytes, 31);
-    for (std::int64_t i = 0; i < TUtils::ReadInt16(bytes, list + 2); ++i)
-      no_headers.at(static_cast<std::size_t>(TUtils::ReadInt32(bytes, list + 4 + 8 * i))) = 'X';
-  }
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  const std::vector<std::uint8_t> good = ReadFileBytes(project.Write(site));
+  PackBuilder().WriteTo(site, "0.kvp");
+  ServeFolder(server, site, "/course/");
+  // The played project with a damage done to its table list or to the
+  // header of one of its tables.
+  const auto damaged = [&](const std::function<void(MemoryStream&, std::vector<std::uint8_t>&,
+                                                    std::int64_t list)>& damage) {
+    std::vector<std::uint8_t> bytes = good;
+    MemoryStream stream(good);
+    damage(stream, bytes, TUtils::ReadInt32(stream, 31));
+    return bytes;
+  };
+  const auto header_of = [](MemoryStream& stream, std::int64_t list, std::string_view table) {
+    for (std::int64_t i = 0; i < TUtils::ReadInt16(stream, list + 2); ++i)
+      if (TUtils::ReadVarString(stream, list + 8 + 8 * i) == table)
+        return static_cast<std::size_t>(TUtils::ReadInt32(stream, list + 4 + 8 * i));
+    ADD_FAILURE() << "no table " << table;
+    return std::size_t{0};
+  };
+  const auto tables = [](MemoryStream& stream, std::int64_t list) {
+    return TUtils::ReadInt16(stream, list + 2);
+  };
   const struct {
     const char* path;
     std::vector<std::uint8_t> body;
-    const char* box;
+    const char* box;  // the open's box, none when it shows none
   } cases[] = {
       {"/course/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end()),
        "is not a valid .kvq file"},
       {"/course/garbage.kvq", garbage, "Corrupt .kvq file - can't find table list"},
-      {"/course/headers.kvq", no_headers, "Corrupt .kvq file - can't find table header"},
+      {"/course/headers.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         for (std::int64_t i = 0; i < tables(s, list); ++i)
+           bytes.at(static_cast<std::size_t>(TUtils::ReadInt32(s, list + 4 + 8 * i))) = 'X';
+       }),
+       "Corrupt .kvq file - can't find table header"},
+      // Each name reads as the empty string in the header's unused bytes.
+      {"/course/names.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         for (std::int64_t i = 0; i < tables(s, list); ++i)
+           bytes = test::PatchedInt32(std::move(bytes), list + 8 + 8 * i, 11);
+       }),
+       nullptr},
+      {"/course/fields.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         bytes = test::Patched(std::move(bytes), header_of(s, list, "project") + 12, {0, 0});
+       }),
+       nullptr},
+      {"/course/pages.kvq", damaged([&](MemoryStream& s, auto& bytes, std::int64_t list) {
+         bytes = test::PatchedInt32(std::move(bytes), header_of(s, list, "data02") + 6, 0);
+       }),
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -199,12 +238,122 @@ TEST_F(EndToEnd, ADownloadThatIsNoProjectIsNotKeptInTheCache) {
       const CommandRun played =
           Kvplay({"--headless", "--trace", "--kvq-version", "-2147483648", server.Url(c.path)});
       EXPECT_EQ(played.status, kExitNotPlayed) << played.err;
-      ASSERT_FALSE(played.With({"box "}).empty()) << played.out;
-      EXPECT_NE(played.With({"box "})[0].find(c.box), std::string::npos) << played.out;
+      EXPECT_EQ(played.With({"page "}), Lines{}) << played.out;
+      if (c.box != nullptr) {
+        ASSERT_FALSE(played.With({"box "}).empty()) << played.out;
+        EXPECT_NE(played.With({"box "})[0].find(c.box), std::string::npos) << played.out;
+      }
       EXPECT_FALSE(fs::exists(cache));
       EXPECT_EQ(server.Hits(c.path), run);
     }
+    server.Serve(c.path, good);
+    const CommandRun mended = Play(server.Url(c.path), "wait 20\n");
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(mended.With({"page "}), Lines{"page 1 11"}) << mended.out;
+    EXPECT_EQ(server.Hits(c.path), 3);
+    EXPECT_EQ(ReadFileBytes(cache), good);
   }
+}
+
+// A cached pack counts only when every entry it lists lies inside it: a
+// pack sent cut after its index (its Content-Length that of what was
+// sent) plays without its picture, and the next run fetches it again; a
+// cached pack cut short in place is fetched again too. A whole one is not.
+TEST_F(EndToEnd, ACachedPackWithAnEntryPastItsEndIsFetchedAgain) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Pictured", {{"Colour", std::int32_t{0}}, {"PictureID", std::int32_t{7}}})
+      .Picture(7, 11, gfx::Bitmap(40, 40, 0x00CC0000));
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  ServeFolder(server, site, "/course/");
+  const std::vector<std::uint8_t> pack = ReadFileBytes(site + "11.kvp");
+  // The index of one entry is 40 bytes: the picture's bytes follow it.
+  server.Serve("/course/11.kvp", std::vector<std::uint8_t>(pack.begin(), pack.begin() + 60));
+  const std::string cached = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
+                             std::to_string(server.Port()) + "/course/11.kvp";
+  const std::string address = server.Url("/course/project.kvq");
+
+  const CommandRun cut = Play(address, "wait 20\n");
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.With({"box "}).size(), 1u) << cut.out;
+  EXPECT_NE(cut.out.find("lies outside the pack of 60 bytes"), std::string::npos) << cut.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 1);
+
+  server.Serve("/course/11.kvp", pack);
+  const CommandRun mended = Play(address, "wait 20\n");
+  EXPECT_EQ(mended.With({"box ", "error "}), Lines{}) << mended.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 2);
+
+  fs::resize_file(cached, pack.size() / 2);
+  const CommandRun halved = Play(address, "wait 20\n");
+  EXPECT_EQ(halved.With({"box ", "error "}), Lines{}) << halved.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 3);
+  EXPECT_EQ(ReadFileBytes(cached), pack);
+
+  const CommandRun whole = Play(address, "wait 20\n");
+  EXPECT_EQ(whole.With({"box ", "error "}), Lines{}) << whole.out;
+  EXPECT_EQ(server.Hits("/course/11.kvp"), 3);
+}
+
+// A fetched clip that is found cut short still plays what it holds, and
+// one that does not open is said; either is dropped after the run, so the
+// next run fetches it again. A whole one stays.
+TEST_F(EndToEnd, ACachedClipThatIsCutOrDoesNotOpenIsFetchedAgainByTheNextRun) {
+  LoopbackServer server;
+  const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main", {{"StartAction", Code(ActionCode::kPlayMultimedia)}, {"StartID", 40}})
+      .Media(11, 7, 3)
+      .Resource({{"ID", 7},
+                 {"Name", "Tune"},
+                 {"FileType", std::int32_t{3}},
+                 {"Path", ""},
+                 {"InUse", true}})
+      .Table(multimedia->Helper(),
+             {{{"ID", 40}, {"Name", "Clip"}, {"PageID", 11}, {"FileID", 7}, {"SyncOwnerID", 40}}});
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site + "wav");
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  ASSERT_TRUE(writeWavFile(site + "wav/7.wav", toneSound(8000, 1, 1000)));
+  ServeFolder(server, site, "/course/");
+  const std::vector<std::uint8_t> clip = ReadFileBytes(site + "wav/7.wav");
+  const std::string cached = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
+                             std::to_string(server.Port()) + "/course/wav/7.wav";
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string script = "wait 1500\n";
+
+  const CommandRun first = Play(address, script);
+  EXPECT_EQ(first.With({"media play"}), Lines{"media play 40 0 1000"}) << first.out;
+  EXPECT_EQ(server.Hits("/course/wav/7.wav"), 1);
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+  } damages[] = {{"cut in half", clip.size() / 2}, {"of 0 bytes", 0}};
+  int hits = 1;
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    fs::resize_file(cached, d.size);
+    const CommandRun damaged = Play(address, script);
+    EXPECT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_FALSE(damaged.With({"error \"[MMobj] Trying to open multimedia ID=40"}).empty())
+        << damaged.out;
+    EXPECT_EQ(server.Hits("/course/wav/7.wav"), hits);
+    EXPECT_FALSE(fs::exists(cached)) << damaged.err;
+
+    const CommandRun again = Play(address, script);
+    EXPECT_EQ(again.With({"media play"}), Lines{"media play 40 0 1000"}) << again.out;
+    EXPECT_EQ(again.With({"error "}), Lines{}) << again.out;
+    EXPECT_EQ(server.Hits("/course/wav/7.wav"), ++hits);
+    EXPECT_EQ(ReadFileBytes(cached), clip);
+  }
+  Play(address, script);
+  EXPECT_EQ(server.Hits("/course/wav/7.wav"), hits);
 }
 
 // A pack that cannot be fetched keeps its box; standard error also names

@@ -864,6 +864,16 @@ TEST_F(PackedFile, TablesReadableAsksEveryHeaderTheListNamesWithoutABox) {
       {"the last table without TH", Patched(good, header(2), {'X'}), false},
       {"the first name listed again, with a header without TH", duplicate, false},
       {"a name outside the file", PatchedInt32(good, list + 8 + 8, 0x7F000000), false},
+      {"every name outside the file, so every entry passed over",
+       [&] {
+         std::vector<std::uint8_t> bytes = good;
+         const int count = (good.at(static_cast<std::size_t>(list + 2)) << 8) |
+                           good.at(static_cast<std::size_t>(list + 3));
+         for (int i = 0; i < count; ++i)
+           bytes = PatchedInt32(std::move(bytes), list + 8 + 8 * i, 0x7F000000);
+         return bytes;
+       }(),
+       false},
       {"an empty table list", Patched(good, static_cast<std::size_t>(list + 2), {0x00, 0x00}),
        false},
       {"a header offset of 0", PatchedInt32(good, list + 4 + 8, 0), false},

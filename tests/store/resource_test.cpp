@@ -9,6 +9,7 @@
 #include "platform/os/file_system.h"
 #include "platform/ui/cursor.h"
 #include "store/packed_file.h"
+#include "store/paths.h"
 #include "store/resource_fetch.h"
 #include "store/utils.h"
 #include "support/bmp_maker.h"
@@ -415,7 +416,37 @@ TEST_F(RemoteResourceTest, AFailedFetchKeepsTheShownPagesPack) {
   EXPECT_TRUE(res.ExtractFromPack("1.txt", s));
 }
 
-TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
+// A media file noted as damaged is removed at the release only when it is
+// a fetched copy: a remote source's file in the local folder's "wav\" or
+// "avi\". The project's own files, and others, stay.
+TEST_F(RemoteResourceTest, OnlyFetchedMediaNotedAsDamagedAreDropped) {
+  const struct {
+    const char* what;
+    bool remote;
+    const char* file;  // under the local folder
+    bool dropped;
+  } cases[] = {
+      {"a fetched sound", true, "wav/7.wav", true},
+      {"a fetched video", true, "avi/8.avi", true},
+      {"a file beside the packs", true, "7.wav", false},
+      {"another subfolder", true, "bmp/7.wav", false},
+      {"the project's own sound", false, "wav/7.wav", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::PutFile(project_ + c.file, test::BytesOfText("cut"));
+    TxResource res(c.remote ? Remote() : Context());
+    // A clip's path has one separator throughout; the local folder need not.
+    res.NoteDamagedMedia(UrlToPath(project_ + c.file));
+    EXPECT_TRUE(fs::exists(project_ + c.file));  // not before the release
+    res.DropDamagedMedia();
+    EXPECT_EQ(fs::exists(project_ + c.file), !c.dropped);
+    std::error_code ec;
+    fs::remove(project_ + c.file, ec);
+  }
+}
+
+TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexEveryEntryAndTheProjectVersion) {
   ResourceContext c = Context();
   c.version = 0;
   TxResource res(c);
@@ -426,9 +457,20 @@ TEST_F(ResourceTest, CachedPackNeedsItsWholeIndexAndTheProjectVersion) {
   auto cut = whole;
   cut.resize(30);
   test::PutFile(project_ + "cut.kvp", cut);
+  // Cut after its index: the index is whole, its entry is not.
+  auto entry_cut = whole;
+  entry_cut.pop_back();
+  test::PutFile(project_ + "entry_cut.kvp", entry_cut);
+  test::PutFile(project_ + "entry_outside.kvp", PackBuilder()
+                                                    .AddFile("1.txt", test::BytesOfText("abc"))
+                                                    .AddFile("2.txt", test::BytesOfText("def"))
+                                                    .EntryOverride(0, 1 << 20, std::nullopt)
+                                                    .Build());
   EXPECT_TRUE(res.CachedPackOk(project_ + "whole.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "short.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "cut.kvp"));
+  EXPECT_FALSE(res.CachedPackOk(project_ + "entry_cut.kvp"));
+  EXPECT_FALSE(res.CachedPackOk(project_ + "entry_outside.kvp"));
   EXPECT_FALSE(res.CachedPackOk(project_ + "absent.kvp"));
   c.version = 1;
   res.SetContext(c);

@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "store/resource.h"
 #include "store/text.h"
 #include "store/utils.h"
 
@@ -60,16 +61,26 @@ bool TxMultimediaObject::Open() {
   player_->setDisplay(display_);
   if (!player_->open(item_.FileName())) {
     LogPlayerError("open");
+    NoteDamagedFile();
     player_->setDisplay(nullptr);
     display_ = nullptr;
     closed_ = true;
     return false;
   }
   // A file cut short plays what it holds, and says so once.
-  if (!player_->openWarning().empty()) LogPlayerError("open", player_->openWarning());
+  if (!player_->openWarning().empty()) {
+    LogPlayerError("open", player_->openWarning());
+    NoteDamagedFile();
+  }
   Trace("open");
   if (display_ == nullptr && player_->videoWidth() > 0) OpenOwnWindow();
   return true;
+}
+
+void TxMultimediaObject::NoteDamagedFile() const {
+  TxProject* project = Project();
+  if (TxResource* resources = project != nullptr ? project->Resources() : nullptr)
+    resources->NoteDamagedMedia(item_.FileName());
 }
 
 void TxMultimediaObject::OpenOwnWindow() {

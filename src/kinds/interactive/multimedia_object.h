@@ -118,6 +118,9 @@ class TxMultimediaObject : public TxOpenMultimedia, public TxMultimediaGlue {
   // Resumes a play that a seek stopped (a stopped player plays on).
   void PlayOn();
   void OpenOwnWindow();
+  // The clip's file did not open or is cut short: a fetched copy of it is
+  // dropped after the run (TxResource::NoteDamagedMedia).
+  void NoteDamagedFile() const;
 
   TxMultimedia& item_;
   TStandardWindow& window_;
