@@ -40,6 +40,14 @@ class SdlBackend : public Backend {
   // display reports the movement back through SDL's queue as a mouse motion.
   void movePointer(const Form& form, int x, int y);
   void injectKey(const Form& form, int virtualKey);
+  // A key typed on the keyboard: it reaches the window the display gives the
+  // keyboard, and none when it gives it no window of ours.
+  void typeKey(int virtualKey);
+  // Whether the display gives the form's window the keyboard.
+  bool hasKeyboard(const Form& form);
+  // A window that is none of the forms' takes the keyboard and goes, as
+  // another program's window that closes does.
+  void takeKeyboardAway();
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
   // The desktop asks the form's window to close (its close button).
