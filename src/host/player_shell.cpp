@@ -478,7 +478,9 @@ PlayerShells::PlayerShells(const CommandLine& options, std::ostream& trace_out, 
     media_ = std::make_unique<media::HeadlessEngine>();
   } else {
     app_ = std::make_unique<ui::Application>(std::make_unique<ui::SdlBackend>());
-    media_ = std::make_unique<media::SdlMediaEngine>();
+    media::SdlMediaEngine::Options media;
+    media.soundOff = [this](const std::string& why) { diagnostics_.Say("sound is off: " + why); };
+    media_ = std::make_unique<media::SdlMediaEngine>(std::move(media));
   }
   if (options.trace) app_->trace().setOutput(&trace_out);
   if (stop_ != nullptr) stop_->Attach(*app_, [this](int signal) { Stop(signal); });

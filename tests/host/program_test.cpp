@@ -4,15 +4,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "kinds/interactive/multimedia.h"
 #include "player_process.h"
 #include "player_project.h"
 #include "support/file_listing.h"
 #include "support/loopback_server.h"
 #include "support/pack_builder.h"
 #include "support/scoped_env.h"
+#include "support/wav_maker.h"
 
 namespace kv::test {
 namespace {
@@ -184,6 +187,62 @@ TEST(Program, AStopSignalEndsARealWindowPromptly) {
     EXPECT_TRUE(shown) << Text(err);
     EXPECT_EQ(run.status, 128 + signal) << Text(err);
     EXPECT_LT(after_signal.count(), 10000);
+  }
+}
+
+// In a real window without sound, two clips play silently, one after the
+// other, and the run ends by the second's Finish action. Standard error
+// holds the program's own lines only: the audio libraries' lines are kept
+// off it, and one line says that sound is off and why.
+TEST(Program, InARealWindowWithoutSoundOneLineSaysSoAndTheLibrariesSayNothing) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  ScratchFolder folder;
+  const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
+  std::filesystem::create_directories(folder.Path() + "wav");
+  ASSERT_TRUE(writeWavFile(folder.Path() + "wav/7.wav", toneSound(8000, 1, 200)));
+  PlayerProject project;
+  project.Window(1, 11)
+      .Page(11, 1, "Main", {{"StartAction", Code(ActionCode::kPlayMultimedia)}, {"StartID", 40}})
+      .Resource({{"ID", 7},
+                 {"Name", "Tune"},
+                 {"FileType", std::int32_t{3}},
+                 {"Path", ""},
+                 {"InUse", true}});
+  auto clip = [](std::int32_t id, ActionCode finish, std::int32_t finish_id) {
+    return NamedRow{{"ID", id},
+                    {"Name", "Clip"},
+                    {"PageID", 11},
+                    {"FileID", 7},
+                    {"SyncOwnerID", id},
+                    {"FinishType", Code(finish)},
+                    {"FinishID", finish_id}};
+  };
+  project.Table(multimedia->Helper(), {clip(40, ActionCode::kPlayMultimedia, 41),
+                                       clip(41, ActionCode::kCloseProject, 0)});
+  const std::string file = project.Write(folder.Path());
+  // An audio configuration with no device in it: the library's own lines
+  // come at every open of the device, whether the machine has sound or not.
+  const std::string no_device = folder.Path() + "no-device.conf";
+  std::ofstream(no_device) << "# no devices\n";
+  const struct {
+    const char* driver;
+    const char* why;
+  } cases[] = {
+      {"alsa", "kvplay: sound is off: the audio device does not open: "},
+      {"none-such", "kvplay: sound is off: no audio driver starts: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    ScopedEnv driver{"SDL_AUDIODRIVER", c.driver};
+    ScopedEnv config{"ALSA_CONFIG_PATH", no_device};
+    const std::string err = folder.Path() + "err";
+    const PlayerProcess run = RunPlayer({file}, folder.Path() + "out", err);
+    EXPECT_EQ(run.status, 0) << Text(err);
+    const std::vector<std::string> lines = FileLines(err);
+    ASSERT_EQ(lines.size(), 1u) << Text(err);
+    EXPECT_EQ(lines[0].rfind(c.why, 0), 0u) << lines[0];
   }
 }
 

@@ -979,5 +979,74 @@ TEST(SdlVisual, ARealWindowShowsThePageAndAClickReachesTheShape) {
   EXPECT_NE(trace.find("return 0\n"), std::string::npos) << trace;
 }
 
+// In a real window with no window manager, a second window that closes as
+// soon as it is up and the setup dialog closed by Escape hand the keyboard
+// back to the first window: Tab and Enter typed on the keyboard then click
+// its shape, whose "Close project" ends the run.
+TEST(SdlVisual, TheWindowBehindTakesTheKeyboardWhenAWindowOrTheSetupDialogCloses) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  auto setup_dialog = []() -> ui::Form* {
+    ui::Form* modal = ui::Application::instance()->modalForm();
+    return modal != nullptr && modal->name() == "SetupData" ? modal : nullptr;
+  };
+  const struct {
+    const char* what;
+    std::int32_t opener;  // the action of the shape that opens it
+    // Closes it once it is up; false while it is not.
+    std::function<bool(ui::SdlBackend&)> close;
+    // Whether it has been up and is gone.
+    std::function<bool(const RealWindowRun&)> gone;
+  } cases[] = {
+      {"a second window that closes at once", 2, [](ui::SdlBackend&) { return true; },
+       [](const RealWindowRun& run) {
+         return run.Trace().find("window close 2\n") != std::string::npos;
+       }},
+      {"the setup dialog closed by Escape", 37,
+       [&](ui::SdlBackend& sdl) {
+         ui::Form* dialog = setup_dialog();
+         if (dialog == nullptr || !sdl.hasKeyboard(*dialog)) return false;
+         sdl.typeKey(ui::key::kEscape);
+         return true;
+       },
+       [&](const RealWindowRun&) { return setup_dialog() == nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    VisualProject project;
+    project.SecondWindowShowsPageB();
+    project.PageColumns(kVisualPageB, {{"StartAction", 4}, {"StartID", 0}});
+    project.Shape(kVisualPageA, Block(2, 20, 20, 60, 60, kRed,
+                                      {{"Style", 1},
+                                       {"Highlight", true},
+                                       {"HighlightColour", kGold},
+                                       {"ClickAction", 1},
+                                       {"ClickID", 0}}));
+    project.Tabs(kVisualPageA, {{2, 2}});
+    project.Shape(kVisualPageA,
+                  Block(3, 120, 20, 30, 30, kGreen, {{"ClickAction", c.opener}, {"ClickID", 2}}));
+    const std::string path = project.Write(folder.Path());
+    ASSERT_FALSE(path.empty());
+    int stage = 0;
+    RealWindowRun run;
+    run.Play(path, folder.Path(), kVisualPageA, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+      ui::Form& main = w.PlatformForm();
+      if (stage == 0 && sdl.hasKeyboard(main)) {
+        sdl.injectClick(main, 135, 35);
+        stage = 1;
+      } else if (stage == 1) {
+        if (c.close(sdl)) stage = 2;
+      } else if (stage == 2 && c.gone(run) && sdl.hasKeyboard(main)) {
+        sdl.typeKey(ui::key::kTab);
+        sdl.typeKey(ui::key::kEnter);
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(stage, 2);
+    EXPECT_NE(run.Trace().find("action 1 \"Close project\" 0\n"), std::string::npos) << run.Trace();
+  }
+}
+
 }  // namespace
 }  // namespace kv::test

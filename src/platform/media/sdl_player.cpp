@@ -14,6 +14,7 @@
 
 #include "platform/media/media_source.h"
 #include "platform/os/native_path.h"
+#include "platform/os/quiet_standard_error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 
@@ -165,8 +166,14 @@ struct SdlPlayer::State : std::enable_shared_from_this<State> {
     want.callback = &State::Pull;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device == 0) return;
+    {
+      os::QuietStandardError quiet;
+      device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    }
+    if (device == 0) {
+      engine.soundIsOff(std::string("the audio device does not open: ") + SDL_GetError());
+      return;
+    }
     rate = have.freq;
     channels = have.channels;
     ring.assign(static_cast<size_t>(rate) * static_cast<size_t>(channels) * kRingMs / 1000, 0);
@@ -477,9 +484,19 @@ bool SdlMediaEngine::audioAvailable() {
   // never pays for the audio driver.
   if (!audioTried_) {
     audioTried_ = true;
-    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    {
+      os::QuietStandardError quiet;
+      audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!audio_) soundIsOff(std::string("no audio driver starts: ") + SDL_GetError());
   }
   return audio_;
+}
+
+void SdlMediaEngine::soundIsOff(const std::string& why) {
+  if (soundOffSaid_) return;
+  soundOffSaid_ = true;
+  if (options_.soundOff) options_.soundOff(why);
 }
 
 SdlMediaEngine::~SdlMediaEngine() {

@@ -65,6 +65,10 @@ class SdlMediaEngine : public Engine {
     // Sees every run of samples handed to the audio device (interleaved
     // 16-bit), on the device's thread: for tests and measurements.
     std::function<void(const int16_t* samples, int frames, int channels)> audioTap;
+    // Told once, with the reason, when the sound is off: no audio driver
+    // starts, or the audio device does not open. The audio libraries' own
+    // lines are kept off standard error.
+    std::function<void(const std::string& why)> soundOff;
   };
 
   explicit SdlMediaEngine(Options options = {});
@@ -75,11 +79,14 @@ class SdlMediaEngine : public Engine {
   // players still play, silently, on the monotonic clock.
   bool audioAvailable();
   const Options& options() const { return options_; }
+  // Hands the reason to Options::soundOff the first time only.
+  void soundIsOff(const std::string& why);
 
  private:
   Options options_;
   bool audioTried_ = false;
   bool audio_ = false;
+  bool soundOffSaid_ = false;
 };
 
 }  // namespace kv::media

@@ -377,7 +377,9 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
       beep();
       return;
     }
-    if (!formRef.active()) activate(&formRef);
+    // Also when the form is active already: raised again, its window takes
+    // back the keyboard should the desktop have given it elsewhere.
+    activate(&formRef);
     Form* form = findForm(serial);
     if (!form || !acceptsInput(*form)) return;
     Control* target = nullptr;

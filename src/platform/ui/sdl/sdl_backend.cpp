@@ -215,7 +215,15 @@ class SdlWindow : public NativeWindow {
   void setFramed(bool framed) override {
     SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
   }
-  void raise() override { SDL_RaiseWindow(window_); }
+  void raise() override {
+    SDL_RaiseWindow(window_);
+    // The raise asks a window manager to hand the window the keyboard.
+    // Without one nothing does: once the window that had it is gone the
+    // keyboard stays with no window at all. So the window takes it itself.
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0)
+      SDL_SetWindowInputFocus(window_);
+  }
   void present(const gfx::Bitmap& client) override {
     if (client.empty()) return;
     int w = 0, h = 0;
@@ -457,10 +465,9 @@ void SdlBackend::movePointer(const Form& form, int x, int y) {
   if (SDL_Window* window = windowOf(*impl_, form)) SDL_WarpMouseInWindow(window, x, y);
 }
 
-void SdlBackend::injectKey(const Form& form, int vk, ShiftState shift) {
-  SDL_Window* window = windowOf(*impl_, form);
-  if (window == nullptr) return;
-  const Uint32 id = SDL_GetWindowID(window);
+namespace {
+void pushKey(SDL_Window* window, int vk, ShiftState shift) {
+  const Uint32 id = window != nullptr ? SDL_GetWindowID(window) : 0;
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
     SDL_Event ev{};
     ev.type = type;
@@ -473,6 +480,26 @@ void SdlBackend::injectKey(const Form& form, int vk, ShiftState shift) {
                             ((shift & kCtrl) ? KMOD_LCTRL : 0) | ((shift & kAlt) ? KMOD_LALT : 0));
     SDL_PushEvent(&ev);
   }
+}
+}  // namespace
+
+void SdlBackend::injectKey(const Form& form, int vk, ShiftState shift) {
+  if (SDL_Window* window = windowOf(*impl_, form)) pushKey(window, vk, shift);
+}
+
+void SdlBackend::typeKey(int vk, ShiftState shift) { pushKey(SDL_GetKeyboardFocus(), vk, shift); }
+
+void SdlBackend::takeKeyboardAway() {
+  SDL_Window* other = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+  if (other == nullptr) return;
+  SDL_ShowWindow(other);
+  SDL_SetWindowInputFocus(other);
+  SDL_DestroyWindow(other);
+}
+
+bool SdlBackend::hasKeyboard(const Form& form) {
+  SDL_Window* window = windowOf(*impl_, form);
+  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void SdlBackend::injectText(const Form& form, const std::string& utf8) {

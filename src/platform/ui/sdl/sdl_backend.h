@@ -40,8 +40,17 @@ class SdlBackend : public Backend {
   // Moves the display's real pointer to (x, y) of the form's window; the
   // display reports the movement back through SDL's queue as a mouse motion.
   void movePointer(const Form& form, int x, int y);
-  // A key pressed and released with the modifiers of shift held.
+  // A key pressed and released in the form's window with the modifiers of
+  // shift held.
   void injectKey(const Form& form, int virtualKey, ShiftState shift = 0);
+  // A key typed on the keyboard: it reaches the window the display gives the
+  // keyboard, and none when it gives it no window of ours.
+  void typeKey(int virtualKey, ShiftState shift = 0);
+  // Whether the display gives the form's window the keyboard.
+  bool hasKeyboard(const Form& form);
+  // A window that is none of the forms' takes the keyboard and goes, as
+  // another program's window that closes does.
+  void takeKeyboardAway();
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
   // The desktop asks the form's window to close (its close button).
