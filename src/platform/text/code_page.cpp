@@ -1,5 +1,8 @@
 #include "platform/text/code_page.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kv::text {
 
 namespace {
@@ -44,7 +47,75 @@ constexpr char32_t kSymbolHigh[96] = {
     0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000,  // F8
 };
 
+// The base letters of the lower case letters 0xE0 to 0xFE and of the sharp
+// s 0xDF, by the byte's last five bits; "" for the division sign and the
+// thorn, which sort by themselves.
+constexpr std::string_view kBaseLetters[32] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // E0
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "",  "ss",  // F0
+};
+
+// One place of a sort key: the letter (or the byte) and its accent, 0 for
+// none; an accented letter's accent is its own lower case byte.
+struct SortWeight {
+  uint8_t letter;
+  uint8_t accent;
+};
+
+// The base letters of a lower case byte, or "" when it is none of the
+// accented letters and ligatures.
+std::string_view baseLetters(uint8_t lower) {
+  switch (lower) {
+    case 0x9A:
+      return "s";
+    case 0x9C:
+      return "oe";
+    case 0x9E:
+      return "z";
+    case 0xFF:
+      return "y";
+    default:
+      return lower >= 0xDF ? kBaseLetters[lower & 0x1F] : std::string_view();
+  }
+}
+
+std::vector<SortWeight> sortKey(std::string_view text) {
+  std::vector<SortWeight> key;
+  key.reserve(text.size());
+  for (const char c : text) {
+    const uint8_t lower = lowerWestern(static_cast<uint8_t>(c));
+    const std::string_view base = baseLetters(lower);
+    if (base.empty()) {
+      key.push_back({lower, 0});
+      continue;
+    }
+    for (const char letter : base) key.push_back({static_cast<uint8_t>(letter), lower});
+  }
+  return key;
+}
+
 }  // namespace
+
+uint8_t lowerWestern(uint8_t byte) {
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+    return static_cast<uint8_t>(byte + 0x20);
+  if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<uint8_t>(byte + 0x10);
+  if (byte == 0x9F) return 0xFF;
+  return byte;
+}
+
+bool sortsBefore(std::string_view a, std::string_view b) {
+  const std::vector<SortWeight> ka = sortKey(a), kb = sortKey(b);
+  const auto less = [](const std::vector<SortWeight>& x, const std::vector<SortWeight>& y,
+                       uint8_t SortWeight::*field) {
+    return std::lexicographical_compare(
+        x.begin(), x.end(), y.begin(), y.end(),
+        [field](const SortWeight& p, const SortWeight& q) { return p.*field < q.*field; });
+  };
+  if (less(ka, kb, &SortWeight::letter)) return true;
+  if (less(kb, ka, &SortWeight::letter)) return false;
+  return less(ka, kb, &SortWeight::accent);
+}
 
 char32_t decodeWestern(uint8_t byte) {
   if (byte >= 0x80 && byte < 0xA0) return kWesternHigh[byte - 0x80];
