@@ -1,7 +1,6 @@
 #include "platform/text/code_page.h"
 
-#include <algorithm>
-#include <vector>
+#include <cstddef>
 
 namespace kv::text {
 
@@ -79,19 +78,44 @@ std::string_view baseLetters(uint8_t lower) {
   }
 }
 
-std::vector<SortWeight> sortKey(std::string_view text) {
-  std::vector<SortWeight> key;
-  key.reserve(text.size());
-  for (const char c : text) {
-    const uint8_t lower = lowerWestern(static_cast<uint8_t>(c));
+// Walks the sort key of a text one place at a time.
+class SortKeyCursor {
+ public:
+  explicit SortKeyCursor(std::string_view text) : text_(text) {}
+  bool next(SortWeight& weight) {
+    if (at_ >= text_.size()) return false;
+    const uint8_t lower = lowerWestern(static_cast<uint8_t>(text_[at_]));
     const std::string_view base = baseLetters(lower);
     if (base.empty()) {
-      key.push_back({lower, 0});
-      continue;
+      weight = {lower, 0};
+      ++at_;
+      return true;
     }
-    for (const char letter : base) key.push_back({static_cast<uint8_t>(letter), lower});
+    weight = {static_cast<uint8_t>(base[letter_]), lower};
+    if (++letter_ == base.size()) {
+      letter_ = 0;
+      ++at_;
+    }
+    return true;
   }
-  return key;
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t letter_ = 0;
+};
+
+// Below 0, 0 or above 0 as a's key sorts before, with or after b's by one
+// field of its places.
+int compareKeys(std::string_view a, std::string_view b, uint8_t SortWeight::*field) {
+  SortKeyCursor ka(a), kb(b);
+  SortWeight wa{}, wb{};
+  for (;;) {
+    const bool more_a = ka.next(wa);
+    const bool more_b = kb.next(wb);
+    if (!more_a || !more_b) return int{more_a} - int{more_b};
+    if (wa.*field != wb.*field) return wa.*field < wb.*field ? -1 : 1;
+  }
 }
 
 }  // namespace
@@ -105,16 +129,9 @@ uint8_t lowerWestern(uint8_t byte) {
 }
 
 bool sortsBefore(std::string_view a, std::string_view b) {
-  const std::vector<SortWeight> ka = sortKey(a), kb = sortKey(b);
-  const auto less = [](const std::vector<SortWeight>& x, const std::vector<SortWeight>& y,
-                       uint8_t SortWeight::*field) {
-    return std::lexicographical_compare(
-        x.begin(), x.end(), y.begin(), y.end(),
-        [field](const SortWeight& p, const SortWeight& q) { return p.*field < q.*field; });
-  };
-  if (less(ka, kb, &SortWeight::letter)) return true;
-  if (less(kb, ka, &SortWeight::letter)) return false;
-  return less(ka, kb, &SortWeight::accent);
+  const int letters = compareKeys(a, b, &SortWeight::letter);
+  if (letters != 0) return letters < 0;
+  return compareKeys(a, b, &SortWeight::accent) < 0;
 }
 
 char32_t decodeWestern(uint8_t byte) {
