@@ -112,14 +112,14 @@ std::string TxResource::LookupPath(std::int32_t id, bool for_writing) {
   const Variant stored = TxResourceHelper::ReadField(id, "Path");
   if (stored.IsNull()) return {};
   // Fixed-width string columns come back padded with blanks.
-  std::string path = MakeAbsolute(TrimBlanks(stored.AsString()), for_writing);
-  if (path.empty()) {
-    // Refused (the error line says why): report it once, like a missing file.
-    missing_list_.Add(RxRecord{"", id});
-    return {};
-  }
-  if (for_writing || os::FileExists(path)) return path;
-  NoticeBox("Missing File", "Can't find file " + os::NativePath(path));
+  const std::string given(TrimBlanks(stored.AsString()));
+  std::string path = MakeAbsolute(given, for_writing);
+  const bool refused = path.empty();  // the error line says why
+  if (!refused && (for_writing || os::FileExists(path))) return path;
+  // A refused path is a file that cannot be had: the box names it as the
+  // project gives it, a relative one under the project folder.
+  if (refused) path = IsRelativePath(given) ? context_.project_path + given : given;
+  if (!for_writing) NoticeBox("Missing File", "Can't find file " + os::NativePath(path));
   missing_list_.Add(RxRecord{"", id});
   return {};
 }

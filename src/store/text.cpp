@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/text/code_page.h"
+
 namespace kv {
 namespace {
 
@@ -28,13 +30,7 @@ unsigned char UpperByte(unsigned char c) {
   return c;
 }
 
-unsigned char LowerByte(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
-  if (c == 0x9F) return 0xFF;
-  return c;
-}
+unsigned char LowerByte(unsigned char c) { return text::lowerWestern(c); }
 
 std::string MapBytes(std::string_view text, unsigned char (*map)(unsigned char)) {
   std::string out(text);

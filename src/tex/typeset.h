@@ -188,7 +188,9 @@ class TxTexTypeset {
   void TintLinks(gfx::Canvas& canvas, const LxWord& items, const RxLinkStyle& style,
                  LxTexRenderRecord& render_records);
 
-  // Module state, kept between parses.
+  // Module state, kept between parses for the whole run: a \link at the end
+  // of a text marks the first word of the next, and an \overline without
+  // its group overlines the next text's first group.
   std::uint32_t image_counter_ = 0;
   bool link_flag_ = false;
   bool overline_pending_ = false;

@@ -161,9 +161,6 @@ void TxTexTypeset::Parse(std::string_view text, std::int32_t font_selection,
     ~Restore() { slot = outer; }
   } restore{run_, run_};
   run_ = &run;
-  link_flag_ = false;
-  overline_pending_ = false;
-  overline_open_ = false;
   const RxFontRecord* start =
       font_selection > 0 ? SystemFontMetrics(font_selection)
                          : FontRecord(0, font_selection == 0);  // -1: the bitmap font itself

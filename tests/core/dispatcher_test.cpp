@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/event.h"
@@ -19,6 +20,7 @@
 #include "core/page_object.h"
 #include "core/project.h"
 #include "core/window.h"
+#include "platform/os/native_path.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -961,17 +963,26 @@ TEST_F(DispatcherTest, SystemCommandOpensOnlyResourceFilesInsideTheProject) {
   ASSERT_TRUE(OpenProject(
       {}, {NamedRow{{"ID", 1}, {"Name", "a"}, {"FileType", 5}, {"Path", "docs\\read me.txt"}},
            NamedRow{{"ID", 2}, {"Name", "b"}, {"FileType", 5}, {"Path", "..\\outside.txt"}},
-           NamedRow{{"ID", 3}, {"Name", "c"}, {"FileType", 5}, {"Path", "docs\\gone.txt"}}}));
+           NamedRow{{"ID", 3}, {"Name", "c"}, {"FileType", 5}, {"Path", "docs\\gone.txt"}},
+           NamedRow{{"ID", 4}, {"Name", "d"}, {"FileType", 5}, {"Path", "c:\\nothere\\a.txt"}}}));
   // The resources resolve under the project's folders as they stand after
   // the open (both the folder of the project file).
   ResourceContext context = project.Resources()->Context();
   context.project_path = project.GetProjectPath();
   context.project_path_hd = project.GetProjectPathHD();
   project.Resources()->SetContext(context);
-  EXPECT_TRUE(event.RunAction(Act(55, 2)));  // climbs out
-  EXPECT_TRUE(event.RunAction(Act(55, 3)));  // missing: the resources report it
+  // Refused (climbing out, absolute) or missing: nothing opens, and the
+  // resources say once that the file cannot be found.
+  for (const std::int32_t id : {2, 3, 4, 2, 4}) EXPECT_TRUE(event.RunAction(Act(55, id)));
   EXPECT_TRUE(event.RunAction(Act(55, 99)));
   EXPECT_TRUE(opened.empty());
+  const std::vector<std::pair<std::string, std::string>> missing = {
+      {"Missing File",
+       "Can't find file " + os::NativePath(context.project_path + "..\\outside.txt")},
+      {"Missing File",
+       "Can't find file " + os::NativePath(context.project_path + "docs\\gone.txt")},
+      {"Missing File", "Can't find file /nothere/a.txt"}};
+  EXPECT_EQ(boxes.boxes, missing);
   EXPECT_TRUE(event.RunAction(Act(55, 1)));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(std::filesystem::equivalent(opened[0], folder.Path() + "docs/read me.txt"));

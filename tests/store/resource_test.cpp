@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/picture.h"
 #include "platform/os/file_system.h"
@@ -144,14 +147,24 @@ TEST_F(ResourceTest, StoredPathsReportAMissingFileOncePerID) {
   EXPECT_EQ(res.ResolvePath(15, true), "");  // once missing, always empty
 }
 
+// A path that climbs out or is absolute is refused, then reported as a file
+// that cannot be found: once, with the path as the project gives it.
 TEST_F(ResourceTest, StoredPathsCannotClimbOutOfTheirFolder) {
   TxResource res(Context(false));
   for (std::int32_t id : {13, 14}) {
     EXPECT_EQ(res.ResolvePath(id, false), "") << id;
     EXPECT_EQ(res.ResolvePath(id, true), "") << id;
+    EXPECT_TRUE(res.IsMissing(id)) << id;
   }
-  EXPECT_TRUE(boxes_.boxes.empty());
+  const std::vector<std::pair<std::string, std::string>> missing = {
+      {"Missing File", "Can't find file " + project_ + "../../etc/passwd"},
+      {"Missing File", "Can't find file /windows/x.txt"}};
+  EXPECT_EQ(boxes_.boxes, missing);
   EXPECT_EQ(utils_.ErrorList().Count(), 2);  // one line per ID, not per call
+  // Refused for writing: no path and no box.
+  TxResource writer(Context(false));
+  EXPECT_EQ(writer.ResolvePath(13, true), "");
+  EXPECT_EQ(boxes_.boxes.size(), 2u);
   EXPECT_EQ(res.MakeAbsolute("a\\..\\..\\x", true), "");
   EXPECT_EQ(res.MakeAbsolute("a\\..\\x", true), saved_ + "x");
 }

@@ -178,6 +178,27 @@ TEST_F(Formula, OverlinesAndDelimitersLeaveMarkers) {
   EXPECT_EQ(box.Glyphs[2].Code, 6);
 }
 
+// The overline flags are kept from one parse to the next: an \overline
+// without its group overlines the next text's first group, and a group left
+// open ends with the next text's first closing brace.
+TEST_F(Formula, AnOverlineLeftPendingOrOpenGoesOnInTheNextText) {
+  const struct {
+    const char* first;
+    const char* next;
+    std::vector<int> codes;  // of the next text's formula, then of it again
+    std::vector<int> again;
+  } cases[] = {
+      {"$a\\overline$", "${ab}c$", {1, 'a', 'b', 2, 'c'}, {'a', 'b', 'c'}},
+      {"$\\overline{a$", "$b}c$", {'b', 2, 'c'}, {'b', 'c'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Parse(c.first);
+    EXPECT_EQ(Codes(Box(c.next)), c.codes);
+    EXPECT_EQ(Codes(Box(c.next)), c.again);
+  }
+}
+
 TEST_F(Formula, ArraysSetTheirCellsInRowsAndColumns) {
   // Two columns; the cells a, b and c make two rows, c alone in the second.
   // Rows are the strip's 10 rows - 3 high, 6 apart; columns the widest

@@ -181,10 +181,20 @@ TEST_F(Parser, AParseUnderAMissingFontBoxRunsOnItsOwnAndShowsNoSecondBox) {
   EXPECT_EQ(nested, "zz | <para>");
 }
 
-// The link flag starts clear at every parse; the image counter never does.
-TEST_F(Parser, ALinkAtTheEndOfATextMarksNothingInTheNext) {
-  Parse("words \\link");
-  EXPECT_EQ(Describe(Parse("next")), "next | <para>");
+// The link flag is kept from one parse to the next; an image does not take
+// it.
+TEST_F(Parser, ALinkAtTheEndOfATextMarksTheFirstWordOfTheNext) {
+  LxTexImage images;
+  RxTexImage pic;
+  pic.Name = "pic";
+  images.Add(pic);
+  for (const char* text : {"words \\link", "go \\link \\image{pic}"}) {
+    SCOPED_TRACE(text);
+    LxWord items;
+    typeset.Parse(text, TxTexTypeset::kBitmapFonts, nullptr, nullptr, &images, items, 0);
+    EXPECT_EQ(Describe(Parse("next word")), "next^ | word | <para>");
+    EXPECT_EQ(Describe(Parse("next")), "next | <para>");
+  }
 }
 
 TEST_F(Parser, ColourWordsPushAndPopTheGlyphColour) {

@@ -212,16 +212,11 @@ void TxAnimation::FreeFrames() {
   shown_frame_ = 0;
 }
 
-std::int32_t TxAnimation::WithinFrames(std::int64_t frame) const {
-  if (frames_.Empty()) return 0;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame, 1, frames_.Count()));
-}
-
 double TxAnimation::FramesPerSecond() const { return TxAnimationHelper::FramesPerSecond(); }
 
 void TxAnimation::ShowFrame(std::int32_t frame) {
   const gfx::Rect before = PaintRect();
-  shown_frame_ = WithinFrames(frame);
+  shown_frame_ = frame;
   CurrentFrame();
   Repaint(before);
   Repaint(PaintRect());
@@ -253,9 +248,8 @@ void TxAnimation::Play(bool nested, bool backward) {
 void TxAnimation::StartPlay(bool backward) { RunTimer(frames_.Count(), backward); }
 
 void TxAnimation::StartPlayTo(std::int32_t frame) {
-  const std::int32_t target = WithinFrames(frame);
-  if (target == shown_frame_) return;
-  RunTimer(target, target < shown_frame_);
+  if (frame == shown_frame_) return;
+  RunTimer(std::min(frame, frames_.Count()), frame < shown_frame_);
 }
 
 void TxAnimation::RunTimer(std::int32_t target, bool backward) {
@@ -263,7 +257,10 @@ void TxAnimation::RunTimer(std::int32_t target, bool backward) {
   TStandardWindow* window = TStandardWindow::OfForm(form);
   if (window == nullptr) {
     // No runtime window to run the frames: the play ends where it would.
-    ShowFrame(backward && target >= shown_frame_ ? 1 : target);
+    if (!backward)
+      ShowFrame(target);
+    else
+      ShowFrame(target < shown_frame_ ? std::max(target, 1) : 1);
     return;
   }
   frame_timer_ =
@@ -276,8 +273,10 @@ void TxAnimation::GoToPosition(std::int32_t position_id, bool at_once) {
   Pause();
   const RxAnimPosition* position = FindPosition(position_id);
   if (shown_frame_ == 0 || position == nullptr) return;
+  // The position's frame as stored: one outside the file shows none, and one
+  // of 0 or below leaves the animation at rest until the page is built again.
   if (at_once)
-    shown_frame_ = WithinFrames(position->Frame);
+    shown_frame_ = position->Frame;
   else
     StartPlayTo(position->Frame);
 }
@@ -294,7 +293,10 @@ void TxAnimation::Skip() {
 
 void TxAnimation::Step(std::int32_t n) {
   Pause();
-  if (shown_frame_ > 0) shown_frame_ = WithinFrames(std::int64_t{shown_frame_} + n);
+  if (shown_frame_ <= 0) return;
+  const std::int64_t frame =
+      std::min<std::int64_t>(frames_.Count(), std::int64_t{shown_frame_} + n);
+  shown_frame_ = static_cast<std::int32_t>(std::max<std::int64_t>(1, frame));
 }
 
 // ---- Status records ----
@@ -306,7 +308,7 @@ void TxAnimation::RecordKindStatus(RxMultimediaStatus& status) const {
 void TxAnimation::RestoreKindStatus(const RxMultimediaStatus& status) {
   if (status.Frame.IsNull()) return;
   Pause();
-  shown_frame_ = WithinFrames(status.Frame.AsInt());
+  shown_frame_ = status.Frame.AsInt();
 }
 
 // ---- TxAnimationHelper ----

@@ -90,7 +90,8 @@ class TxAnimation : public TxLayeredObject, public TxFrameEffect {
   void Reset();
   void Skip();
   void Step(std::int32_t n);
-  // The frame shown, or none; the control and the state take its size.
+  // The frame shown, or none when ShownFrame lies outside the file; the
+  // control and the state take its size.
   const RxPicture* CurrentFrame();
   std::int32_t ShownFrame() const { return shown_frame_; }
   std::int32_t FrameCount() const { return frames_.Count(); }
@@ -100,7 +101,7 @@ class TxAnimation : public TxLayeredObject, public TxFrameEffect {
 
   // ---- TxFrameEffect ----
   double FramesPerSecond() const override;
-  // Kept within 1..N (0 without frames); the object's rectangle repaints.
+  // The object's rectangle repaints.
   void ShowFrame(std::int32_t frame) override;
   void ReleaseTimer() override;
 
@@ -112,8 +113,6 @@ class TxAnimation : public TxLayeredObject, public TxFrameEffect {
   void SetUpKind() override;
 
  private:
-  // A frame number brought within 1..N (0 without frames).
-  std::int32_t WithinFrames(std::int64_t frame) const;
   // Starts the frame timer toward target from the shown frame.
   void RunTimer(std::int32_t target, bool backward);
   void Repaint(const gfx::Rect& rect);

@@ -144,7 +144,9 @@ bool TxConic::DrawEllipse(TxPenStamps& pen, std::int32_t x, std::int32_t y, floa
   const float m = std::max(a, b);
   const std::int64_t n = static_cast<std::int64_t>(std::trunc(2 * kPi * m)) + 1;
   const std::int64_t steps = kStampsPerPixel * n;
-  if (!pen.Affords(steps + 1)) {
+  // Two negative axes have no pen position: nothing is drawn, and nothing
+  // went wrong.
+  if (!pen.Affords(std::max<std::int64_t>(steps + 1, 0))) {
     LogOverBudget();
     return false;
   }
@@ -226,8 +228,11 @@ void TxGraph::Draw(gfx::Canvas& canvas, ui::Label*, std::int32_t x, std::int32_t
   const float x_min = Range(kXMinField);
   const float dx = (Range(kXMaxField) - x_min) / static_cast<float>(2 * half_x);
   const float dy = (Range(kYMaxField) - Range(kYMinField)) / static_cast<float>(2 * half_y);
+  // A negative half width has no point to plot: nothing is drawn, and
+  // nothing went wrong.
+  if (half_x < 0) return;
   // No span (or one that is not a number) has no scale.
-  if (half_x <= 0 || half_y <= 0 || !std::isfinite(x_min) || !std::isfinite(dx) ||
+  if (half_x == 0 || half_y == 0 || !std::isfinite(x_min) || !std::isfinite(dx) ||
       !std::isfinite(dy) || dx == 0 || dy == 0) {
     LogUndrawn(*this, "its range or half size is empty");
     return;

@@ -1,5 +1,7 @@
 #include "platform/text/code_page.h"
 
+#include <cstddef>
+
 namespace kv::text {
 
 namespace {
@@ -44,7 +46,93 @@ constexpr char32_t kSymbolHigh[96] = {
     0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000,  // F8
 };
 
+// The base letters of the lower case letters 0xE0 to 0xFE and of the sharp
+// s 0xDF, by the byte's last five bits; "" for the division sign and the
+// thorn, which sort by themselves.
+constexpr std::string_view kBaseLetters[32] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // E0
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "",  "ss",  // F0
+};
+
+// One place of a sort key: the letter (or the byte) and its accent, 0 for
+// none; an accented letter's accent is its own lower case byte.
+struct SortWeight {
+  uint8_t letter;
+  uint8_t accent;
+};
+
+// The base letters of a lower case byte, or "" when it is none of the
+// accented letters and ligatures.
+std::string_view baseLetters(uint8_t lower) {
+  switch (lower) {
+    case 0x9A:
+      return "s";
+    case 0x9C:
+      return "oe";
+    case 0x9E:
+      return "z";
+    case 0xFF:
+      return "y";
+    default:
+      return lower >= 0xDF ? kBaseLetters[lower & 0x1F] : std::string_view();
+  }
+}
+
+// Walks the sort key of a text one place at a time.
+class SortKeyCursor {
+ public:
+  explicit SortKeyCursor(std::string_view text) : text_(text) {}
+  bool next(SortWeight& weight) {
+    if (at_ >= text_.size()) return false;
+    const uint8_t lower = lowerWestern(static_cast<uint8_t>(text_[at_]));
+    const std::string_view base = baseLetters(lower);
+    if (base.empty()) {
+      weight = {lower, 0};
+      ++at_;
+      return true;
+    }
+    weight = {static_cast<uint8_t>(base[letter_]), lower};
+    if (++letter_ == base.size()) {
+      letter_ = 0;
+      ++at_;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t letter_ = 0;
+};
+
+// Below 0, 0 or above 0 as a's key sorts before, with or after b's by one
+// field of its places.
+int compareKeys(std::string_view a, std::string_view b, uint8_t SortWeight::*field) {
+  SortKeyCursor ka(a), kb(b);
+  SortWeight wa{}, wb{};
+  for (;;) {
+    const bool more_a = ka.next(wa);
+    const bool more_b = kb.next(wb);
+    if (!more_a || !more_b) return int{more_a} - int{more_b};
+    if (wa.*field != wb.*field) return wa.*field < wb.*field ? -1 : 1;
+  }
+}
+
 }  // namespace
+
+uint8_t lowerWestern(uint8_t byte) {
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+    return static_cast<uint8_t>(byte + 0x20);
+  if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<uint8_t>(byte + 0x10);
+  if (byte == 0x9F) return 0xFF;
+  return byte;
+}
+
+bool sortsBefore(std::string_view a, std::string_view b) {
+  const int letters = compareKeys(a, b, &SortWeight::letter);
+  if (letters != 0) return letters < 0;
+  return compareKeys(a, b, &SortWeight::accent) < 0;
+}
 
 char32_t decodeWestern(uint8_t byte) {
   if (byte >= 0x80 && byte < 0xA0) return kWesternHigh[byte - 0x80];

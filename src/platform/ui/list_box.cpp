@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/gfx/canvas.h"
+#include "platform/text/code_page.h"
 #include "platform/text/font_library.h"
 #include "platform/text/text_draw.h"
 #include "platform/ui/drawing.h"
@@ -11,19 +12,11 @@
 namespace kv::ui {
 namespace {
 constexpr gfx::Colour kSelectedText = 0x00FFFFFF;  // stored: white
-
-char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool lessNoCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(foldCase(x)) < static_cast<unsigned char>(foldCase(y));
-  });
-}
 }  // namespace
 
 int ListBox::add(const std::string& text) {
   auto at = items_.end();
-  if (sorted_) at = std::upper_bound(items_.begin(), items_.end(), text, lessNoCase);
+  if (sorted_) at = std::upper_bound(items_.begin(), items_.end(), text, text::sortsBefore);
   const int index = static_cast<int>(at - items_.begin());
   items_.insert(at, text);
   heights_.insert(heights_.begin() + index, itemHeight_);
@@ -45,8 +38,9 @@ std::vector<int> ListBox::addAll(const std::vector<std::string>& texts) {
     // after its equals in turn gives.
     std::vector<std::size_t> order(texts.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return lessNoCase(texts[a], texts[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return text::sortsBefore(texts[a], texts[b]);
+    });
     std::vector<std::string> items;
     std::vector<int> heights;
     items.reserve(old + texts.size());
@@ -59,7 +53,7 @@ std::vector<int> ListBox::addAll(const std::vector<std::string>& texts) {
       heights.push_back(heights_[i++]);
     };
     for (const std::size_t k : order) {
-      while (i < old && !lessNoCase(texts[k], items_[i])) keepOld();
+      while (i < old && !text::sortsBefore(texts[k], items_[i])) keepOld();
       at[k] = static_cast<int>(items.size());
       items.push_back(texts[k]);
       heights.push_back(itemHeight_);

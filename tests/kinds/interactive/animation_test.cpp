@@ -80,7 +80,7 @@ class Animations : public test::LiveWindowTest {
           test::AddKindRows(b, kind->Helper(), Chained(rows));
           test::AddRows(b, TxAnimation::kPositionsTable, kind->Helper().PositionFields(),
                         {PositionRow(21, 1, 9), PositionRow(22, 1, 3), PositionRow(23, 1, 99),
-                         PositionRow(24, 4, 5), PositionRow(25, 1, -4)});
+                         PositionRow(24, 4, 5), PositionRow(25, 1, -4), PositionRow(26, 1, 0)});
         },
         pack, {{"FirstLayerType", kKindAnimation}, {"FirstLayerID", 4}});
   }
@@ -162,15 +162,16 @@ TEST_F(Animations, PlayToPositionsStepResetSkipAndPause) {
     std::int32_t from;
     std::int32_t frame;  // after the play has ended
   } cases[] = {
-      {ActionCode::kPlayAnimationTo, 21, 0, 10, 9},   // backward to 9
-      {ActionCode::kPlayAnimationTo, 21, 0, 3, 9},    // forward to 9
-      {ActionCode::kPlayAnimationTo, 23, 0, 2, 10},   // beyond the file: the last
-      {ActionCode::kPlayAnimationTo, 25, 0, 6, 1},    // below 1: the first
-      {ActionCode::kPlayAnimationTo, 24, 0, 6, 6},    // another animation's position
-      {ActionCode::kPositionAnimation, 22, 0, 8, 3},  // at once
-      {ActionCode::kPositionAnimation, 23, 0, 8, 10}, {ActionCode::kStepAnimation, 0, 5, 8, 10},
-      {ActionCode::kStepAnimation, 0, -20, 8, 1},     {ActionCode::kStepAnimation, 0, -2, 8, 6},
-      {ActionCode::kResetAnimation, 0, 0, 8, 1},      {ActionCode::kSkipAnimation, 0, 0, 2, 10},
+      {ActionCode::kPlayAnimationTo, 21, 0, 10, 9},    // backward to 9
+      {ActionCode::kPlayAnimationTo, 21, 0, 3, 9},     // forward to 9
+      {ActionCode::kPlayAnimationTo, 23, 0, 2, 10},    // beyond the file: the last
+      {ActionCode::kPlayAnimationTo, 25, 0, 6, 1},     // below 1: the first
+      {ActionCode::kPlayAnimationTo, 24, 0, 6, 6},     // another animation's position
+      {ActionCode::kPositionAnimation, 22, 0, 8, 3},   // at once
+      {ActionCode::kPositionAnimation, 23, 0, 8, 99},  // beyond the file: as stored
+      {ActionCode::kStepAnimation, 0, 5, 8, 10},      {ActionCode::kStepAnimation, 0, -20, 8, 1},
+      {ActionCode::kStepAnimation, 0, -2, 8, 6},      {ActionCode::kResetAnimation, 0, 0, 8, 1},
+      {ActionCode::kSkipAnimation, 0, 0, 2, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(TxActUtils::NameOf(static_cast<int>(c.code))) + " " +
@@ -259,10 +260,52 @@ TEST_F(Animations, NestedPlaysJumpAndStatusRecordsPutTheFrameBack) {
   EXPECT_EQ(a->ShownFrame(), 1);
   a->RestoreKindStatus(list.Get(0));
   EXPECT_EQ(a->ShownFrame(), 4);
-  // A recorded frame beyond the file comes back within it.
+  // A recorded frame beyond the file comes back as recorded and shows none.
   list.Get(1).Frame = Variant(std::int32_t{77});
   a->RestoreKindStatus(list.Get(1));
+  EXPECT_EQ(a->ShownFrame(), 77);
+  EXPECT_EQ(a->CurrentFrame(), nullptr);
+}
+
+TEST_F(Animations, APositionOutsideTheFileShowsNoFrame) {
+  TxAnimation* a = Animation(1);
+  // Beyond the file: nothing is painted until a step or a skip comes back.
+  ASSERT_TRUE(Run(ActionCode::kPositionAnimation, 1, 23));
+  Advance(20);
+  EXPECT_EQ(a->ShownFrame(), 99);
+  EXPECT_EQ(a->CurrentFrame(), nullptr);
+  EXPECT_EQ(a->GetRect().width(), 0);
+  EXPECT_EQ(Shows(12, 11), 0x00FFFFFFu);
+  ASSERT_TRUE(Run(ActionCode::kStepAnimation, 1, 0, -1));
   EXPECT_EQ(a->ShownFrame(), 10);
+
+  // Below 1 no play, step, reset or skip moves it; at 0 not even a position.
+  for (const auto& [position, frame] : {std::pair{25, -4}, std::pair{26, 0}}) {
+    SCOPED_TRACE(position);
+    ASSERT_TRUE(Run(ActionCode::kPositionAnimation, 1, position));
+    Advance(20);
+    EXPECT_EQ(a->ShownFrame(), frame);
+    EXPECT_EQ(Shows(12, 11), 0x00FFFFFFu);
+    for (ActionCode code :
+         {ActionCode::kPlayAnimation, ActionCode::kReverseAnimation, ActionCode::kStepAnimation,
+          ActionCode::kResetAnimation, ActionCode::kSkipAnimation}) {
+      ASSERT_TRUE(Run(code, 1, 0, 3));
+      Advance(2000);
+      EXPECT_EQ(a->ShownFrame(), frame);
+      EXPECT_FALSE(a->Playing());
+    }
+  }
+  for (ActionCode code : {ActionCode::kPositionAnimation, ActionCode::kPlayAnimationTo}) {
+    ASSERT_TRUE(Run(code, 1, 21));
+    Advance(2000);
+    EXPECT_EQ(a->ShownFrame(), 0);
+  }
+  // The page built again loads the frames and shows the first.
+  window->ShowPage(11);
+  Advance(20);
+  ASSERT_NE(Animation(1), nullptr);
+  EXPECT_EQ(Animation(1)->ShownFrame(), 1);
+  EXPECT_EQ(Shows(12, 11), gfx::colourOfPixel(FramePixel(1)));
 }
 
 TEST_F(Animations, APageChangeDuringAPlayDropsIt) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,8 @@ TEST_F(Graphics, ConicsAreEllipsesOrHyperbolasByTheirAxes) {
   };
   Add(TxConic::kTable, TxConic::Columns(),
       {conic(1, 20, 10, 0, 0), conic(2, 0, 10, 0, 0), conic(3, 10, -5, 25, 20),
-       conic(4, -1, 1, 10, 0), conic(5, 5000, 10, 0, 0), conic(6, INT32_MAX, 1, 0, 0)});
+       conic(4, -1, 1, 10, 0), conic(5, 5000, 10, 0, 0), conic(6, INT32_MAX, 1, 0, 0),
+       conic(7, -20, -10, 0, 0), conic(8, INT32_MIN, INT32_MIN, 0, 0)});
   OpenProject();
   // An ellipse centred at (x + 20, y + 20): its ends and its top, not its centre.
   Draw<TxConic>(1, 10, 10);
@@ -250,6 +252,13 @@ TEST_F(Graphics, ConicsAreEllipsesOrHyperbolasByTheirAxes) {
   Draw<TxConic>(6, 0, 0);  // more pen positions than any drawing may take
   EXPECT_EQ(Inked(), 0);
   EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata04 ID=6: more than"));
+  // Two negative axes have no pen position: nothing drawn, nothing said.
+  for (const std::int32_t id : {7, 8}) {
+    page.fill(kPaper);
+    Draw<TxConic>(id, 10, 10);
+    EXPECT_EQ(Inked(), 0) << id;
+    EXPECT_FALSE(HasErrorLine(utils, "[Graphic] sdata04 ID=" + std::to_string(id))) << id;
+  }
 }
 
 TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {
@@ -273,7 +282,7 @@ TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {
   };
   function_rows = {fn(1, 46, 0), fn(2, 48, kOperandVariable)};
   const auto graph = [](std::int32_t id, std::int32_t function, const char* x_max,
-                        std::int32_t half) {
+                        std::int32_t half, std::optional<std::int32_t> half_y = std::nullopt) {
     return NamedRow{{"ID", id},
                     {"Name", "Graph"},
                     {"FunctionID", function},
@@ -285,11 +294,11 @@ TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {
                     {"YMin", "-10"},
                     {"YMax", "10"},
                     {"HalfX", half},
-                    {"HalfY", half}};
+                    {"HalfY", half_y.value_or(half)}};
   };
   Add(TxGraph::kTable, TxGraph::Columns(),
       {graph(1, 1, "10", 20), graph(2, 1, "-10", 20), graph(3, 1, "10", 0), graph(4, 2, "10", 20),
-       graph(5, 1, "10.0", 20)});
+       graph(5, 1, "10.0", 20), graph(6, 1, "10", -20), graph(7, 1, "10", 20, -20)});
   OpenProject();
   // y = x: the diagonal through the box's centre (x + 20, y + 20), two
   // pixels per unit.
@@ -319,6 +328,16 @@ TEST_F(Graphics, AGraphPlotsItsFunctionAndGivesTheVariableItsValueBack) {
   EXPECT_EQ(Inked(), 0);
   EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata05 ID=2"));
   EXPECT_TRUE(HasErrorLine(utils, "[Graphic] sdata05 ID=3"));
+  // A negative half width has no point to plot, and nothing went wrong; a
+  // negative half height turns the plot upside down about y + HalfY.
+  Draw<TxGraph>(6, 10, 10);
+  EXPECT_EQ(Inked(), 0);
+  EXPECT_FALSE(HasErrorLine(utils, "[Graphic] sdata05 ID=6"));
+  Draw<TxGraph>(7, 10, 50);
+  EXPECT_EQ(page.pixel(30, 30), kBlue);
+  EXPECT_EQ(page.pixel(40, 40), kBlue);
+  EXPECT_EQ(page.pixel(40, 20), kPaper);
+  EXPECT_FALSE(HasErrorLine(utils, "[Graphic] sdata05 ID=7"));
   // The ranges are numbers the project stores: "10.0" reads whatever the
   // user's decimal separator.
   SetDecimalSeparator(',');

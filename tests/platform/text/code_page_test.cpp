@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kv::text {
 namespace {
 
@@ -28,6 +30,45 @@ TEST(WesternCodePage, EveryByteOfTheHighRangeDecodesOutsideItsOwnValueOrToTheUna
       EXPECT_EQ(ch, static_cast<char32_t>(b));
     else
       EXPECT_GE(ch, 0x100u) << "byte " << b;
+  }
+}
+
+TEST(WesternCodePage, SortsWithoutCaseAndAccentedLettersBesideTheirBaseLetters) {
+  // Each first text sorts before the second (bytes of the code page in
+  // octal: \311 a capital e with acute accent, \337 the sharp s ...).
+  const std::pair<const char*, const char*> before[] = {
+      {"Alpha", "beta"},
+      {"beta", "gamma"},
+      {"\311conomie", "Zebra"},
+      {"eclair", "\311conomie"},
+      {"economie", "\311conomie"},
+      {"\351conomie", "f"},
+      {"\300 la", "b"},
+      {"\350", "\351"},
+      {"\321o", "o"},
+      {"\212a", "t"},
+      {"r", "\232a"},
+      {"ad", "\306"},
+      {"\346", "af"},
+      {"sr", "\337"},
+      {"\337", "st"},
+      {"z", "\376"},
+      {"\377a", "z"},
+      {"a", "ab"},
+      {"", "a"},
+      {"[", "a"},
+      {"z", "{"},
+  };
+  for (const auto& [first, second] : before) {
+    EXPECT_TRUE(sortsBefore(first, second)) << first << " " << second;
+    EXPECT_FALSE(sortsBefore(second, first)) << first << " " << second;
+  }
+  // Texts that differ only in case are equal.
+  const std::pair<const char*, const char*> equal[] = {
+      {"alpha", "ALPHA"}, {"\351t\351", "\311T\311"}, {"\234a", "\214A"}, {"\377", "\237"}};
+  for (const auto& [first, second] : equal) {
+    EXPECT_FALSE(sortsBefore(first, second)) << first << " " << second;
+    EXPECT_FALSE(sortsBefore(second, first)) << first << " " << second;
   }
 }
 

@@ -250,7 +250,8 @@ TEST_F(WidgetsTest, ScrollBarsDrawTheirArrowsPointingTheWayTheyScroll) {
 // counting) and unsorted.
 TEST_F(WidgetsTest, ListBoxAddAllPlacesEntriesAsAddingEachInTurn) {
   const std::vector<std::string> first = {"beta", "Delta", "alpha"};
-  const std::vector<std::string> more = {"gamma", "Alpha", "BETA", "beta", "a", "zeta", ""};
+  const std::vector<std::string> more = {"gamma", "Alpha", "BETA", "beta",
+                                         "a",     "zeta",  "",     "\311conomie"};
   for (const bool sorted : {true, false}) {
     ListBox one(*form), all(*form);
     for (ListBox* list : {&one, &all}) {
@@ -279,13 +280,15 @@ TEST_F(WidgetsTest, ListBoxAddAllPlacesEntriesAsAddingEachInTurn) {
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << sorted;
   }
-  // The sorted order itself, equal entries as they came.
+  // The sorted order itself, equal entries as they came, an accented
+  // letter beside its base letter (\311: a capital e with acute accent).
   ListBox list(*form);
   list.setSorted(true);
-  list.addAll({"b", "B", "a", "c", "A"});
+  list.addAll({"Zebra", "b", "B", "\311conomie", "a", "c", "A", "economie"});
   std::vector<std::string> items;
   for (int i = 0; i < list.count(); ++i) items.push_back(list.item(i));
-  EXPECT_EQ(items, (std::vector<std::string>{"a", "A", "b", "B", "c"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"a", "A", "b", "B", "c", "economie", "\311conomie",
+                                             "Zebra"}));
 }
 
 TEST_F(WidgetsTest, OwnerDrawnEntriesTakeTheHeightsTheirOwnerMeasures) {
