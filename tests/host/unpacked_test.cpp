@@ -461,6 +461,23 @@ TEST(UnpackedProject, PlayingAFolderNamesADamagedTableFile) {
       << run.err;
 }
 
+// A table file grown by a hole past what a whole read takes in is refused
+// by its size before it is read: kvpack fails naming it and why, and the
+// folder played says the same.
+TEST(UnpackedProject, ATableFileGrownByAHoleIsRefusedByItsSize) {
+  test::ScratchFolder folder;
+  const std::string tables = folder.Path() + "tables/";
+  const std::string pages = WriteTwoPageFolder(tables);
+  std::filesystem::resize_file(pages, std::uint64_t{3} << 30);
+  const std::string why =
+      pages + " cannot be read: table file size 3221225472 is not its header's ";
+  EXPECT_EQ(RunKvpack({tables, folder.Path() + "out.kvq"}, folder.Path()).status, 3);
+  const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+  EXPECT_NE(err.find("kvpack: " + why), std::string::npos) << err;
+  const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", tables});
+  EXPECT_NE(run.err.find("kvplay: error: Table file " + why), std::string::npos) << run.err;
+}
+
 // Played as its folder, a project whose String and Real variables name an
 // array-family element as their owner makes them page states of the
 // family's page at their first load and writes them back; read back after
