@@ -1,9 +1,12 @@
 // Fuzzes the memo reader: the input is a memo file; every block is read as
 // a text of its own and every slot of a shared block as a slot text, with
 // the lengths the file gives, and the first ten bytes also serve as a
-// reference of their own.
+// reference of their own. Each reference is also read from a reader that
+// holds the file only as far as the reference needs (as a table's load
+// reads it), which must answer as the whole file does.
 #include "platform/db/memo_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,16 +14,24 @@
 #include <vector>
 
 using kv::db::kMemoBlockSize;
+using kv::db::MemoReader;
 using kv::db::MemoRef;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kv::db::MemoReader reader;
+  MemoReader reader;
   std::string error;
   if (!reader.open(std::vector<std::uint8_t>(data, data + size), error)) return 0;
-  std::string text;
+  std::string text, part_text;
   const auto check = [&](const MemoRef& ref) {
-    if (reader.read(ref, text, error) && (text.size() != ref.length || text.size() > size))
-      __builtin_trap();
+    const bool read = reader.read(ref, text, error);
+    if (read && (text.size() != ref.length || text.size() > size)) __builtin_trap();
+    const std::uint64_t needed =
+        std::max<std::uint64_t>(kMemoBlockSize, MemoReader::BytesNeeded(ref));
+    MemoReader part;
+    const std::span<const std::uint8_t> first(
+        data, static_cast<std::size_t>(std::min<std::uint64_t>(needed, size)));
+    if (!part.open(first, nullptr, size, error)) __builtin_trap();
+    if (part.read(ref, part_text, error) != read || part_text != text) __builtin_trap();
   };
   for (std::size_t block = kMemoBlockSize; block + kMemoBlockSize <= size;
        block += kMemoBlockSize) {

@@ -1,5 +1,6 @@
-// Fuzzes the table open path: a table file (and its memo file) read through
-// the header, block and memo checks, then every field read in place (as
+// Fuzzes the table open path: a table file (and its memo file, held only as
+// far as the records refer to it) read through the header, block and memo
+// checks, then every field read in place (as
 // views and as number columns) and decoded into rows. The input is a
 // 4-byte little-endian length n, then n bytes of the table file, then the
 // memo file.

@@ -233,10 +233,14 @@ class TxDb {
   // a pipe, a device) is a damaged table, never opened; a table file that
   // is missing reads as empty.
   // Checks the table's columns against its definitions, when its file is
-  // there and readable: a file with a column the definitions do not have,
-  // or one of another type, holds another table, and is noted as a
-  // damaged table (DamagedTables). True when the file is the table's or is
-  // not there.
+  // there and readable, and again whenever the file is read anew in this
+  // session (a file swapped for another while the project plays): a file
+  // that holds a defined column with another type, or that lacks defined
+  // columns while it holds columns none of them defines, holds another
+  // table, and is noted as a damaged table (DamagedTables). A column beyond
+  // the definitions alone (another version's, or one a user added) is kept
+  // and never read; a defined column the file lacks alone reads as Null.
+  // True when the file is the table's or is not there.
   bool CheckTableColumns(std::string_view tag, const LxFieldRecord& definitions);
   // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
   // outermost one counts) each table file is looked at once, and later
@@ -450,6 +454,10 @@ class TxDb {
   // for a damaged file, which DamagedTables then lists).
   const TableCache::Entry* LoadTable(std::string_view tag, bool report);
   void NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why);
+  // Whether the table as read holds another table than the columns
+  // CheckTableColumns was given for the tag say (none given: false); such
+  // a file is then noted as a damaged table.
+  bool HoldsAnotherTable(std::string_view tag, const TableCache::Entry& entry);
   // A table whose file is not there: a damaged table when something that
   // is not a regular file stands in its place, else a missing one.
   void NoteAbsentTable(std::string_view tag, const std::string& path);
@@ -542,6 +550,9 @@ class TxDb {
   TableCache table_cache_;
   std::unique_ptr<TxTable> read_record_;  // ReadRecord's open
   std::vector<DamagedTable> damaged_tables_;
+  std::uint64_t damage_notes_ = 0;  // how many times NoteDamagedTable was called
+  // The columns each table was checked against (CheckTableColumns), by tag.
+  std::unordered_map<std::string, std::vector<DefinedColumn>> defined_columns_;
   std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;
   int phase_depth_ = 0;

@@ -138,6 +138,37 @@ bool SameColumnType(db::ColumnType type, std::uint8_t field_type) {
   }
 }
 
+// Why a table file holds another table than the defined columns, empty
+// when it holds this one: a defined column it holds with another type, or a
+// defined column it lacks while it holds a column that none defines. A
+// table of an older form lacks columns, and one of a newer form or with a
+// column a user added holds more; only another table's file does both.
+std::string AnotherTable(std::string_view tag, const db::Table& table, const ColumnIndex& index,
+                         const std::vector<DefinedColumn>& defined) {
+  const DefinedColumn* lacked = nullptr;
+  for (const DefinedColumn& d : defined) {
+    const int at = index.Find(d.name);
+    if (at < 0) {
+      if (lacked == nullptr) lacked = &d;
+      continue;
+    }
+    const db::Column& column = table.columns()[static_cast<std::size_t>(at)];
+    if (!SameColumnType(column.type, d.field_type))
+      return "its column \"" + column.name + "\" is not of the type table " + std::string(tag) +
+             " gives it: it is another table";
+  }
+  if (lacked == nullptr) return {};
+  for (const db::Column& column : table.columns()) {
+    const bool is_defined =
+        std::any_of(defined.begin(), defined.end(),
+                    [&](const DefinedColumn& d) { return EqualsNoCase(d.name, column.name); });
+    if (!is_defined)
+      return "it has no column \"" + lacked->name + "\" and holds a column \"" + column.name +
+             "\" that table " + std::string(tag) + " does not have: it is another table";
+  }
+  return {};
+}
+
 bool ValidTag(std::string_view tag) {
   if (tag.empty() || tag.size() > kMaxTagLength) return false;
   return std::all_of(tag.begin(), tag.end(), [](char c) {
@@ -417,6 +448,7 @@ void TxDb::CloseSession() {
   session_open_ = false;
   folder_.clear();
   table_cache_.Clear();
+  defined_columns_.clear();
 }
 
 std::string TxDb::TablePath(std::string_view tag) {
@@ -504,11 +536,15 @@ const TableCache::Entry* TxDb::LoadTable(std::string_view tag, bool report) {
     return nullptr;
   }
   const TableCache::Entry* put = &table_cache_.Put(path, std::move(table), phase_);
+  // A file read anew may be another table's put in its place (while the
+  // project plays): it is checked as at the open.
+  if (HoldsAnotherTable(tag, *put)) return nullptr;
   table_cache_.NoteRecent(tag, put, phase_);
   return put;
 }
 
 void TxDb::NoteDamagedTable(std::string_view tag, const std::string& path, const std::string& why) {
+  ++damage_notes_;
   table_cache_.NoteDamaged(path);
   const std::string file = os::NativePath(path);
   LogError("Table file " + file + " cannot be read: " + why);
@@ -531,26 +567,23 @@ void TxDb::NoteAbsentTable(std::string_view tag, const std::string& path) {
 }
 
 bool TxDb::CheckTableColumns(std::string_view tag, const LxFieldRecord& definitions) {
-  if (!session_open_ || !TableExists(tag)) return true;
-  const TableCache::Entry* entry = LoadTable(tag, false);
-  if (entry == nullptr) return true;
-  // Held here: the table noted as damaged leaves the cache.
-  const std::shared_ptr<const db::Table> table = entry->table;
-  for (const db::Column& column : table->columns()) {
-    const auto defined = std::find_if(definitions.begin(), definitions.end(), [&](const auto& d) {
-      return EqualsNoCase(d->Name, column.name);
-    });
-    std::string why;
-    if (defined == definitions.end())
-      why = "it holds a column \"" + column.name + "\" that table " + std::string(tag) +
-            " does not have: it is another table";
-    else if (!SameColumnType(column.type, (*defined)->FieldType))
-      why = "its column \"" + column.name + "\" is not of the type table " + std::string(tag) +
-            " gives it: it is another table";
-    if (why.empty()) continue;
-    NoteDamagedTable(tag, TablePath(tag), why);
-    return false;
-  }
+  if (!session_open_) return true;
+  std::vector<DefinedColumn>& defined = defined_columns_[std::string(tag)];
+  defined.clear();
+  for (const auto& d : definitions) defined.push_back(DefinedColumn{d->Name, d->FieldType});
+  if (!TableExists(tag)) return true;
+  const std::uint64_t notes = damage_notes_;
+  const TableCache::Entry* entry = LoadTable(tag, false);  // a file read anew is checked there
+  if (damage_notes_ != notes) return false;
+  return entry == nullptr || !HoldsAnotherTable(tag, *entry);
+}
+
+bool TxDb::HoldsAnotherTable(std::string_view tag, const TableCache::Entry& entry) {
+  const auto defined = defined_columns_.find(std::string(tag));
+  if (defined == defined_columns_.end()) return false;
+  const std::string why = AnotherTable(tag, *entry.table, *entry.columns, defined->second);
+  if (why.empty()) return false;
+  NoteDamagedTable(tag, TablePath(tag), why);  // the entry goes
   return true;
 }
 

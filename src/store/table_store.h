@@ -172,6 +172,13 @@ class TxTable {
   std::optional<std::size_t> edit_index_;  // the edited row; none for a new row
 };
 
+// A column as the definitions of its table give it: what a table file is
+// checked against each time it is read (TxDb::CheckTableColumns).
+struct DefinedColumn {
+  std::string name;
+  std::uint8_t field_type = 0;
+};
+
 // A table file that could not be read whole (TxDb::DamagedTables).
 struct DamagedTable {
   std::string tag;

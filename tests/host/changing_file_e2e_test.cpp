@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/action_codes.h"
+#include "kinds/visual/caption.h"
 #include "platform/gfx/colour.h"
 #include "player_project.h"
 #include "stepped_shell.h"
@@ -85,6 +86,36 @@ TEST_F(ChangingFile, TableFilesEmptiedWhilePlayingAFolderAreSaidAndTheRunGoesOn)
         EXPECT_EQ(Lines("page 1 "), std::vector<std::string>{"page 1 10"}) << trace.str();
         EXPECT_EQ(Pixel(30, 30), gfx::resolveColour(kRed)) << trace.str();
         EXPECT_TRUE(HasError("data02.db cannot be read: table file is too short")) << trace.str();
+      });
+}
+
+// A table file swapped for another table's while the folder plays is
+// checked against its columns when it is read again, as at the open: the
+// captions table replaced by the shapes table is said as another table
+// and reads as none, so the next page shows its shape and no caption made
+// of a shape's row.
+TEST_F(ChangingFile, ATableFileSwappedForAnotherTablesWhilePlayingIsSaid) {
+  const TxCaptionHelper captions;
+  project.Table(captions, {});
+  project.Write(folder.Path(), true);
+  PlayThroughChange(
+      folder.Path(),
+      [&] {
+        std::filesystem::copy_file(folder.Path() + "data11.db", folder.Path() + "data10.db",
+                                   std::filesystem::copy_options::overwrite_existing);
+      },
+      [&] {
+        EXPECT_EQ(Lines("page 1 "), (std::vector<std::string>{"page 1 10", "page 1 11"}))
+            << trace.str();
+        EXPECT_EQ(Pixel(30, 30), gfx::resolveColour(kBlue)) << trace.str();
+        const std::vector<std::string> errors = Lines("error ");
+        ASSERT_EQ(errors.size(), 1u) << trace.str();
+        // (The trace quotes the line: the column names are escaped in it.)
+        EXPECT_NE(errors[0].find("data10.db cannot be read: it has no column "), std::string::npos)
+            << trace.str();
+        EXPECT_NE(errors[0].find(" that table data10 does not have: it is another table"),
+                  std::string::npos)
+            << trace.str();
       });
 }
 

@@ -29,6 +29,7 @@
 #include "kinds/logic/array_family.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
+#include "platform/db/paradox_table.h"
 #include "player_process.h"
 #include "player_project.h"
 #include "store/packed_file.h"
@@ -60,19 +61,49 @@ std::vector<std::string> WalkTrace(const std::string& folder, const std::string&
   return test::FileLines(trace);
 }
 
+// Gives a table file a column of its own, as another version of the
+// authoring side or a user may: an integer "Extra" after the first column,
+// so that every column after it lies elsewhere in the record.
+void AddColumnOfItsOwn(const std::string& file) {
+  db::Table table;
+  std::string error;
+  ASSERT_TRUE(table.load(file, error)) << file << ": " << error;
+  std::vector<db::Column> columns = table.columns();
+  columns.insert(columns.begin() + 1, db::Column{"Extra", db::ColumnType::kInteger, 0});
+  db::Table own(columns);
+  for (db::Row row : table.rows()) {
+    row.insert(row.begin() + 1, db::Value(std::int32_t{99}));
+    own.rows().push_back(std::move(row));
+  }
+  own.setAutoIncrement(table.autoIncrement());
+  std::string why;
+  own.setKeyed(own.keyHolds(why));
+  ASSERT_TRUE(own.save(file, error)) << file << ": " << error;
+}
+
 // The demo written with its tables plays alike from its packed file, from
 // its table folder and from the file that kvpack compiles from the folder:
-// the walk's three traces are equal line for line and its snapshots byte
-// for byte, so the tables keep every value the packed file holds (a value
-// they lost would show as a column default somewhere on the way). The walk
-// goes through every kind the demo shows, the TeX page's fonts included,
-// to the project's end.
+// the walk's traces are equal line for line and its snapshots byte for
+// byte, so the tables keep every value the packed file holds (a value they
+// lost would show as a column default somewhere on the way). So do the
+// tables with a column of their own in every file, played and compiled:
+// they are read by their defined columns' names. The walk goes through
+// every kind the demo shows, the TeX page's fonts included, to the
+// project's end.
 TEST(UnpackedDemo, ItsTablesAndTheirCompileWalkAsItsPackedFile) {
+  namespace fs = std::filesystem;
   test::ScratchFolder folder;
   const std::string tables = folder.Path() + "tables/";
   ASSERT_EQ(demo::WriteDemoProject(tables, true), "");
+  const std::string own = folder.Path() + "own/";
+  fs::copy(tables, own, fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(own))
+    if (entry.path().extension() == ".db") AddColumnOfItsOwn(entry.path().string());
   const std::string compiled = tables + "compiled.kvq";
   ASSERT_EQ(RunKvpack({tables, compiled}, folder.Path()).status, 0);
+  const std::string own_compiled = own + "compiled.kvq";
+  ASSERT_EQ(RunKvpack({own, own_compiled}, folder.Path()).status, 0)
+      << test::ReadFileText(folder.Path() + "kvpack.err");
 
   const std::vector<std::string> packed =
       WalkTrace(folder.Path(), tables + demo::kProjectFile, "packed");
@@ -82,7 +113,8 @@ TEST(UnpackedDemo, ItsTablesAndTheirCompileWalkAsItsPackedFile) {
   ASSERT_FALSE(snapshots.empty());
   const struct {
     std::string name, project;
-  } others[] = {{"tables", tables}, {"compiled", compiled}};
+  } others[] = {
+      {"tables", tables}, {"compiled", compiled}, {"own", own}, {"own-compiled", own_compiled}};
   for (const auto& [name, project] : others) {
     EXPECT_EQ(WalkTrace(folder.Path(), project, name), packed) << name;
     EXPECT_EQ(test::FilesUnder(folder.Path() + name + "-snapshots"), snapshots) << name;
@@ -411,6 +443,23 @@ TEST(UnpackedProject, PlayingAFolderNamesADamagedTableFile) {
   EXPECT_NE(run.err.find("kvplay: error: Table file " + pages + " cannot be read: "),
             std::string::npos)
       << run.err;
+}
+
+// A table file grown by a hole past what a whole read takes in is refused
+// by its size before it is read: kvpack fails naming it and why, and the
+// folder played says the same.
+TEST(UnpackedProject, ATableFileGrownByAHoleIsRefusedByItsSize) {
+  test::ScratchFolder folder;
+  const std::string tables = folder.Path() + "tables/";
+  const std::string pages = WriteTwoPageFolder(tables);
+  std::filesystem::resize_file(pages, std::uint64_t{3} << 30);
+  const std::string why =
+      pages + " cannot be read: table file size 3221225472 is not its header's ";
+  EXPECT_EQ(RunKvpack({tables, folder.Path() + "out.kvq"}, folder.Path()).status, 3);
+  const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+  EXPECT_NE(err.find("kvpack: " + why), std::string::npos) << err;
+  const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", tables});
+  EXPECT_NE(run.err.find("kvplay: error: Table file " + why), std::string::npos) << run.err;
 }
 
 // Played as its folder, a project whose String and Real variables name an

@@ -10,6 +10,7 @@
 #include "store/resource.h"
 #include "store/utils.h"
 #include "support/error_lines.h"
+#include "support/file_listing.h"
 #include "support/pack_builder.h"
 #include "support/paradox_builder.h"
 #include "support/project_builder.h"
@@ -607,9 +608,22 @@ TEST_F(TableStore, DamagedFilesAreSaidOnceByTheirFileAndListed) {
   EXPECT_TRUE(db_.DamagedTables().empty());
 }
 
-// A table file that holds another table (a column its definitions do not
-// have, or one of another type) is said once as a damaged table and then
-// reads as none, as a file that cannot be read does, until it changes.
+// The definitions of data10 as the fixture writes it (ID, Name, PageID,
+// Layer, Visible, Text), changed by change.
+LxFieldRecord ItemDefinitions(
+    const std::function<void(std::vector<RxFieldRecord>&)>& change = nullptr) {
+  std::vector<RxFieldRecord> columns = {
+      test::Column("ID", kFieldAutoInc),      test::Column("Name", kFieldString, 50),
+      test::Column("PageID", kFieldInteger),  test::Column("Layer", kFieldSmallInt),
+      test::Column("Visible", kFieldBoolean), test::Column("Text", kFieldMemo)};
+  if (change) change(columns);
+  return Definitions(std::move(columns));
+}
+
+// A table file that holds another table (a defined column of another type,
+// or defined columns it lacks while it holds one none defines) is said once
+// as a damaged table and then reads as none, as a file that cannot be read
+// does, until it changes.
 TEST_F(TableStore, AFileOfAnotherTableIsSaidOnceAndReadsAsNoneUntilItChanges) {
   const std::string file = dir_.Path() + "data10.db";
   const struct {
@@ -617,15 +631,12 @@ TEST_F(TableStore, AFileOfAnotherTableIsSaidOnceAndReadsAsNoneUntilItChanges) {
     LxFieldRecord definitions;
     const char* why;
   } cases[] = {
-      {"a column it lacks",
-       Definitions({test::Column("ID", kFieldAutoInc), test::Column("Name", kFieldString, 50),
-                    test::Column("PageID", kFieldInteger), test::Column("Layer", kFieldSmallInt),
-                    test::Column("Visible", kFieldBoolean)}),
-       "it holds a column \"Text\" that table data10 does not have: it is another table"},
+      {"columns it lacks and columns it holds beyond them",
+       ItemDefinitions([](auto& c) { c[5] = test::Column("Caption", kFieldMemo); }),
+       "it has no column \"Caption\" and holds a column \"Text\" that table data10 does not "
+       "have: it is another table"},
       {"a column of another type",
-       Definitions({test::Column("ID", kFieldAutoInc), test::Column("Name", kFieldString, 50),
-                    test::Column("PageID", kFieldString, 9), test::Column("Layer", kFieldSmallInt),
-                    test::Column("Visible", kFieldBoolean), test::Column("Text", kFieldMemo)}),
+       ItemDefinitions([](auto& c) { c[2] = test::Column("PageID", kFieldString, 9); }),
        "its column \"PageID\" is not of the type table data10 gives it: it is another table"},
   };
   for (const auto& c : cases) {
@@ -642,11 +653,71 @@ TEST_F(TableStore, AFileOfAnotherTableIsSaidOnceAndReadsAsNoneUntilItChanges) {
     EXPECT_EQ(db_.DamagedTables()[0].reason, c.why);
     EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
     EXPECT_FALSE(db_.OpenTable("data10"));
-    // Written anew, the file is read again.
+    // Written anew, the file is read again, and checked against the
+    // columns the table was last checked with.
     WriteParadoxTable(dir_.Path(), "data10", ItemColumns(),
                       {{2, std::string("Start"), 5, -3, true, db::Value{}}});
+    EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
+    WriteParadoxTable(dir_.Path(), "data10", ItemColumns(),
+                      {{2, std::string("Start"), 5, -3, true, std::string("new")}});
+    EXPECT_TRUE(db_.CheckTableColumns("data10", ItemDefinitions()));
     EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
   }
+}
+
+// A table file of another form than its definitions is the table's all
+// the same: with a column of its own (a newer form's, or one a user added)
+// it reads by name as its defined columns say, and an older form, which
+// lacks a defined column, reads that column as Null.
+TEST_F(TableStore, AFileWithAColumnOfItsOwnOrWithoutOneIsTheTables) {
+  const struct {
+    const char* what;
+    LxFieldRecord definitions;
+  } cases[] = {
+      {"a column of its own", ItemDefinitions([](auto& c) { c.pop_back(); })},
+      {"a defined column it lacks",
+       ItemDefinitions([](auto& c) { c.push_back(test::Column("Caption", kFieldMemo)); })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+    EXPECT_TRUE(db_.CheckTableColumns("data10", c.definitions));
+    EXPECT_TRUE(db_.DamagedTables().empty());
+    EXPECT_EQ(db_.ReadField("data10", 7, "Layer"), Variant(2));
+    EXPECT_TRUE(db_.ReadField("data10", 7, "Caption").IsNull());
+  }
+  EXPECT_TRUE(test::ErrorLines(utils_).empty());
+}
+
+// A table file swapped for another table's while the session goes on is
+// checked when it is read again, as when it was first checked: said once,
+// it reads as no table; put back, it reads again.
+TEST_F(TableStore, AFileSwappedForAnotherTablesIsSaidWhenItIsReadAgain) {
+  const std::string file = dir_.Path() + "data10.db";
+  const std::string memo = dir_.Path() + "data10.mb";
+  const std::vector<std::uint8_t> own = test::ReadFileBytes(file);
+  const std::vector<std::uint8_t> own_memo = test::ReadFileBytes(memo);
+  ASSERT_TRUE(db_.CheckTableColumns("data10", ItemDefinitions()));
+  EXPECT_EQ(db_.ReadField("data10", 7, "Name"), Variant("Beta"));
+  WriteParadoxTable(dir_.Path(), "data10",
+                    {{"ID", ColumnType::kAutoInc, 0},
+                     {"Name", ColumnType::kString, 50},
+                     {"PageID", ColumnType::kInteger, 0},
+                     {"Options", ColumnType::kSmallInt, 0}},
+                    {{7, std::string("Shape"), 5, 1}});
+  EXPECT_TRUE(db_.ReadField("data10", 7, "Name").IsNull());
+  EXPECT_FALSE(db_.OpenTable("data10"));
+  const std::string why =
+      "it has no column \"Layer\" and holds a column \"Options\" that table data10 does not "
+      "have: it is another table";
+  const std::vector<std::string> lines = test::ErrorLines(utils_);
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), "Table file " + file + " cannot be read: " + why), 1);
+  ASSERT_EQ(db_.DamagedTables().size(), 1u);
+  EXPECT_EQ(db_.DamagedTables()[0].reason, why);
+  ASSERT_TRUE(os::ReplaceFile(memo, own_memo.data(), own_memo.size()));
+  ASSERT_TRUE(os::ReplaceFile(file, own.data(), own.size()));
+  EXPECT_EQ(db_.ReadField("data10", 7, "Name"), Variant("Beta"));
 }
 
 TEST_F(TableStore, WithoutASessionTheTableStoreAnswersAsAMissingTable) {

@@ -15,6 +15,7 @@ constexpr std::size_t kSlotsAt = 12;
 constexpr std::size_t kSlotSize = 5;
 constexpr std::size_t kSlotCount = 64;
 constexpr std::uint32_t kOwnRunIndex = 0xFF;
+constexpr const char* kPastWhatWasRead = "memo text past the part of the memo file that was read";
 
 }  // namespace
 
@@ -36,20 +37,31 @@ bool MemoReader::open(std::vector<std::uint8_t> bytes, std::string& error) {
 }
 
 bool MemoReader::open(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
-                      std::string& error) {
+                      std::uint64_t file_size, std::string& error) {
   keep_.reset();
   bytes_ = {};
-  if (bytes.size() < kMemoBlockSize || bytes.size() % kMemoBlockSize != 0) {
+  file_size_ = 0;
+  if (file_size < kMemoBlockSize || file_size % kMemoBlockSize != 0) {
     error = "memo file is not made of whole blocks";
     return false;
   }
-  if (bytes[0] != kHeaderBlock) {
+  if (bytes.empty() || bytes[0] != kHeaderBlock) {
     error = "memo file has no header block";
     return false;
   }
   keep_ = std::move(keep);
-  bytes_ = bytes;
+  bytes_ = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), file_size)));
+  file_size_ = file_size;
   return true;
+}
+
+std::uint64_t MemoReader::BytesNeeded(const MemoRef& ref) {
+  if (ref.length > kMaxMemoLength) return 0;
+  const std::uint64_t block = ref.offset & 0xFFFFFF00u;
+  if ((ref.offset & 0xFFu) != kOwnRunIndex) return block + kMemoBlockSize;
+  // A run holds its text from its ninth byte on, in whole blocks.
+  const std::uint64_t blocks = (kSingleDataAt + ref.length + kMemoBlockSize - 1) / kMemoBlockSize;
+  return block + blocks * kMemoBlockSize;
 }
 
 bool MemoReader::read(const MemoRef& ref, std::string& text, std::string& error) const {
@@ -67,8 +79,12 @@ bool MemoReader::locate(const MemoRef& ref, std::string_view& text, std::string&
   }
   const std::uint64_t block = ref.offset & 0xFFFFFF00u;
   const std::uint32_t index = ref.offset & 0xFFu;
-  if (block == 0 || block % kMemoBlockSize != 0 || block + kMemoBlockSize > bytes_.size()) {
+  if (block == 0 || block % kMemoBlockSize != 0 || block + kMemoBlockSize > file_size_) {
     error = "memo offset outside the memo file";
+    return false;
+  }
+  if (block + kMemoBlockSize > bytes_.size()) {
+    error = kPastWhatWasRead;
     return false;
   }
   const std::uint8_t* at = bytes_.data() + block;
@@ -79,12 +95,16 @@ bool MemoReader::locate(const MemoRef& ref, std::string_view& text, std::string&
     }
     const std::uint64_t blocks = Get16(at + 1);
     const std::uint64_t length = Get32(at + 3);
-    if (blocks == 0 || block + blocks * kMemoBlockSize > bytes_.size()) {
+    if (blocks == 0 || block + blocks * kMemoBlockSize > file_size_) {
       error = "memo block run outside the memo file";
       return false;
     }
     if (length != ref.length || kSingleDataAt + length > blocks * kMemoBlockSize) {
       error = "memo length does not match its block";
+      return false;
+    }
+    if (block + kSingleDataAt + length > bytes_.size()) {
+      error = kPastWhatWasRead;
       return false;
     }
     text = std::string_view(reinterpret_cast<const char*>(at + kSingleDataAt), length);

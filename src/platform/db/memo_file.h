@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kv::db {
@@ -40,14 +41,22 @@ MemoRef DecodeMemoRef(std::span<const std::uint8_t, kMemoRefSize> bytes);
 void EncodeMemoRef(const MemoRef& ref, std::span<std::uint8_t, kMemoRefSize> bytes);
 
 // A memo file in memory (its own bytes, or bytes that keep holds alive,
-// such as the file as it was read), read with bounds checks.
+// such as the file as it was read), read with bounds checks. The bytes may
+// be the file's first part only (as far as a table's references reach):
+// what a reference asks is checked against the file's whole size, and a
+// text past the part held is refused.
 class MemoReader {
  public:
   // Checks the header block; false with a reason for a file that is not a
   // memo file (too short, wrong header type, a size that is no whole block).
   bool open(std::vector<std::uint8_t> bytes, std::string& error);
   bool open(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
-            std::string& error);
+            std::string& error) {
+    return open(bytes, std::move(keep), bytes.size(), error);
+  }
+  // bytes: the first of the file's file_size bytes.
+  bool open(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> keep,
+            std::uint64_t file_size, std::string& error);
   // The text the reference names, in place (valid while the reader
   // lives); false with a reason when the reference leads outside the file,
   // into a block of another type, to a free slot, or gives a length that
@@ -55,11 +64,16 @@ class MemoReader {
   bool locate(const MemoRef& ref, std::string_view& text, std::string& error) const;
   // The same text, copied.
   bool read(const MemoRef& ref, std::string& text, std::string& error) const;
-  std::size_t size() const { return bytes_.size(); }
+
+  // The bytes of the memo file that the reference needs held (0 for a
+  // reference that no file can hold), so that a reader of the file can read
+  // it only that far.
+  static std::uint64_t BytesNeeded(const MemoRef& ref);
 
  private:
   std::shared_ptr<const void> keep_;
   std::span<const std::uint8_t> bytes_;
+  std::uint64_t file_size_ = 0;
 };
 
 // Builds a memo file: texts up to kMaxSharedMemo bytes share blocks (up to

@@ -115,25 +115,25 @@ constexpr std::size_t kFieldInfoAt = 0x78;
 constexpr std::size_t kOldFieldInfoAt = 0x58;
 constexpr std::size_t kBlockHeader = 6;
 
-// Checks the header fields, that the field descriptions and names lie
-// inside the header, and the chain of data blocks (each block inside the
-// file, visited once, its records inside it, their count the header's).
-bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
-                 std::vector<std::uint32_t>& record_offsets) {
-  record_offsets.clear();
-  const std::uint64_t size = file.size();
-  if (size < kFieldInfoAt) {
+// Checks the header against itself and against the size of its file,
+// without the data blocks: the header fields, that the field descriptions
+// and names lie inside the header, and that the header and its blocks are
+// the file, nothing more (a header whose sizes are not the file's, a wrong
+// header size that still fits, would read records out of the header
+// itself). header holds the file's first bytes, its whole header at least
+// when it has one, so that a file can be checked before it is read.
+bool CheckHeaderFields(std::span<const std::uint8_t> header, std::uint64_t file_size,
+                       std::string& error) {
+  if (file_size < kFieldInfoAt || header.size() < kFieldInfoAt) {
     error = "table file is too short";
     return false;
   }
-  const std::uint8_t* h = file.data();
+  const std::uint8_t* h = header.data();
   const std::uint64_t record_size = Get16(h);
   const std::uint64_t header_size = Get16(h + 2);
   const std::uint8_t file_type = h[4];
   const std::uint64_t block_size = std::uint64_t{h[5]} * 1024;
-  const std::uint64_t records = Get32(h + 6);
   const std::uint64_t file_blocks = Get16(h + 12);
-  const std::uint64_t first_block = Get16(h + 14);
   const std::uint64_t field_count = Get16(h + 33);
   const std::uint8_t version = h[57];
   if (file_type != pxfFileTypIndexDB && file_type != pxfFileTypNonIndexDB) {
@@ -145,7 +145,8 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
     return false;
   }
   const std::uint64_t info_at = version >= 5 ? kFieldInfoAt : kOldFieldInfoAt;
-  if (header_size < kFieldInfoAt || header_size > size || block_size == 0 || h[5] > 32) {
+  if (header_size < kFieldInfoAt || header_size > file_size || header_size > header.size() ||
+      block_size == 0 || h[5] > 32) {
     error = "table header sizes out of range";
     return false;
   }
@@ -178,11 +179,33 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
     error = "table field names run past the header";
     return false;
   }
-  if (header_size + file_blocks * block_size > size) {
+  if (header_size + file_blocks * block_size > file_size) {
     error = "table blocks run past the end of the file";
     return false;
   }
-  // The chain of data blocks.
+  if (header_size + file_blocks * block_size != file_size) {
+    error = "table file size " + std::to_string(file_size) + " is not its header's " +
+            std::to_string(header_size) + " bytes and " + std::to_string(file_blocks) +
+            " blocks of " + std::to_string(block_size);
+    return false;
+  }
+  return true;
+}
+
+// Checks the whole file read into memory: its header (CheckHeaderFields)
+// and the chain of data blocks (each block inside the file, visited once,
+// its records inside it, their count the header's).
+bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
+                 std::vector<std::uint32_t>& record_offsets) {
+  record_offsets.clear();
+  if (!CheckHeaderFields(file, file.size(), error)) return false;
+  const std::uint8_t* h = file.data();
+  const std::uint64_t record_size = Get16(h);
+  const std::uint64_t header_size = Get16(h + 2);
+  const std::uint64_t block_size = std::uint64_t{h[5]} * 1024;
+  const std::uint64_t records = Get32(h + 6);
+  const std::uint64_t file_blocks = Get16(h + 12);
+  const std::uint64_t first_block = Get16(h + 14);
   record_offsets.reserve(std::min(records, file_blocks * (block_size / record_size)));
   std::uint64_t counted = 0;
   std::vector<bool> seen(file_blocks + 1, false);
@@ -211,22 +234,6 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
     return false;
   }
   return true;
-}
-
-// Whether the checked header's blocks fill the file: a table file is its
-// header and its blocks, nothing more. A header whose sizes are not the
-// file's (a wrong header size that still fits) would read records out of
-// the header itself.
-bool CheckFileSize(std::span<const std::uint8_t> file, std::string& error) {
-  const std::uint8_t* h = file.data();
-  const std::uint64_t header_size = Get16(h + 2);
-  const std::uint64_t block_size = std::uint64_t{h[5]} * 1024;
-  const std::uint64_t file_blocks = Get16(h + 12);
-  if (header_size + file_blocks * block_size == file.size()) return true;
-  error = "table file size " + std::to_string(file.size()) + " is not its header's " +
-          std::to_string(header_size) + " bytes and " + std::to_string(file_blocks) +
-          " blocks of " + std::to_string(block_size);
-  return false;
 }
 
 // The columns the checked header describes: each field's type and width
@@ -605,11 +612,40 @@ std::shared_ptr<const void> FileBytes(std::string_view path, std::span<const std
   return file;
 }
 
+// The first bytes of a file (up to count) and the size it has; null when it
+// cannot be read.
+std::shared_ptr<const void> FileStart(std::string_view path, std::uint64_t count,
+                                      std::span<const std::uint8_t>& bytes,
+                                      std::uint64_t& file_size) {
+  bytes = {};
+  auto file = std::make_shared<os::FileBuffer>();
+  if (!file->ReadStart(os::NativePath(path), count, file_size)) return nullptr;
+  bytes = std::span<const std::uint8_t>(file->data(), file->size());
+  return file;
+}
+
 std::shared_ptr<const void> CopyOf(std::span<const std::uint8_t> from,
                                    std::span<const std::uint8_t>& bytes) {
   auto owned = std::make_shared<const std::vector<std::uint8_t>>(from.begin(), from.end());
   bytes = std::span<const std::uint8_t>(*owned);
   return owned;
+}
+
+// The most a table file's header takes: its size is a 16-bit field.
+constexpr std::uint64_t kMaxHeaderBytes = 0xFFFF;
+
+// Checks a table file's header against the file's size from its first
+// bytes: a file larger than its header says (one grown by a hole, say) is
+// refused before it is read whole.
+bool CheckFileStart(std::string_view path, std::string& error) {
+  std::span<const std::uint8_t> start;
+  std::uint64_t file_size = 0;
+  const std::shared_ptr<const void> keep = FileStart(path, kMaxHeaderBytes, start, file_size);
+  if (!keep) {
+    error = "cannot read table file";
+    return false;
+  }
+  return CheckHeaderFields(start, file_size, error);
 }
 
 }  // namespace
@@ -651,55 +687,54 @@ void Table::clear() {
   auto_increment_ = 0;
 }
 
+// The memo file of a table being loaded: bytes in memory (none when
+// empty), or the file at path, of which only as much is read as the
+// table's records refer to.
+struct Table::MemoSource {
+  std::span<const std::uint8_t> bytes;
+  std::shared_ptr<const void> keep;
+  std::string path;  // empty: the bytes are the memo file
+};
+
 bool Table::load(std::string_view path, std::string& error) {
   clear();
+  if (!CheckFileStart(path, error)) return false;
   std::span<const std::uint8_t> db;
   std::shared_ptr<const void> db_keep = FileBytes(path, db);
   if (!db_keep) {
     error = "cannot read table file";
     return false;
   }
+  MemoSource memo;
   const std::string memo_path = MemoPathOf(path);
-  std::span<const std::uint8_t> memo;
-  std::shared_ptr<const void> memo_keep;
   // Something that is not a file in the memo file's place is said as what
   // it is, not taken for a missing memo file.
   if (const std::string other = os::NotARegularFile(memo_path); !other.empty()) {
     error = "memo file " + os::NativePath(memo_path) + " is " + other;
     return false;
   }
-  if (os::FileExists(memo_path)) {
-    memo_keep = FileBytes(memo_path, memo);
-    if (!memo_keep) {
-      error = "cannot read memo file";
-      return false;
-    }
-  }
-  return loadStored(std::move(db_keep), db, std::move(memo_keep), memo, error);
+  if (os::FileExists(memo_path)) memo.path = memo_path;
+  return loadStored(std::move(db_keep), db, memo, error);
 }
 
 bool Table::loadBytes(std::span<const std::uint8_t> db, std::span<const std::uint8_t> memo,
                       std::string& error) {
-  std::span<const std::uint8_t> db_copy, memo_copy;
+  std::span<const std::uint8_t> db_copy;
   std::shared_ptr<const void> db_keep = CopyOf(db, db_copy);
-  std::shared_ptr<const void> memo_keep = CopyOf(memo, memo_copy);
-  return loadStored(std::move(db_keep), db_copy, std::move(memo_keep), memo_copy, error);
+  MemoSource source;
+  source.keep = CopyOf(memo, source.bytes);
+  return loadStored(std::move(db_keep), db_copy, source, error);
 }
 
 bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std::uint8_t> db,
-                       std::shared_ptr<const void> memo_keep, std::span<const std::uint8_t> memo,
-                       std::string& error) {
+                       const MemoSource& memo, std::string& error) {
   clear();
-  if (db.size() > kMaxTableBytes || memo.size() > kMaxTableBytes) {
+  if (db.size() > kMaxTableBytes) {
     error = "table file too large";
     return false;
   }
   auto stored = std::make_shared<Stored>();
-  if (!CheckHeader(db, error, stored->records) || !CheckFileSize(db, error)) return false;
-  if (!memo.empty()) {
-    stored->memos = std::make_unique<MemoReader>();
-    if (!stored->memos->open(memo, std::move(memo_keep), error)) return false;
-  }
+  if (!CheckHeader(db, error, stored->records)) return false;
   std::vector<Column> columns;
   if (!ReadColumns(db, columns, stored->widths, error)) return false;
   std::size_t total = 0;
@@ -707,17 +742,55 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     stored->at.push_back(total);
     total += static_cast<std::size_t>(width);
   }
-  // The records stay as stored; what a memo field refers to is checked now,
-  // so that a table that loads reads whole.
+  // The records lie far apart: the next ones are asked for early.
+  const auto field_at = [&](std::size_t r, std::size_t c) {
+    if (r + 16 < stored->records.size())
+      __builtin_prefetch(db.data() + stored->records[r + 16] + stored->at[c]);
+    return db.data() + stored->records[r] + stored->at[c];
+  };
+  if (!memo.path.empty() || !memo.bytes.empty()) {
+    // The memo file is held only as far as the records refer to it (its
+    // header block at least): blocks past the last text a record names,
+    // such as a hole the file was grown by, are never read. A reference
+    // past the file's end names nothing to read (it is said below).
+    std::span<const std::uint8_t> bytes = memo.bytes;
+    std::shared_ptr<const void> keep = memo.keep;
+    std::uint64_t file_size = bytes.size();
+    if (!memo.path.empty() && !FileStart(memo.path, 0, bytes, file_size)) {
+      error = "cannot read memo file";
+      return false;
+    }
+    std::uint64_t needed = kMemoBlockSize;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].type != ColumnType::kMemo) continue;
+      for (std::size_t r = 0; r < stored->records.size(); ++r) {
+        const MemoRef ref = StoredMemoRef(field_at(r, c), stored->widths[c]);
+        const std::uint64_t reach =
+            ref.length != 0 && ref.offset != 0 ? MemoReader::BytesNeeded(ref) : 0;
+        if (reach <= file_size) needed = std::max(needed, reach);
+      }
+    }
+    // No table needs texts so far into its memo file: refused unread.
+    if (needed > kMaxTableBytes) {
+      error =
+          "memo file too large: its texts reach past " + std::to_string(kMaxTableBytes) + " bytes";
+      return false;
+    }
+    if (!memo.path.empty() && !(keep = FileStart(memo.path, needed, bytes, file_size))) {
+      error = "cannot read memo file";
+      return false;
+    }
+    bytes = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(needed, bytes.size())));
+    stored->memos = std::make_unique<MemoReader>();
+    if (!stored->memos->open(bytes, std::move(keep), file_size, error)) return false;
+  }
+  // What a memo field refers to is checked now, so that a table that loads
+  // reads whole; the records stay as stored.
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (columns[c].type != ColumnType::kMemo) continue;
     for (std::size_t r = 0; r < stored->records.size(); ++r) {
-      // The records lie far apart: the next ones are asked for early.
-      if (r + 16 < stored->records.size())
-        __builtin_prefetch(db.data() + stored->records[r + 16] + stored->at[c]);
-      const std::uint8_t* data = db.data() + stored->records[r] + stored->at[c];
       std::string_view text;
-      if (!MemoText(data, stored->widths[c], stored->memos.get(), text, error)) {
+      if (!MemoText(field_at(r, c), stored->widths[c], stored->memos.get(), text, error)) {
         error = "record " + std::to_string(r) + ", column \"" + columns[c].name + "\": " + error;
         return false;
       }

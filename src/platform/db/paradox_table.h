@@ -146,7 +146,9 @@ class Table {
   explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
 
   // Reads the file at path (and its memo file when the table has memo
-  // columns). On failure the table is left empty.
+  // columns). The header is checked against the file's size before the
+  // file is read whole, and the memo file is read only as far as the
+  // records refer to it. On failure the table is left empty.
   bool load(std::string_view path, std::string& error);
   // The same from bytes in memory; memo may be empty when the table has no
   // memo texts outside its records.
@@ -239,9 +241,9 @@ class Table {
   FieldView memoView(const std::uint8_t* data, int width) const;
   // Checks the file's header, blocks and memo references and keeps its
   // records as stored (the bytes held alive by their keep).
+  struct MemoSource;
   bool loadStored(std::shared_ptr<const void> db_keep, std::span<const std::uint8_t> db,
-                  std::shared_ptr<const void> memo_keep, std::span<const std::uint8_t> memo,
-                  std::string& error);
+                  const MemoSource& memo, std::string& error);
 
   std::vector<Column> columns_;
   // While stored_ is set the rows are its records and rows_ is empty.

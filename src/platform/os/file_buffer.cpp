@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,21 @@ bool ReadFileStart(const std::string& native_path, std::size_t count, std::uint8
   const ssize_t n = ReadUpTo(fd.get(), out, count);
   if (n < 0) return false;
   got = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool FileBuffer::ReadStart(const std::string& native_path, std::uint64_t count,
+                           std::uint64_t& file_size) {
+  size_ = 0;
+  file_size = 0;
+  const Descriptor fd(OpenRegular(native_path, file_size));
+  if (fd.get() < 0) return false;
+  // No more than the file has: a count far past it asks for no memory.
+  const auto want = static_cast<std::size_t>(std::min(count, file_size));
+  if (!Grow(want, 0)) return false;
+  const ssize_t got = ReadUpTo(fd.get(), data_, want);
+  if (got < 0) return false;
+  size_ = static_cast<std::size_t>(got);
   return true;
 }
 

@@ -28,6 +28,11 @@ class FileBuffer {
   // is no regular file, fails to read (a medium taken out) or holds more
   // than max_bytes.
   bool Read(const std::string& native_path, std::uint64_t max_bytes);
+  // Replaces the content with the first count bytes of the regular file
+  // (fewer when it is shorter) and gives the size the file has; false, and
+  // the content empty, when it cannot be opened, is no regular file or
+  // fails to read.
+  bool ReadStart(const std::string& native_path, std::uint64_t count, std::uint64_t& file_size);
   // Empties the content; the memory is kept for the next Read.
   void Clear() { size_ = 0; }
 

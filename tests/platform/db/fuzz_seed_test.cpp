@@ -16,13 +16,17 @@ namespace kv::db {
 namespace {
 
 // The table fuzz target's input: the table file's length, the table file,
-// the memo file.
-std::vector<std::uint8_t> TableSeed(const Table& table) {
+// the memo file; each file followed by grown_by zero bytes, as a file grown
+// by a hole is.
+std::vector<std::uint8_t> TableSeed(const Table& table, std::size_t db_grown_by = 0,
+                                    std::size_t mb_grown_by = 0) {
   test::ScratchFolder dir;
   std::string error;
   EXPECT_TRUE(table.save(dir.Path() + "seed.db", error)) << error;
-  const auto db = os::ReadWholeFile(dir.Path() + "seed.db").value_or(std::vector<std::uint8_t>{});
-  const auto mb = os::ReadWholeFile(dir.Path() + "seed.mb").value_or(std::vector<std::uint8_t>{});
+  auto db = os::ReadWholeFile(dir.Path() + "seed.db").value_or(std::vector<std::uint8_t>{});
+  auto mb = os::ReadWholeFile(dir.Path() + "seed.mb").value_or(std::vector<std::uint8_t>{});
+  db.resize(db.size() + db_grown_by, 0);
+  mb.resize(mb.size() + mb_grown_by, 0);
   std::vector<std::uint8_t> seed;
   const auto n = static_cast<std::uint32_t>(db.size());
   for (int i = 0; i < 4; ++i) seed.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
@@ -45,9 +49,21 @@ TEST(ParadoxFuzzSeeds, TheCommittedSeedsAreWhatOurWritersMake) {
   Table many({{"ID", ColumnType::kAutoInc, 0}, {"OwnerID", ColumnType::kInteger, 0}});
   for (int i = 1; i <= 120; ++i) many.rows().push_back({i, i % 7});
   Table empty({{"ID", ColumnType::kAutoInc, 0}, {"Name", ColumnType::kString, 10}});
-  test::ExpectCommittedSeeds("paradox_table", {{"items.bin", TableSeed(items)},
-                                               {"many.bin", TableSeed(many)},
-                                               {"empty.bin", TableSeed(empty)}});
+  // A column beyond those a table's definitions give, in the middle.
+  std::vector<Column> own_columns = items.columns();
+  own_columns.insert(own_columns.begin() + 2, {"Extra", ColumnType::kInteger, 0});
+  Table own_column(own_columns);
+  for (Row row : items.rows()) {
+    row.insert(row.begin() + 2, 7);
+    own_column.rows().push_back(std::move(row));
+  }
+  test::ExpectCommittedSeeds("paradox_table",
+                             {{"items.bin", TableSeed(items)},
+                              {"many.bin", TableSeed(many)},
+                              {"empty.bin", TableSeed(empty)},
+                              {"own_column.bin", TableSeed(own_column)},
+                              {"grown_table.bin", TableSeed(items, 2 * 4096)},
+                              {"grown_memo.bin", TableSeed(items, 0, 3 * kMemoBlockSize)}});
 
   MemoWriter memos;
   memos.add("one line");
@@ -61,7 +77,10 @@ TEST(ParadoxFuzzSeeds, TheCommittedSeedsAreWhatOurWritersMake) {
   shared[kMemoBlockSize + 13] = 1;
   shared[kMemoBlockSize + 16] = 5;
   std::copy_n("slot!", 5, &shared[kMemoBlockSize + 400]);
-  test::ExpectCommittedSeeds("memo_file", {{"runs.mb", memos.bytes()}, {"shared.mb", shared}});
+  std::vector<std::uint8_t> grown = memos.bytes();
+  grown.resize(grown.size() + 3 * kMemoBlockSize, 0);
+  test::ExpectCommittedSeeds(
+      "memo_file", {{"runs.mb", memos.bytes()}, {"shared.mb", shared}, {"grown.mb", grown}});
 }
 
 }  // namespace

@@ -355,6 +355,46 @@ TEST(ParadoxTable, MemoReferencesAreCheckedAgainstTheMemoFile) {
   EXPECT_FALSE(back.loadBytes(db, wrong, error));
 }
 
+// Files grown by a hole past the most a whole read takes in: a table file
+// larger than its header says is refused by its size before it is read,
+// and a memo file is read only as far as the table's records refer to it
+// (a reference past the bound is refused, unread).
+TEST(ParadoxTable, FilesGrownByAHoleAreNotReadWhole) {
+  ScratchFolder dir;
+  const std::string db = dir.Path() + "m.db";
+  const std::string mb = dir.Path() + "m.mb";
+  Table t({{"ID", ColumnType::kAutoInc, 0}, {"Text", ColumnType::kMemo, 4}});
+  t.rows().push_back({1, std::string(5000, 'a')});
+  t.rows().push_back({2, std::string("a shared text")});
+  std::string error;
+  ASSERT_TRUE(t.save(db, error)) << error;
+  const std::uint64_t grown = kMaxTableBytes + 4 * kMemoBlockSize;
+  std::filesystem::resize_file(mb, grown);
+  Table back;
+  ASSERT_TRUE(back.load(db, error)) << error;
+  EXPECT_EQ(back.field(0, 1), Value(std::string(5000, 'a')));
+  EXPECT_EQ(back.field(1, 1), Value(std::string("a shared text")));
+
+  // The first row's text moved to a block run 2 GiB into the memo file.
+  std::vector<std::uint8_t> far = Bytes(db);
+  const std::size_t first_ref = Get16(&far[2]) + 6 + 4 + 4;
+  Put32(&far[first_ref], 0x80000000u | 0xFF);
+  ASSERT_TRUE(os::ReplaceFile(db, far.data(), far.size()));
+  std::filesystem::resize_file(mb, std::uint64_t{3} << 30);
+  EXPECT_FALSE(back.load(db, error));
+  EXPECT_EQ(error, "memo file too large: its texts reach past 1073741824 bytes");
+  std::filesystem::resize_file(mb, grown);
+  EXPECT_FALSE(back.load(db, error));
+  EXPECT_NE(error.find("memo offset outside the memo file"), std::string::npos) << error;
+
+  std::filesystem::resize_file(db, grown);
+  EXPECT_FALSE(back.load(db, error));
+  EXPECT_EQ(error, "table file size " + std::to_string(grown) + " is not its header's " +
+                       std::to_string(Get16(&far[2])) + " bytes and " +
+                       std::to_string(Get16(&far[12])) + " blocks of " +
+                       std::to_string(far[5] * 1024));
+}
+
 // Something that is not a file in the memo file's place is said as what
 // it is, and never opened (a pipe would block).
 TEST(ParadoxTable, AMemoFileThatIsNoFileIsSaidAsWhatItIs) {
