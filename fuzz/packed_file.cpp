@@ -2,7 +2,7 @@
 // table reads, list every table, select every record, read every column,
 // scan with conditions. Inputs whose stored size is wrong are also tried
 // with the size fixed up, so that mutations reach the tables instead of
-// stopping at the size check.
+// stopping at the size check; that load is read within a build bound.
 #include "store/packed_file.h"
 
 #include <cstddef>
@@ -62,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes[8] = static_cast<std::uint8_t>(n >> 16);
     bytes[9] = static_cast<std::uint8_t>(n >> 8);
     bytes[10] = static_cast<std::uint8_t>(n);
-    if (db.LoadPackedBytes(bytes, "fuzz.kvq").empty()) Exercise(db, utils);
+    // The second load within a build bound, as a project's open reads it.
+    if (db.LoadPackedBytes(bytes, "fuzz.kvq").empty()) {
+      const kv::BuildBound bound(&db);
+      Exercise(db, utils);
+    }
   }
   return 0;
 }

@@ -15,7 +15,12 @@ enum class NestingLevel { kAction, kFunction };
 
 class NestingGuard {
  public:
-  static constexpr int kMaxActions = 64;
+  // Projects count by recursion (a conditional whose branch runs a
+  // multiple action that runs the conditional again: two levels a pass), so
+  // actions nest a few thousand deep. The deepest level, a move whose
+  // finish action is run at once, takes under 2.5 KiB of stack in the
+  // sanitized build, so the deepest nesting stays within 5 MiB.
+  static constexpr int kMaxActions = 2048;
   static constexpr int kMaxFunctions = 64;
 
   explicit NestingGuard(NestingLevel level);

@@ -103,12 +103,9 @@ bool FindTableList(MemoryStream& file, std::int64_t& at, std::int64_t& count) {
 // and, beyond what fits inside a string, its name's characters (twice with
 // a name list, which keeps a copy).
 std::int64_t ListedBytes(const RxRecord& r, bool with_names) {
-  constexpr std::int64_t kBlock = 16;  // what the heap adds to a block
-  constexpr std::size_t kInsideString = 15;
-  const std::int64_t text =
-      r.Name.size() <= kInsideString ? 0 : static_cast<std::int64_t>(r.Name.size()) + 1 + kBlock;
+  const std::int64_t text = BuildBudget::TextBytes(r.Name.size());
   std::int64_t bytes = 2 * static_cast<std::int64_t>(sizeof(void*)) +
-                       static_cast<std::int64_t>(sizeof(RxRecord)) + kBlock + text;
+                       static_cast<std::int64_t>(sizeof(RxRecord)) + BuildBudget::kHeapBlock + text;
   if (with_names) bytes += static_cast<std::int64_t>(sizeof(std::string)) + text;
   return bytes;
 }
@@ -221,6 +218,7 @@ void TxDb::ClosePacked() {
   bad_entries_.clear();
   checked_headers_.clear();
   last_checked_ = nullptr;
+  build_.Clear();
 }
 
 // ---- Table list and table headers ----
@@ -668,9 +666,9 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
   PackedColumn name_column;
   FindColumn("Name", name_column);
   if (name_column.past_record) name_column.type = 0;
-  // What a listing holds stays within a few times the file's size: a
-  // table whose records cover the file many times over is cut (said once
-  // per table).
+  // What a listing holds stays within a few times the file's size, and
+  // within what a build bound has left: a table whose records cover the
+  // file many times over is cut (said once per table).
   const std::int64_t budget = kListingBytesPerFileByte * file_.Size() + kListingBytesFloor;
   std::int64_t held = 0;
   // Records of 0 bytes all lie at the first: when it does not match, none does.
@@ -684,9 +682,11 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
       r->Name = TUtils::ReadFixedString(file_, record + name_column.offset, name_column.size);
     else if (name_column.type == kFieldMemo)
       r->Name = TUtils::ReadVarString(file_, record + name_column.offset);
-    held += ListedBytes(*r, names != nullptr);
-    if (held > budget) {
-      if (!last_checked_->cut_said) {
+    const std::int64_t bytes = ListedBytes(*r, names != nullptr);
+    held += bytes;
+    if (held > budget || !build_.Charge(bytes)) {
+      // One line per table, for this listing or what is built from it.
+      if (!last_checked_->cut_said && build_.FirstCut(SelectedTableName())) {
         last_checked_->cut_said = true;
         LogError(CorruptTableText(SelectedTableName(),
                                   "its listing is cut after " + std::to_string(result.Count()) +
@@ -704,6 +704,28 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
       result.Insert(at, std::move(r));
     }
   }
+}
+
+// ---- What one open builds ----
+
+bool TxDb::BuildSpent(std::string_view table, int built, int count) {
+  if (!build_.Spent()) return false;
+  if (build_.FirstCut(table))
+    LogError(CorruptTableText(std::string(table), "what is built from it is cut after " +
+                                                      std::to_string(built) + " of its " +
+                                                      std::to_string(count) +
+                                                      " listed records, more than its file "
+                                                      "can hold"));
+  return true;
+}
+
+BuildBound::BuildBound(TxDb* db)
+    : db_(db != nullptr && db->Packed() && db->Loaded() ? db : nullptr) {
+  if (db_ != nullptr) db_->BeginBuildBound();
+}
+
+BuildBound::~BuildBound() {
+  if (db_ != nullptr) db_->EndBuildBound();
 }
 
 // ---- Inspection ----

@@ -27,6 +27,8 @@
 // table, entries past the end are left out, and an entry whose name lies
 // outside the file names no table (each said once). A listing that would
 // hold more than a few times the file's size is cut (said once per table).
+// While a build bound is on (BuildBound), the listings and the objects built
+// from their rows share one budget of a few times the file's size as well.
 //
 // Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
 // ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
@@ -45,6 +47,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/build_budget.h"
 #include "store/compile_progress.h"
 #include "store/field_record.h"
 #include "store/loop_pump.h"
@@ -181,6 +184,22 @@ class TxDb {
   // Selection state: offsets of the selected table header and record, 0 when none.
   std::int64_t SelectedTable() const { return selected_table_; }
   std::int64_t SelectedRecord() const { return selected_record_; }
+
+  // ---- What one open builds ----
+  // From BeginBuildBound to its EndBuildBound (BuildBound holds one for a
+  // scope, such as a project's open), the listings of the loaded file and
+  // the objects built from its rows share one budget: past it a listing is
+  // cut, and the loaders that build objects from a listing stop where
+  // BuildSpent says so.
+  void BeginBuildBound() { build_.Begin(file_.Size()); }
+  void EndBuildBound() { build_.End(); }
+  bool BuildBoundOn() const { return build_.On(); }
+  // Counts the bytes an object built from a row of the file holds.
+  void ChargeBuild(std::int64_t bytes) { build_.Charge(bytes); }
+  // True when the budget is spent: the loader building objects of the table
+  // from a listing of count records stops after built of them (said once
+  // per table with an error line).
+  bool BuildSpent(std::string_view table, int built, int count);
 
   // ---- Mode-neutral operations ----
   void ListAll(std::string_view table, LxList& result, NameList* names = nullptr);
@@ -537,6 +556,7 @@ class TxDb {
   // the floor that small files get.
   static constexpr std::int64_t kListingBytesPerFileByte = 4;
   static constexpr std::int64_t kListingBytesFloor = std::int64_t{4} << 20;
+  BuildBudget build_;
   std::uint64_t file_serial_ = 0;  // this load of a file, unique in the process
   bool packed_ = true;
   TxDb* previous_ = nullptr;
@@ -556,6 +576,19 @@ class TxDb {
   std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;
   int phase_depth_ = 0;
+};
+
+// A build bound of the packed file loaded in db for the scope (none for a
+// store that holds no loaded packed file).
+class BuildBound {
+ public:
+  explicit BuildBound(TxDb* db);
+  ~BuildBound();
+  BuildBound(const BuildBound&) = delete;
+  BuildBound& operator=(const BuildBound&) = delete;
+
+ private:
+  TxDb* db_;
 };
 
 // The current table store object, or null when none exists.

@@ -880,10 +880,10 @@ TEST_F(DispatcherTest, NestingThatDoesNotEndIsStoppedWithAnErrorLine) {
   chains[32] = {1, {{1, 0, Act(20, 31)}}};
   chains[33] = {1, {{1, 2, Act(0)}, {2, 1, Act(0)}}};
   EXPECT_FALSE(event.RunAction(Act(20, 30)));
-  EXPECT_TRUE(HasError("nested deeper than 64 levels"));
+  EXPECT_TRUE(HasError("nested deeper than 2048 levels"));
   utils.ClearErrors();
   EXPECT_FALSE(event.RunAction(Act(20, 31)));
-  EXPECT_TRUE(HasError("nested deeper than 64 levels"));
+  EXPECT_TRUE(HasError("nested deeper than 2048 levels"));
   utils.ClearErrors();
   EXPECT_TRUE(event.RunAction(Act(20, 33)));
   EXPECT_TRUE(HasError("Multiple action ID=33: its items lead back to item ID=1"));
@@ -893,7 +893,7 @@ TEST_F(DispatcherTest, NestingThatDoesNotEndIsStoppedWithAnErrorLine) {
   branches[40] = {RxSourceRef{}, Act(0), Act(21, 40)};
   utils.ClearErrors();
   EXPECT_FALSE(event.RunAction(Act(21, 40)));
-  EXPECT_TRUE(HasError("nested deeper than 64 levels"));
+  EXPECT_TRUE(HasError("nested deeper than 2048 levels"));
 }
 
 TEST_F(DispatcherTest, CodesOfOtherKindsGoToTheirLoaderOrAnswerAsForAMissingObject) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "store/packed_file.h"
 #include "store/utils.h"
 #include "support/box_recorder.h"
+#include "support/packed_bytes.h"
 #include "support/project_fixture.h"
 
 namespace kv::test {
@@ -58,8 +61,10 @@ class ProjectRegistriesTest : public ::testing::Test {
     project.SetWindowFormFactory(&forms);
   }
 
+  // damage, when given, changes the file's bytes before it is opened.
   bool OpenProject(const std::vector<NamedRow>& variables, const std::vector<NamedRow>& functions,
-                   const std::vector<NamedRow>& assignments) {
+                   const std::vector<NamedRow>& assignments,
+                   const std::function<void(std::vector<std::uint8_t>&)>& damage = nullptr) {
     ProjectRows rows;
     rows.Window(1, 11).Page(11, 1, "Start").Window(5, 51).Page(51, 5, "Five");
     ProjectBuilder b = rows.Builder();
@@ -68,7 +73,10 @@ class ProjectRegistriesTest : public ::testing::Test {
     AddKindRows(b, function_loader, functions);
     const std::string name =
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".kvq";
-    return project.Open(b.WriteFile(name), true);
+    if (!damage) return project.Open(b.WriteFile(name), true);
+    std::vector<std::uint8_t> bytes = b.Build();
+    damage(bytes);
+    return project.Open(WriteTestFile(name, bytes), true);
   }
 
   static std::vector<std::int32_t> Ids(const TxCustomList<RxRegistryRecord>& list) {
@@ -164,6 +172,47 @@ TEST_F(ProjectRegistriesTest, RemoveEntityHandsTheObjectBack) {
   EXPECT_TRUE(project.Variables().Empty());
   EXPECT_EQ(project.RemoveEntity(35, 7), nullptr);
   EXPECT_EQ(Ids(project.Functions()), std::vector<std::int32_t>{7});
+}
+
+// A damaged file whose function table lists copies of one project-wide
+// function, over and over, to the end of the file: the open builds what a
+// few times the file's size holds, says the cut once naming the table, and
+// plays on.
+TEST_F(ProjectRegistriesTest, AnOpenBuildsFromADamagedFileWhatAFewTimesItsSizeHolds) {
+  const std::string table(kind::EntityTableTag(17));
+  constexpr std::int64_t kCopies = 60000;
+  ASSERT_TRUE(OpenProject({}, {State(7, 2, 0)}, {}, [&](std::vector<std::uint8_t>& bytes) {
+    TxDb reader;
+    ASSERT_TRUE(reader.LoadPackedBytes(bytes, "f.kvq").empty());
+    reader.SelectTable(table);
+    const std::int64_t h = reader.SelectedTable();
+    const auto record = static_cast<std::size_t>(Int32In(bytes, h + 2));
+    const auto size = static_cast<std::size_t>(TUtils::ReadInt16(reader.File(), h + 10));
+    const std::vector<std::uint8_t> function(
+        bytes.begin() + static_cast<std::ptrdiff_t>(record),
+        bytes.begin() + static_cast<std::ptrdiff_t>(record + size));
+    const auto copies_at = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t k = 0; k < kCopies; ++k)
+      bytes.insert(bytes.end(), function.begin(), function.end());
+    bytes = PatchedInt32(bytes, 7, static_cast<std::int64_t>(bytes.size()));
+    bytes = PatchedInt32(bytes, h + 2, copies_at);
+    bytes = PatchedInt32(bytes, h + 6, kCopies);
+  }));
+  const int built = project.Functions().Count();
+  EXPECT_GT(built, 0);
+  EXPECT_LT(built, kCopies);
+  const std::string cut = "Corrupt .kvq file - table " + table +
+                          ": what is built from it is cut after " + std::to_string(built) +
+                          " of its " + std::to_string(kCopies) +
+                          " listed records, more than its file can hold";
+  const LxList& errors = utils.ErrorList();
+  EXPECT_EQ(
+      std::count_if(errors.begin(), errors.end(), [&](const auto& r) { return r->Name == cut; }),
+      1);
+  // The project plays on: its windows open and close.
+  project.OpenWindow(5, false);
+  project.CloseWindow(5);
+  EXPECT_EQ(project.Functions().Count(), built);
 }
 
 }  // namespace

@@ -37,7 +37,19 @@ test::FuzzSeeds StoreSeeds() {
   name_in_header = test::Patched(name_in_header, 11, {0, 4, 'N', 'a', 'm', 'e'});
   std::vector<std::uint8_t> empty_records = test::PatchedInt32(good, h + 6, 0x7FFFFFFF);
   empty_records = test::Patched(empty_records, h + 10, {0, 0});
+  // Every table's records from the end of the file header to the end of
+  // the file.
+  std::vector<std::uint8_t> cover = two_tables.Build();
+  for (int t = 0; t < 2; ++t) {
+    const std::int64_t at = test::TableHeaderAt(cover, t);
+    const auto i = static_cast<std::size_t>(at);
+    const std::int64_t size = (cover[i + 10] << 8) | cover[i + 11];  // the record size
+    cover = test::PatchedInt32(cover, at + 2, 35);
+    cover =
+        test::PatchedInt32(cover, at + 6, (static_cast<std::int64_t>(cover.size()) - 35) / size);
+  }
   return {{"every_type.kvq", good},
+          {"tables_cover_the_file.kvq", cover},
           {"two_tables.kvq", two_tables.Build()},
           {"no_tables.kvq", no_tables.Build()},
           {"one_field.kvq", test::Patched(good, h + 12, {0, 1})},

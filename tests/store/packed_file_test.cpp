@@ -694,6 +694,46 @@ TEST_F(PackedFile, AListingOfRecordsCoveringTheFileManyTimesOverIsCutAndSaidOnce
   }
 }
 
+// While a build bound is on, the listings and the objects built from the
+// rows share one budget: once it is spent a listing is cut and BuildSpent
+// stops the builders, each table said once. Outside a bound, and at the
+// next bound, nothing of it is left.
+TEST_F(PackedFile, WithinABuildBoundListingsAndBuiltObjectsShareOneBudget) {
+  Load(SmallProject().Build());
+  const std::int64_t budget =
+      BuildBudget::kBytesPerFileByte * db.File().Size() + BuildBudget::kFloor;
+  const std::string cut = "Corrupt .kvq file - table data10: ";
+  {
+    const BuildBound bound(&db);
+    EXPECT_TRUE(db.BuildBoundOn());
+    db.ChargeBuild(budget - 1);
+    EXPECT_FALSE(db.BuildSpent("data10", 0, 3));
+    LxList all;
+    db.ListAll("data10", all);
+    EXPECT_EQ(all.Count(), 0);
+    EXPECT_TRUE(db.BuildSpent("data10", 1, 3));
+    EXPECT_TRUE(db.BuildSpent("data10", 2, 3));
+    EXPECT_TRUE(db.BuildSpent("other", 2, 3));
+    EXPECT_EQ(test::ErrorLines(utils),
+              (std::vector<std::string>{
+                  cut + "its listing is cut after 0 of its 3 records, more than its file can hold",
+                  "Corrupt .kvq file - table other: what is built from it is cut after 2 of its 3 "
+                  "listed records, more than its file can hold"}));
+  }
+  EXPECT_FALSE(db.BuildBoundOn());
+  EXPECT_FALSE(db.BuildSpent("data10", 0, 3));
+  LxList all;
+  db.ListAll("data10", all);
+  EXPECT_EQ(all.Count(), 3);
+  utils.ClearErrors();
+  const BuildBound again(&db);
+  db.ChargeBuild(budget + 1);
+  EXPECT_TRUE(db.BuildSpent("data10", 0, 3));
+  EXPECT_EQ(test::ErrorLines(utils),
+            (std::vector<std::string>{cut + "what is built from it is cut after 0 of its 3 listed "
+                                            "records, more than its file can hold"}));
+}
+
 // TablesReadable: the table list is there and whole, and every header it
 // names can be read; a header that only contradicts the writer's layout
 // reads as it stands and counts as readable. It shows no box and keeps the

@@ -68,5 +68,38 @@ TEST_F(ConditionalActionTest, TheConditionChoosesTheBranchWhoseAnswerIsTheAnswer
   EXPECT_TRUE(event.RunAction(Act(21, 43)));  // no such conditional action
 }
 
+// A count by recursion: conditional 40 asks v1 < v3 and, while it holds,
+// runs multiple 41, which adds 1 to v1 and runs 40 again; every pass nests
+// two actions deeper. A count to 1,000 ends with its value; a recursion
+// without end (42 through 43, its condition always true) ends with its line
+// and the run goes on.
+TEST_F(ConditionalActionTest, ARecursionOfTwoThousandNestedActionsEndsAndOneWithoutEndStops) {
+  LogicRows rows;
+  rows.variables = {Var(1, kValueInteger, 0), Var(2, kValueInteger, 1),
+                    Var(3, kValueInteger, 1000)};
+  rows.functions = {Fn(20, 0, VarOperand(1), VarOperand(2)),   // v1 + 1
+                    Fn(21, 8, VarOperand(1), VarOperand(3)),   // v1 < 1000
+                    Fn(22, 8, VarOperand(2), VarOperand(3))};  // 1 < 1000
+  rows.assignments = {Assignment(50, FnOperand(20), kTargetVariable, 1)};
+  rows.conditionals = {Conditional(40, FnOperand(21), Act(20, 41), Act(0)),
+                       Conditional(42, FnOperand(22), Act(20, 43), Act(0))};
+  rows.multiples = {MultipleActionRow(41, 11, 1), MultipleActionRow(43, 11, 3)};
+  rows.items = {MultipleItemRow(1, 41, 2, Act(29, 50)), MultipleItemRow(2, 41, 0, Act(21, 40)),
+                MultipleItemRow(3, 43, 0, Act(21, 42))};
+  Open(rows);
+  utils.ClearErrors();
+  EXPECT_TRUE(event.RunAction(Act(21, 40)));
+  EXPECT_EQ(Value(1), Variant(1000));
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  EXPECT_FALSE(event.RunAction(Act(21, 42)));
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(HasError("Actions nested deeper than"));
+  EXPECT_FALSE(NestingGuard::Stopped());
+  // The run goes on: the count runs again from where it stands.
+  SetVariable(1, Variant(990));
+  EXPECT_TRUE(event.RunAction(Act(21, 40)));
+  EXPECT_EQ(Value(1), Variant(1000));
+}
+
 }  // namespace
 }  // namespace kv::test

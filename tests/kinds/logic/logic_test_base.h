@@ -1,6 +1,6 @@
 // For the logic kinds: a real project whose window 1 shows page 11 through
 // the runtime window, with the variable, function, assignment, conditional-
-// action and caption kinds registered; rows are written by name with each
+// action, multiple-action and caption kinds registered; rows are written by name with each
 // loader's own columns. Page-scoped states of page 11 are registered when
 // the page shows.
 #pragma once
@@ -17,10 +17,12 @@
 #include "kinds/logic/assignment.h"
 #include "kinds/logic/conditional_action.h"
 #include "kinds/logic/function.h"
+#include "kinds/logic/multiple_action.h"
 #include "kinds/logic/variable.h"
 #include "kinds/visual/caption.h"
 #include "support/action_refs.h"
 #include "support/error_lines.h"
+#include "support/structure_rows.h"
 
 namespace kv::test {
 
@@ -74,6 +76,7 @@ struct LogicRows {
   std::vector<NamedRow> functions;
   std::vector<NamedRow> assignments;
   std::vector<NamedRow> conditionals;
+  std::vector<NamedRow> multiples, items;  // multiple actions and their items
   std::vector<NamedRow> captions;
 };
 
@@ -94,6 +97,9 @@ class LogicPageTest : public LiveWindowTest {
       AddKindRows(b, functions->Helper(), sorted(rows.functions));
       AddKindRows(b, assignments->Helper(), sorted(rows.assignments));
       AddKindRows(b, conditionals->Helper(), sorted(rows.conditionals));
+      AddKindRows(b, multiples->Helper(), sorted(rows.multiples));
+      AddRows(b, TxMultipleAction::kItemTable, multiples->Helper().ItemFields(),
+              sorted(rows.items));
       AddKindRows(b, captions->Helper(), sorted(rows.captions));
     });
   }
@@ -116,6 +122,7 @@ class LogicPageTest : public LiveWindowTest {
   std::unique_ptr<FunctionKind> functions = RegisterFunctionKind();
   std::unique_ptr<AssignmentKind> assignments = RegisterAssignmentKind();
   std::unique_ptr<ConditionalActionKind> conditionals = RegisterConditionalActionKind();
+  std::unique_ptr<MultipleActionKind> multiples = RegisterMultipleActionKind();
   std::unique_ptr<CaptionKind> captions = RegisterCaptionKind();
   TxEvent event;
 };
