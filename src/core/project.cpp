@@ -687,9 +687,10 @@ void TxProject::LoadGlobals() {
 
 void TxProject::AddObjects(KindCode kind, LxList& list, TxCustomList<RxRegistryRecord>& registry) {
   TxDb* db = Db();
+  const std::string_view tag = kind::EntityTableTag(kind);
   int built = 0;
   for (const std::unique_ptr<RxRecord>& r : list) {
-    if (db != nullptr && db->BuildSpent(kind::EntityTableTag(kind), built++, list.Count())) break;
+    if (db != nullptr && db->BuildSpent(tag, built++, list.Count())) break;
     // A kind whose class is not registered has nothing to load: it is skipped.
     std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(this, kind, r->ID);
     if (object) registry.Add(RxRegistryRecord{r->ID, r->Name, std::move(object)});

@@ -26,6 +26,21 @@ struct PlayerProcess {
   std::chrono::milliseconds ran{0};
 };
 
+// Waits, without reaping it, until the process pid has ended or limit has
+// passed; true when it ended. A caller kills one that did not, so that a
+// run that does not end fails its test instead of hanging it.
+inline bool WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
+  const auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == pid)
+      return true;
+    if (std::chrono::steady_clock::now() - started > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // Runs the program with args, standard output into out_path and standard
 // error into err_path. `while_running` is called with the process ID once
 // it has started.

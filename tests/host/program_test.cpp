@@ -171,16 +171,7 @@ TEST(Program, AStopSignalEndsARealWindowPromptly) {
       const auto sent = std::chrono::steady_clock::now();
       kill(pid, signal);
       // Reaped by RunPlayer; here only the time until it has ended.
-      for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid == pid ||
-            std::chrono::steady_clock::now() - sent > std::chrono::seconds(30))
-          break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      // One that did not stop fails the test instead of hanging it.
-      kill(pid, SIGKILL);
+      if (!WaitForEnd(pid, std::chrono::seconds(30))) kill(pid, SIGKILL);
       after_signal = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - sent);
     });
@@ -238,7 +229,11 @@ TEST(Program, InARealWindowWithoutSoundOneLineSaysSoAndTheLibrariesSayNothing) {
     ScopedEnv driver{"SDL_AUDIODRIVER", c.driver};
     ScopedEnv config{"ALSA_CONFIG_PATH", no_device};
     const std::string err = folder.Path() + "err";
-    const PlayerProcess run = RunPlayer({file}, folder.Path() + "out", err);
+    bool ended = true;
+    const PlayerProcess run = RunPlayer({file}, folder.Path() + "out", err, [&](pid_t pid) {
+      if (!(ended = WaitForEnd(pid, std::chrono::seconds(60)))) kill(pid, SIGKILL);
+    });
+    ASSERT_TRUE(ended) << "the clips did not play to their end: " << Text(err);
     EXPECT_EQ(run.status, 0) << Text(err);
     const std::vector<std::string> lines = FileLines(err);
     ASSERT_EQ(lines.size(), 1u) << Text(err);

@@ -634,20 +634,6 @@ std::shared_ptr<const void> CopyOf(std::span<const std::uint8_t> from,
 // The most a table file's header takes: its size is a 16-bit field.
 constexpr std::uint64_t kMaxHeaderBytes = 0xFFFF;
 
-// Checks a table file's header against the file's size from its first
-// bytes: a file larger than its header says (one grown by a hole, say) is
-// refused before it is read whole.
-bool CheckFileStart(std::string_view path, std::string& error) {
-  std::span<const std::uint8_t> start;
-  std::uint64_t file_size = 0;
-  const std::shared_ptr<const void> keep = FileStart(path, kMaxHeaderBytes, start, file_size);
-  if (!keep) {
-    error = "cannot read table file";
-    return false;
-  }
-  return CheckHeaderFields(start, file_size, error);
-}
-
 }  // namespace
 
 FieldView FieldView::Of(const Value& value) {
@@ -698,9 +684,14 @@ struct Table::MemoSource {
 
 bool Table::load(std::string_view path, std::string& error) {
   clear();
-  if (!CheckFileStart(path, error)) return false;
+  // The header is checked against the file's size on the file's start, so
+  // that a file grown by a hole is never read whole; a file no larger than
+  // that start is read once.
   std::span<const std::uint8_t> db;
-  std::shared_ptr<const void> db_keep = FileBytes(path, db);
+  std::uint64_t file_size = 0;
+  std::shared_ptr<const void> db_keep = FileStart(path, kMaxHeaderBytes, db, file_size);
+  if (db_keep && !CheckHeaderFields(db, file_size, error)) return false;
+  if (db_keep && db.size() < file_size) db_keep = FileBytes(path, db);
   if (!db_keep) {
     error = "cannot read table file";
     return false;

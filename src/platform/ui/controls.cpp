@@ -16,9 +16,6 @@ namespace {
 constexpr uint32_t kDark = 0x00000000;
 constexpr uint32_t kHighlight = 0x00000080;
 constexpr gfx::Colour kTextColour = 0x00000000;  // black, stored order
-// A disabled control's text: grey, over a white copy (stored order).
-constexpr gfx::Colour kGreyText = 0x00808080;
-constexpr gfx::Colour kLightText = 0x00FFFFFF;
 // The selection's background, stored order (a light blue).
 constexpr gfx::Colour kSelectionColour = 0x00F0C8A0;
 
@@ -142,8 +139,8 @@ void Button::paint(gfx::Bitmap& target, Rect r) {
   } else {
     // Greyed out, with a lit copy below and to the right: engraved.
     drawCaption(target, {r.left + 1, r.top + 1, r.width, r.height}, caption, text::format::kCentre,
-                true, kLightText, font_);
-    drawCaption(target, r, caption, text::format::kCentre, true, kGreyText, font_);
+                true, kLight, font_);
+    drawCaption(target, r, caption, text::format::kCentre, true, kShadow, font_);
   }
   if (focused())
     bevelRect(target, {r.left + 3, r.top + 3, r.width - 6, r.height - 6}, kShadow, kShadow);
