@@ -631,8 +631,11 @@ std::shared_ptr<const void> CopyOf(std::span<const std::uint8_t> from,
   return owned;
 }
 
-// The most a table file's header takes: its size is a 16-bit field.
-constexpr std::uint64_t kMaxHeaderBytes = 0xFFFF;
+// A table or memo file up to this size is read whole at once. Of a larger
+// one (a file grown by a hole, say) the table file is read whole only once
+// its header agrees with its size, and the memo file only as far as the
+// records refer to it.
+constexpr std::uint64_t kReadWhole = std::uint64_t{16} << 20;
 
 }  // namespace
 
@@ -685,11 +688,10 @@ struct Table::MemoSource {
 bool Table::load(std::string_view path, std::string& error) {
   clear();
   // The header is checked against the file's size on the file's start, so
-  // that a file grown by a hole is never read whole; a file no larger than
-  // that start is read once.
+  // that a file grown by a hole is never read whole.
   std::span<const std::uint8_t> db;
   std::uint64_t file_size = 0;
-  std::shared_ptr<const void> db_keep = FileStart(path, kMaxHeaderBytes, db, file_size);
+  std::shared_ptr<const void> db_keep = FileStart(path, kReadWhole, db, file_size);
   if (db_keep && !CheckHeaderFields(db, file_size, error)) return false;
   if (db_keep && db.size() < file_size) db_keep = FileBytes(path, db);
   if (!db_keep) {
@@ -740,38 +742,41 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     return db.data() + stored->records[r] + stored->at[c];
   };
   if (!memo.path.empty() || !memo.bytes.empty()) {
-    // The memo file is held only as far as the records refer to it (its
-    // header block at least): blocks past the last text a record names,
+    // A memo file past kReadWhole is held only as far as the records
+    // refer to it (its header block at least): blocks past the last text a
+    // record names,
     // such as a hole the file was grown by, are never read. A reference
     // past the file's end names nothing to read (it is said below).
     std::span<const std::uint8_t> bytes = memo.bytes;
     std::shared_ptr<const void> keep = memo.keep;
     std::uint64_t file_size = bytes.size();
-    if (!memo.path.empty() && !FileStart(memo.path, 0, bytes, file_size)) {
+    if (!memo.path.empty() && !(keep = FileStart(memo.path, kReadWhole, bytes, file_size))) {
       error = "cannot read memo file";
       return false;
     }
-    std::uint64_t needed = kMemoBlockSize;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].type != ColumnType::kMemo) continue;
-      for (std::size_t r = 0; r < stored->records.size(); ++r) {
-        const MemoRef ref = StoredMemoRef(field_at(r, c), stored->widths[c]);
-        const std::uint64_t reach =
-            ref.length != 0 && ref.offset != 0 ? MemoReader::BytesNeeded(ref) : 0;
-        if (reach <= file_size) needed = std::max(needed, reach);
+    if (bytes.size() < file_size) {
+      std::uint64_t needed = kMemoBlockSize;
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].type != ColumnType::kMemo) continue;
+        for (std::size_t r = 0; r < stored->records.size(); ++r) {
+          const MemoRef ref = StoredMemoRef(field_at(r, c), stored->widths[c]);
+          const std::uint64_t reach =
+              ref.length != 0 && ref.offset != 0 ? MemoReader::BytesNeeded(ref) : 0;
+          if (reach <= file_size) needed = std::max(needed, reach);
+        }
       }
+      // No table needs texts so far into its memo file: refused unread.
+      if (needed > kMaxTableBytes) {
+        error = "memo file too large: its texts reach past " + std::to_string(kMaxTableBytes) +
+                " bytes";
+        return false;
+      }
+      if (needed > bytes.size() && !(keep = FileStart(memo.path, needed, bytes, file_size))) {
+        error = "cannot read memo file";
+        return false;
+      }
+      bytes = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(needed, bytes.size())));
     }
-    // No table needs texts so far into its memo file: refused unread.
-    if (needed > kMaxTableBytes) {
-      error =
-          "memo file too large: its texts reach past " + std::to_string(kMaxTableBytes) + " bytes";
-      return false;
-    }
-    if (!memo.path.empty() && !(keep = FileStart(memo.path, needed, bytes, file_size))) {
-      error = "cannot read memo file";
-      return false;
-    }
-    bytes = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(needed, bytes.size())));
     stored->memos = std::make_unique<MemoReader>();
     if (!stored->memos->open(bytes, std::move(keep), file_size, error)) return false;
   }
