@@ -95,6 +95,7 @@ void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
   std::vector<Variant> project_row;
   // Another table's file in the project table's place would give a project
   // row of other columns: the compile stops there.
+  db.NameProjectTables(TxProject::StoredTableTags());
   if (!db.CheckTableColumns(TxProject::kTable, project_fields) ||
       !ProjectRow(db, project_fields, project_row)) {
     if (!Damaged(db, report))

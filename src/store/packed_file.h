@@ -45,6 +45,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/build_budget.h"
@@ -261,6 +262,12 @@ class TxDb {
   // and never read; a defined column the file lacks alone reads as Null.
   // True when the file is the table's or is not there.
   bool CheckTableColumns(std::string_view tag, const LxFieldRecord& definitions);
+  // The tags of the project's tables, for the check above: a file that
+  // holds every defined column, but whose header names another of these
+  // tables and which holds columns none defines, holds that table. The
+  // tags checked in this session count as well; the session's end forgets
+  // them.
+  void NameProjectTables(const std::vector<std::string>& tags);
   // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
   // outermost one counts) each table file is looked at once, and later
   // opens trust the table as read or as this store wrote it. For one
@@ -477,6 +484,7 @@ class TxDb {
   // CheckTableColumns was given for the tag say (none given: false); such
   // a file is then noted as a damaged table.
   bool HoldsAnotherTable(std::string_view tag, const TableCache::Entry& entry);
+  bool IsProjectTable(std::string_view tag) const;
   // A table whose file is not there: a damaged table when something that
   // is not a regular file stands in its place, else a missing one.
   void NoteAbsentTable(std::string_view tag, const std::string& path);
@@ -573,7 +581,8 @@ class TxDb {
   std::uint64_t damage_notes_ = 0;  // how many times NoteDamagedTable was called
   // The columns each table was checked against (CheckTableColumns), by tag.
   std::unordered_map<std::string, std::vector<DefinedColumn>> defined_columns_;
-  std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
+  std::unordered_set<std::string> project_tables_;  // NameProjectTables, in lower case
+  std::uint64_t phase_ = 0;                         // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;
   int phase_depth_ = 0;
 };
