@@ -126,8 +126,9 @@ void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
   errno = 0;
   if (db.OutputFailed() || !db.SavePackedFile(out)) {
     const int why = errno;
-    report.problem = db.OutputFailed() ? "a value does not fit the packed file"
-                                       : out + ": " + os::WriteFailure(why);
+    report.problem = db.OutputFailed()
+                         ? "a value does not fit the packed file: " + db.OutputProblem()
+                         : out + ": " + os::WriteFailure(why);
     return;
   }
   report.outcome = CompileOutcome::kCompiled;

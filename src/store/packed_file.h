@@ -394,7 +394,9 @@ class TxDb {
   // Without a row every column takes its default.
   void WriteStoredRecord(const TxTable::CurrentRow* row, std::span<const int> columns,
                          const LxFieldRecord& definitions);
-  void ReserveRecords(std::int64_t bytes);
+  // Starts a table's records: the memo cursor goes past the bytes they
+  // take. The table's tag names it in the line of a value refused in it.
+  void ReserveRecords(std::int64_t bytes, std::string_view tag = {});
   std::int64_t StreamPosition() const { return output_.Position(); }
   // Writes the pending memo texts, the header and the field names; answers
   // the header offset.
@@ -420,6 +422,9 @@ class TxDb {
   std::int32_t CompileTable(CompileProgress& progress, const std::string& tag, LxList& tables,
                             const LxFieldRecord& definitions);
   bool OutputFailed() const { return output_failed_; }
+  // What the first refusal of this output said (a refused value with its
+  // table, record ID and column); empty while nothing was refused.
+  const std::string& OutputProblem() const { return output_problem_; }
   const MemoryStream& Output() const { return output_; }
   // Hands the output over (empty when a value was refused).
   std::vector<std::uint8_t> TakeOutput();
@@ -469,6 +474,8 @@ class TxDb {
   // The name of the selected table, for error lines.
   std::string SelectedTableName();
   void Refuse(const std::string& text);
+  // Refuses a value of the record being written, naming where it is.
+  void RefuseValue(const std::string& text);
 
   // Table store helpers (table_store.cpp).
   void ListTableStore(std::string_view tag, const std::string_view (&columns)[3],
@@ -505,7 +512,14 @@ class TxDb {
   LxList pending_memos_;
   MemoryStream output_;
   bool output_failed_ = false;
+  std::string output_problem_;
   std::vector<std::uint8_t> record_;  // a record put together before it is written
+  // Where the writer stands, for the line of a refused value: the table
+  // (ReserveRecords), the record's ID (its ID column, once put) and the
+  // column being put (none between records).
+  std::string writing_table_;
+  std::int32_t writing_id_ = 0;
+  const RxFieldRecord* writing_column_ = nullptr;
   // Puts the bytes of one value of a field of the type and declared size
   // at out and answers how many (FieldWidth's); a value the format cannot
   // hold is refused. out has ValueRoom(size) bytes of room: a number

@@ -30,6 +30,7 @@
 #include "kinds/logic/array_family.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
+#include "kinds/visual/caption.h"
 #include "kinds/visual/list_box.h"
 #include "platform/db/paradox_table.h"
 #include "player_process.h"
@@ -539,6 +540,59 @@ TEST(UnpackedProject, APagesTableWithAColumnOfItsOwnOfAnyTypePlaysAndCompiles) {
   EXPECT_NE(err.find("kvpack: " + why), std::string::npos) << err;
   const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
   EXPECT_NE(run.err.find("kvplay: error: Table file " + why), std::string::npos) << run.err;
+}
+
+// A caption's text longer than a packed text holds plays from its folder,
+// and its compile fails naming the table, the record, the column and the
+// limit; one at the limit compiles and plays.
+TEST(UnpackedProject, ATextLongerThanAPackedTextHoldsIsNamedByTheCompile) {
+  for (const std::size_t length : {std::size_t{32767}, std::size_t{40000}}) {
+    SCOPED_TRACE(length);
+    test::ScratchFolder folder;
+    test::PlayerProject project;
+    project.Window(1, 10).Page(10, 1, "First");
+    const TxCaptionHelper captions;
+    project.Table(captions, {{{"ID", 5},
+                              {"Name", "Long"},
+                              {"PageID", 10},
+                              {"Width", 100},
+                              {"Height", 20},
+                              {"Visible", true},
+                              {"Text", "short"}}});
+    project.Write(folder.Path(), true);
+    std::filesystem::remove(folder.Path() + "project.kvq");
+    // The long text put in the table file (the packed file cannot hold it).
+    const std::string file = folder.Path() + TxCaption::kTable + ".db";
+    db::Table table;
+    std::string error;
+    ASSERT_TRUE(table.load(file, error)) << error;
+    const int text = table.columnIndex("Text");
+    ASSERT_GE(text, 0);
+    table.rows().at(0).at(static_cast<std::size_t>(text)) = std::string(length, 'x');
+    ASSERT_TRUE(table.save(file, error)) << error;
+    const test::CommandRun played =
+        test::Kvplay({"--headless", "--trace", "--run-for", "1000", folder.Path()});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.err, "");
+    const test::Lines trace = played.TraceLines();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "page 1 10"), trace.end());
+    const std::string out = folder.Path() + "out.kvq";
+    const int status = RunKvpack({folder.Path(), out}, folder.Path()).status;
+    const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+    if (length == 32767) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(test::Kvplay({"--headless", "--trace", "--run-for", "1000", out}).TraceLines(),
+                trace);
+      continue;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("kvpack: the compile failed: a value does not fit the packed file: table "
+                       "data10, record 5, column Text: a text of 40000 characters; a packed text "
+                       "holds at most 32767\n"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 // Played as its folder, a project with a damaged table says so on standard
