@@ -196,7 +196,7 @@ std::string AnotherTable(std::string_view tag, const db::Table& table, const Col
     return {};
   }
   // A file that holds every defined column is another table when its header
-  // names another table of the project and it holds columns of that one.
+  // names another table of the project and it holds columns none defines.
   const std::string named = HeaderTag(table.headerName());
   if (named.empty() || EqualsNoCase(named, tag) || EqualsNoCase(named, kTempTag) ||
       !other_tags(named))
