@@ -103,7 +103,7 @@ std::int32_t TxHelper::CompileTableData(CompileProgress& progress, const std::st
   if (!tag.empty() && CheckStoredTable()) db->ListIDs(tag, ids);
   std::stable_sort(ids.begin(), ids.end());
   const auto count = static_cast<std::int64_t>(ids.size());
-  db->ReserveRecords(TxDb::RecordWidth(fields_) * count);
+  db->ReserveRecords(TxDb::RecordWidth(fields_) * count, tag);
   const std::int64_t start = db->StreamPosition();
   std::int64_t number = 0;
   std::string counter;

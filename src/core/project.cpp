@@ -191,8 +191,22 @@ std::vector<std::string> TxProject::MissingPlayTables(TxDb& db) {
   return missing;
 }
 
+std::vector<std::string> TxProject::StoredTableTags() {
+  std::vector<std::string> tags = {kTable, TxResourceHelper::kTable, TxPageSequence::kTable,
+                                   TxPageSequence::kItemTable};
+  for (TxHelper* loader : TxHelper::KindLoaders()) {
+    tags.push_back(loader->TableTag());
+    NameList names;
+    LxList listed;
+    loader->ListTables(names, listed);
+    for (int i = 0; i < listed.Count(); ++i) tags.push_back(listed.Get(i).Name);
+  }
+  return tags;
+}
+
 void TxProject::CheckStoredTables(TxDb& db, const LxFieldRecord& fields) {
   const TableFilePhase phase(&db);
+  db.NameProjectTables(StoredTableTags());
   db.CheckTableColumns(kTable, fields);
   for (const TxHelper* loader : TxHelper::KindLoaders()) loader->CheckStoredTable();
 }

@@ -210,8 +210,12 @@ class TxProject : public TxEntityOwner {
   // The project's table and each kind's table in the open table store's
   // folder checked against their columns, as a compile checks them: a file
   // that holds another table is said as a damaged table (an error line
-  // naming it) and reads as none.
+  // naming it) and reads as none. The store is told the project's table
+  // tags first (StoredTableTags).
   static void CheckStoredTables(TxDb& db, const LxFieldRecord& fields);
+  // The tags of the project's tables: its own, the resources', the page
+  // sequences', and every kind's with the sub-tables its loader lists.
+  static std::vector<std::string> StoredTableTags();
   // Opens the project file at location; false when it could not be opened
   // (the project is then closed and released).
   bool Open(const std::string& location, bool packed);

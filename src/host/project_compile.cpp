@@ -95,6 +95,7 @@ void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
   std::vector<Variant> project_row;
   // Another table's file in the project table's place would give a project
   // row of other columns: the compile stops there.
+  db.NameProjectTables(TxProject::StoredTableTags());
   if (!db.CheckTableColumns(TxProject::kTable, project_fields) ||
       !ProjectRow(db, project_fields, project_row)) {
     if (!Damaged(db, report))
@@ -125,8 +126,9 @@ void CompileSession(TxDb& db, const std::string& folder, const std::string& out,
   errno = 0;
   if (db.OutputFailed() || !db.SavePackedFile(out)) {
     const int why = errno;
-    report.problem = db.OutputFailed() ? "a value does not fit the packed file"
-                                       : out + ": " + os::WriteFailure(why);
+    report.problem = db.OutputFailed()
+                         ? "a value does not fit the packed file: " + db.OutputProblem()
+                         : out + ": " + os::WriteFailure(why);
     return;
   }
   report.outcome = CompileOutcome::kCompiled;

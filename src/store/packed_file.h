@@ -45,6 +45,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/build_budget.h"
@@ -261,6 +262,12 @@ class TxDb {
   // and never read; a defined column the file lacks alone reads as Null.
   // True when the file is the table's or is not there.
   bool CheckTableColumns(std::string_view tag, const LxFieldRecord& definitions);
+  // The tags of the project's tables, for the check above: a file that
+  // holds every defined column, but whose header names another of these
+  // tables and which holds columns none defines, holds that table. The
+  // tags checked in this session count as well; the session's end forgets
+  // them.
+  void NameProjectTables(const std::vector<std::string>& tags);
   // A file phase: from BeginFilePhase to its EndFilePhase (phases nest: the
   // outermost one counts) each table file is looked at once, and later
   // opens trust the table as read or as this store wrote it. For one
@@ -387,7 +394,9 @@ class TxDb {
   // Without a row every column takes its default.
   void WriteStoredRecord(const TxTable::CurrentRow* row, std::span<const int> columns,
                          const LxFieldRecord& definitions);
-  void ReserveRecords(std::int64_t bytes);
+  // Starts a table's records: the memo cursor goes past the bytes they
+  // take. The table's tag names it in the line of a value refused in it.
+  void ReserveRecords(std::int64_t bytes, std::string_view tag = {});
   std::int64_t StreamPosition() const { return output_.Position(); }
   // Writes the pending memo texts, the header and the field names; answers
   // the header offset.
@@ -413,6 +422,9 @@ class TxDb {
   std::int32_t CompileTable(CompileProgress& progress, const std::string& tag, LxList& tables,
                             const LxFieldRecord& definitions);
   bool OutputFailed() const { return output_failed_; }
+  // What the first refusal of this output said (a refused value with its
+  // table, record ID and column); empty while nothing was refused.
+  const std::string& OutputProblem() const { return output_problem_; }
   const MemoryStream& Output() const { return output_; }
   // Hands the output over (empty when a value was refused).
   std::vector<std::uint8_t> TakeOutput();
@@ -462,6 +474,8 @@ class TxDb {
   // The name of the selected table, for error lines.
   std::string SelectedTableName();
   void Refuse(const std::string& text);
+  // Refuses a value of the record being written, naming where it is.
+  void RefuseValue(const std::string& text);
 
   // Table store helpers (table_store.cpp).
   void ListTableStore(std::string_view tag, const std::string_view (&columns)[3],
@@ -477,6 +491,7 @@ class TxDb {
   // CheckTableColumns was given for the tag say (none given: false); such
   // a file is then noted as a damaged table.
   bool HoldsAnotherTable(std::string_view tag, const TableCache::Entry& entry);
+  bool IsProjectTable(std::string_view tag) const;
   // A table whose file is not there: a damaged table when something that
   // is not a regular file stands in its place, else a missing one.
   void NoteAbsentTable(std::string_view tag, const std::string& path);
@@ -497,7 +512,14 @@ class TxDb {
   LxList pending_memos_;
   MemoryStream output_;
   bool output_failed_ = false;
+  std::string output_problem_;
   std::vector<std::uint8_t> record_;  // a record put together before it is written
+  // Where the writer stands, for the line of a refused value: the table
+  // (ReserveRecords), the record's ID (its ID column, once put) and the
+  // column being put (none between records).
+  std::string writing_table_;
+  std::int32_t writing_id_ = 0;
+  const RxFieldRecord* writing_column_ = nullptr;
   // Puts the bytes of one value of a field of the type and declared size
   // at out and answers how many (FieldWidth's); a value the format cannot
   // hold is refused. out has ValueRoom(size) bytes of room: a number
@@ -573,7 +595,8 @@ class TxDb {
   std::uint64_t damage_notes_ = 0;  // how many times NoteDamagedTable was called
   // The columns each table was checked against (CheckTableColumns), by tag.
   std::unordered_map<std::string, std::vector<DefinedColumn>> defined_columns_;
-  std::uint64_t phase_ = 0;  // the file phase going on, 0 for none
+  std::unordered_set<std::string> project_tables_;  // NameProjectTables, in lower case
+  std::uint64_t phase_ = 0;                         // the file phase going on, 0 for none
   std::uint64_t last_phase_ = 0;
   int phase_depth_ = 0;
 };

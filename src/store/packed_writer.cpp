@@ -23,8 +23,16 @@ std::uint8_t BaseType(std::uint8_t field_type) { return field_type & 0x7F; }
 }  // namespace
 
 void TxDb::Refuse(const std::string& text) {
-  LogError(text);
+  LogError("Packed file writer: " + text);
+  if (!output_failed_) output_problem_ = text;
   output_failed_ = true;
+}
+
+void TxDb::RefuseValue(const std::string& text) {
+  if (writing_column_ == nullptr) return Refuse(text);
+  std::string where = writing_table_.empty() ? std::string() : "table " + writing_table_ + ", ";
+  if (writing_id_ != 0) where += "record " + std::to_string(writing_id_) + ", ";
+  Refuse(where + "column " + writing_column_->Name + ": " + text);
 }
 
 std::int64_t TxDb::RecordWidth(const LxFieldRecord& definitions) {
@@ -55,8 +63,8 @@ std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::
     case kFieldMemo: {
       std::string text = value.AsString();
       if (static_cast<std::int64_t>(text.size()) > kMax16) {
-        Refuse("Packed file writer: a memo text of " + std::to_string(text.size()) +
-               " characters is longer than 32767");
+        RefuseValue("a text of " + std::to_string(text.size()) +
+                    " characters; a packed text holds at most 32767");
         text.clear();
       }
       TUtils::PutVarStringRef(out, std::move(text), memo_cursor_, pending_memos_);
@@ -69,8 +77,8 @@ std::int32_t TxDb::PutValue(const Variant& value, std::uint8_t field_type, std::
 
 std::int32_t TxDb::PutSmallInt(std::int32_t value, std::uint8_t* out) {
   if (value < kMin16 || value > kMax16) {
-    Refuse("Packed file writer: the value " + std::to_string(value) +
-           " does not fit a small integer field");
+    RefuseValue("the value " + std::to_string(value) +
+                " does not fit a small integer field (-32768 to 32767)");
     value = 0;
   }
   TUtils::PutInt16(out, value);
@@ -121,10 +129,20 @@ void TxDb::PutRecord(const LxFieldRecord& definitions, PutColumn put) {
   // for the record rather than one or two for each of its values.
   std::size_t at = 0;
   std::size_t j = 0;
+  writing_id_ = 0;
   for (const std::unique_ptr<RxFieldRecord>& d : definitions) {
     if (record_.size() < at + ValueRoom(d->Size)) record_.resize(at + ValueRoom(d->Size));
-    at += static_cast<std::size_t>(put(j++, *d, record_.data() + at));
+    writing_column_ = d.get();
+    const auto width = static_cast<std::size_t>(put(j++, *d, record_.data() + at));
+    // The record's ID names it in what a refusal of its later values says.
+    if (width == 4 && (d->FieldType & 0x7F) == kFieldAutoInc && writing_id_ == 0) {
+      const std::uint8_t* b = record_.data() + at;
+      writing_id_ = TUtils::DecodeInt32((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                        (std::uint32_t{b[2]} << 8) | b[3]);
+    }
+    at += width;
   }
+  writing_column_ = nullptr;
   output_.Write(record_.data(), at);
 }
 
@@ -144,10 +162,11 @@ void TxDb::WriteStoredRecord(const TxTable::CurrentRow* row, std::span<const int
   });
 }
 
-void TxDb::ReserveRecords(std::int64_t bytes) {
+void TxDb::ReserveRecords(std::int64_t bytes, std::string_view tag) {
+  writing_table_ = tag;
   const std::int64_t cursor = output_.Position() + bytes;
   if (cursor > kMaxOffset) {
-    Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+    Refuse("the file grows beyond 2147483647 bytes");
     memo_cursor_ = 0;
     return;
   }
@@ -163,8 +182,7 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
   pending_memos_.ClearAll();
 
   if (field_count < 0 || field_count > definitions.Count()) field_count = definitions.Count();
-  if (field_count > kMax16)
-    Refuse("Packed file writer: a table of " + std::to_string(field_count) + " fields");
+  if (field_count > kMax16) Refuse("a table of " + std::to_string(field_count) + " fields");
   const std::int64_t header = output_.Position();
   TUtils::WriteFixedString(output_, "TH", 2);
   TUtils::WriteInt32(output_, records_offset);
@@ -177,7 +195,7 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
   for (int j = 0; j < field_count; ++j) {
     const RxFieldRecord& d = definitions.Get(j);
     if (d.Size < 0 || d.Size > kMax16 || d.Name.size() > static_cast<std::size_t>(kMax16))
-      Refuse("Packed file writer: the column " + d.Name + " does not fit a table header");
+      Refuse("the column " + d.Name + " does not fit a table header");
     TUtils::WriteInt16(output_, d.FieldType);
     TUtils::WriteInt16(output_, d.Size);
     TUtils::WriteInt16(output_, static_cast<std::int32_t>(offset));
@@ -186,8 +204,7 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
     name_offset += static_cast<std::int64_t>(d.Name.size()) + 2;
   }
   if (offset > kMax16)
-    Refuse("Packed file writer: a record of " + std::to_string(offset) +
-           " bytes is longer than 32767");
+    Refuse("a record of " + std::to_string(offset) + " bytes is longer than 32767");
 
   const std::int64_t end = output_.Position();
   output_.Seek(header + 10);
@@ -199,8 +216,7 @@ std::int32_t TxDb::WriteTableHeader(std::int32_t records_offset, std::int32_t re
     TUtils::WriteInt16(output_, static_cast<std::int32_t>(name.size()));
     output_.Write(name.data(), name.size());
   }
-  if (output_.Position() > kMaxOffset)
-    Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+  if (output_.Position() > kMaxOffset) Refuse("the file grows beyond 2147483647 bytes");
   return static_cast<std::int32_t>(header);
 }
 
@@ -211,6 +227,8 @@ void TxDb::BeginPackedFile(std::int64_t expected_bytes) {
   pending_memos_.ClearAll();
   memo_cursor_ = 0;
   output_failed_ = false;
+  output_problem_.clear();
+  writing_table_.clear();
   const std::uint8_t zeros[kHeaderSize] = {};
   output_.Write(zeros, sizeof zeros);
 }
@@ -219,8 +237,8 @@ std::int32_t TxDb::WriteTable(const std::string& tag, const LxFieldRecord& defin
                               const std::vector<std::vector<Variant>>& rows, LxList& tables) {
   const std::int64_t record_size = RecordWidth(definitions);
   const auto count = static_cast<std::int64_t>(rows.size());
-  if (count > kMaxOffset) Refuse("Packed file writer: too many rows in table " + tag);
-  ReserveRecords(record_size * count);
+  if (count > kMaxOffset) Refuse("too many rows in table " + tag);
+  ReserveRecords(record_size * count, tag);
   const std::int64_t records_offset = output_.Position();
   for (const auto& row : rows) WriteRecord(row, definitions);
   const std::int32_t header =
@@ -233,7 +251,7 @@ std::int32_t TxDb::WriteTable(const std::string& tag, const LxFieldRecord& defin
 void TxDb::FinishPackedFile(const LxList& tables, std::int32_t content_version) {
   const std::int64_t list_at = output_.Position();
   const std::int32_t n = tables.Count();
-  if (n > kMax16) Refuse("Packed file writer: a table list of " + std::to_string(n) + " tables");
+  if (n > kMax16) Refuse("a table list of " + std::to_string(n) + " tables");
   TUtils::WriteFixedString(output_, "TL", 2);
   TUtils::WriteInt16(output_, n);
   std::int64_t name_offset = list_at + 4 + 8LL * n;
@@ -243,13 +261,12 @@ void TxDb::FinishPackedFile(const LxList& tables, std::int32_t content_version) 
     name_offset += static_cast<std::int64_t>(t->Name.size()) + 2;
   }
   for (const auto& t : tables) {
-    if (t->Name.size() > static_cast<std::size_t>(kMax16))
-      Refuse("Packed file writer: a table name is too long");
+    if (t->Name.size() > static_cast<std::size_t>(kMax16)) Refuse("a table name is too long");
     TUtils::WriteInt16(output_, static_cast<std::int32_t>(t->Name.size()));
     output_.Write(t->Name.data(), t->Name.size());
   }
   const std::int64_t size = output_.Position();
-  if (size > kMaxOffset) Refuse("Packed file writer: the file grows beyond 2147483647 bytes");
+  if (size > kMaxOffset) Refuse("the file grows beyond 2147483647 bytes");
   output_.Seek(0);
   TUtils::WriteFixedString(output_, kSignature, static_cast<std::int32_t>(kSignatureLength));
   TUtils::WriteInt32(output_, static_cast<std::int32_t>(size));
@@ -297,7 +314,7 @@ std::int32_t TxDb::CompileTable(CompileProgress& progress, const std::string& ta
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   const auto count = static_cast<std::int64_t>(rows.size());
-  ReserveRecords(RecordWidth(definitions) * count);
+  ReserveRecords(RecordWidth(definitions) * count, tag);
   const std::int64_t records_offset = output_.Position();
   std::int64_t number = 0;
   std::string counter;

@@ -84,10 +84,12 @@ std::string TxResource::PackedPath(std::int32_t id, bool for_writing) {
   const Variant type = TxResourceHelper::ReadField(id, "FileType");
   if (type.IsNull()) return {};
   const std::string extension = TxResourceHelper::ExtensionOf(type.AsInt());
-  // An unknown type would give "\<ID>.", a path at the root that names no
-  // resource: no path instead.
-  if (extension.empty()) return {};
-  return MakeAbsolute(extension + "\\" + std::to_string(id) + "." + extension, for_writing);
+  const std::string path = extension + "\\" + std::to_string(id) + "." + extension;
+  // A type without an extension gives "\<ID>.", which is not relative and
+  // stays as it is: the pack's entry is found by it (its name up to the
+  // first "." is the ID), and a file of that name is none of the project's.
+  if (extension.empty()) return path;
+  return MakeAbsolute(path, for_writing);
 }
 
 std::string TxResource::MakeAbsolute(std::string_view path, bool for_writing) {

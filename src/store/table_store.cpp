@@ -35,6 +35,11 @@ bool IsIntegerColumn(db::ColumnType type) {
 // A Variant as the value of a column; false, with a reason, when it does
 // not fit (a small integer out of range).
 bool ToField(const db::Column& column, const Variant& value, db::Value& field, std::string& error) {
+  if (column.type == db::ColumnType::kUnread) {
+    error = "the column " + column.name + " is of type " + db::StoredTypeName(column.stored_type) +
+            ", which this store does not write";
+    return false;
+  }
   if (value.IsNull()) {
     // A Null memo is kept as the one NUL character.
     field = column.type == db::ColumnType::kMemo ? db::Value(std::string(1, '\0')) : db::Value();
@@ -63,6 +68,8 @@ bool ToField(const db::Column& column, const Variant& value, db::Value& field, s
     case db::ColumnType::kAutoInc:
       field = value.AsInt();
       return true;
+    case db::ColumnType::kUnread:
+      break;
   }
   return true;
 }
@@ -138,13 +145,28 @@ bool SameColumnType(db::ColumnType type, std::uint8_t field_type) {
   }
 }
 
+// The table tag a file's header names: the header's file name without its
+// folder and its ".db".
+std::string HeaderTag(std::string_view name) {
+  const std::size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (name.size() >= 3 && EqualsNoCase(name.substr(name.size() - 3), ".db")) name.remove_suffix(3);
+  return std::string(name);
+}
+
 // Why a table file holds another table than the defined columns, empty
-// when it holds this one: a defined column it holds with another type, or a
-// defined column it lacks while it holds a column that none defines. A
-// table of an older form lacks columns, and one of a newer form or with a
-// column a user added holds more; only another table's file does both.
+// when it holds this one: a defined column it holds with another type or
+// with a type the store does not read, a defined column it lacks while it
+// holds a column that none defines, or a header that names another table
+// of the project (other_tags says which names are) while it holds such a
+// column. A table of an older form lacks columns, and one of a newer form
+// or with a column a user added holds more; only another table's file
+// does both, or holds its own columns under another table's name. (A
+// header names the table the file was written as: "Temp" for one this
+// store rebuilt, nothing at all for some.)
 std::string AnotherTable(std::string_view tag, const db::Table& table, const ColumnIndex& index,
-                         const std::vector<DefinedColumn>& defined) {
+                         const std::vector<DefinedColumn>& defined,
+                         const std::function<bool(std::string_view)>& other_tags) {
   const DefinedColumn* lacked = nullptr;
   for (const DefinedColumn& d : defined) {
     const int at = index.Find(d.name);
@@ -153,19 +175,35 @@ std::string AnotherTable(std::string_view tag, const db::Table& table, const Col
       continue;
     }
     const db::Column& column = table.columns()[static_cast<std::size_t>(at)];
+    if (column.type == db::ColumnType::kUnread)
+      return "table column \"" + column.name + "\" of type " +
+             db::StoredTypeName(column.stored_type) + ", a type this store does not read";
     if (!SameColumnType(column.type, d.field_type))
       return "its column \"" + column.name + "\" is not of the type table " + std::string(tag) +
              " gives it: it is another table";
   }
-  if (lacked == nullptr) return {};
-  for (const db::Column& column : table.columns()) {
-    const bool is_defined =
-        std::any_of(defined.begin(), defined.end(),
-                    [&](const DefinedColumn& d) { return EqualsNoCase(d.name, column.name); });
-    if (!is_defined)
-      return "it has no column \"" + lacked->name + "\" and holds a column \"" + column.name +
+  const auto own_column = [&]() -> const db::Column* {
+    for (const db::Column& column : table.columns())
+      if (std::none_of(defined.begin(), defined.end(),
+                       [&](const DefinedColumn& d) { return EqualsNoCase(d.name, column.name); }))
+        return &column;
+    return nullptr;
+  };
+  if (lacked != nullptr) {
+    if (const db::Column* column = own_column())
+      return "it has no column \"" + lacked->name + "\" and holds a column \"" + column->name +
              "\" that table " + std::string(tag) + " does not have: it is another table";
+    return {};
   }
+  // A file that holds every defined column is another table when its header
+  // names another table of the project and it holds columns none defines.
+  const std::string named = HeaderTag(table.headerName());
+  if (named.empty() || EqualsNoCase(named, tag) || EqualsNoCase(named, kTempTag) ||
+      !other_tags(named))
+    return {};
+  if (const db::Column* column = own_column())
+    return "its header names table " + named + " and it holds a column \"" + column->name +
+           "\" that table " + std::string(tag) + " does not have: it is another table";
   return {};
 }
 
@@ -449,6 +487,7 @@ void TxDb::CloseSession() {
   folder_.clear();
   table_cache_.Clear();
   defined_columns_.clear();
+  project_tables_.clear();
 }
 
 std::string TxDb::TablePath(std::string_view tag) {
@@ -578,10 +617,23 @@ bool TxDb::CheckTableColumns(std::string_view tag, const LxFieldRecord& definiti
   return entry == nullptr || !HoldsAnotherTable(tag, *entry);
 }
 
+void TxDb::NameProjectTables(const std::vector<std::string>& tags) {
+  project_tables_.clear();
+  for (const std::string& tag : tags) project_tables_.insert(ToLower(tag));
+}
+
+bool TxDb::IsProjectTable(std::string_view tag) const {
+  if (project_tables_.count(ToLower(tag)) != 0) return true;
+  return std::any_of(defined_columns_.begin(), defined_columns_.end(),
+                     [&](const auto& defined) { return EqualsNoCase(defined.first, tag); });
+}
+
 bool TxDb::HoldsAnotherTable(std::string_view tag, const TableCache::Entry& entry) {
   const auto defined = defined_columns_.find(std::string(tag));
   if (defined == defined_columns_.end()) return false;
-  const std::string why = AnotherTable(tag, *entry.table, *entry.columns, defined->second);
+  const std::string why =
+      AnotherTable(tag, *entry.table, *entry.columns, defined->second,
+                   [this](std::string_view named) { return IsProjectTable(named); });
   if (why.empty()) return false;
   NoteDamagedTable(tag, TablePath(tag), why);  // the entry goes
   return true;

@@ -102,7 +102,12 @@ class TxTable {
   db::FieldView ViewAt(int column) const {
     if (column < 0) return db::FieldView();
     const auto at = static_cast<std::size_t>(column);
-    if (editing_) return at < edit_row_.size() ? db::FieldView::Of(edit_row_[at]) : db::FieldView();
+    // A column of a type the store does not read is kept in the row as
+    // stored, and reads as Null.
+    if (editing_)
+      return at < edit_row_.size() && table_->columns()[at].type != db::ColumnType::kUnread
+                 ? db::FieldView::Of(edit_row_[at])
+                 : db::FieldView();
     if (Eof()) return db::FieldView();
     return table_->fieldView(visible_[cursor_], at);
   }

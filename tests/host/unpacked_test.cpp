@@ -26,9 +26,12 @@
 #include "host/player_command.h"
 #include "host/player_shell.h"
 #include "host/project_compile.h"
+#include "kinds/interactive/input_box.h"
 #include "kinds/logic/array_family.h"
 #include "kinds/logic/state.h"
 #include "kinds/logic/variable.h"
+#include "kinds/visual/caption.h"
+#include "kinds/visual/list_box.h"
 #include "platform/db/paradox_table.h"
 #include "player_process.h"
 #include "player_project.h"
@@ -341,6 +344,21 @@ struct NotTheTable {
   std::function<void(const std::string& tables, const std::string& file)> put;
 };
 
+// Writes the table of a kind, as its loader makes it, in tables and a copy
+// of it at file.
+template <class Loader>
+void CopyKindTable(const std::string& tables, const std::string& file) {
+  TUtils utils;
+  TxDb db;
+  db.SetPacked(false);
+  ASSERT_TRUE(db.OpenSession(tables));
+  const Loader loader;
+  const std::string tag = loader.TableTag();
+  ASSERT_TRUE(db.CreateTableFromList(tag, loader.Fields()));
+  db.CloseSession();
+  std::filesystem::copy_file(tables + tag + ".db", file);
+}
+
 std::vector<NotTheTable> NotTheTables() {
   namespace fs = std::filesystem;
   return {
@@ -359,6 +377,12 @@ std::vector<NotTheTable> NotTheTables() {
        [](const std::string& t, const std::string& f) { fs::copy_file(t + "data11.db", f); }},
       {"the pages table as the project table", "project.db",
        [](const std::string& t, const std::string& f) { fs::copy_file(t + "data02.db", f); }},
+      // Files that hold every column of the video screens' table, named
+      // another table of the project by their headers.
+      {"the input boxes table as the video screens table", "data14.db",
+       [](const std::string& t, const std::string& f) { CopyKindTable<TxInputBoxHelper>(t, f); }},
+      {"the list boxes table as the video screens table", "data14.db",
+       [](const std::string& t, const std::string& f) { CopyKindTable<TxListHelper>(t, f); }},
   };
 }
 
@@ -430,6 +454,144 @@ TEST(UnpackedProject, AMissingTableFileIsNamedOnce) {
         count(run.err, "kvplay: error: Table file " + table + " is missing: it reads as empty\n"),
         1u)
         << run.err;
+  }
+}
+
+// The pages table with a column of its own of any type the file format
+// has: the column is never read, the folder plays and compiles as with one
+// of text, and neither changes the file. A defined column of a type the
+// store does not read refuses the table, naming the column and its type.
+TEST(UnpackedProject, APagesTableWithAColumnOfItsOwnOfAnyTypePlaysAndCompiles) {
+  const struct {
+    const char* type;
+    db::Column column;
+    std::string value;
+  } cases[] = {
+      {"alpha", {"Note", db::ColumnType::kString, 20}, "a note"},
+      {"number",
+       {"Note", db::ColumnType::kUnread, 8, db::kStoredNumber},
+       std::string("\xC0\x45", 2) + std::string(6, '\0')},
+      {"date", {"Note", db::ColumnType::kUnread, 4, db::kStoredDate}, "\x80\x0B\x2D\x11"},
+      {"time", {"Note", db::ColumnType::kUnread, 4, db::kStoredTime}, "\x80\x36\xEE\x80"},
+      {"BCD",
+       {"Note", db::ColumnType::kUnread, 17, db::kStoredBcd, 2},
+       "\xC2" + std::string(16, '\x01')},
+      {"blob", {"Note", db::ColumnType::kUnread, 20, db::kStoredBlob}, std::string(300, 'b')},
+  };
+  std::vector<std::string> alpha_trace;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    test::ScratchFolder folder;
+    const std::string tables = folder.Path() + "tables/";
+    const std::string pages = WriteTwoPageFolder(tables);
+    db::Table table;
+    std::string error;
+    ASSERT_TRUE(table.load(pages, error)) << error;
+    std::vector<db::Column> columns = table.columns();
+    columns.push_back(c.column);
+    db::Table own(columns);
+    for (db::Row row : table.rows()) {
+      row.push_back(c.value);
+      own.rows().push_back(std::move(row));
+    }
+    own.setAutoIncrement(table.autoIncrement());
+    ASSERT_TRUE(own.save(pages, error)) << error;
+    const std::vector<std::uint8_t> written = test::ReadFileBytes(pages);
+
+    const test::CommandRun played =
+        test::Kvplay({"--headless", "--trace", "--run-for", "1000", tables});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.err, "");
+    const test::Lines trace = played.TraceLines();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "page 1 10"), trace.end());
+    if (alpha_trace.empty()) alpha_trace = trace;
+    EXPECT_EQ(trace, alpha_trace);
+    const std::string compiled = tables + "compiled.kvq";
+    ASSERT_EQ(RunKvpack({tables, compiled}, folder.Path()).status, 0)
+        << test::ReadFileText(folder.Path() + "kvpack.err");
+    EXPECT_EQ(test::Kvplay({"--headless", "--trace", "--run-for", "1000", compiled}).TraceLines(),
+              alpha_trace);
+    EXPECT_TRUE(test::ReadFileBytes(pages) == written);
+  }
+  // A defined column of a type the store does not read: the page's Name.
+  test::ScratchFolder folder;
+  const std::string pages = WriteTwoPageFolder(folder.Path());
+  db::Table table;
+  std::string error;
+  ASSERT_TRUE(table.load(pages, error)) << error;
+  std::vector<db::Column> columns = table.columns();
+  const int name = table.columnIndex("Name");
+  ASSERT_GE(name, 0);
+  columns[static_cast<std::size_t>(name)] = {"Name", db::ColumnType::kUnread, 8, db::kStoredNumber};
+  db::Table other(columns);
+  for (std::size_t r = 0; r < table.rowCount(); ++r) {
+    db::Row row = table.row(r);
+    row[static_cast<std::size_t>(name)] = db::Value{};
+    other.rows().push_back(std::move(row));
+  }
+  other.setAutoIncrement(table.autoIncrement());
+  ASSERT_TRUE(other.save(pages, error)) << error;
+  const std::string why =
+      pages +
+      " cannot be read: table column \"Name\" of type number, a type this store does not "
+      "read";
+  EXPECT_EQ(RunKvpack({folder.Path(), folder.Path() + "out.kvq"}, folder.Path()).status, 3);
+  const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+  EXPECT_NE(err.find("kvpack: " + why), std::string::npos) << err;
+  const test::CommandRun run = test::Kvplay({"--headless", "--run-for", "1000", folder.Path()});
+  EXPECT_NE(run.err.find("kvplay: error: Table file " + why), std::string::npos) << run.err;
+}
+
+// A caption's text longer than a packed text holds plays from its folder,
+// and its compile fails naming the table, the record, the column and the
+// limit; one at the limit compiles and plays.
+TEST(UnpackedProject, ATextLongerThanAPackedTextHoldsIsNamedByTheCompile) {
+  for (const std::size_t length : {std::size_t{32767}, std::size_t{40000}}) {
+    SCOPED_TRACE(length);
+    test::ScratchFolder folder;
+    test::PlayerProject project;
+    project.Window(1, 10).Page(10, 1, "First");
+    const TxCaptionHelper captions;
+    project.Table(captions, {{{"ID", 5},
+                              {"Name", "Long"},
+                              {"PageID", 10},
+                              {"Width", 100},
+                              {"Height", 20},
+                              {"Visible", true},
+                              {"Text", "short"}}});
+    project.Write(folder.Path(), true);
+    std::filesystem::remove(folder.Path() + "project.kvq");
+    // The long text put in the table file (the packed file cannot hold it).
+    const std::string file = folder.Path() + TxCaption::kTable + ".db";
+    db::Table table;
+    std::string error;
+    ASSERT_TRUE(table.load(file, error)) << error;
+    const int text = table.columnIndex("Text");
+    ASSERT_GE(text, 0);
+    table.rows().at(0).at(static_cast<std::size_t>(text)) = std::string(length, 'x');
+    ASSERT_TRUE(table.save(file, error)) << error;
+    const test::CommandRun played =
+        test::Kvplay({"--headless", "--trace", "--run-for", "1000", folder.Path()});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.err, "");
+    const test::Lines trace = played.TraceLines();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "page 1 10"), trace.end());
+    const std::string out = folder.Path() + "out.kvq";
+    const int status = RunKvpack({folder.Path(), out}, folder.Path()).status;
+    const std::string err = test::ReadFileText(folder.Path() + "kvpack.err");
+    if (length == 32767) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(test::Kvplay({"--headless", "--trace", "--run-for", "1000", out}).TraceLines(),
+                trace);
+      continue;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("kvpack: the compile failed: a value does not fit the packed file: table "
+                       "data10, record 5, column Text: a text of 40000 characters; a packed text "
+                       "holds at most 32767\n"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
 

@@ -85,29 +85,43 @@ TEST(PackedWriter, NullAndMissingValuesTakeTheEmptyValueOfTheirType) {
   EXPECT_EQ(db.StreamPosition(), TxDb::kHeaderSize + 57);
 }
 
+// A refused value is named by its table, its record's ID and its column,
+// with what the field holds.
 TEST(PackedWriter, ValuesTheirFieldCannotHoldAreRefusedAndNoFileIsWritten) {
+  const std::string small = "the value 32768 does not fit a small integer field (-32768 to 32767)";
   const struct {
     const char* what;
     RxFieldRecord column;
     Variant value;
+    std::string line;  // the first error line
   } cases[] = {
-      {"small integer above", Column("N", kFieldSmallInt), 32768},
-      {"small integer below", Column("N", kFieldSmallInt), -32769},
-      {"small integer far above", Column("N", kFieldSmallInt), 40000},
-      {"memo too long", Column("M", kFieldMemo), std::string(32768, 'm')},
-      {"record too long", Column("S", kFieldString, 32766), "x"},  // 4 + 32766 bytes
-      {"string width beyond the header", Column("S", kFieldString, 40000), "x"},
+      {"small integer above", Column("N", kFieldSmallInt), 32768,
+       "table t, record 7, column N: " + small},
+      {"small integer below", Column("N", kFieldSmallInt), -32769,
+       "table t, record 7, column N: the value -32769 does not fit a small integer field (-32768 "
+       "to 32767)"},
+      {"small integer far above", Column("N", kFieldSmallInt), 40000,
+       "table t, record 7, column N: the value 40000 does not fit a small integer field (-32768 "
+       "to 32767)"},
+      {"memo too long", Column("M", kFieldMemo), std::string(32768, 'm'),
+       "table t, record 7, column M: a text of 32768 characters; a packed text holds at most "
+       "32767"},
+      {"record too long", Column("S", kFieldString, 32766), "x",
+       "a record of 32770 bytes is longer than 32767"},  // 4 + 32766 bytes
+      {"string width beyond the header", Column("S", kFieldString, 40000), "x",
+       "the column S does not fit a table header"},
   };
   for (const auto& c : cases) {
     TUtils u;
     test::ProjectBuilder b;
-    b.AddTable("t", test::MakeColumns({Column("ID", kFieldAutoInc), c.column}), {Row{1, c.value}});
+    b.AddTable("t", test::MakeColumns({Column("ID", kFieldAutoInc), c.column}), {Row{7, c.value}});
     const std::string name = std::string("refused_") + std::to_string(&c - cases) + ".kvq";
     std::filesystem::remove(std::filesystem::path(test::TestFolder()) / name);
     EXPECT_EQ(b.WriteFile(name), "") << c.what;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(test::TestFolder()) / name))
         << c.what;
-    EXPECT_GE(u.ErrorList().Count(), 1) << c.what;
+    ASSERT_GE(u.ErrorList().Count(), 1) << c.what;
+    EXPECT_EQ(u.ErrorList().Get(0).Name, "Packed file writer: " + c.line) << c.what;
   }
 }
 

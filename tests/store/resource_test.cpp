@@ -128,7 +128,9 @@ TEST_F(ResourceTest, PackedPathsPreferTheSavedStateFolder) {
   EXPECT_EQ(res.ResolvePath(12, false), saved_ + "bmp\\12.bmp");
   EXPECT_EQ(res.ResolvePath(13, false), project_ + "txt\\13.txt");
   EXPECT_EQ(res.ResolvePath(77, false), "");  // no row
-  EXPECT_EQ(res.ResolvePath(16, true), "");   // no file type
+  // No extension for the file type: "\<ID>.", as it is.
+  EXPECT_EQ(res.ResolvePath(16, true), "\\16.");
+  EXPECT_EQ(res.ResolvePath(16, false), "\\16.");
   EXPECT_TRUE(boxes_.boxes.empty());
   EXPECT_EQ(utils_.ErrorList().Count(), 0);
 }

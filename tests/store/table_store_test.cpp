@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "platform/os/file_system.h"
@@ -718,6 +719,66 @@ TEST_F(TableStore, AFileSwappedForAnotherTablesIsSaidWhenItIsReadAgain) {
   ASSERT_TRUE(os::ReplaceFile(memo, own_memo.data(), own_memo.size()));
   ASSERT_TRUE(os::ReplaceFile(file, own.data(), own.size()));
   EXPECT_EQ(db_.ReadField("data10", 7, "Name"), Variant("Beta"));
+}
+
+// A file that holds every defined column is still another table's when its
+// header names another table of the project and it holds a column none
+// defines: said once, it reads as no table. The header naming the table
+// itself, nothing, "Temp" (the name of a rebuilt table) or no table of the
+// project leaves it the table's, as does another table's name on a file
+// with no column of its own.
+TEST_F(TableStore, AFileWhoseHeaderNamesAnotherTableOfTheProjectIsThatTable) {
+  const std::string file = dir_.Path() + "data10.db";
+  const auto columns = [](bool own) {
+    std::vector<db::Column> c = ItemColumns();
+    if (own) c.push_back({"Style", ColumnType::kSmallInt, 0});
+    return c;
+  };
+  const struct {
+    const char* header;  // the table name the header gives
+    bool own_column;
+    const char* why;  // empty: the table's
+  } cases[] = {
+      {"data11.db", true,
+       "its header names table data11 and it holds a column \"Style\" that table data10 does "
+       "not have: it is another table"},
+      {"DATA60", true,
+       "its header names table DATA60 and it holds a column \"Style\" that table data10 does "
+       "not have: it is another table"},
+      {"data11.db", false, ""},
+      {"data10.db", true, ""},
+      {"", true, ""},
+      {"Temp.db", true, ""},
+      {"notes.db", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + (c.own_column ? " with a column of its own" : ""));
+    // Written under a name of its own, given the header's table name, then
+    // put in place.
+    test::ScratchFolder other;
+    WriteParadoxTable(other.Path(), "longername", columns(c.own_column),
+                      {{2, std::string("Start"), 5, -3, true, db::Value{}, 4}});
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(other.Path() + "longername.db");
+    const std::string stored = "longername.db", header = c.header;
+    const auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+    ASSERT_NE(at, bytes.end());
+    std::fill_n(at, stored.size(), 0);
+    std::copy(header.begin(), header.end(), at);
+    ASSERT_TRUE(os::ReplaceFile(file, bytes.data(), bytes.size()));
+    std::filesystem::remove(dir_.Path() + "data10.mb");
+    ASSERT_TRUE(db_.OpenSession(dir_.Path()));
+    db_.NameProjectTables({"data10", "data11", "data60"});
+    EXPECT_EQ(db_.CheckTableColumns("data10", ItemDefinitions()), c.why[0] == 0);
+    if (c.why[0] == 0) {
+      EXPECT_TRUE(db_.DamagedTables().empty());
+      EXPECT_EQ(db_.ReadField("data10", 2, "Name"), Variant("Start"));
+      continue;
+    }
+    ASSERT_EQ(db_.DamagedTables().size(), 1u);
+    EXPECT_EQ(db_.DamagedTables()[0].reason, c.why);
+    EXPECT_TRUE(HasErrorLine(utils_, "Table file " + file + " cannot be read: " + c.why));
+    EXPECT_TRUE(db_.ReadField("data10", 2, "Name").IsNull());
+  }
 }
 
 TEST_F(TableStore, WithoutASessionTheTableStoreAnswersAsAMissingTable) {

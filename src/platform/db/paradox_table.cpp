@@ -43,8 +43,35 @@ int PxTypeOf(ColumnType type) {
       return pxfAutoInc;
     case ColumnType::kMemo:
       return pxfMemoBLOb;
+    case ColumnType::kUnread:
+      break;
   }
   return pxfLong;
+}
+
+int PxTypeOf(const Column& column) {
+  return column.type == ColumnType::kUnread ? column.stored_type : PxTypeOf(column.type);
+}
+
+// Whether an unread column's fields are blobs: a leading part in the
+// record and the rest in the memo file, referred to as a memo text is.
+bool IsStoredBlob(const Column& column) {
+  if (column.type != ColumnType::kUnread || column.size < static_cast<int>(kMemoRefSize))
+    return false;
+  switch (column.stored_type) {
+    case kStoredBlob:
+    case kStoredFormattedMemo:
+    case kStoredOle:
+    case kStoredGraphic:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The columns whose fields refer to texts of the memo file.
+bool RefersToMemos(const Column& column) {
+  return column.type == ColumnType::kMemo || IsStoredBlob(column);
 }
 
 bool ColumnTypeOf(int px_type, ColumnType& type) {
@@ -87,6 +114,7 @@ int FixedWidth(ColumnType type) {
       return 1;
     case ColumnType::kString:
     case ColumnType::kMemo:
+    case ColumnType::kUnread:
       return 0;
   }
   return 0;
@@ -99,12 +127,25 @@ int WidthOf(const Column& column) {
       return column.size;
     case ColumnType::kMemo:
       return MemoLeader(column) + static_cast<int>(kMemoRefSize);
+    case ColumnType::kUnread:
+      return column.size;
     default:
       return FixedWidth(column.type);
   }
 }
 
 // ---- The header ----
+
+static_assert(kStoredDate == pxfDate && kStoredMoney == pxfCurrency && kStoredNumber == pxfNumber &&
+              kStoredBlob == pxfBLOb && kStoredFormattedMemo == pxfFmtMemoBLOb &&
+              kStoredOle == pxfOLE && kStoredGraphic == pxfGraphic && kStoredTime == pxfTime &&
+              kStoredTimestamp == pxfTimestamp && kStoredBcd == pxfBCD && kStoredBytes == pxfBytes);
+
+// The bytes a field takes in a record, from its field description: the
+// width it gives, but a BCD field's description gives its digits after the
+// point, and the field always takes 17 bytes.
+constexpr int kBcdWidth = 17;
+int StoredWidth(int type, int described) { return type == pxfBCD ? kBcdWidth : described; }
 
 constexpr std::size_t kAutoIncAt = 73;
 constexpr std::size_t kWorkspaceAt = 22;
@@ -162,7 +203,7 @@ bool CheckHeaderFields(std::span<const std::uint8_t> header, std::uint64_t file_
   std::uint64_t widths = 0;
   for (std::uint64_t i = 0; i < field_count; ++i) {
     const std::uint8_t type = h[info_at + 2 * i];
-    const std::uint8_t width = h[info_at + 2 * i + 1];
+    const int width = StoredWidth(type, h[info_at + 2 * i + 1]);
     if (type == 0 || type > pxfNumTypes || width == 0) {
       error = "table field of an unknown type";
       return false;
@@ -238,9 +279,10 @@ bool CheckHeader(std::span<const std::uint8_t> file, std::string& error,
 
 // The columns the checked header describes: each field's type and width
 // from the field descriptions, its name from the names that follow the
-// name pointers and the table name (79 bytes, 261 from version 12 on).
+// name pointers and the table name (79 bytes, 261 from version 12 on),
+// which table_name takes (up to its first NUL).
 bool ReadColumns(std::span<const std::uint8_t> file, std::vector<Column>& columns,
-                 std::vector<int>& widths, std::string& error) {
+                 std::vector<int>& widths, std::string& table_name, std::string& error) {
   columns.clear();
   widths.clear();
   const std::uint8_t* h = file.data();
@@ -248,17 +290,25 @@ bool ReadColumns(std::span<const std::uint8_t> file, std::vector<Column>& column
   const std::size_t field_count = Get16(h + 33);
   const std::uint8_t version = h[57];
   const std::size_t info_at = version >= 5 ? kFieldInfoAt : kOldFieldInfoAt;
-  std::size_t name_at =
-      info_at + field_count * 2 + 4 + field_count * 4 + (version >= 12 ? 261 : 79);
+  const std::size_t table_name_at = info_at + field_count * 2 + 4 + field_count * 4;
+  const std::size_t table_name_size = version >= 12 ? 261 : 79;
+  const auto* names = reinterpret_cast<const char*>(h);
+  // The header was checked to hold the table name's terminator.
+  table_name.assign(
+      names + table_name_at,
+      strnlen(names + table_name_at, std::min(table_name_size, header_size - table_name_at)));
+  std::size_t name_at = table_name_at + table_name_size;
   for (std::size_t i = 0; i < field_count; ++i) {
     const int type = h[info_at + 2 * i];
-    const int width = h[info_at + 2 * i + 1];
+    const int width = StoredWidth(type, h[info_at + 2 * i + 1]);
     Column c;
     if (!ColumnTypeOf(type, c.type)) {
-      error = "table column of a type this store does not read";
-      return false;
+      // Kept as stored and never read: the store says so when it is a
+      // column it defines.
+      c.type = ColumnType::kUnread;
+      c.stored_type = type;
+      if (type == pxfBCD) c.stored_decimals = h[info_at + 2 * i + 1];
     }
-    const auto* names = reinterpret_cast<const char*>(h);
     const std::size_t length =
         name_at < header_size ? strnlen(names + name_at, header_size - name_at) : 0;
     if (name_at + length >= header_size) {
@@ -267,9 +317,10 @@ bool ReadColumns(std::span<const std::uint8_t> file, std::vector<Column>& column
     }
     c.name.assign(names + name_at, length);
     name_at += length + 1;
-    c.size = c.type == ColumnType::kString ? width
-             : c.type == ColumnType::kMemo ? width - static_cast<int>(kMemoRefSize)
-                                           : 0;
+    c.size = c.type == ColumnType::kString   ? width
+             : c.type == ColumnType::kMemo   ? width - static_cast<int>(kMemoRefSize)
+             : c.type == ColumnType::kUnread ? width
+                                             : 0;
     if (c.type == ColumnType::kMemo && c.size < 1) {
       error = "memo column too narrow";
       return false;
@@ -385,7 +436,20 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
   const std::int32_t as_int = value.kind == Kind::kInteger   ? value.integer
                               : value.kind == Kind::kBoolean ? (value.boolean ? 1 : 0)
                                                              : 0;
-  switch (column.type) {
+  ColumnType type = column.type;
+  if (type == ColumnType::kUnread) {
+    // Kept as it was stored: a blob as a memo text is, other fields byte
+    // for byte.
+    if (IsStoredBlob(column)) {
+      type = ColumnType::kMemo;
+    } else {
+      if (value.kind == Kind::kText)
+        std::copy_n(value.text.data(), std::min(value.text.size(), static_cast<std::size_t>(width)),
+                    data);
+      return;
+    }
+  }
+  switch (type) {
     case ColumnType::kString: {
       if (value.kind != Kind::kText || value.text.empty()) return;
       std::string cut(value.text.substr(0, static_cast<std::size_t>(width)));
@@ -413,6 +477,8 @@ void EncodeField(pxdoc_t* p, const Column& column, char* data, int width, const 
       EncodeMemoRef(ref, std::span<std::uint8_t, kMemoRefSize>(bytes + leader, kMemoRefSize));
       return;
     }
+    case ColumnType::kUnread:
+      return;
   }
 }
 
@@ -479,7 +545,7 @@ bool WritePrimaryIndex(std::vector<std::uint8_t>& db_file, const Column& key,
   auto* field = static_cast<pxfield_t*>(px->malloc(px.get(), sizeof(pxfield_t), "key field"));
   field->px_fname = static_cast<char*>(px->malloc(px.get(), key.name.size() + 1, "name"));
   std::memcpy(field->px_fname, key.name.c_str(), key.name.size() + 1);
-  field->px_ftype = static_cast<char>(PxTypeOf(key.type));
+  field->px_ftype = static_cast<char>(PxTypeOf(key));
   field->px_flen = WidthOf(key);
   field->px_fdc = 0;
   if (PX_create_fp(px.get(), field, 1, index_stream.get(), pxfFileTypPrimIndex) < 0 ||
@@ -523,6 +589,47 @@ bool WritePrimaryIndex(std::vector<std::uint8_t>& db_file, const Column& key,
 }  // namespace
 
 // ---- Table ----
+
+std::string StoredTypeName(int stored_type) {
+  switch (stored_type) {
+    case pxfAlpha:
+      return "alpha";
+    case kStoredDate:
+      return "date";
+    case pxfShort:
+      return "short";
+    case pxfLong:
+      return "long integer";
+    case kStoredMoney:
+      return "money";
+    case kStoredNumber:
+      return "number";
+    case pxfLogical:
+      return "logical";
+    case pxfMemoBLOb:
+      return "memo";
+    case kStoredBlob:
+      return "blob";
+    case kStoredFormattedMemo:
+      return "formatted memo";
+    case kStoredOle:
+      return "OLE";
+    case kStoredGraphic:
+      return "graphic";
+    case kStoredTime:
+      return "time";
+    case kStoredTimestamp:
+      return "timestamp";
+    case pxfAutoInc:
+      return "autoincrement";
+    case kStoredBcd:
+      return "BCD";
+    case kStoredBytes:
+      return "bytes";
+    default:
+      return "type " + std::to_string(stored_type);
+  }
+}
 
 bool Table::keyHolds(std::string& why) const {
   if (columns_.empty()) {
@@ -729,7 +836,8 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
   auto stored = std::make_shared<Stored>();
   if (!CheckHeader(db, error, stored->records)) return false;
   std::vector<Column> columns;
-  if (!ReadColumns(db, columns, stored->widths, error)) return false;
+  std::string header_name;
+  if (!ReadColumns(db, columns, stored->widths, header_name, error)) return false;
   std::size_t total = 0;
   for (const int width : stored->widths) {
     stored->at.push_back(total);
@@ -757,7 +865,7 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     if (bytes.size() < file_size) {
       std::uint64_t needed = kMemoBlockSize;
       for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].type != ColumnType::kMemo) continue;
+        if (!RefersToMemos(columns[c])) continue;
         for (std::size_t r = 0; r < stored->records.size(); ++r) {
           const MemoRef ref = StoredMemoRef(field_at(r, c), stored->widths[c]);
           const std::uint64_t reach =
@@ -781,7 +889,9 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
     if (!stored->memos->open(bytes, std::move(keep), file_size, error)) return false;
   }
   // What a memo field refers to is checked now, so that a table that loads
-  // reads whole; the records stay as stored.
+  // reads whole; the records stay as stored. (A blob of an unread column
+  // is not: its table is read without it, and a blob that leads nowhere is
+  // written empty.)
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (columns[c].type != ColumnType::kMemo) continue;
     for (std::size_t r = 0; r < stored->records.size(); ++r) {
@@ -794,6 +904,7 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
   }
   stored->keep = std::move(db_keep);
   columns_ = std::move(columns);
+  header_name_ = std::move(header_name);
   stored_records_ = StoredRecords{db.data(),         stored->records.data(), stored->records.size(),
                                   stored->at.data(), stored->widths.data(),  stored->memos.get()};
   stored_ = std::move(stored);
@@ -802,9 +913,31 @@ bool Table::loadStored(std::shared_ptr<const void> db_keep, std::span<const std:
 }
 
 FieldView Table::decodedView(std::size_t row, std::size_t column) const {
-  if (row >= rows_.size()) return FieldView();
+  if (row >= rows_.size() || columns_[column].type == ColumnType::kUnread) return FieldView();
   const Row& values = rows_[row];
   return column < values.size() ? FieldView::Of(values[column]) : FieldView();
+}
+
+FieldView Table::keptView(std::size_t row, std::size_t column) const {
+  if (column >= columns_.size() || columns_[column].type != ColumnType::kUnread)
+    return fieldView(row, column);
+  if (stored_ == nullptr) {
+    const Row* values = row < rows_.size() ? &rows_[row] : nullptr;
+    return values != nullptr && column < values->size() ? FieldView::Of((*values)[column])
+                                                        : FieldView();
+  }
+  if (row >= stored_records_.count) return FieldView();
+  const StoredRecords& s = stored_records_;
+  const std::uint8_t* data = s.file + s.records[row] + s.at[column];
+  const int width = s.widths[column];
+  if (IsStoredBlob(columns_[column])) return memoView(data, width);
+  FieldView view;
+  // All zero bytes are an empty field whatever the type.
+  if (std::all_of(data, data + width, [](std::uint8_t b) { return b == 0; })) return view;
+  view.kind = FieldView::Kind::kText;
+  view.text =
+      std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(width));
+  return view;
 }
 
 FieldView Table::memoView(const std::uint8_t* data, int width) const {
@@ -850,7 +983,7 @@ Row Table::row(std::size_t index) const {
   if (index >= rowCount()) return values;
   if (stored_ == nullptr) return rows_[index];
   values.reserve(columns_.size());
-  for (std::size_t c = 0; c < columns_.size(); ++c) values.push_back(field(index, c));
+  for (std::size_t c = 0; c < columns_.size(); ++c) values.push_back(keptView(index, c).value());
   return values;
 }
 
@@ -900,9 +1033,9 @@ bool Table::save(std::string_view path, std::string& error) const {
       const Column& c = columns_[i];
       fields[i].px_fname = static_cast<char*>(p->malloc(p.get(), c.name.size() + 1, "name"));
       std::memcpy(fields[i].px_fname, c.name.c_str(), c.name.size() + 1);
-      fields[i].px_ftype = static_cast<char>(PxTypeOf(c.type));
+      fields[i].px_ftype = static_cast<char>(PxTypeOf(c));
       fields[i].px_flen = WidthOf(c);
-      fields[i].px_fdc = 0;
+      fields[i].px_fdc = c.stored_decimals;
     }
     if (PX_create_file(p.get(), fields, static_cast<int>(columns_.size()), temp.c_str(),
                        keyed_ ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0 ||
@@ -915,8 +1048,7 @@ bool Table::save(std::string_view path, std::string& error) const {
       char* record = reinterpret_cast<char*>(records.data() + r * record_size);
       int at = 0;
       for (std::size_t c = 0; c < columns_.size(); ++c) {
-        EncodeField(p.get(), columns_[c], record + at, WidthOf(columns_[c]), fieldView(r, c),
-                    memos);
+        EncodeField(p.get(), columns_[c], record + at, WidthOf(columns_[c]), keptView(r, c), memos);
         at += WidthOf(columns_[c]);
       }
     }

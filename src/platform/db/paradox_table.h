@@ -40,14 +40,39 @@ enum class ColumnType : std::uint8_t {
   kBoolean,
   kAutoInc,  // 32-bit, given by the table's counter
   kMemo,     // text of any length; the record keeps a leading part
+  // A column of another type of the file format (a number, a date, a
+  // blob...): its fields read as Null, and a save writes them as they were
+  // stored (a blob's data kept in the memo file as a memo text is).
+  kUnread,
 };
+
+// The file format's codes of the types the store keeps unread.
+inline constexpr int kStoredDate = 0x02;
+inline constexpr int kStoredMoney = 0x05;
+inline constexpr int kStoredNumber = 0x06;
+inline constexpr int kStoredBlob = 0x0D;
+inline constexpr int kStoredFormattedMemo = 0x0E;
+inline constexpr int kStoredOle = 0x0F;
+inline constexpr int kStoredGraphic = 0x10;
+inline constexpr int kStoredTime = 0x14;
+inline constexpr int kStoredTimestamp = 0x15;
+inline constexpr int kStoredBcd = 0x17;
+inline constexpr int kStoredBytes = 0x18;
+
+// The name of a stored type code ("number", "date", "BCD", "blob"...).
+std::string StoredTypeName(int stored_type);
 
 struct Column {
   std::string name;
   ColumnType type = ColumnType::kInteger;
   // Characters of a string column; the leading part kept in the record for
-  // a memo column (1 to 240; 0 takes the usual 1); ignored otherwise.
+  // a memo column (1 to 240; 0 takes the usual 1); the bytes a field of an
+  // unread column takes in a record; ignored otherwise.
   int size = 0;
+  // The file format's type code of an unread column (kStored...), and the
+  // digits after the point of a BCD column (whose field takes 17 bytes).
+  int stored_type = 0;
+  int stored_decimals = 0;
 };
 
 // A field value: Null, an integer (small integers, integers and
@@ -159,6 +184,9 @@ class Table {
   bool save(std::string_view path, std::string& error) const;
 
   const std::vector<Column>& columns() const { return columns_; }
+  // The table name the file's header gives (a file name such as
+  // "data10.db" as this store writes it; empty for a table not loaded).
+  const std::string& headerName() const { return header_name_; }
   // The index of the column of that exact name, -1 when none.
   int columnIndex(std::string_view name) const;
   // Reading: the rows in file order, and one field of one row (Null for a
@@ -200,6 +228,8 @@ class Table {
       }
       case ColumnType::kMemo:
         return memoView(data, width);
+      case ColumnType::kUnread:
+        return view;
     }
     return view;
   }
@@ -239,6 +269,9 @@ class Table {
   // A memo field's text (its reference checked when the table was loaded:
   // one that no longer leads to a text reads as Null).
   FieldView memoView(const std::uint8_t* data, int width) const;
+  // A field as a save writes it: as read, but an unread column's field as
+  // kept (its stored bytes, or a blob's data) instead of Null.
+  FieldView keptView(std::size_t row, std::size_t column) const;
   // Checks the file's header, blocks and memo references and keeps its
   // records as stored (the bytes held alive by their keep).
   struct MemoSource;
@@ -246,6 +279,7 @@ class Table {
                   const MemoSource& memo, std::string& error);
 
   std::vector<Column> columns_;
+  std::string header_name_;
   // While stored_ is set the rows are its records and rows_ is empty.
   std::shared_ptr<const Stored> stored_;
   StoredRecords stored_records_;  // in stored_

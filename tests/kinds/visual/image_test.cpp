@@ -31,7 +31,9 @@ constexpr gfx::Colour kImageWhite = 0x00FFFFFF;
 // Resources: 12 a 4 by 3 red picture with a blue bottom-right pixel, 13 a
 // green one, 14 a broken entry, 15 a bitmap missing from the pack, 16 the
 // red picture stored top-down; on disk 20 a 30 by 15 red metafile, 21 the
-// red picture as a file, 22 a file that is not there.
+// red picture as a file, 22 a file that is not there; 30 and 31 the green
+// picture in the pack under rows of file types without an extension (0 and
+// 11), 32 an ID without a row.
 enum : std::int32_t {
   kRedPicture = 12,
   kGreenPicture = 13,
@@ -41,6 +43,9 @@ enum : std::int32_t {
   kMetafile = 20,
   kBitmapFile = 21,
   kAbsentFile = 22,
+  kTypeZeroPicture = 30,
+  kTypeElevenPicture = 31,
+  kNoRowPicture = 32,
 };
 
 NamedRow ResourceRow(std::int32_t id, std::int32_t file_type) {
@@ -107,6 +112,8 @@ class Images : public test::PaintedKindTest {
                                   .AddFile("13.bmp", test::makeBmp(green))
                                   .AddFile("14.bmp", {'B', 'M', 'n', 'o', 't'})
                                   .AddFile("16.bmp", test::makeBmp(red, top_down))
+                                  .AddFile("30.bmp", test::makeBmp(green))
+                                  .AddFile("31.bmp", test::makeBmp(green))
                                   .Build());
     const std::vector<std::uint8_t> metafile = RedMetafile();
     std::ofstream(project_ + "wmf/20.wmf", std::ios::binary)
@@ -121,7 +128,8 @@ class Images : public test::PaintedKindTest {
         b, TxResourceHelper::kTable, TxResourceHelper().Fields(),
         {ResourceRow(kRedPicture, 1), ResourceRow(kGreenPicture, 1), ResourceRow(kBrokenPicture, 1),
          ResourceRow(kImageNotInPack, 1), ResourceRow(kTopDownPicture, 1),
-         ResourceRow(kMetafile, 2), ResourceRow(kBitmapFile, 1), ResourceRow(kAbsentFile, 2)});
+         ResourceRow(kMetafile, 2), ResourceRow(kBitmapFile, 1), ResourceRow(kAbsentFile, 2),
+         ResourceRow(kTypeZeroPicture, 0), ResourceRow(kTypeElevenPicture, 11)});
     test::AddKindRows(b, kind->Helper(), images);
     ASSERT_TRUE(test::OpenBuilt(db, b));
   }
@@ -234,6 +242,35 @@ TEST_F(Images, PictureFilesLoadThroughThePlatformLoader) {
   EXPECT_EQ(bitmap->GetRect(), (gfx::Rect{5, 6, 9, 9}));
   PaintAlone(*bitmap);
   EXPECT_EQ(At(8, 8), kImageBlue);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A row whose file type has no extension names its picture "\<ID>.": a
+// bitmap is read from the pack by its ID, and the platform's loader finds no
+// such file ("Problem opening file"). A missing row gives no path: the image
+// stays hidden without a box.
+TEST_F(Images, APictureOfAFileTypeWithoutExtensionIsReadFromThePackByItsID) {
+  Open({ImageRow(1, {{"MainFileID", kTypeZeroPicture}}),
+        ImageRow(2, {{"MainFileID", kTypeElevenPicture}}),
+        ImageRow(3, {{"MainFileID", kTypeZeroPicture}, {"ImageType", 1}}),
+        ImageRow(4, {{"MainFileID", kNoRowPicture}})});
+  for (std::int32_t id : {1, 2}) {
+    auto image = Shown(id);
+    PaintAlone(*image);
+    EXPECT_EQ(At(5, 6), kImageGreen) << id;
+    EXPECT_TRUE(image->GetState().Visible) << id;
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(PathOf(kTypeZeroPicture), "\\30.");
+  auto file = Shown(3);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0],
+            (std::pair<std::string, std::string>("Problem opening file", os::NativePath("\\30."))));
+  EXPECT_FALSE(file->GetState().Visible);
+  boxes.boxes.clear();
+  EXPECT_EQ(PathOf(kNoRowPicture), "");
+  auto none = Shown(4);
+  EXPECT_FALSE(none->GetState().Visible);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

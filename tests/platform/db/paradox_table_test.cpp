@@ -73,6 +73,66 @@ TEST(ParadoxTable, EveryColumnTypeRoundTripsWithNullsAndTheCounter) {
 
 // A loaded table reads its fields where they are stored; its rows are
 // decoded for a change, in that table alone (a copy keeps what was read).
+// Columns of the file format's other types (numbers, dates, times, BCD,
+// blobs...) load as unread columns: their fields read as Null, the header
+// gives their type and the table's name, and a save after a change writes
+// them as they were stored, a blob's data with the memo texts.
+TEST(ParadoxTable, ColumnsOfOtherTypesAreKeptUnreadThroughASave) {
+  ScratchFolder dir;
+  const std::string path = dir.Path() + "kept.db";
+  const std::string blob(500, 'b');
+  const struct {
+    const char* name;
+    int type, width;
+    std::string value;
+  } others[] = {
+      {"Amount", kStoredNumber, 8, std::string("\xC0\x45\x00\x00\x00\x00\x00\x00", 8)},
+      {"Day", kStoredDate, 4, std::string("\x80\x0B\x2D\x11", 4)},
+      {"At", kStoredTime, 4, std::string("\x80\x36\xEE\x80", 4)},
+      {"Price", kStoredBcd, 17, std::string("\xC2") + std::string(15, '\0') + "\x12"},
+      {"Data", kStoredBlob, 20, blob},
+      {"Picture", kStoredGraphic, 10, std::string("\x02\x00\x00\x00pic", 7)},
+  };
+  std::vector<Column> columns = {{"ID", ColumnType::kAutoInc, 0},
+                                 {"Name", ColumnType::kString, 20}};
+  Row row = {1, std::string("one")};
+  for (const auto& o : others) {
+    columns.push_back({o.name, ColumnType::kUnread, o.width, o.type, o.type == kStoredBcd ? 2 : 0});
+    row.push_back(o.value);
+  }
+  Table t(columns);
+  t.rows().push_back(row);
+  t.rows().push_back({2, std::string("two")});
+  t.setAutoIncrement(2);
+  std::string error;
+  ASSERT_TRUE(t.save(path, error)) << error;
+
+  Table back;
+  ASSERT_TRUE(back.load(path, error)) << error;
+  EXPECT_EQ(back.headerName(), "kept.db");
+  ASSERT_EQ(back.columns().size(), columns.size());
+  for (std::size_t c = 2; c < columns.size(); ++c) {
+    SCOPED_TRACE(columns[c].name);
+    EXPECT_EQ(back.columns()[c].type, ColumnType::kUnread);
+    EXPECT_EQ(back.columns()[c].stored_type, columns[c].stored_type);
+    EXPECT_EQ(back.columns()[c].size, columns[c].size);
+    EXPECT_EQ(back.fieldView(0, c).kind, FieldView::Kind::kNull);
+  }
+  EXPECT_EQ(back.columns()[5].stored_decimals, 2);
+  EXPECT_EQ(back.field(0, 1), Value(std::string("one")));
+  // A change writes the other columns as they were.
+  back.rows()[1][1] = std::string("changed");
+  ASSERT_TRUE(back.save(path, error)) << error;
+  Table again;
+  ASSERT_TRUE(again.load(path, error)) << error;
+  EXPECT_EQ(again.field(1, 1), Value(std::string("changed")));
+  EXPECT_EQ(again.row(0), row);
+  EXPECT_EQ(again.row(1),
+            (Row{2, std::string("changed"), Value{}, Value{}, Value{}, Value{}, Value{}, Value{}}));
+  EXPECT_EQ(StoredTypeName(kStoredBcd), "BCD");
+  EXPECT_EQ(StoredTypeName(kStoredNumber), "number");
+}
+
 TEST(ParadoxTable, FieldsAreReadInPlaceAndRowsDecodedOnlyForAChange) {
   ScratchFolder dir;
   const std::string path = dir.Path() + "t.db";
