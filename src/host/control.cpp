@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "core/project.h"
+#include "host/diagnostics.h"
 #include "host/dialog_place.h"
 #include "host/web_address.h"
 #include "platform/gfx/colour.h"
-#include "host/diagnostics.h"
 #include "platform/net/download.h"
 #include "platform/os/cache_folder.h"
 #include "platform/os/file_system.h"
@@ -379,12 +379,14 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
   // it: when one is not the user's own, this is said, and a folder of the
   // run's own stands in for the cache until the run ends.
   const os::CacheFolder cache(CacheFolderOf(*web, {}), {"wav", "avi"});
-  if (!cache.Problem().empty()) say_(cache.Problem());
-  LocalPath_ = CachePathOf(*web, cache.Top());
+  if (say_ && !cache.Problem().empty()) say_(cache.Problem());
   if (cache.Path().empty()) {
-    download_problem_ = cache.Problem();
+    // The line above said why.
+    LocalPath_.clear();
+    download_problem_ = "no folder to download into";
     return OnStopBinding(kBindFailed);
   }
+  LocalPath_ = CachePathOf(*web, cache.Top());
   if (os::FileExists(LocalPath_) && CachedVersionOk()) return RunProject(LocalPath_, true);
 
   downloading_ = true;

@@ -38,7 +38,6 @@ std::string DecodeSpaces(std::string_view text) {
   return out;
 }
 
-
 bool IsRemoteFolder(std::string_view folder) {
   return StartsWithNoCase(folder, "http:") || StartsWithNoCase(folder, "https:");
 }

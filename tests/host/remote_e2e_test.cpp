@@ -79,11 +79,9 @@ class EndToEnd : public ::testing::Test {
                    {"FileType", std::int32_t{3}},
                    {"Path", ""},
                    {"InUse", true}})
-        .Table(multimedia.Helper(), {{{"ID", 40},
-                                      {"Name", "Clip"},
-                                      {"PageID", 11},
-                                      {"FileID", 7},
-                                      {"SyncOwnerID", 40}}});
+        .Table(
+            multimedia.Helper(),
+            {{{"ID", 40}, {"Name", "Clip"}, {"PageID", 11}, {"FileID", 7}, {"SyncOwnerID", 40}}});
     const std::string site = folder.Path() + "site/";
     fs::create_directories(site + "wav");
     project.Write(site);
@@ -421,7 +419,8 @@ TEST_F(EndToEnd, ACacheFolderThatIsNotTheUsersOwnIsNotUsedAndTheUsersFilesStayAs
     fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
 
   const std::string origin = "kvplay/http_127.0.0.1%3A" + std::to_string(server.Port());
-  const std::string not_mine = "it belongs to another user (uid " + std::to_string(nobody->pw_uid) + ")";
+  const std::string not_mine =
+      "it belongs to another user (uid " + std::to_string(nobody->pw_uid) + ")";
   const struct {
     const char* what;
     const char* as_user;   // made first by the user (root), in the shared folder
@@ -430,9 +429,10 @@ TEST_F(EndToEnd, ACacheFolderThatIsNotTheUsersOwnIsNotUsedAndTheUsersFilesStayAs
     std::string why;
   } cases[] = {
       {"nothing planted", "", "true", "", ""},
-      {"the cache's folder is a link", "", "ln -s \"$V\" kvplay", "kvplay", "it is a symbolic link"},
-      {"the project's folder is a link", "",
-       "mkdir -p \"$O\" && ln -s \"$V\" \"$O/course\"", "kvplay", not_mine},
+      {"the cache's folder is a link", "", "ln -s \"$V\" kvplay", "kvplay",
+       "it is a symbolic link"},
+      {"the project's folder is a link", "", "mkdir -p \"$O\" && ln -s \"$V\" \"$O/course\"",
+       "kvplay", not_mine},
       {"the clips' folder is a link", "",
        "mkdir -p \"$O/course\" && ln -s \"$V\" \"$O/course/wav\"", "kvplay", not_mine},
       {"the files are links", "",
@@ -474,7 +474,8 @@ TEST_F(EndToEnd, ACacheFolderThatIsNotTheUsersOwnIsNotUsedAndTheUsersFilesStayAs
       EXPECT_TRUE(fs::is_regular_file(shared + origin + "/course/wav/7.wav"));
       continue;
     }
-    const std::string line = "kvplay: " + shared + c.failing + ": not used for downloads: " + c.why +
+    const std::string line = "kvplay: " + shared + c.failing +
+                             ": not used for downloads: " + c.why +
                              "; this run keeps its downloads in " + shared + "kvplay-";
     EXPECT_NE(played.err.find(line), std::string::npos) << played.err;
     EXPECT_EQ(played.err.find("not used for downloads", said + 1), std::string::npos) << played.err;

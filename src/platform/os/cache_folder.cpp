@@ -106,7 +106,8 @@ CacheFolder::Handle OpenFolder(std::string_view stored, bool make, FolderFailure
     return {};
   }
   std::string path = base;
-  const std::string_view rest = std::string_view(native).substr(std::min(native.size(), below.size()));
+  const std::string_view rest =
+      std::string_view(native).substr(std::min(native.size(), below.size()));
   std::size_t from = 0;
   while (from < rest.size()) {
     const std::size_t end = std::min(rest.find('/', from), rest.size());
@@ -214,8 +215,7 @@ bool CacheFolder::RemoveFile(std::string_view path) {
   if (name.empty()) return false;
   const Handle folder = Open(slash == std::string::npos ? "." : native.substr(0, slash + 1), false);
   struct stat info {};
-  return folder.valid() &&
-         fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return folder.valid() && fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISREG(info.st_mode) && unlinkat(folder.fd(), name.c_str(), 0) == 0;
 }
 

@@ -104,7 +104,7 @@ TEST(CacheFolder, IsInTheNamedTemporaryFolderElseInTheUsersCacheFolder) {
       {nullptr, "/d", "/x", "/h", "/d\\kvplay\\"},
       {nullptr, nullptr, "/x", "/h", "/x/kvplay\\"},
       {"", "relative", "relative", "/h", "/h/.cache/kvplay\\"},  // none of them names a folder
-      {nullptr, nullptr, nullptr, nullptr, "/tmp\\kvplay\\"},      // no home folder is known
+      {nullptr, nullptr, nullptr, nullptr, "/tmp\\kvplay\\"},    // no home folder is known
   };
   for (const auto& c : cases) {
     ScopedEnv temp("TEMP", c.temp), tmpdir("TMPDIR", c.tmpdir);
