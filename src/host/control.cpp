@@ -4,13 +4,11 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include "core/project.h"
-#include "host/diagnostics.h"
 #include "host/dialog_place.h"
 #include "host/web_address.h"
 #include "platform/gfx/colour.h"
@@ -190,10 +188,7 @@ class TKvlDnld::ControlForm {
 
 // ---- The control ----
 
-TKvlDnld::TKvlDnld()
-    : PathLabel_(os::ProgramFile()),
-      error_box_(ShowErrorBox),
-      say_([](const std::string& text) { Diagnostics(std::cerr).Say(text); }) {}
+TKvlDnld::TKvlDnld() : PathLabel_(os::ProgramFile()), error_box_(ShowErrorBox) {}
 
 TKvlDnld::~TKvlDnld() {
   if (form_) DestroyEvent();

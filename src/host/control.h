@@ -148,10 +148,8 @@ class TKvlDnld {
   // exists yet, as before a run); with an application running, the box is
   // also shown on screen (and traced).
   using ErrorBoxFn = std::function<void(const std::string& caption, const std::string& text)>;
-  // Says a line of the control's own to the user (a folder of the download
-  // cache that is not used, and why); by default on standard error, as the
-  // program says its lines.
-  using SayFn = std::function<void(const std::string& text)>;
+  // Says a line to people (standard error, in the program).
+  using SayFn = std::function<void(const std::string& line)>;
 
   // The control's form: caption, client size.
   static constexpr int kFormWidth = 234;
@@ -231,6 +229,8 @@ class TKvlDnld {
   // Not owned; none: nobody but the form sees the download.
   void SetDownloadObserver(DownloadObserver* observer) { download_observer_ = observer; }
   void SetErrorBox(ErrorBoxFn box) { error_box_ = std::move(box); }
+  // A folder of the download cache that is not used is said through it,
+  // once a download (none: nothing is said).
   void SetSay(SayFn say) { say_ = std::move(say); }
 
   // The text up to and including its last "/" or "\"; empty when it has neither.

@@ -469,7 +469,8 @@ TEST_F(EndToEnd, ACacheFolderThatIsNotTheUsersOwnIsNotUsedAndTheUsersFilesStayAs
     if (c.failing.empty()) {
       EXPECT_EQ(said, std::string::npos) << played.err;
       // The folders the run made are the user's alone.
-      for (const std::string& made : {std::string("kvplay"), origin, origin + "/course"})
+      for (const std::string& made :
+           {std::string("kvplay"), origin, origin + "/course", origin + "/course/wav"})
         EXPECT_EQ(fs::status(shared + made).permissions(), fs::perms::owner_all) << made;
       EXPECT_TRUE(fs::is_regular_file(shared + origin + "/course/wav/7.wav"));
       continue;
