@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr std::string_view kTemp = "/tmp/t\\";
+constexpr std::string_view kRoot = "/tmp/t\\kvplay\\";
 
 void CheckInsideTheCache(const std::string& stored) {
-  if (stored.rfind(std::string(kTemp) + "kvplay\\", 0) != 0) std::abort();
-  const std::string native = kv::os::NativePath(stored.substr(kTemp.size()));
+  if (stored.rfind(kRoot, 0) != 0) std::abort();
+  const std::string native = kv::os::NativePath(stored.substr(kRoot.size()));
   std::size_t at = 0;
   while (at <= native.size()) {
     const std::size_t end = std::min(native.find('/', at), native.size());
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto web = kv::ParseWebAddress(address);
   if (!web) return 0;
   if (web->host.empty() || web->folder.empty() || web->folder.back() != '/') std::abort();
-  CheckInsideTheCache(kv::CacheFolderOf(*web, std::string(kTemp)));
-  const std::string path = kv::CachePathOf(*web, std::string(kTemp));
+  CheckInsideTheCache(kv::CacheFolderOf(*web, std::string(kRoot)));
+  const std::string path = kv::CachePathOf(*web, std::string(kRoot));
   if (!path.empty()) CheckInsideTheCache(path);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "host/web_address.h"
 #include "platform/gfx/colour.h"
 #include "platform/net/download.h"
+#include "platform/os/cache_folder.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "platform/text/font.h"
@@ -363,15 +364,26 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
   if (Running()) return StartOutcome::kBusy;
   download_problem_.clear();
   const std::optional<WebAddress> web = ParseWebAddress(address);
-  LocalPath_ = web ? CachePathOf(*web, TempFolder()) : std::string();
-  if (LocalPath_.empty()) {
+  if (!web || CachePathOf(*web, {}).empty()) {
+    LocalPath_.clear();
     ShowBox("Error opening file", "No filename specified", true);
     return StartOutcome::kNoFileName;
   }
   remote_folder_ = web->folder;
+  // The project's folder in the download cache, with the media folders in
+  // it: when one is not the user's own, this is said, and a folder of the
+  // run's own stands in for the cache until the run ends.
+  const os::CacheFolder cache(CacheFolderOf(*web, {}), {"wav", "avi"});
+  if (say_ && !cache.Problem().empty()) say_(cache.Problem());
+  if (cache.Path().empty()) {
+    // The line above said why.
+    LocalPath_.clear();
+    download_problem_ = "no folder to download into";
+    return OnStopBinding(kBindFailed);
+  }
+  LocalPath_ = CachePathOf(*web, cache.Top());
   if (os::FileExists(LocalPath_) && CachedVersionOk()) return RunProject(LocalPath_, true);
 
-  os::MakeFolders(FolderOfUrl(LocalPath_));
   downloading_ = true;
   const bool shown = ShowFormForDownload();
   const net::DownloadResult result = Fetch(net::DownloadRequest{web->fetch_url, LocalPath_});
@@ -396,7 +408,7 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
   // list that leads to no table or to a damaged header) was reported by the
   // project's open; it is not kept as the cached copy, so the next start
   // asks the server again.
-  if (code == 0 && !ReadableProjectVersion(LocalPath_)) os::RemoveFile(LocalPath_);
+  if (code == 0 && !ReadableProjectVersion(LocalPath_)) os::CacheFolder::RemoveFile(LocalPath_);
   return outcome;
 }
 

@@ -148,6 +148,8 @@ class TKvlDnld {
   // exists yet, as before a run); with an application running, the box is
   // also shown on screen (and traced).
   using ErrorBoxFn = std::function<void(const std::string& caption, const std::string& text)>;
+  // Says a line to people (standard error, in the program).
+  using SayFn = std::function<void(const std::string& line)>;
 
   // The control's form: caption, client size.
   static constexpr int kFormWidth = 234;
@@ -227,6 +229,9 @@ class TKvlDnld {
   // Not owned; none: nobody but the form sees the download.
   void SetDownloadObserver(DownloadObserver* observer) { download_observer_ = observer; }
   void SetErrorBox(ErrorBoxFn box) { error_box_ = std::move(box); }
+  // A folder of the download cache that is not used is said through it,
+  // once a download (none: nothing is said).
+  void SetSay(SayFn say) { say_ = std::move(say); }
 
   // The text up to and including its last "/" or "\"; empty when it has neither.
   static std::string FolderOfUrl(std::string_view text);
@@ -248,7 +253,9 @@ class TKvlDnld {
   // has ended, takes its return value.
   StartOutcome Run(const std::string& path);
   // Downloads the project at the address into the download cache, unless
-  // the cache holds a copy that CachedVersionOk accepts, then runs it.
+  // the cache holds a copy that CachedVersionOk accepts, then runs it. A
+  // cache folder that is not the user's own (os::CacheFolder) is said, and
+  // the run downloads into a folder of its own, removed when it ends.
   StartOutcome Download(const std::string& address);
   // The copy at LocalPath is a packed project that opens with every table
   // its table list names readable, and its content version is at least
@@ -333,6 +340,7 @@ class TKvlDnld {
   PlayerShellFactory* shell_factory_ = nullptr;
   DownloadObserver* download_observer_ = nullptr;
   ErrorBoxFn error_box_;
+  SayFn say_;
 };
 
 }  // namespace kv

@@ -2,7 +2,7 @@
 
 #include "host/dialog_place.h"
 #include "platform/net/download.h"
-#include "platform/os/file_system.h"
+#include "platform/os/cache_folder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -68,7 +68,9 @@ void TDownload::WaitForTransfer() {
 }
 
 void TDownload::FormShow() {
-  os::MakeFolders(local_folder_ + UrlToPath(Subfolder));
+  // A folder of the download cache is made for the user alone, and one that
+  // is not the user's own is not written in: the transfer fails and says so.
+  os::CacheFolder::Open(local_folder_ + UrlToPath(Subfolder), true);
   URL = folder_url_ + Subfolder + FileName;
   LocalPath = local_folder_ + UrlToPath(Subfolder) + FileName;
   start_->setEnabled(true);

@@ -165,6 +165,7 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
   control.SetErrorBox([&err](const std::string& caption, const std::string& text) {
     Diagnostics(err).Box(caption, text);
   });
+  control.SetSay([&err](const std::string& line) { Diagnostics(err).Say(line); });
   control.SetShellFactory(shells.get());
   TerminalDownloadProgress progress_line(err);
   if (err_is_terminal) control.SetDownloadObserver(&progress_line);

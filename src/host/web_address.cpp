@@ -80,9 +80,8 @@ std::optional<WebAddress> ParseWebAddress(std::string_view address) {
   return web;
 }
 
-std::string CacheFolderOf(const WebAddress& address, const std::string& temp_folder) {
-  std::string folder =
-      temp_folder + "kvplay\\" + os::EscapeFileName(address.scheme + "_" + address.host) + "\\";
+std::string CacheFolderOf(const WebAddress& address, const std::string& cache_root) {
+  std::string folder = cache_root + os::EscapeFileName(address.scheme + "_" + address.host) + "\\";
   const std::size_t file_at = address.path.rfind('/');
   const std::string_view folder_path =
       std::string_view(address.path).substr(0, file_at == std::string::npos ? 0 : file_at);
@@ -90,9 +89,9 @@ std::string CacheFolderOf(const WebAddress& address, const std::string& temp_fol
   return folder;
 }
 
-std::string CachePathOf(const WebAddress& address, const std::string& temp_folder) {
+std::string CachePathOf(const WebAddress& address, const std::string& cache_root) {
   if (address.file_name.empty()) return {};
-  return CacheFolderOf(address, temp_folder) + os::EscapeFileName(address.file_name);
+  return CacheFolderOf(address, cache_root) + os::EscapeFileName(address.file_name);
 }
 
 }  // namespace kv

@@ -27,17 +27,18 @@ std::optional<WebAddress> ParseWebAddress(std::string_view address);
 // else is kept. One pass: "%2520" becomes "%20".
 std::string DecodePercent(std::string_view text);
 
-// The folder of the download cache for an address, under temp_folder (with
-// its trailing separator): "kvplay\" + the origin (scheme, host and port) +
-// "\" + each part of the address's folder, percent-decoded, each made one
-// safe file name, with "\" after each. Dot parts are resolved as a server
-// resolves them, so nothing climbs out of the origin's folder, and two
-// origins or two folders never share a cache folder.
-std::string CacheFolderOf(const WebAddress& address, const std::string& temp_folder);
+// The folder of the download cache for an address, under cache_root (the
+// cache's folder with its trailing separator, os::CacheFolder; empty for
+// the relative folder): the origin (scheme, host and port) + "\" + each
+// part of the address's folder, percent-decoded, each made one safe file
+// name, with "\" after each. Dot parts are resolved as a server resolves
+// them, so nothing climbs out of the origin's folder, and two origins or
+// two folders never share a cache folder.
+std::string CacheFolderOf(const WebAddress& address, const std::string& cache_root);
 
 // The local file of the address's project in the cache: its cache folder
 // and its decoded file name made one safe file name (empty when the address
 // names no file).
-std::string CachePathOf(const WebAddress& address, const std::string& temp_folder);
+std::string CachePathOf(const WebAddress& address, const std::string& cache_root);
 
 }  // namespace kv

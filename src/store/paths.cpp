@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "platform/os/file_system.h"
-#include "platform/os/temp_folder.h"
 #include "store/text.h"
 
 namespace kv {
@@ -38,8 +37,6 @@ std::string DecodeSpaces(std::string_view text) {
   }
   return out;
 }
-
-std::string TempFolder() { return os::TempFolder(); }
 
 bool IsRemoteFolder(std::string_view folder) {
   return StartsWithNoCase(folder, "http:") || StartsWithNoCase(folder, "https:");

@@ -20,8 +20,6 @@ bool IsRelativePath(std::string_view path);
 std::string UrlToPath(std::string_view text);
 // Every "%20" becomes one blank; no other escape is decoded.
 std::string DecodeSpaces(std::string_view text);
-// The download folder (kv::os::TempFolder), with its trailing separator.
-std::string TempFolder();
 // True for a web address: it begins with "http:" or "https:" in any
 // letter case (both are fetched alike).
 bool IsRemoteFolder(std::string_view folder);

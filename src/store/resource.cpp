@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/picture.h"
+#include "platform/os/cache_folder.h"
 #include "platform/os/file_system.h"
 #include "platform/os/native_path.h"
 #include "platform/ui/cursor.h"
@@ -191,7 +192,7 @@ void TxResource::NoteDamagedMedia(std::string_view path) {
 }
 
 void TxResource::DropDamagedMedia() {
-  for (const std::string& path : damaged_media_) os::RemoveFile(path);
+  for (const std::string& path : damaged_media_) os::CacheFolder::RemoveFile(path);
   damaged_media_.clear();
 }
 

@@ -3,9 +3,13 @@
 // into the download cache), and the saved-state folder chosen in the setup
 // dialog, stored in the settings store and used by the next run.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +67,29 @@ class EndToEnd : public ::testing::Test {
   // the font library reads the configuration folder once, when it starts,
   // and leaks inside its configuration reader when that folder's path is long.
   const bool fonts_ready = (text::FontLibrary::shared(), true);
+  // Serves at "/course/" a project whose page 11 plays the second-long
+  // clip 7 ("wav/7.wav") as it starts: "media play 40 0 1000".
+  void ServeClipProject(LoopbackServer& server, MultimediaKind& multimedia) {
+    PlayerProject project;
+    project.Window(1, 11)
+        .Page(11, 1, "Main", {{"StartAction", Code(ActionCode::kPlayMultimedia)}, {"StartID", 40}})
+        .Media(11, 7, 3)
+        .Resource({{"ID", 7},
+                   {"Name", "Tune"},
+                   {"FileType", std::int32_t{3}},
+                   {"Path", ""},
+                   {"InUse", true}})
+        .Table(
+            multimedia.Helper(),
+            {{{"ID", 40}, {"Name", "Clip"}, {"PageID", 11}, {"FileID", 7}, {"SyncOwnerID", 40}}});
+    const std::string site = folder.Path() + "site/";
+    fs::create_directories(site + "wav");
+    project.Write(site);
+    PackBuilder().WriteTo(site, "0.kvp");
+    ASSERT_TRUE(writeWavFile(site + "wav/7.wav", toneSound(8000, 1, 1000)));
+    ServeFolder(server, site, "/course/");
+  }
+
   ScratchFolder folder;
   ScopedEnv temp{"TEMP", folder.Path() + "temp"};
   ScopedEnv config{"XDG_CONFIG_HOME", folder.Path() + "config"};
@@ -305,24 +332,8 @@ TEST_F(EndToEnd, ACachedPackWithAnEntryPastItsEndIsFetchedAgain) {
 TEST_F(EndToEnd, ACachedClipThatIsCutOrDoesNotOpenIsFetchedAgainByTheNextRun) {
   LoopbackServer server;
   const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
-  PlayerProject project;
-  project.Window(1, 11)
-      .Page(11, 1, "Main", {{"StartAction", Code(ActionCode::kPlayMultimedia)}, {"StartID", 40}})
-      .Media(11, 7, 3)
-      .Resource({{"ID", 7},
-                 {"Name", "Tune"},
-                 {"FileType", std::int32_t{3}},
-                 {"Path", ""},
-                 {"InUse", true}})
-      .Table(multimedia->Helper(),
-             {{{"ID", 40}, {"Name", "Clip"}, {"PageID", 11}, {"FileID", 7}, {"SyncOwnerID", 40}}});
-  const std::string site = folder.Path() + "site/";
-  fs::create_directories(site + "wav");
-  project.Write(site);
-  PackBuilder().WriteTo(site, "0.kvp");
-  ASSERT_TRUE(writeWavFile(site + "wav/7.wav", toneSound(8000, 1, 1000)));
-  ServeFolder(server, site, "/course/");
-  const std::vector<std::uint8_t> clip = ReadFileBytes(site + "wav/7.wav");
+  ServeClipProject(server, *multimedia);
+  const std::vector<std::uint8_t> clip = ReadFileBytes(folder.Path() + "site/wav/7.wav");
   const std::string cached = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
                              std::to_string(server.Port()) + "/course/wav/7.wav";
   const std::string address = server.Url("/course/project.kvq");
@@ -354,6 +365,123 @@ TEST_F(EndToEnd, ACachedClipThatIsCutOrDoesNotOpenIsFetchedAgainByTheNextRun) {
   }
   Play(address, script);
   EXPECT_EQ(server.Hits("/course/wav/7.wav"), hits);
+}
+
+// What stands under a folder, links not followed: each entry's relative
+// path with its owner, and a link's target, a folder's mode or a file's
+// size and the hash of its bytes.
+Lines TreeOf(const std::string& folder) {
+  Lines entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    lstat(entry.path().c_str(), &info);
+    std::string line = entry.path().lexically_relative(folder).string() + " uid " +
+                       std::to_string(info.st_uid) + " ";
+    if (S_ISLNK(info.st_mode)) {
+      line += "-> " + fs::read_symlink(entry.path()).string();
+    } else if (S_ISDIR(info.st_mode)) {
+      line += "folder " + std::to_string(info.st_mode & 07777);
+    } else {
+      const std::string bytes = ReadFileText(entry.path());
+      line += std::to_string(bytes.size()) + " bytes " +
+              std::to_string(std::hash<std::string>{}(bytes));
+    }
+    entries.push_back(line);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Another user of the machine who makes the cache's folders first in a
+// temporary folder that every user may write in, and plants links in them
+// to the user's own folder and files, gets none of the user's files written
+// over or removed (a project and its packs written through a folder link,
+// a clip found through one that does not open and is deleted at the
+// project's release). A cache folder that is not the user's own alone is
+// said once, with its path and why; the project plays from a folder of the
+// run's own, which is gone when the run ends, and the planted folders are
+// left as they were.
+TEST_F(EndToEnd, ACacheFolderThatIsNotTheUsersOwnIsNotUsedAndTheUsersFilesStayAsTheyWere) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting as another user (nobody) needs root";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  LoopbackServer server;
+  const std::unique_ptr<MultimediaKind> multimedia = RegisterMultimediaKind();
+  ServeClipProject(server, *multimedia);
+  const std::string address = server.Url("/course/project.kvq");
+  const std::string victim = folder.Path() + "mine/";
+  for (const char* name : {"project.kvq", "0.kvp", "11.kvp", "7.wav"})
+    WriteText(victim + name, std::string("my own ") + name);
+  const Lines mine = TreeOf(victim);
+  // The other user reaches the shared folders.
+  const fs::path scratch = fs::path(folder.Path()).parent_path();
+  for (const fs::path& above : {scratch.parent_path(), scratch})
+    fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+
+  const std::string origin = "kvplay/http_127.0.0.1%3A" + std::to_string(server.Port());
+  const std::string not_mine =
+      "it belongs to another user (uid " + std::to_string(nobody->pw_uid) + ")";
+  const struct {
+    const char* what;
+    const char* as_user;   // made first by the user (root), in the shared folder
+    const char* as_other;  // then planted by nobody; $V is the user's folder, $O the origin's
+    std::string failing;   // the folder said, under the shared folder; empty: none
+    std::string why;
+  } cases[] = {
+      {"nothing planted", "", "true", "", ""},
+      {"the cache's folder is a link", "", "ln -s \"$V\" kvplay", "kvplay",
+       "it is a symbolic link"},
+      {"the project's folder is a link", "", "mkdir -p \"$O\" && ln -s \"$V\" \"$O/course\"",
+       "kvplay", not_mine},
+      {"the clips' folder is a link", "",
+       "mkdir -p \"$O/course\" && ln -s \"$V\" \"$O/course/wav\"", "kvplay", not_mine},
+      {"the files are links", "",
+       "mkdir -p \"$O/course/wav\" && for f in project.kvq 0.kvp 11.kvp; do ln -s \"$V$f\" "
+       "\"$O/course/$f\"; done && ln -s \"${V}7.wav\" \"$O/course/wav/7.wav\"",
+       "kvplay", not_mine},
+      {"the user's own folder that others may write in",
+       "mkdir -p \"$O/course\" && chmod 0755 kvplay \"$O\" && chmod 0777 \"$O/course\"",
+       "ln -s \"$V\" \"$O/course/wav\"", origin + "/course",
+       "other users may write in it (mode 0777)"},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = folder.Path() + "shared" + std::to_string(++run) + "/";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string plant = "cd '" + shared + "' && export V='" + victim + "' O='" + origin +
+                              "' && (" + (*c.as_user ? c.as_user : "true") +
+                              ") && setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c '" +
+                              c.as_other + "'";
+    ASSERT_EQ(std::system(plant.c_str()), 0) << plant;
+    const Lines planted = TreeOf(shared);
+    ScopedEnv shared_temp("TEMP", shared);
+
+    const CommandRun played = Play(address, "wait 1500\n");
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.With({"page ", "media play", "error "}),
+              (Lines{"page 1 11", "media play 40 0 1000"}))
+        << played.out;
+    EXPECT_EQ(server.Hits("/course/project.kvq"), run);
+    EXPECT_EQ(TreeOf(victim), mine);
+    const std::size_t said = played.err.find("not used for downloads");
+    if (c.failing.empty()) {
+      EXPECT_EQ(said, std::string::npos) << played.err;
+      // The folders the run made are the user's alone.
+      for (const std::string& made :
+           {std::string("kvplay"), origin, origin + "/course", origin + "/course/wav"})
+        EXPECT_EQ(fs::status(shared + made).permissions(), fs::perms::owner_all) << made;
+      EXPECT_TRUE(fs::is_regular_file(shared + origin + "/course/wav/7.wav"));
+      continue;
+    }
+    const std::string line = "kvplay: " + shared + c.failing +
+                             ": not used for downloads: " + c.why +
+                             "; this run keeps its downloads in " + shared + "kvplay-";
+    EXPECT_NE(played.err.find(line), std::string::npos) << played.err;
+    EXPECT_EQ(played.err.find("not used for downloads", said + 1), std::string::npos) << played.err;
+    EXPECT_EQ(TreeOf(shared), planted);
+  }
 }
 
 // A pack that cannot be fetched keeps its box; standard error also names

@@ -40,9 +40,9 @@ TEST(WebAddress, AddressesAreTakenApartWithTheirFileNameDecodedOnce) {
 }
 
 TEST(WebAddress, TheCacheFolderIsPerOriginAndFolderAndNeverClimbsOut) {
-  const std::string temp = "/tmp\\";
+  const std::string root = "/tmp\\kvplay\\";
   const auto path = [&](const char* address) {
-    return CachePathOf(*ParseWebAddress(address), temp);
+    return CachePathOf(*ParseWebAddress(address), root);
   };
   EXPECT_EQ(path("http://h:81/a/b/p.kvq"), "/tmp\\kvplay\\http_h%3A81\\a\\b\\p.kvq");
   EXPECT_EQ(path("https://h:81/a/b/p.kvq"), "/tmp\\kvplay\\https_h%3A81\\a\\b\\p.kvq");
@@ -52,7 +52,7 @@ TEST(WebAddress, TheCacheFolderIsPerOriginAndFolderAndNeverClimbsOut) {
   EXPECT_EQ(path("http://h/%2e%2E/x%2Fy%5Cz/%01.kvq"), "/tmp\\kvplay\\http_h\\x%2Fy%5Cz\\%01.kvq");
   EXPECT_EQ(path("http://h/d/.."), "/tmp\\kvplay\\http_h\\d\\%2E.");
   EXPECT_EQ(path("http://h/d/"), "");  // no file
-  EXPECT_EQ(CacheFolderOf(*ParseWebAddress("http://h/d/"), temp), "/tmp\\kvplay\\http_h\\d\\");
+  EXPECT_EQ(CacheFolderOf(*ParseWebAddress("http://h/d/"), root), "/tmp\\kvplay\\http_h\\d\\");
 }
 
 TEST(WebAddress, FuzzSeedsAreTheCommittedCorpus) {

@@ -145,6 +145,7 @@ kvplay_control* kvplay_create(unsigned flags) {
   c->control->SetErrorBox([diagnostics](const std::string& caption, const std::string& text) {
     diagnostics->Box(caption, text);
   });
+  c->control->SetSay([diagnostics](const std::string& line) { diagnostics->Say(line); });
   return c.release();
 }
 

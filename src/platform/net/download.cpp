@@ -171,7 +171,9 @@ DownloadResult DownloadToFile(const DownloadRequest& request, const ProgressFunc
   InitCurl();
   const std::string target = os::NativePath(request.path);
   PartFile part(target);
-  if (!part.opened()) return Fail(DownloadStatus::kFailed, "cannot create a file beside " + target);
+  if (!part.opened())
+    return Fail(DownloadStatus::kFailed,
+                "cannot create a file beside " + target + " (" + part.problem() + ")");
 
   Transfer t{request, progress, cancel};
   t.file = &part;

@@ -5,14 +5,25 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace kv::net {
 
-PartFile::PartFile(const std::string& target) : target_(target) {
-  path_ = target + ".part-XXXXXX";
-  fd_ = mkstemp(path_.data());
+PartFile::PartFile(const std::string& target) {
+  // The target's folder is opened (and, in the download cache, checked)
+  // once: the part is made in it and renamed in it, whatever is done to
+  // the path meanwhile.
+  const std::size_t slash = target.rfind('/');
+  name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+  folder_ = os::CacheFolder::Open(slash == std::string::npos ? "." : target.substr(0, slash + 1),
+                                  false, &problem_);
+  if (!folder_.valid()) {
+    if (problem_.empty()) problem_ = std::strerror(ENOENT);
+    return;
+  }
+  fd_ = os::CacheFolder::CreateFile(folder_, name_ + ".part-", part_);
+  if (fd_ < 0) problem_ = std::strerror(errno);
 }
 
 PartFile::~PartFile() {
@@ -23,7 +34,7 @@ PartFile::~PartFile() {
   }
   StopWriter();
   if (fd_ >= 0) close(fd_);
-  if (!kept_) unlink(path_.c_str());
+  if (!kept_ && !part_.empty()) unlinkat(folder_.fd(), part_.c_str(), 0);
 }
 
 bool PartFile::Write(const char* data, std::size_t n) {
@@ -115,10 +126,10 @@ bool PartFile::Keep() {
   StopWriter();
   const int fd = fd_;
   fd_ = -1;
-  bool ok = close(fd) == 0;
-  // mkstemp makes the file private; give it the usual permissions.
-  ok = ok && chmod(path_.c_str(), 0644) == 0;
-  ok = ok && rename(path_.c_str(), target_.c_str()) == 0;
+  // The part was made private; it gets the usual permissions.
+  bool ok = fchmod(fd, 0644) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && os::CacheFolder::Replace(folder_, part_, name_);
   kept_ = ok;
   return ok;
 }

@@ -8,10 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/cache_folder.h"
+
 namespace kv::net {
 
 // The temporary file a download is written into, beside its target; it is
 // removed unless it is kept, and kept only by renaming it over the target.
+// Both are done in the target's folder as it was opened (os::CacheFolder):
+// a folder of the download cache that fails its check is not written in.
 //
 // A download hands its body over in small pieces. They are gathered into
 // buffers, and full buffers are written by a thread of the file's own while
@@ -25,12 +29,15 @@ class PartFile {
   static constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
   static constexpr std::size_t kBufferCount = 4;
 
+  // The target is a native path; its folder must exist.
   explicit PartFile(const std::string& target);
   ~PartFile();
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
   bool opened() const { return fd_ >= 0; }
+  // Why the part could not be made, for people; empty when it was.
+  const std::string& problem() const { return problem_; }
 
   // Appends the bytes; false once the file has refused a write.
   bool Write(const char* data, std::size_t n);
@@ -52,8 +59,10 @@ class PartFile {
   void StopWriter();
   bool WriteAll(const char* data, std::size_t n);
 
-  std::string target_;
-  std::string path_;
+  os::CacheFolder::Handle folder_;
+  std::string name_;  // the target's name in folder_
+  std::string part_;  // the part's name in folder_
+  std::string problem_;
   int fd_ = -1;
   bool kept_ = false;
   std::vector<char> filling_;

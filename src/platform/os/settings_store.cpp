@@ -57,15 +57,21 @@ Values ParseValues(const std::vector<std::uint8_t>& bytes) {
   return values;
 }
 
-}  // namespace
-
-std::string UserConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+// The folder the variable names when it is set and absolute, else the home
+// folder's folder of that name; empty when neither is known.
+std::string UserFolder(const char* variable, const char* in_home) {
+  const char* xdg = std::getenv(variable);
   if (xdg != nullptr && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/" + in_home;
   return {};
 }
+
+}  // namespace
+
+std::string UserConfigFolder() { return UserFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserCacheFolder() { return UserFolder("XDG_CACHE_HOME", ".cache"); }
 
 SettingsStore::SettingsStore(std::string root) : root_(std::move(root)) {}
 

@@ -37,5 +37,8 @@ class SettingsStore {
 // The user's configuration folder: $XDG_CONFIG_HOME when set and absolute,
 // else $HOME/.config; empty when neither is known.
 std::string UserConfigFolder();
+// The user's cache folder: $XDG_CACHE_HOME when set and absolute, else
+// $HOME/.cache; empty when neither is known.
+std::string UserCacheFolder();
 
 }  // namespace kv::os

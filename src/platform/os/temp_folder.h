@@ -11,4 +11,8 @@ namespace kv::os {
 // separator ("\" or "/").
 std::string TempFolder();
 
+// True when TEMP or TMPDIR names the temporary folder (TempFolder takes
+// one of them, not "/tmp").
+bool TempFolderIsSet();
+
 }  // namespace kv::os

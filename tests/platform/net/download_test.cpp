@@ -163,7 +163,8 @@ TEST_F(DownloadTest, AFolderThatDoesNotExistFailsWithoutContactingTheServer) {
   // of this machine.
   const DownloadResult result = DownloadToFile({server.Url("/f"), folder.Path() + "no\\f"}, {});
   EXPECT_EQ(result.status, DownloadStatus::kFailed);
-  EXPECT_EQ(result.message, "cannot create a file beside " + folder.Path() + "no/f");
+  EXPECT_EQ(result.message,
+            "cannot create a file beside " + folder.Path() + "no/f (No such file or directory)");
   EXPECT_EQ(server.Hits("/f"), 0);
 }
 

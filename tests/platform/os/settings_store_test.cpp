@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/os/cache_folder.h"
 #include "platform/os/temp_folder.h"
 #include "support/pack_builder.h"
 #include "support/scoped_env.h"
@@ -89,6 +90,27 @@ TEST(TempFolder, TakesTempWhenUsableAndAddsTheSeparator) {
   ScopedEnv no_tmpdir("TMPDIR", nullptr);
   ScopedEnv temp("TEMP", nullptr);
   EXPECT_EQ(TempFolder(), "/tmp\\");
+}
+
+// The download cache is in the temporary folder only when TEMP or TMPDIR
+// names one; else in the user's own cache folder, not in the "/tmp" that
+// every user shares.
+TEST(CacheFolder, IsInTheNamedTemporaryFolderElseInTheUsersCacheFolder) {
+  const struct {
+    const char *temp, *tmpdir, *xdg, *home;
+    const char* root;
+  } cases[] = {
+      {"/t", "/d", "/x", "/h", "/t\\kvplay\\"},
+      {nullptr, "/d", "/x", "/h", "/d\\kvplay\\"},
+      {nullptr, nullptr, "/x", "/h", "/x/kvplay\\"},
+      {"", "relative", "relative", "/h", "/h/.cache/kvplay\\"},  // none of them names a folder
+      {nullptr, nullptr, nullptr, nullptr, "/tmp\\kvplay\\"},    // no home folder is known
+  };
+  for (const auto& c : cases) {
+    ScopedEnv temp("TEMP", c.temp), tmpdir("TMPDIR", c.tmpdir);
+    ScopedEnv xdg("XDG_CACHE_HOME", c.xdg), home("HOME", c.home);
+    EXPECT_EQ(CacheFolder::Root(), c.root);
+  }
 }
 
 }  // namespace
