@@ -13,8 +13,8 @@ namespace {
 // does not link it.
 struct Xlib {
   using ErrorHandler = int (*)(Display*, XErrorEvent*);
-  XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
-      nullptr;
+  XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long,
+                      int) = nullptr;
   Status (*getWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
   int (*resizeWindow)(Display*, Window, unsigned, unsigned) = nullptr;
   int (*sync)(Display*, Bool) = nullptr;
