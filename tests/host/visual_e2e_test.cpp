@@ -1137,12 +1137,15 @@ TEST(SdlVisual, AWindowSizedByTheDesktopShowsThePageAtItsTopLeftAndAPressLandsOn
     shown = sdl.displayed(form);
     seen = "stage " + std::to_string(stage) + ": client " + std::to_string(width) + "x" +
            std::to_string(height) + ", shown " + std::to_string(shown.width()) + "x" +
-           std::to_string(shown.height()) + ", page " + std::to_string(w.PageID());
+           std::to_string(shown.height()) + ", page " + std::to_string(w.PageID()) +
+           ", pixel at (160, 110) " + std::to_string(shown.pixel(160, 110));
     const bool whole = shown.width() == width && shown.height() == height;
     auto at = [&](int x, int y) { return shown.pixel(x, y); };
     switch (stage) {
       case 0:
         if (w.PageID() != kVisualPageA) return false;
+        // The pointer starts off the shape, wherever the desktop left it.
+        sdl.movePointer(form, 10, 290);
         if (!managed) {
           EXPECT_TRUE(sdl.resizeFromOutside(form, 800, 600));
         }
