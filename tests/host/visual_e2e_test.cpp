@@ -940,6 +940,60 @@ TEST_F(VisualPlayerTest, APictureThatWouldPassThePictureBudgetIsLeftOutWithAnErr
   });
 }
 
+// ---- A window sized by the desktop ----
+
+// The desktop gives the window (client 400 by 300) another client area,
+// larger or smaller. The page shown before keeps its back buffer: it stays
+// at the window's top-left, with the form's colour beyond it, and a press
+// lands on what is drawn under it. The page shown after the resize has a
+// back buffer of the new size: its background covers the whole client area.
+TEST_F(VisualPlayerTest, APageShownAfterTheDesktopResizesTheWindowCoversItsNewClientArea) {
+  project.Shape(kVisualPageA,
+                Block(2, 100, 80, 120, 60, kRed, {{"ClickAction", 5}, {"ClickID", kVisualPageB}}));
+  project.Shape(kVisualPageB, Block(20, 20, 20, 50, 50, kNavy));
+  const struct {
+    const char* what;
+    int width, height;
+  } sizes[] = {{"larger", 800, 600}, {"smaller", 300, 200}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.what);
+    const int w = size.width, h = size.height;
+    Play({
+        [&] {
+          ASSERT_EQ(Form().clientWidth(), 400);
+          headless->resizeWindow(Form(), w, h);
+          Wait(5);
+        },
+        [&] {
+          ASSERT_EQ(Form().clientWidth(), w);
+          ASSERT_EQ(Form().clientHeight(), h);
+          ASSERT_EQ(Form().surface().width(), w);
+          const std::uint32_t form = Form().color();
+          EXPECT_EQ(Pixel(160, 110), Rgb(kRed));
+          EXPECT_EQ(Pixel(99, 110), Rgb(kPaper));
+          EXPECT_EQ(Pixel(std::min(w, 400) - 1, std::min(h, 300) - 1), Rgb(kPaper));
+          if (w > 400) {
+            EXPECT_EQ(Pixel(400, 10), form);
+            EXPECT_EQ(Pixel(10, 300), form);
+            EXPECT_EQ(Pixel(w - 1, h - 1), form);
+          }
+          headless->click(Form(), 160, 110);
+          Wait(5);
+        },
+        [&] {
+          ASSERT_EQ(Window().PageID(), kVisualPageB);
+          EXPECT_EQ(Window().BackBuffer().width(), w);
+          EXPECT_EQ(Window().BackBuffer().height(), h);
+          for (const auto& [x, y] : {std::pair{w - 1, h - 1}, std::pair{w - 1, 0},
+                                     std::pair{0, h - 1}, std::pair{w / 2, h - 1}})
+            EXPECT_EQ(Pixel(x, y), Rgb(kPaper)) << x << "," << y;
+          EXPECT_EQ(Pixel(45, 45), Rgb(kNavy));
+        },
+    });
+    EXPECT_TRUE(Lines("error ").empty()) << trace.str();
+  }
+}
+
 // ---- A real window ----
 
 // The player in a real SDL window (run under a virtual X server by CTest):
@@ -1046,6 +1100,110 @@ TEST(SdlVisual, TheWindowBehindTakesTheKeyboardWhenAWindowOrTheSetupDialogCloses
     EXPECT_EQ(stage, 2);
     EXPECT_NE(run.Trace().find("action 1 \"Close project\" 0\n"), std::string::npos) << run.Trace();
   }
+}
+
+// The player in a real window that the desktop sizes. Under matchbox
+// (KVPLAY_WINDOW_MANAGER=matchbox) the manager gives the window most of the
+// screen; without a window manager the display resizes it from outside,
+// larger, and later smaller. What the display shows is read back from it:
+// the page stays at the window's top-left with the form's colour beyond its
+// back buffer, the real pointer over the drawn shape lights it, a press
+// there takes the shape's "Go to page", and the page shown after the resize
+// covers the whole client area.
+TEST(SdlVisual, AWindowSizedByTheDesktopShowsThePageAtItsTopLeftAndAPressLandsOnWhatIsDrawn) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  const char* manager = std::getenv("KVPLAY_WINDOW_MANAGER");
+  const bool managed = manager != nullptr && *manager != '\0';
+  const bool matchbox = managed && std::string(manager) == "matchbox";
+  ScratchFolder folder;
+  VisualProject project;
+  project.Shape(kVisualPageA, Block(2, 100, 80, 120, 60, kRed,
+                                    {{"Style", 1},
+                                     {"Highlight", true},
+                                     {"HighlightColour", kGold},
+                                     {"ClickAction", 5},
+                                     {"ClickID", kVisualPageB}}));
+  project.Shape(kVisualPageB,
+                Block(20, 20, 20, 60, 60, kGreen, {{"ClickAction", 1}, {"ClickID", 0}}));
+  const std::string path = project.Write(folder.Path());
+  ASSERT_FALSE(path.empty());
+  int stage = 0;
+  gfx::Bitmap shown;
+  std::string seen;  // what the stage that did not end last saw
+  RealWindowRun run;
+  run.Play(path, folder.Path(), 0, [&](TStandardWindow& w, ui::SdlBackend& sdl) {
+    ui::Form& form = w.PlatformForm();
+    const int width = form.clientWidth(), height = form.clientHeight();
+    shown = sdl.displayed(form);
+    seen = "stage " + std::to_string(stage) + ": client " + std::to_string(width) + "x" +
+           std::to_string(height) + ", shown " + std::to_string(shown.width()) + "x" +
+           std::to_string(shown.height()) + ", page " + std::to_string(w.PageID()) +
+           ", pixel at (160, 110) " + std::to_string(shown.pixel(160, 110));
+    const bool whole = shown.width() == width && shown.height() == height;
+    auto at = [&](int x, int y) { return shown.pixel(x, y); };
+    switch (stage) {
+      case 0:
+        if (w.PageID() != kVisualPageA) return false;
+        // The pointer starts off the shape, wherever the desktop left it.
+        sdl.movePointer(form, 10, 290);
+        if (!managed) {
+          EXPECT_TRUE(sdl.resizeFromOutside(form, 800, 600));
+        }
+        stage = 1;
+        return false;
+      case 1:
+        // The size the desktop gave, taken by the form, and the page shown.
+        if (!managed && (width != 800 || height != 600)) return false;
+        if (matchbox && width == 400 && height == 300) return false;
+        if (!whole || at(160, 110) != Rgb(kRed)) return false;
+        EXPECT_EQ(at(100, 80), Rgb(kRed));
+        EXPECT_EQ(at(99, 110), Rgb(kPaper));
+        EXPECT_EQ(at(399, 299), Rgb(kPaper));
+        if (width > 400) {
+          EXPECT_EQ(at(400, 10), form.color());
+        }
+        if (height > 300) {
+          EXPECT_EQ(at(10, 300), form.color());
+        }
+        EXPECT_EQ(at(width - 1, height - 1),
+                  width > 400 || height > 300 ? form.color() : Rgb(kPaper));
+        sdl.movePointer(form, 160, 110);
+        stage = 2;
+        return false;
+      case 2:
+        // The real pointer over the drawn shape lights it.
+        if (!whole || at(160, 110) != Rgb(kGold)) return false;
+        sdl.injectClick(form, 160, 110);
+        stage = 3;
+        return false;
+      case 3:
+        if (w.PageID() != kVisualPageB || !whole || at(50, 50) != Rgb(kGreen)) return false;
+        EXPECT_EQ(w.BackBuffer().width(), width);
+        EXPECT_EQ(w.BackBuffer().height(), height);
+        EXPECT_EQ(at(width - 1, height - 1), Rgb(kPaper));
+        EXPECT_EQ(at(width - 1, 0), Rgb(kPaper));
+        EXPECT_EQ(at(0, height - 1), Rgb(kPaper));
+        if (!managed) {
+          EXPECT_TRUE(sdl.resizeFromOutside(form, 300, 200));
+        }
+        stage = managed ? 5 : 4;
+        return false;
+      case 4:
+        // Smaller than the back buffer: its top-left part shows.
+        if (width != 300 || height != 200 || !whole || at(50, 50) != Rgb(kGreen)) return false;
+        EXPECT_EQ(at(299, 199), Rgb(kPaper));
+        stage = 5;
+        return false;
+      default:
+        sdl.injectClick(form, 50, 50);
+        stage = 6;
+        return true;
+    }
+  });
+  EXPECT_EQ(stage, 6) << seen;
+  const std::string trace = run.Trace();
+  EXPECT_NE(trace.find("action 5 \"Go to page\" 12\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("action 1 \"Close project\" 0\n"), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -347,6 +347,12 @@ void Application::dispatch(const InputEvent& e) {
     case InputEvent::Type::Expose:
       form->recompose();
       return;
+    case InputEvent::Type::Resize:
+      // The window's pixels went with its old size: presented again, at
+      // the new size when the size changed.
+      form->clientSizeGiven(e.x, e.y);
+      form->recompose();
+      return;
     case InputEvent::Type::MouseDown:
     case InputEvent::Type::MouseMove:
     case InputEvent::Type::MouseUp:

@@ -46,12 +46,18 @@ void Form::setBorder(BorderStyle border) {
 }
 
 void Form::setClientSize(int width, int height) {
+  if (resizeClient(width, height)) syncGeometry();
+}
+
+void Form::clientSizeGiven(int width, int height) { resizeClient(width, height); }
+
+bool Form::resizeClient(int width, int height) {
   width = std::clamp(width, 0, 16384);
   height = std::clamp(height, 0, 16384);
-  if (width == client_.width() && height == client_.height()) return;
+  if (width == client_.width() && height == client_.height()) return false;
   client_.resize(width, height, color_);
   invalid_ = true;
-  syncGeometry();
+  return true;
 }
 
 Size Form::outerSize() const {

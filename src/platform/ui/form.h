@@ -76,6 +76,12 @@ class Form : public Container, public TimerOwner {
   int clientWidth() const { return client_.width(); }
   int clientHeight() const { return client_.height(); }
   void setClientSize(int width, int height);
+  // The desktop gave the window a client area of this size (a window manager
+  // that sizes its windows, the user dragging the frame). The picture takes
+  // that size, filled with the form's colour, and is painted again; unlike
+  // setClientSize the desktop is not asked for a size in return, which it
+  // may refuse.
+  void clientSizeGiven(int width, int height);
   // The outer size: the client size plus the frame.
   Size outerSize() const;
   void setOuterSize(int width, int height);
@@ -202,6 +208,9 @@ class Form : public Container, public TimerOwner {
  private:
   friend class Application;
   void syncGeometry();
+  // The picture at a new size, filled with the form's colour and to be
+  // painted again; false when the size is the one it has.
+  bool resizeClient(int width, int height);
   // Makes the form visible on the desktop, with or without the keyboard.
   void appear(bool inactive);
 

@@ -57,6 +57,7 @@ struct InputEvent {
     Activate,      // the window got the focus
     Deactivate,    // the window lost the focus to something not ours
     Expose,        // the window needs presenting again
+    Resize,        // the desktop gave the window a client area of x by y pixels
   };
   Type type = Type::MouseMove;
   uint64_t form = 0;  // Form::serial()

@@ -227,4 +227,13 @@ void HeadlessBackend::requestClose(Form& form) {
   queue(std::move(e));
 }
 
+void HeadlessBackend::resizeWindow(Form& form, int width, int height) {
+  InputEvent e;
+  e.type = InputEvent::Type::Resize;
+  e.form = form.serial();
+  e.x = width;
+  e.y = height;
+  queue(std::move(e));
+}
+
 }  // namespace kv::ui

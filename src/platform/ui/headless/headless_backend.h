@@ -85,6 +85,9 @@ class HeadlessBackend : public Backend {
   void typeText(Form& form, const std::string& text);
   void activateWindow(Form& form);
   void requestClose(Form& form);
+  // The desktop gives the form's window a client area of width by height
+  // (a window manager that sizes its windows, the user dragging the frame).
+  void resizeWindow(Form& form, int width, int height);
 
   // ---- what the windows and the loop showed
   const std::vector<RecordedBox>& boxes() const { return boxes_; }

@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/form.h"
+#include "platform/ui/sdl/x11_window.h"
 
 namespace kv::ui {
 
@@ -199,7 +200,12 @@ class SdlWindow : public NativeWindow {
   }
   void setGeometry(Point client, Size size) override {
     SDL_SetWindowPosition(window_, client.x, client.y);
-    if (size.width > 0 && size.height > 0) SDL_SetWindowSize(window_, size.width, size.height);
+    // Asked only when the size is another: the window manager may have set
+    // the one it has, and the form took it.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (size.width > 0 && size.height > 0 && (size.width != w || size.height != h))
+      SDL_SetWindowSize(window_, size.width, size.height);
   }
   void setVisible(bool visible) override {
     if (visible)
@@ -224,12 +230,13 @@ class SdlWindow : public NativeWindow {
     if ((flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0)
       SDL_SetWindowInputFocus(window_);
   }
+  // The picture goes to the window's top-left corner at the size the
+  // window has. The window is never resized to the picture here: a window
+  // manager that sizes its windows refuses, and SDL would then take the
+  // window for the picture's size while the display keeps the manager's
+  // (the window reports the size it is given, and the form takes it).
   void present(const gfx::Bitmap& client) override {
     if (client.empty()) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w != client.width() || h != client.height())
-      SDL_SetWindowSize(window_, client.width(), client.height());
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const int cw = std::min(surface->w, client.width());
@@ -267,6 +274,13 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
     SDL_Quit();
     throw std::runtime_error("no display answers at DISPLAY or WAYLAND_DISPLAY");
   }
+  // On X11 the window's pixels are put into the window itself, at its
+  // top-left, rather than drawn through a texture: a texture's picture lands
+  // at the window's bottom-left whenever SDL's idea of the window's size
+  // and the display's differ (a window manager that refused a size). The
+  // environment's SDL_FRAMEBUFFER_ACCELERATION still decides when it is set.
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl_->wakeEvent = SDL_RegisterEvents(1);
   SDL_StartTextInput();
 }
@@ -345,9 +359,17 @@ void translate(const SDL_Event& ev, const SdlBackend::Impl& impl, Application& a
           e.type = InputEvent::Type::Deactivate;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
           e.type = InputEvent::Type::Expose;
           break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          // The size the window has now: an older event of a resize that
+          // another followed says no more than the newest.
+          SDL_Window* window = SDL_GetWindowFromID(ev.window.windowID);
+          if (window == nullptr) return;
+          e.type = InputEvent::Type::Resize;
+          SDL_GetWindowSize(window, &e.x, &e.y);
+          break;
+        }
         default:
           return;
       }
@@ -537,6 +559,14 @@ std::string SdlBackend::clipboardText() {
 std::string SdlBackend::windowTitle(const Form& form) {
   SDL_Window* window = windowOf(*impl_, form);
   return window != nullptr ? std::string(SDL_GetWindowTitle(window)) : std::string();
+}
+
+gfx::Bitmap SdlBackend::displayed(const Form& form) {
+  return displayedPixels(windowOf(*impl_, form));
+}
+
+bool SdlBackend::resizeFromOutside(const Form& form, int width, int height) {
+  return resizeOnDisplay(windowOf(*impl_, form), width, height);
 }
 
 gfx::Bitmap SdlBackend::readBack(const Form& form) {

@@ -56,6 +56,12 @@ class SdlBackend : public Backend {
   // The desktop asks the form's window to close (its close button).
   void injectCloseRequest(const Form& form);
   gfx::Bitmap readBack(const Form& form);
+  // The pixels the display shows in the form's window, asked of the display
+  // server (X11 only; empty elsewhere).
+  gfx::Bitmap displayed(const Form& form);
+  // The display resizes the form's window as a window manager or the user's
+  // drag does, without the program asking (X11 only; false elsewhere).
+  bool resizeFromOutside(const Form& form, int width, int height);
   // The title of the form's window as the desktop has it.
   std::string windowTitle(const Form& form);
 
