@@ -260,6 +260,12 @@ class TSplash::Boxes : public BoxPresenter {
  public:
   explicit Boxes(TSplash& shell) : shell_(shell) {}
   void Show(const std::string& caption, const std::string& text) override {
+    // A fetched body that does not open is gone before the open says so:
+    // the box may be the run's last moment (a signal, a closed terminal).
+    if (!shell_.launch_.DamagedBody.empty()) {
+      os::RemoveFile(shell_.launch_.DamagedBody);
+      shell_.launch_.DamagedBody.clear();
+    }
     if (shell_.diagnostics_ != nullptr) shell_.diagnostics_->Box(caption, text);
     // Once a stop request has come (a signal, the host's stop), a box that
     // comes due is only said: the user has asked to end the run at once.

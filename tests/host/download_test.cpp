@@ -178,6 +178,7 @@ class ControlDownload : public HeadlessTest {
     control.SetShellFactory(&shells);
     control.SetErrorBox(
         [this](const std::string& c, const std::string& t) { said.push_back(c + "|" + t); });
+    control.SetSay([this](const std::string& line) { said.push_back("said " + line); });
   }
   // The cache file of an address of this server.
   std::string CacheOf(const std::string& folder_path, const std::string& file) const {
@@ -264,6 +265,9 @@ TEST_F(ControlDownload, AFailedDownloadShowsItsResultAndLeavesNothingToReuse) {
     SCOPED_TRACE(c.path);
     control.SetKvqFileName(server.Url(c.path));
     EXPECT_EQ(control.Start(), StartOutcome::kDownloadFailed);
+    // Why, then the box.
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[said.size() - 2], "said " + control.DownloadFailure());
     EXPECT_EQ(said.back(), std::string(c.caption) + "|hRes < 0");
     EXPECT_EQ(Boxes().back(), std::string(c.caption) + "|hRes < 0");
     EXPECT_FALSE(control.DownloadProblem().empty());
@@ -298,10 +302,23 @@ TEST_F(ControlDownload, ADownloadThatCannotBeOpenedLeavesNoCachedCopy) {
     for (int run = 1; run <= 2; ++run) {
       ASSERT_EQ(control.Start(), StartOutcome::kRan);
       EXPECT_EQ(shells.opened.back(), c.body);
+      // The run is told to remove it before its first box.
+      EXPECT_EQ(shells.launches.back().DamagedBody, shells.launches.back().Location);
       EXPECT_EQ(server.Hits(c.path), run);
       EXPECT_TRUE(FilesUnder(folder.Path() + "temp").empty());
     }
   }
+  // A whole project, and a damaged file the user named, are no such body.
+  server.Serve("/whole.kvq", ProjectBytes(1));
+  control.SetKvqFileName(server.Url("/whole.kvq"));
+  ASSERT_EQ(control.Start(), StartOutcome::kRan);
+  EXPECT_EQ(shells.launches.back().DamagedBody, "");
+  const std::string local = folder.Path() + "local.kvq";
+  WriteBytes(local, GarbageAfterTheSize());
+  control.SetKvqFileName(local);
+  ASSERT_EQ(control.Start(), StartOutcome::kRan);
+  EXPECT_EQ(shells.launches.back().DamagedBody, "");
+  EXPECT_EQ(ReadBytes(local), GarbageAfterTheSize());
 }
 
 // A body whose table list is whole but leads to a table that cannot be

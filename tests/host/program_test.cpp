@@ -181,6 +181,64 @@ TEST(Program, AStopSignalEndsARealWindowPromptly) {
   }
 }
 
+// While the box of a failed or damaged download is up in a real window,
+// standard error already holds why the download failed, and a body the run
+// fetched that does not open (cut short: its size word says more than it
+// holds) is gone; a damaged file the user named stays. A signal then ends
+// the program, leaving nothing in the temporary folder.
+TEST(Program, WhileADownloadsBoxIsUpItsReasonIsSaidAndNoDamagedBodyIsLeft) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  ScratchFolder folder;
+  const std::string temp = folder.Path() + "temp/";
+  ScopedEnv temp_env{"TEMP", temp};
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  std::vector<std::uint8_t> cut = ReadFileBytes(project.Write(folder.Path()));
+  cut.resize(cut.size() / 2);
+  const std::string mine = folder.Path() + "mine.kvq";
+  std::ofstream(mine, std::ios::binary)
+      .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+  LoopbackServer server;
+  server.Serve("/course/cut.kvq", cut);
+  const std::string absent = server.Url("/course/absent.kvq");
+  const struct {
+    std::string file;
+    std::string box;  // what standard error says of the box
+  } cases[] = {
+      {absent, "kvplay: 404: hRes < 0"},
+      {server.Url("/course/cut.kvq"), "incorrect size, should be "},
+      {mine, "incorrect size, should be "},
+  };
+  const std::string err = folder.Path() + "err";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    bool up = false;
+    std::string said;
+    std::vector<std::string> left;
+    const PlayerProcess run = RunPlayer({c.file}, folder.Path() + "out", err, [&](pid_t pid) {
+      const auto started = std::chrono::steady_clock::now();
+      while (!(up = (said = Text(err)).find(c.box) != std::string::npos) &&
+             std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      left = FilesUnder(temp);
+      kill(pid, SIGTERM);
+      if (!WaitForEnd(pid, std::chrono::seconds(30))) kill(pid, SIGKILL);
+    });
+    ASSERT_TRUE(up) << Text(err);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << Text(err);
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(temp), std::vector<std::string>{});
+    if (c.file == absent) {
+      const std::size_t why = said.find("kvplay: " + absent + ": the server answered 404\n");
+      EXPECT_NE(why, std::string::npos) << said;
+      EXPECT_LT(why, said.find(c.box)) << said;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(mine), cut);
+}
+
 // In a real window without sound, two clips play silently, one after the
 // other, and the run ends by the second's Finish action. Standard error
 // holds the program's own lines only: the audio libraries' lines are kept
