@@ -293,6 +293,13 @@ TEST_F(ControlDownload, ADownloadThatCannotBeOpenedLeavesNoCachedCopy) {
   } cases[] = {
       {"/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end())},
       {"/garbage.kvq", GarbageAfterTheSize()},
+      // Sent whole as it is, but cut: its size word says more than it holds.
+      {"/cut.kvq",
+       [] {
+         std::vector<std::uint8_t> bytes = ProjectBytes(1);
+         bytes.resize(bytes.size() - 9);
+         return bytes;
+       }()},
   };
   control.SetKvqVersion(std::numeric_limits<std::int32_t>::min());
   for (const auto& c : cases) {
@@ -839,6 +846,24 @@ TEST_F(DialogDownload, TheDialogShowsTheCaptionAndTheProgressOfItsFile) {
   EXPECT_EQ(dialog.Progress().position(), 400000);
   EXPECT_EQ(dialog.Form().clientWidth(), TDownload::kClientWidth);
   EXPECT_EQ(dialog.Form().clientHeight(), TDownload::kClientHeight);
+}
+
+// The folder address is joined as given and the file's name names the
+// file: the transfer asks for both escaped (a blank, "#", "?", a lone "%"),
+// while the dialog's URL and the local file keep the names as they are.
+TEST_F(DialogDownload, AFolderWithABlankAndANameWithHashAreFetchedAsTheyAreNamed) {
+  const std::vector<std::uint8_t> sound(3000, 7);
+  // The server sees each path decoded once.
+  server.Serve("/my site/wav/a#b?c 100%.wav", sound);
+  RxRecord result{"", 0};
+  TDownload dialog(server.Url("/my site/"), Local(), result);
+  dialog.FileName = "a#b?c 100%.wav";
+  dialog.Subfolder = "wav/";
+  dialog.ShowModal();
+  EXPECT_EQ(result.ID, TDownload::kDownloaded) << dialog.Problem();
+  EXPECT_EQ(dialog.URL, server.Url("/my site/wav/a#b?c 100%.wav"));
+  EXPECT_EQ(ReadBytes(Local() + "wav/a#b?c 100%.wav"), sound);
+  EXPECT_EQ(server.Hits("/my site/wav/a#b?c 100%.wav"), 1);
 }
 
 TEST_F(DialogDownload, FailuresAnswerFalseAndLeaveNoFile) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,16 +81,23 @@ inline PlayerProcess RunProgram(const std::string& program, const std::vector<st
 
 // Runs the program with standard error on a pseudo-terminal and standard
 // output into out_path; `shown` is what the terminal was sent (its line
-// ends come as "\r\n").
+// ends come as "\r\n"). With columns the terminal is that wide; without,
+// it does not say its width.
 struct TerminalRun {
   PlayerProcess process;
   std::string shown;
 };
 inline TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& out_path) {
+                                 const std::string& out_path, unsigned short columns = 0) {
   TerminalRun run;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+  if (columns > 0) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (ioctl(master, TIOCSWINSZ, &size) != 0) return run;
+  }
   const std::string terminal = ptsname(master);
   // The terminal is drained while the program runs, so that it never waits
   // on a full buffer; it reads until the program's end has closed it.

@@ -119,7 +119,10 @@ TEST(Program, ATraceThatCannotBeWrittenEndsWithAFailureStatus) {
 }
 
 // On a terminal, the project file's download keeps one line of standard
-// error up to date, which ends before the run goes on.
+// error up to date, which ends before the run goes on. On a terminal that
+// says its width the line stays within it (its last column free, so that
+// no update wraps and leaves a row behind): an address too long is
+// shortened in its middle, the count of bytes kept whole.
 TEST(Program, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
   ScratchFolder folder;
   ScopedEnv temp{"TEMP", folder.Path() + "temp"};
@@ -128,16 +131,60 @@ TEST(Program, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
   const std::string file = project.Write(folder.Path());
   PackBuilder().WriteTo(folder.Path(), "0.kvp");
   LoopbackServer server;
-  for (const char* name : {"project.kvq", "0.kvp", "11.kvp"})
-    server.Serve(std::string("/") + name, ReadFileBytes(folder.Path() + name));
+  // An address of 90 characters.
+  const std::string short_url = server.Url("/project.kvq");
+  const std::string deep = "/" + std::string(89 - short_url.size(), 'd');
+  for (const std::string& at : {std::string(), deep})
+    for (const char* name : {"project.kvq", "0.kvp", "11.kvp"})
+      server.Serve(at + "/" + name, ReadFileBytes(folder.Path() + name));
+  const std::string long_url = server.Url(deep + "/project.kvq");
+  ASSERT_EQ(long_url.size(), 90u);
   const std::string size = std::to_string(ReadFileBytes(file).size());
-  const TerminalRun run = RunOnTerminal(
-      KVPLAY_PLAYER_PATH, {"--headless", server.Url("/project.kvq")}, folder.Path() + "out");
-  EXPECT_EQ(run.process.status, 0) << run.shown;
-  EXPECT_NE(run.shown.find("\rkvplay: " + server.Url("/project.kvq") + ": " + size + " out of " +
-                           size + " bytes\x1b[K\r\n"),
-            std::string::npos)
-      << run.shown;
+  const std::string counter = ": " + size + " out of " + size + " bytes";
+  const struct {
+    std::string address;
+    unsigned short columns;  // 0: the terminal does not say
+    bool whole;              // the address is shown whole
+  } cases[] = {
+      {short_url, 0, true},
+      {long_url, 0, true},
+      {long_url, 80, false},
+      {long_url, 200, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address + " on " + std::to_string(c.columns) + " columns");
+    std::filesystem::remove_all(folder.Path() + "temp");
+    const TerminalRun run = RunOnTerminal(KVPLAY_PLAYER_PATH, {"--headless", c.address},
+                                          folder.Path() + "out", c.columns);
+    EXPECT_EQ(run.process.status, 0) << run.shown;
+    const std::string whole = "kvplay: " + c.address;
+    const std::size_t last = run.shown.find(counter + "\x1b[K\r\n");
+    ASSERT_NE(last, std::string::npos) << run.shown;
+    const std::size_t start = run.shown.rfind('\r', last);
+    ASSERT_NE(start, std::string::npos) << run.shown;
+    const std::string shown = run.shown.substr(start + 1, last - start - 1);
+    if (c.whole) {
+      EXPECT_EQ(shown, whole);
+    } else {
+      // The start and the end of what it stands for, and "..." between.
+      const std::size_t cut = shown.find("...");
+      ASSERT_NE(cut, std::string::npos) << shown;
+      EXPECT_EQ(shown.size() + counter.size(), c.columns - 1u) << shown;
+      EXPECT_EQ(whole.rfind(shown.substr(0, cut), 0), 0u) << shown;
+      EXPECT_TRUE(whole.ends_with(shown.substr(cut + 3))) << shown;
+      EXPECT_GT(cut, 8u) << shown;
+      EXPECT_LT(cut + 3, shown.size()) << shown;
+    }
+    // Every update fits as the last one does.
+    if (c.columns > 0) {
+      for (std::size_t at = run.shown.find('\r'); at != std::string::npos;
+           at = run.shown.find('\r', at + 1)) {
+        const std::size_t end = run.shown.find("\x1b[K", at);
+        if (end == std::string::npos) break;
+        EXPECT_LT(end - at - 1, static_cast<std::size_t>(c.columns)) << run.shown;
+      }
+    }
+  }
 }
 
 // Interrupt, terminate and hang-up close a real window's project and end

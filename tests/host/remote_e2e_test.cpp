@@ -106,6 +106,35 @@ TEST_F(EndToEnd, AProjectFromAWebServerPlaysWithItsPacksAndMediaFetchedOnce) {
     EXPECT_EQ(server.Hits(std::string("/course/") + file), 1) << file;
 }
 
+// A folder with a blank in its name: the project, its pack and its medium
+// are fetched with the blank escaped, into one cache folder of the decoded
+// name, whether the address writes the blank or "%20"; nothing is escaped
+// twice.
+TEST_F(EndToEnd, AProjectUnderAFolderWithABlankPlaysWithItsPacksAndMedia) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First").Media(11, 7, 3);
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  WriteText(site + "wav/7.wav", "a sound");
+  // The server sees each path decoded once: "%2520" would find nothing.
+  ServeFolder(server, site, "/my course/");
+  const std::string cache =
+      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/my course/";
+  for (const char* address : {"/my course/project.kvq", "/my%20course/project.kvq"}) {
+    SCOPED_TRACE(address);
+    const CommandRun run = Play(server.Url(address), "wait 20\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"page ", "box ", "error "}), Lines{"page 1 11"}) << run.out << run.err;
+    EXPECT_EQ(FilesUnder(cache), (Lines{"0.kvp", "11.kvp", "project.kvq", "wav/7.wav"}));
+  }
+  for (const char* file : {"project.kvq", "0.kvp", "11.kvp", "wav/7.wav"})
+    EXPECT_EQ(server.Hits(std::string("/my course/") + file), 1) << file;
+  EXPECT_EQ(ReadFileBytes(cache + "wav/7.wav"), ReadFileBytes(site + "wav/7.wav"));
+}
+
 TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "First");
