@@ -408,8 +408,7 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
   return outcome;
 }
 
-net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request,
-                                    const std::string& shown) {
+net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request, const std::string& shown) {
   const net::ProgressFunction progress = [this, status = shown](const net::DownloadProgress& p) {
     OnProgress(p.received, p.total, status);
   };

@@ -338,7 +338,7 @@ class TKvlDnld {
   std::string remote_folder_;  // the folder address of a downloaded project
   std::string download_problem_;
   bool downloading_ = false;
-  bool damaged_body_ = false;  // the body just fetched does not open as a project
+  bool damaged_body_ = false;        // the body just fetched does not open as a project
   bool hidden_ = false;              // the form was hidden by Visible
   std::int32_t painted_border_ = 0;  // the AxBorderStyle the form's picture shows
   std::unique_ptr<ControlForm> form_;

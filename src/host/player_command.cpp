@@ -180,8 +180,7 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     ui::Application* app = ui::Application::instance();
     if (shells && app != nullptr && options.headless && options.script.empty())
       app->post([&control, &started] { started = control.Start(); });
-    if (!shells || !control.ShowForm())
-      return StartStatus(StartOutcome::kNoShell, options, err);
+    if (!shells || !control.ShowForm()) return StartStatus(StartOutcome::kNoShell, options, err);
     return started ? StartStatus(*started, options, err) : kExitRan;
   }
   return StartStatus(control.SetStarted(true), options, err);

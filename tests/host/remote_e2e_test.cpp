@@ -121,8 +121,8 @@ TEST_F(EndToEnd, AProjectUnderAFolderWithABlankPlaysWithItsPacksAndMedia) {
   WriteText(site + "wav/7.wav", "a sound");
   // The server sees each path decoded once: "%2520" would find nothing.
   ServeFolder(server, site, "/my course/");
-  const std::string cache =
-      folder.Path() + "temp/kvplay/http_127.0.0.1%3A" + std::to_string(server.Port()) + "/my course/";
+  const std::string cache = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
+                            std::to_string(server.Port()) + "/my course/";
   for (const char* address : {"/my course/project.kvq", "/my%20course/project.kvq"}) {
     SCOPED_TRACE(address);
     const CommandRun run = Play(server.Url(address), "wait 20\n");

@@ -153,7 +153,8 @@ TEST_F(RunEnding, AFetchedBodyThatDoesNotOpenIsGoneWhileItsBoxIsUpAndANamedFileS
       there_under_the_box = std::filesystem::exists(path);
       run.shell->Interrupt();  // as a signal ends the run
     };
-    run.Play(path, folder.Path() + (fetched ? "cache/" : "mine/"), std::vector<SteppedShell::Step>(50, step));
+    run.Play(path, folder.Path() + (fetched ? "cache/" : "mine/"),
+             std::vector<SteppedShell::Step>(50, step));
     EXPECT_NE(box.find("incorrect size"), std::string::npos) << run.trace.str();
     EXPECT_EQ(there_under_the_box, !fetched);
     EXPECT_EQ(std::filesystem::exists(path), !fetched);

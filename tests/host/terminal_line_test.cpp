@@ -26,8 +26,7 @@ TEST(TerminalLine, ALineTooWideForTheTerminalIsShortenedInTheMiddleOfItsText) {
       {"abcdefghij", ": 12", 10, "a...j: 12"},       // the least the text keeps
       {"abcdefghij", ": 12345", 10, "abcdefghi"},    // the tail cannot fit: cut at the end
       {"abcdefghij", "", 1, ""},
-      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "!", 7,
-       "\xC3\xA9...\xC3\xA9!"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "!", 7, "\xC3\xA9...\xC3\xA9!"},
       {"\xC3\xA9\xC3\xA9\xC3\xA9", "", 4, "\xC3\xA9\xC3\xA9\xC3\xA9"},
   };
   for (const auto& c : cases) {

@@ -69,8 +69,10 @@ TEST(WebAddress, TheTransferTakesBlanksControlsAndBytesOutsideAsciiEscaped) {
     const char* sent;
   } cases[] = {
       {"http://h/my course/my course.kvq", kAddress, "http://h/my%20course/my%20course.kvq"},
-      {"http://h/my%20course/p.kvq?v=1 2#at x", kAddress, "http://h/my%20course/p.kvq?v=1%202#at%20x"},
-      {"http://h/\xC3\xA9t\xC3\xA9/\t\x7F\x01.kvq", kAddress, "http://h/%C3%A9t%C3%A9/%09%7F%01.kvq"},
+      {"http://h/my%20course/p.kvq?v=1 2#at x", kAddress,
+       "http://h/my%20course/p.kvq?v=1%202#at%20x"},
+      {"http://h/\xC3\xA9t\xC3\xA9/\t\x7F\x01.kvq", kAddress,
+       "http://h/%C3%A9t%C3%A9/%09%7F%01.kvq"},
       {"http://h/100%/a%zz%4", kAddress, "http://h/100%/a%zz%4"},
       {"http://h/a+b;c=d/~e", kAddress, "http://h/a+b;c=d/~e"},
       {"", kAddress, ""},
