@@ -233,7 +233,7 @@ TEST(Program, AStopSignalEndsARealWindowPromptly) {
 // fetched that does not open (cut short: its size word says more than it
 // holds) is gone; a damaged file the user named stays. A signal then ends
 // the program, leaving nothing in the temporary folder.
-TEST(Program, WhileADownloadsBoxIsUpItsReasonIsSaidAndNoDamagedBodyIsLeft) {
+TEST(Program, InARealWindowADownloadsBoxComesAfterItsReasonAndLeavesNoDamagedBody) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
     GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
