@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -111,6 +112,18 @@ inline TerminalRun RunOnTerminal(const std::string& program, const std::vector<s
   reader.join();
   close(master);
   return run;
+}
+
+// The widest of the updates a terminal line was sent: the bytes between
+// each "\r" and the erase ("\x1b[K") after it.
+inline std::size_t WidestUpdate(const std::string& shown) {
+  std::size_t widest = 0;
+  for (std::size_t at = shown.find('\r'); at != std::string::npos; at = shown.find('\r', at + 1)) {
+    const std::size_t end = shown.find("\x1b[K", at);
+    if (end == std::string::npos) break;
+    widest = std::max(widest, end - at - 1);
+  }
+  return widest;
 }
 
 // Runs the player program.

@@ -177,12 +177,7 @@ TEST(Program, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
     }
     // Every update fits as the last one does.
     if (c.columns > 0) {
-      for (std::size_t at = run.shown.find('\r'); at != std::string::npos;
-           at = run.shown.find('\r', at + 1)) {
-        const std::size_t end = run.shown.find("\x1b[K", at);
-        if (end == std::string::npos) break;
-        EXPECT_LT(end - at - 1, static_cast<std::size_t>(c.columns)) << run.shown;
-      }
+      EXPECT_LT(WidestUpdate(run.shown), static_cast<std::size_t>(c.columns)) << run.shown;
     }
   }
 }
