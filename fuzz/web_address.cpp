@@ -1,6 +1,8 @@
 // Fuzzes the reading of web addresses: whatever the address, its cache
 // folder and file stay inside the download cache, with no part that climbs
-// ("." or "..") and no control character.
+// ("." or "..") and no control character; what the transfer is handed of
+// it, as an address or as a file name, holds no blank, control character or
+// byte outside ASCII and decodes to what the text decodes to.
 #include "host/web_address.h"
 
 #include <cstddef>
@@ -29,11 +31,21 @@ void CheckInsideTheCache(const std::string& stored) {
     if (static_cast<unsigned char>(c) < 0x20) std::abort();
 }
 
+void CheckEscaped(const std::string& text, kv::AddressPart part) {
+  const std::string sent = kv::EscapeForTransfer(text, part);
+  for (char c : sent)
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+      std::abort();
+  if (kv::DecodePercent(sent) != kv::DecodePercent(text)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string address(reinterpret_cast<const char*>(data), size);
   if (kv::DecodePercent(address).size() > address.size()) std::abort();
+  CheckEscaped(address, kv::AddressPart::kAddress);
+  CheckEscaped(address, kv::AddressPart::kFileName);
   const auto web = kv::ParseWebAddress(address);
   if (!web) return 0;
   if (web->host.empty() || web->folder.empty() || web->folder.back() != '/') std::abort();

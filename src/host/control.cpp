@@ -386,35 +386,42 @@ StartOutcome TKvlDnld::Download(const std::string& address) {
 
   downloading_ = true;
   const bool shown = ShowFormForDownload();
-  const net::DownloadResult result = Fetch(net::DownloadRequest{web->fetch_url, LocalPath_});
+  // The transfer takes the address with what it cannot carry escaped; the
+  // progress and the cache keep the address as the host gave it.
+  const net::DownloadRequest request{EscapeForTransfer(web->fetch_url, AddressPart::kAddress),
+                                     LocalPath_};
+  const net::DownloadResult result = Fetch(request, web->fetch_url);
   downloading_ = false;
   // The progress is over before the project runs or the failure's box comes.
   if (shown) form_->form.hide();
   if (download_observer_ != nullptr) download_observer_->Ended();
-  if (result.status == net::DownloadStatus::kCancelled) {
-    // The program is ending: nothing to say in a box.
-    download_problem_ = result.message;
-    return StartOutcome::kDownloadFailed;
-  }
   std::uint32_t code = 0;
   if (result.status == net::DownloadStatus::kHttpError && result.http_status > 1)
     code = static_cast<std::uint32_t>(result.http_status);
   else if (result.status != net::DownloadStatus::kDone)
     code = kBindFailed;
-  if (code != 0) download_problem_ = result.message;
-  const StartOutcome outcome = OnStopBinding(code);
+  if (code != 0) {
+    // Why is said before the box, which says only the number.
+    download_problem_ = result.message;
+    if (say_) say_(DownloadFailure());
+  }
+  // The program is ending: nothing to say in a box.
+  if (result.status == net::DownloadStatus::kCancelled) return StartOutcome::kDownloadFailed;
   // A body that is no packed project whose tables open (a server's page
-  // sent with status 200, garbage after a right signature and size, a table
-  // list that leads to no table or to a damaged header) was reported by the
-  // project's open; it is not kept as the cached copy, so the next start
-  // asks the server again.
-  if (code == 0 && !ReadableProjectVersion(LocalPath_)) os::CacheFolder::RemoveFile(LocalPath_);
+  // sent with status 200, a file cut short, garbage after a right signature
+  // and size, a table list that leads to no table or to a damaged header)
+  // is reported by the project's open; it is not kept as the cached copy,
+  // so the next start asks the server again. The run removes it before its
+  // first box, and what is left of it goes when the run has ended.
+  damaged_body_ = code == 0 && !ReadableProjectVersion(LocalPath_);
+  const StartOutcome outcome = OnStopBinding(code);
+  if (damaged_body_) os::CacheFolder::RemoveFile(LocalPath_);
+  damaged_body_ = false;
   return outcome;
 }
 
-net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request) {
-  const std::string status = request.url;
-  const net::ProgressFunction progress = [this, status](const net::DownloadProgress& p) {
+net::DownloadResult TKvlDnld::Fetch(const net::DownloadRequest& request, const std::string& shown) {
+  const net::ProgressFunction progress = [this, status = shown](const net::DownloadProgress& p) {
     OnProgress(p.received, p.total, status);
   };
   ui::Application* app = ui::Application::instance();
@@ -482,6 +489,7 @@ StartOutcome TKvlDnld::RunProject(const std::string& path, bool remote) {
   launch.FolderURL = remote ? remote_folder_ : FolderOfUrl(ResolveLocation());
   launch.LocalFolder = FolderOfUrl(LocalPath_);
   launch.StartingPage = StartingPage_;
+  if (remote && damaged_body_) launch.DamagedBody = path;
 
   // The shell is freed however the modal run ends, exceptions included, so a
   // later start finds no run going on.

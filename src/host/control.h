@@ -46,6 +46,11 @@ struct ShellLaunch {
   std::string FolderURL;    // the folder that page packs and media files are fetched from
   std::string LocalFolder;  // the folder where fetched files are stored
   std::string StartingPage;
+  // The project file when it is a body this run fetched that does not open
+  // as a project: the shell removes it before the run's first box (the open
+  // says its fault in one), so that a run ended while that box is up leaves
+  // nothing behind. Empty for every other run: a file the user named stays.
+  std::string DamagedBody;
 };
 
 // The player shell as the control sees it: created for one run, shown
@@ -229,8 +234,9 @@ class TKvlDnld {
   // Not owned; none: nobody but the form sees the download.
   void SetDownloadObserver(DownloadObserver* observer) { download_observer_ = observer; }
   void SetErrorBox(ErrorBoxFn box) { error_box_ = std::move(box); }
-  // A folder of the download cache that is not used is said through it,
-  // once a download (none: nothing is said).
+  // Said through it (none: nothing is said): a folder of the download cache
+  // that is not used, once a download; a download that failed or was
+  // stopped, as DownloadFailure, before the box of a failed one comes.
   void SetSay(SayFn say) { say_ = std::move(say); }
 
   // The text up to and including its last "/" or "\"; empty when it has neither.
@@ -284,7 +290,8 @@ class TKvlDnld {
 
  private:
   StartOutcome RunProject(const std::string& path, bool remote);
-  net::DownloadResult Fetch(const net::DownloadRequest& request);
+  // Fetches the request; the progress shows `shown` as its status text.
+  net::DownloadResult Fetch(const net::DownloadRequest& request, const std::string& shown);
   // Shows the form for a download when it is not up and may be; true when
   // it did.
   bool ShowFormForDownload();
@@ -334,6 +341,7 @@ class TKvlDnld {
   std::string remote_folder_;  // the folder address of a downloaded project
   std::string download_problem_;
   bool downloading_ = false;
+  bool damaged_body_ = false;        // the body just fetched does not open as a project
   bool hidden_ = false;              // the form was hidden by Visible
   std::int32_t painted_border_ = 0;  // the AxBorderStyle the form's picture shows
   std::unique_ptr<ControlForm> form_;

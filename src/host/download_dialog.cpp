@@ -1,6 +1,7 @@
 #include "host/download_dialog.h"
 
 #include "host/dialog_place.h"
+#include "host/web_address.h"
 #include "platform/net/download.h"
 #include "platform/os/cache_folder.h"
 #include "platform/ui/application.h"
@@ -81,8 +82,13 @@ void TDownload::StartTimer() {
   ui::Application* app = ui::Application::instance();
   if (app == nullptr) return;
   waiting_ = std::make_unique<ui::OutsideWork>();
+  // The folder address is joined as given; the transfer takes it with what
+  // it cannot carry escaped, and the file's name with every character
+  // naming the file ("#" and "?" too).
+  const std::string address = EscapeForTransfer(folder_url_ + Subfolder, AddressPart::kAddress) +
+                              EscapeForTransfer(FileName, AddressPart::kFileName);
   download_ = std::make_unique<net::Download>(
-      net::DownloadRequest{URL, LocalPath},
+      net::DownloadRequest{address, LocalPath},
       [app](std::function<void()> work) { app->post(std::move(work)); });
   download_->setOnProgress(
       [this](const net::DownloadProgress& p) { OnProgress(p.received, p.total); });

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
 #include "host/control.h"
 #include "host/diagnostics.h"
@@ -68,17 +69,19 @@ std::string LocalFileProblem(const TKvlDnld& control) {
 namespace {
 
 // The download's progress on one line of a terminal, as the control's form
-// shows it: "kvplay: <status text>: <bytes> out of <size> bytes".
+// shows it: "kvplay: <status text>: <bytes> out of <size> bytes", the
+// status text (the address) shortened in its middle on a narrow terminal.
 class TerminalDownloadProgress : public DownloadObserver {
  public:
-  explicit TerminalDownloadProgress(std::ostream& err) : line_(err) {}
+  TerminalDownloadProgress(std::ostream& err, TerminalLine::ColumnsFn columns)
+      : line_(err, std::move(columns)) {}
   void Progress(std::int64_t received, std::int64_t total, const std::string& status) override {
     std::string counter;
     if (total >= 0)
       CounterText(received, total, counter);
     else
       counter = std::to_string(received);
-    line_.Show(Diagnostics::ProgramName() + ": " + status + ": " + counter + " bytes");
+    line_.Show(Diagnostics::ProgramName() + ": " + status, ": " + counter + " bytes");
   }
   void Ended() override { line_.Finish(); }
 
@@ -87,13 +90,12 @@ class TerminalDownloadProgress : public DownloadObserver {
 };
 
 // The exit status of a start, with what standard error says of one that failed.
-int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld& control,
-                std::ostream& err) {
+int StartStatus(StartOutcome outcome, const CommandLine& options, std::ostream& err) {
   switch (outcome) {
     case StartOutcome::kRan:
       return kExitRan;
     case StartOutcome::kDownloadFailed:
-      err << "kvplay: " << control.DownloadFailure() << '\n';
+      // Said when it failed, before its box.
       return kExitNotPlayed;
     case StartOutcome::kNoShell:
       err << "kvplay: " << options.file
@@ -111,7 +113,7 @@ int StartStatus(StartOutcome outcome, const CommandLine& options, const TKvlDnld
 
 int RunPlayerCommand(const std::vector<std::string>& args, bool display_available,
                      const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err,
-                     bool err_is_terminal) {
+                     bool err_is_terminal, TerminalLine::ColumnsFn err_columns) {
   const CommandLineParse parse = ParseCommandLine(args);
   if (!parse.ok) {
     err << "kvplay: " << parse.error << '\n'
@@ -167,7 +169,7 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
   });
   control.SetSay([&err](const std::string& line) { Diagnostics(err).Say(line); });
   control.SetShellFactory(shells.get());
-  TerminalDownloadProgress progress_line(err);
+  TerminalDownloadProgress progress_line(err, std::move(err_columns));
   if (err_is_terminal) control.SetDownloadObserver(&progress_line);
 
   if (options.show_control) {
@@ -178,11 +180,10 @@ int RunPlayerCommand(const std::vector<std::string>& args, bool display_availabl
     ui::Application* app = ui::Application::instance();
     if (shells && app != nullptr && options.headless && options.script.empty())
       app->post([&control, &started] { started = control.Start(); });
-    if (!shells || !control.ShowForm())
-      return StartStatus(StartOutcome::kNoShell, options, control, err);
-    return started ? StartStatus(*started, options, control, err) : kExitRan;
+    if (!shells || !control.ShowForm()) return StartStatus(StartOutcome::kNoShell, options, err);
+    return started ? StartStatus(*started, options, err) : kExitRan;
   }
-  return StartStatus(control.SetStarted(true), options, control, err);
+  return StartStatus(control.SetStarted(true), options, err);
 }
 
 }  // namespace kv

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/terminal_line.h"
 
 namespace kv {
 
@@ -61,9 +62,10 @@ bool PrepareSnapshotFolder(const std::string& folder, std::string& error);
 // Runs `kvplay` with the arguments after the program name: usage on `out`,
 // complaints on `err`; answers the exit status. When `err` is a terminal,
 // the project file's download keeps one line of it up to date with its
-// progress.
+// progress, within the terminal's width as `err_columns` tells it (none:
+// not known).
 int RunPlayerCommand(const std::vector<std::string>& args, bool display_available,
                      const ShellFactoryMaker& make_shells, std::ostream& out, std::ostream& err,
-                     bool err_is_terminal = false);
+                     bool err_is_terminal = false, TerminalLine::ColumnsFn err_columns = {});
 
 }  // namespace kv

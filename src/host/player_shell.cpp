@@ -51,6 +51,7 @@
 #include "kinds/visual/text_box.h"
 #include "platform/media/headless_player.h"
 #include "platform/media/sdl_player.h"
+#include "platform/os/cache_folder.h"
 #include "platform/os/file_system.h"
 #include "platform/os/user_locale.h"
 #include "platform/ui/application.h"
@@ -260,6 +261,12 @@ class TSplash::Boxes : public BoxPresenter {
  public:
   explicit Boxes(TSplash& shell) : shell_(shell) {}
   void Show(const std::string& caption, const std::string& text) override {
+    // A fetched body that does not open is gone before the open says so:
+    // the box may be the run's last moment (a signal, a closed terminal).
+    if (!shell_.launch_.DamagedBody.empty()) {
+      os::CacheFolder::RemoveFile(shell_.launch_.DamagedBody);
+      shell_.launch_.DamagedBody.clear();
+    }
     if (shell_.diagnostics_ != nullptr) shell_.diagnostics_->Box(caption, text);
     // Once a stop request has come (a signal, the host's stop), a box that
     // comes due is only said: the user has asked to end the run at once.

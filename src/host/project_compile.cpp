@@ -179,7 +179,7 @@ void TerminalCompileProgress::SetCounter(const std::string& text) {
 }
 
 void TerminalCompileProgress::Show() {
-  terminal_.Show(counter_.empty() ? line_ : line_ + ": " + counter_);
+  terminal_.Show(line_, counter_.empty() ? std::string() : ": " + counter_);
 }
 
 void TerminalCompileProgress::Finish() { terminal_.Finish(); }

@@ -10,6 +10,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal_line.h"
@@ -76,7 +77,9 @@ class StreamCompileProgress : public CompileProgress {
 // there is one. Finish ends the line.
 class TerminalCompileProgress : public CompileProgress {
  public:
-  explicit TerminalCompileProgress(std::ostream& out) : terminal_(out) {}
+  // columns: the terminal's width (none: not known).
+  explicit TerminalCompileProgress(std::ostream& out, TerminalLine::ColumnsFn columns = {})
+      : terminal_(out, std::move(columns)) {}
   ~TerminalCompileProgress() override { Finish(); }
   TerminalCompileProgress(const TerminalCompileProgress&) = delete;
   TerminalCompileProgress& operator=(const TerminalCompileProgress&) = delete;

@@ -15,6 +15,12 @@ int HexValue(char c) {
   return -1;
 }
 
+// A "%" at i followed by two hex digits.
+bool IsEscapeAt(std::string_view text, std::size_t i) {
+  return text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+         HexValue(text[i + 2]) >= 0;
+}
+
 // The parts of a path between "/", with "." dropped and ".." taking the part
 // before it away (never above the first).
 std::vector<std::string> PathParts(std::string_view path) {
@@ -39,12 +45,31 @@ std::string DecodePercent(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
+    if (IsEscapeAt(text, i)) {
       out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string EscapeForTransfer(std::string_view text, AddressPart part) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    bool escape = c <= 0x20 || c >= 0x7F;
+    if (part == AddressPart::kFileName && !escape)
+      escape = c == '#' || c == '?' || (c == '%' && !IsEscapeAt(text, i));
+    if (escape) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    } else {
+      out += static_cast<char>(c);
     }
   }
   return out;

@@ -1,5 +1,6 @@
 // Web addresses of projects as the control fetches them: the parts of an
-// http or https address, percent-decoding, and the folder of the download
+// http or https address, percent-decoding, the escapes an address needs
+// before it is handed to the transfer, and the folder of the download
 // cache that an address's files land in.
 #pragma once
 
@@ -26,6 +27,19 @@ std::optional<WebAddress> ParseWebAddress(std::string_view address);
 // Each "%" followed by two hex digits becomes the byte they give; anything
 // else is kept. One pass: "%2520" becomes "%20".
 std::string DecodePercent(std::string_view text);
+
+// What a text handed to the transfer is, for the escapes it takes.
+enum class AddressPart {
+  kAddress,   // an address as given, or a folder address: query, fragment and escapes kept
+  kFileName,  // a file's name joined to a folder address: every character names the file
+};
+
+// The text as the transfer takes it: a blank, a control character and each
+// byte outside ASCII become "%" and two hex digits; in a file name so do
+// "#", "?" and a "%" not followed by two hex digits. A "%" followed by two
+// hex digits is an escape already made and stays. Only what is handed to
+// the transfer is escaped: cache names and what is shown keep the text.
+std::string EscapeForTransfer(std::string_view text, AddressPart part);
 
 // The folder of the download cache for an address, under cache_root (the
 // cache's folder with its trailing separator, os::CacheFolder; empty for

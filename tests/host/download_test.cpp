@@ -178,6 +178,7 @@ class ControlDownload : public HeadlessTest {
     control.SetShellFactory(&shells);
     control.SetErrorBox(
         [this](const std::string& c, const std::string& t) { said.push_back(c + "|" + t); });
+    control.SetSay([this](const std::string& line) { said.push_back("said " + line); });
   }
   // The cache file of an address of this server.
   std::string CacheOf(const std::string& folder_path, const std::string& file) const {
@@ -264,6 +265,9 @@ TEST_F(ControlDownload, AFailedDownloadShowsItsResultAndLeavesNothingToReuse) {
     SCOPED_TRACE(c.path);
     control.SetKvqFileName(server.Url(c.path));
     EXPECT_EQ(control.Start(), StartOutcome::kDownloadFailed);
+    // Why, then the box.
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[said.size() - 2], "said " + control.DownloadFailure());
     EXPECT_EQ(said.back(), std::string(c.caption) + "|hRes < 0");
     EXPECT_EQ(Boxes().back(), std::string(c.caption) + "|hRes < 0");
     EXPECT_FALSE(control.DownloadProblem().empty());
@@ -289,6 +293,13 @@ TEST_F(ControlDownload, ADownloadThatCannotBeOpenedLeavesNoCachedCopy) {
   } cases[] = {
       {"/page.kvq", std::vector<std::uint8_t>(page.begin(), page.end())},
       {"/garbage.kvq", GarbageAfterTheSize()},
+      // Sent whole as it is, but cut: its size word says more than it holds.
+      {"/cut.kvq",
+       [] {
+         std::vector<std::uint8_t> bytes = ProjectBytes(1);
+         bytes.resize(bytes.size() - 9);
+         return bytes;
+       }()},
   };
   control.SetKvqVersion(std::numeric_limits<std::int32_t>::min());
   for (const auto& c : cases) {
@@ -298,10 +309,23 @@ TEST_F(ControlDownload, ADownloadThatCannotBeOpenedLeavesNoCachedCopy) {
     for (int run = 1; run <= 2; ++run) {
       ASSERT_EQ(control.Start(), StartOutcome::kRan);
       EXPECT_EQ(shells.opened.back(), c.body);
+      // The run is told to remove it before its first box.
+      EXPECT_EQ(shells.launches.back().DamagedBody, shells.launches.back().Location);
       EXPECT_EQ(server.Hits(c.path), run);
       EXPECT_TRUE(FilesUnder(folder.Path() + "temp").empty());
     }
   }
+  // A whole project, and a damaged file the user named, are no such body.
+  server.Serve("/whole.kvq", ProjectBytes(1));
+  control.SetKvqFileName(server.Url("/whole.kvq"));
+  ASSERT_EQ(control.Start(), StartOutcome::kRan);
+  EXPECT_EQ(shells.launches.back().DamagedBody, "");
+  const std::string local = folder.Path() + "local.kvq";
+  WriteBytes(local, GarbageAfterTheSize());
+  control.SetKvqFileName(local);
+  ASSERT_EQ(control.Start(), StartOutcome::kRan);
+  EXPECT_EQ(shells.launches.back().DamagedBody, "");
+  EXPECT_EQ(ReadBytes(local), GarbageAfterTheSize());
 }
 
 // A body whose table list is whole but leads to a table that cannot be
@@ -822,6 +846,24 @@ TEST_F(DialogDownload, TheDialogShowsTheCaptionAndTheProgressOfItsFile) {
   EXPECT_EQ(dialog.Progress().position(), 400000);
   EXPECT_EQ(dialog.Form().clientWidth(), TDownload::kClientWidth);
   EXPECT_EQ(dialog.Form().clientHeight(), TDownload::kClientHeight);
+}
+
+// The folder address is joined as given and the file's name names the
+// file: the transfer asks for both escaped (a blank, "#", "?", a lone "%"),
+// while the dialog's URL and the local file keep the names as they are.
+TEST_F(DialogDownload, AFolderWithABlankAndANameWithHashAreFetchedAsTheyAreNamed) {
+  const std::vector<std::uint8_t> sound(3000, 7);
+  // The server sees each path decoded once.
+  server.Serve("/my site/wav/a#b?c 100%.wav", sound);
+  RxRecord result{"", 0};
+  TDownload dialog(server.Url("/my site/"), Local(), result);
+  dialog.FileName = "a#b?c 100%.wav";
+  dialog.Subfolder = "wav/";
+  dialog.ShowModal();
+  EXPECT_EQ(result.ID, TDownload::kDownloaded) << dialog.Problem();
+  EXPECT_EQ(dialog.URL, server.Url("/my site/wav/a#b?c 100%.wav"));
+  EXPECT_EQ(ReadBytes(Local() + "wav/a#b?c 100%.wav"), sound);
+  EXPECT_EQ(server.Hits("/my site/wav/a#b?c 100%.wav"), 1);
 }
 
 TEST_F(DialogDownload, FailuresAnswerFalseAndLeaveNoFile) {

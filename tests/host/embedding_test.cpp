@@ -146,7 +146,7 @@ TEST_F(Embedding, WithoutADisplayTheHostFailsAtOnce) {
   EXPECT_TRUE(run.out.empty());
 }
 
-// A download that fails is said with its reason, beside the box.
+// A download that fails is said with its reason, before its box.
 TEST_F(Embedding, AFailedDownloadIsSaidWithItsReason) {
   LoopbackServer server;
   const ScopedEnv temp("TEMP", folder.Path() + "temp");
@@ -154,7 +154,7 @@ TEST_F(Embedding, AFailedDownloadIsSaidWithItsReason) {
   const Embedded run = Run({"--headless", address});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.Has("start 3"));
-  EXPECT_EQ(run.err, "kvembed: 404: hRes < 0\nkvembed: " + address + ": the server answered 404\n");
+  EXPECT_EQ(run.err, "kvembed: " + address + ": the server answered 404\nkvembed: 404: hRes < 0\n");
 }
 
 // A host of the library gets no file it did not ask for: snapshots only in

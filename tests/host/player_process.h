@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -80,16 +82,23 @@ inline PlayerProcess RunProgram(const std::string& program, const std::vector<st
 
 // Runs the program with standard error on a pseudo-terminal and standard
 // output into out_path; `shown` is what the terminal was sent (its line
-// ends come as "\r\n").
+// ends come as "\r\n"). With columns the terminal is that wide; without,
+// it does not say its width.
 struct TerminalRun {
   PlayerProcess process;
   std::string shown;
 };
 inline TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& out_path) {
+                                 const std::string& out_path, unsigned short columns = 0) {
   TerminalRun run;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+  if (columns > 0) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (ioctl(master, TIOCSWINSZ, &size) != 0) return run;
+  }
   const std::string terminal = ptsname(master);
   // The terminal is drained while the program runs, so that it never waits
   // on a full buffer; it reads until the program's end has closed it.
@@ -103,6 +112,18 @@ inline TerminalRun RunOnTerminal(const std::string& program, const std::vector<s
   reader.join();
   close(master);
   return run;
+}
+
+// The widest of the updates a terminal line was sent: the bytes between
+// each "\r" and the erase ("\x1b[K") after it.
+inline std::size_t WidestUpdate(const std::string& shown) {
+  std::size_t widest = 0;
+  for (std::size_t at = shown.find('\r'); at != std::string::npos; at = shown.find('\r', at + 1)) {
+    const std::size_t end = shown.find("\x1b[K", at);
+    if (end == std::string::npos) break;
+    widest = std::max(widest, end - at - 1);
+  }
+  return widest;
 }
 
 // Runs the player program.

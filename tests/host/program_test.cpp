@@ -119,7 +119,10 @@ TEST(Program, ATraceThatCannotBeWrittenEndsWithAFailureStatus) {
 }
 
 // On a terminal, the project file's download keeps one line of standard
-// error up to date, which ends before the run goes on.
+// error up to date, which ends before the run goes on. On a terminal that
+// says its width the line stays within it (its last column free, so that
+// no update wraps and leaves a row behind): an address too long is
+// shortened in its middle, the count of bytes kept whole.
 TEST(Program, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
   ScratchFolder folder;
   ScopedEnv temp{"TEMP", folder.Path() + "temp"};
@@ -128,16 +131,55 @@ TEST(Program, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
   const std::string file = project.Write(folder.Path());
   PackBuilder().WriteTo(folder.Path(), "0.kvp");
   LoopbackServer server;
-  for (const char* name : {"project.kvq", "0.kvp", "11.kvp"})
-    server.Serve(std::string("/") + name, ReadFileBytes(folder.Path() + name));
+  // An address of 90 characters.
+  const std::string short_url = server.Url("/project.kvq");
+  const std::string deep = "/" + std::string(89 - short_url.size(), 'd');
+  for (const std::string& at : {std::string(), deep})
+    for (const char* name : {"project.kvq", "0.kvp", "11.kvp"})
+      server.Serve(at + "/" + name, ReadFileBytes(folder.Path() + name));
+  const std::string long_url = server.Url(deep + "/project.kvq");
+  ASSERT_EQ(long_url.size(), 90u);
   const std::string size = std::to_string(ReadFileBytes(file).size());
-  const TerminalRun run = RunOnTerminal(
-      KVPLAY_PLAYER_PATH, {"--headless", server.Url("/project.kvq")}, folder.Path() + "out");
-  EXPECT_EQ(run.process.status, 0) << run.shown;
-  EXPECT_NE(run.shown.find("\rkvplay: " + server.Url("/project.kvq") + ": " + size + " out of " +
-                           size + " bytes\x1b[K\r\n"),
-            std::string::npos)
-      << run.shown;
+  const std::string counter = ": " + size + " out of " + size + " bytes";
+  const struct {
+    std::string address;
+    unsigned short columns;  // 0: the terminal does not say
+    bool whole;              // the address is shown whole
+  } cases[] = {
+      {short_url, 0, true},
+      {long_url, 0, true},
+      {long_url, 80, false},
+      {long_url, 200, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address + " on " + std::to_string(c.columns) + " columns");
+    std::filesystem::remove_all(folder.Path() + "temp");
+    const TerminalRun run = RunOnTerminal(KVPLAY_PLAYER_PATH, {"--headless", c.address},
+                                          folder.Path() + "out", c.columns);
+    EXPECT_EQ(run.process.status, 0) << run.shown;
+    const std::string whole = "kvplay: " + c.address;
+    const std::size_t last = run.shown.find(counter + "\x1b[K\r\n");
+    ASSERT_NE(last, std::string::npos) << run.shown;
+    const std::size_t start = run.shown.rfind('\r', last);
+    ASSERT_NE(start, std::string::npos) << run.shown;
+    const std::string shown = run.shown.substr(start + 1, last - start - 1);
+    if (c.whole) {
+      EXPECT_EQ(shown, whole);
+    } else {
+      // The start and the end of what it stands for, and "..." between.
+      const std::size_t cut = shown.find("...");
+      ASSERT_NE(cut, std::string::npos) << shown;
+      EXPECT_EQ(shown.size() + counter.size(), c.columns - 1u) << shown;
+      EXPECT_EQ(whole.rfind(shown.substr(0, cut), 0), 0u) << shown;
+      EXPECT_TRUE(whole.ends_with(shown.substr(cut + 3))) << shown;
+      EXPECT_GT(cut, 8u) << shown;
+      EXPECT_LT(cut + 3, shown.size()) << shown;
+    }
+    // Every update fits as the last one does.
+    if (c.columns > 0) {
+      EXPECT_LT(WidestUpdate(run.shown), static_cast<std::size_t>(c.columns)) << run.shown;
+    }
+  }
 }
 
 // Interrupt, terminate and hang-up close a real window's project and end
@@ -179,6 +221,64 @@ TEST(Program, AStopSignalEndsARealWindowPromptly) {
     EXPECT_EQ(run.status, 128 + signal) << Text(err);
     EXPECT_LT(after_signal.count(), 10000);
   }
+}
+
+// While the box of a failed or damaged download is up in a real window,
+// standard error already holds why the download failed, and a body the run
+// fetched that does not open (cut short: its size word says more than it
+// holds) is gone; a damaged file the user named stays. A signal then ends
+// the program, leaving nothing in the temporary folder.
+TEST(Program, InARealWindowADownloadsBoxComesAfterItsReasonAndLeavesNoDamagedBody) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr || std::getenv("DISPLAY") == nullptr)
+    GTEST_SKIP() << "needs a display: set KVPLAY_SDL_SMOKE and DISPLAY";
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  ScratchFolder folder;
+  const std::string temp = folder.Path() + "temp/";
+  ScopedEnv temp_env{"TEMP", temp};
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  std::vector<std::uint8_t> cut = ReadFileBytes(project.Write(folder.Path()));
+  cut.resize(cut.size() / 2);
+  const std::string mine = folder.Path() + "mine.kvq";
+  std::ofstream(mine, std::ios::binary)
+      .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+  LoopbackServer server;
+  server.Serve("/course/cut.kvq", cut);
+  const std::string absent = server.Url("/course/absent.kvq");
+  const struct {
+    std::string file;
+    std::string box;  // what standard error says of the box
+  } cases[] = {
+      {absent, "kvplay: 404: hRes < 0"},
+      {server.Url("/course/cut.kvq"), "incorrect size, should be "},
+      {mine, "incorrect size, should be "},
+  };
+  const std::string err = folder.Path() + "err";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    bool up = false;
+    std::string said;
+    std::vector<std::string> left;
+    const PlayerProcess run = RunPlayer({c.file}, folder.Path() + "out", err, [&](pid_t pid) {
+      const auto started = std::chrono::steady_clock::now();
+      while (!(up = (said = Text(err)).find(c.box) != std::string::npos) &&
+             std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      left = FilesUnder(temp);
+      kill(pid, SIGTERM);
+      if (!WaitForEnd(pid, std::chrono::seconds(30))) kill(pid, SIGKILL);
+    });
+    ASSERT_TRUE(up) << Text(err);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << Text(err);
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(temp), std::vector<std::string>{});
+    if (c.file == absent) {
+      const std::size_t why = said.find("kvplay: " + absent + ": the server answered 404\n");
+      EXPECT_NE(why, std::string::npos) << said;
+      EXPECT_LT(why, said.find(c.box)) << said;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(mine), cut);
 }
 
 // In a real window without sound, two clips play silently, one after the

@@ -133,6 +133,35 @@ TEST_F(EndToEnd, AProjectFromAWebServerPlaysWithItsPacksAndMediaFetchedOnce) {
     EXPECT_EQ(server.Hits(std::string("/course/") + file), 1) << file;
 }
 
+// A folder with a blank in its name: the project, its pack and its medium
+// are fetched with the blank escaped, into one cache folder of the decoded
+// name, whether the address writes the blank or "%20"; nothing is escaped
+// twice.
+TEST_F(EndToEnd, AProjectUnderAFolderWithABlankPlaysWithItsPacksAndMedia) {
+  LoopbackServer server;
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "First").Media(11, 7, 3);
+  const std::string site = folder.Path() + "site/";
+  fs::create_directories(site);
+  project.Write(site);
+  PackBuilder().WriteTo(site, "0.kvp");
+  WriteText(site + "wav/7.wav", "a sound");
+  // The server sees each path decoded once: "%2520" would find nothing.
+  ServeFolder(server, site, "/my course/");
+  const std::string cache = folder.Path() + "temp/kvplay/http_127.0.0.1%3A" +
+                            std::to_string(server.Port()) + "/my course/";
+  for (const char* address : {"/my course/project.kvq", "/my%20course/project.kvq"}) {
+    SCOPED_TRACE(address);
+    const CommandRun run = Play(server.Url(address), "wait 20\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.With({"page ", "box ", "error "}), Lines{"page 1 11"}) << run.out << run.err;
+    EXPECT_EQ(FilesUnder(cache), (Lines{"0.kvp", "11.kvp", "project.kvq", "wav/7.wav"}));
+  }
+  for (const char* file : {"project.kvq", "0.kvp", "11.kvp", "wav/7.wav"})
+    EXPECT_EQ(server.Hits(std::string("/my course/") + file), 1) << file;
+  EXPECT_EQ(ReadFileBytes(cache + "wav/7.wav"), ReadFileBytes(site + "wav/7.wav"));
+}
+
 TEST_F(EndToEnd, TheControlsOwnFormStartsTheRunWithItsButton) {
   PlayerProject project;
   project.Window(1, 11).Page(11, 1, "First");
@@ -182,13 +211,41 @@ TEST_F(EndToEnd, AStopRequestEndsTheControlsFormWhenNoProjectRuns) {
   EXPECT_EQ(run.With({"window ", "return "}), Lines{}) << run.out;
 }
 
-TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysSoAndPlaysNothing) {
+// A download that fails shows its box, the number alone, and what went
+// wrong is said on standard error before the box comes.
+TEST_F(EndToEnd, AProjectThatCannotBeDownloadedSaysWhyBeforeItsBoxAndPlaysNothing) {
   LoopbackServer server;
-  const CommandRun run = Play(server.Url("/course/absent.kvq"), "wait 20\n");
-  EXPECT_EQ(run.status, kExitNotPlayed);
-  EXPECT_EQ(run.TraceLines(), (Lines{"box \"404\" \"hRes < 0\""})) << run.out;
-  EXPECT_NE(run.err.find("kvplay: 404: hRes < 0\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("the server answered 404"), std::string::npos) << run.err;
+  // 20 pieces announced, the connection closed after 3.
+  server.ServeDrip("/course/cut.kvq", 20000, 1000, 0, {}, 3000);
+  std::string nobody_there;
+  {
+    const LoopbackServer gone;
+    nobody_there = gone.Url("/course/p.kvq");
+  }
+  const struct {
+    std::string address;
+    const char* box;
+    const char* why;
+  } cases[] = {
+      {server.Url("/course/absent.kvq"), "404", "the server answered 404"},
+      {server.Url("/course/cut.kvq"), "2", "transfer closed with 17000 bytes remaining"},
+      {nobody_there, "2", "Couldn't connect to server"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const CommandRun run = Play(c.address, "wait 20\n");
+    EXPECT_EQ(run.status, kExitNotPlayed);
+    EXPECT_EQ(run.TraceLines(), (Lines{"box \"" + std::string(c.box) + "\" \"hRes < 0\""}))
+        << run.out;
+    // "kvplay: <address>: <why>", the reason's own words in it.
+    const std::size_t said = run.err.find("kvplay: " + c.address + ": ");
+    const std::size_t why = run.err.find(c.why, said);
+    const std::size_t box = run.err.find("kvplay: " + std::string(c.box) + ": hRes < 0\n");
+    EXPECT_NE(said, std::string::npos) << run.err;
+    EXPECT_NE(box, std::string::npos) << run.err;
+    EXPECT_LT(why, box) << run.err;
+    EXPECT_EQ(run.err.find('\n', said), box - 1) << run.err;
+  }
 }
 
 // A body that cannot be opened as a project, sent with status 200 (a
@@ -534,8 +591,12 @@ TEST_F(EndToEnd, TheProjectsDownloadKeepsOneLineOfATerminalUpToDate) {
   const CommandRun cut = Kvplay({"--headless", server.Url("/course/cut.kvq")}, nullptr, true);
   EXPECT_EQ(cut.status, kExitNotPlayed);
   EXPECT_EQ(cut.err.find("\rkvplay: " + server.Url("/course/cut.kvq") + ": "), 0u) << cut.err;
-  EXPECT_NE(cut.err.find(" out of 20000 bytes\x1b[K\nkvplay: 2: hRes < 0\n"), std::string::npos)
+  // The line ends before the reason, which comes before the box.
+  EXPECT_NE(cut.err.find(" out of 20000 bytes\x1b[K\nkvplay: " + server.Url("/course/cut.kvq") +
+                         ": transfer closed with 17000 bytes remaining"),
+            std::string::npos)
       << cut.err;
+  EXPECT_TRUE(cut.err.ends_with("bytes remaining to read\nkvplay: 2: hRes < 0\n")) << cut.err;
 
   fs::remove_all(folder.Path() + "temp");
   const CommandRun unseen = Kvplay({"--headless", address});

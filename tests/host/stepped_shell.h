@@ -51,6 +51,7 @@ class SteppedShell {
     ASSERT_FALSE(launch.Location.empty());
     launch.FolderURL = folder;
     launch.LocalFolder = folder;
+    launch.DamagedBody = damaged_body;
     ShellReturnRecord record;
     TSplash splash(*app, launch, record);
     splash.SetWindowFormFactory(&forms);
@@ -133,6 +134,8 @@ class SteppedShell {
   // nested runs ask the steps for input); a run may end before its last step.
   bool hold_boxes = false;
   bool all_steps = true;
+  // Set before Play: the launch's damaged body (a fetched file that does not open).
+  std::string damaged_body;
   // The shell while Play runs; the steps that ran (the first wait included).
   TSplash* shell = nullptr;
   std::size_t steps_run = 0;

@@ -120,6 +120,50 @@ TEST_F(RunEnding, ALoopingClipLetsTheClockMoveSoTimeLimitsAndWaitsEndTheRun) {
   }
 }
 
+// A body the run fetched that does not open (cut short: its size word
+// says more than it holds) is removed before the open's box shows, so a
+// run that ends while the box is up leaves nothing of it; a file the user
+// named stays as it is.
+TEST_F(RunEnding, AFetchedBodyThatDoesNotOpenIsGoneWhileItsBoxIsUpAndANamedFileStays) {
+  PlayerProject project;
+  project.Window(1, 11).Page(11, 1, "Main");
+  std::filesystem::create_directories(folder.Path() + "whole/");
+  const std::string whole = project.Write(folder.Path() + "whole/");
+  std::vector<std::uint8_t> cut = ReadFileBytes(whole);
+  cut.resize(cut.size() / 2);
+  for (const bool fetched : {true, false}) {
+    SCOPED_TRACE(fetched ? "fetched" : "named");
+    const std::string path = folder.Path() + (fetched ? "cache/" : "mine/") + "project.kvq";
+    std::filesystem::create_directories(folder.Path() + (fetched ? "cache/" : "mine/"));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    SteppedShell run;
+    run.hold_boxes = true;
+    run.all_steps = false;
+    if (fetched) run.damaged_body = path;
+    std::string box;
+    bool there_under_the_box = false;
+    const SteppedShell::Step step = [&] {
+      ui::Form* up = run.Box();
+      if (up == nullptr || !box.empty()) {
+        run.Wait(10);
+        return;
+      }
+      box = run.Lines("box ").back();
+      there_under_the_box = std::filesystem::exists(path);
+      run.shell->Interrupt();  // as a signal ends the run
+    };
+    run.Play(path, folder.Path() + (fetched ? "cache/" : "mine/"),
+             std::vector<SteppedShell::Step>(50, step));
+    EXPECT_NE(box.find("incorrect size"), std::string::npos) << run.trace.str();
+    EXPECT_EQ(there_under_the_box, !fetched);
+    EXPECT_EQ(std::filesystem::exists(path), !fetched);
+    if (!fetched) {
+      EXPECT_EQ(ReadFileBytes(path), cut);
+    }
+  }
+}
+
 // Interrupt and terminate end the program with 128 + N whatever it is
 // doing: while the project file is still downloading, while a page's pack
 // downloads under its dialog (a run nested in the page's build), while a

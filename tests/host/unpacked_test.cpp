@@ -232,6 +232,12 @@ TEST(UnpackedProject, KvpackShowsItsProgressInOneLineOnATerminal) {
             std::string::npos)
       << line;
   EXPECT_NE(line.find("\rpages data compiled\x1b[K"), std::string::npos) << line;
+  // A terminal of 16 columns: each update keeps within 15, shortened in its middle.
+  const test::TerminalRun narrow = test::RunOnTerminal(KVPLAY_KVPACK_PATH, {folder.Path(), out},
+                                                       folder.Path() + "kvpack.out", 16);
+  EXPECT_EQ(narrow.process.status, 0);
+  EXPECT_NE(narrow.shown.find("\rCompil...t data\x1b[K"), std::string::npos) << narrow.shown;
+  EXPECT_LT(test::WidestUpdate(narrow.shown), 16u) << narrow.shown;
 
   const std::string verbose = on_terminal({"--verbose", folder.Path(), out});
   EXPECT_EQ(verbose.rfind("Compiling project data\r\nproject data compiled\r\n", 0), 0u) << verbose;

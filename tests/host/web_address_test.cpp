@@ -55,6 +55,42 @@ TEST(WebAddress, TheCacheFolderIsPerOriginAndFolderAndNeverClimbsOut) {
   EXPECT_EQ(CacheFolderOf(*ParseWebAddress("http://h/d/"), root), "/tmp\\kvplay\\http_h\\d\\");
 }
 
+// What is handed to the transfer: an address keeps its query, fragment and
+// escapes; a file name joined to a folder address names the file, "#",
+// "?" and a lone "%" in it too. Either way a blank, a control character
+// and a byte outside ASCII are escaped, and decoding gives what the text
+// itself decodes to (no escape is made twice).
+TEST(WebAddress, TheTransferTakesBlanksControlsAndBytesOutsideAsciiEscaped) {
+  constexpr AddressPart kAddress = AddressPart::kAddress;
+  constexpr AddressPart kName = AddressPart::kFileName;
+  const struct {
+    const char* text;
+    AddressPart part;
+    const char* sent;
+  } cases[] = {
+      {"http://h/my course/my course.kvq", kAddress, "http://h/my%20course/my%20course.kvq"},
+      {"http://h/my%20course/p.kvq?v=1 2#at x", kAddress,
+       "http://h/my%20course/p.kvq?v=1%202#at%20x"},
+      {"http://h/\xC3\xA9t\xC3\xA9/\t\x7F\x01.kvq", kAddress,
+       "http://h/%C3%A9t%C3%A9/%09%7F%01.kvq"},
+      {"http://h/100%/a%zz%4", kAddress, "http://h/100%/a%zz%4"},
+      {"http://h/a+b;c=d/~e", kAddress, "http://h/a+b;c=d/~e"},
+      {"", kAddress, ""},
+      {"a#b?c d.wav", kName, "a%23b%3Fc%20d.wav"},
+      {"100%.wav", kName, "100%25.wav"},
+      {"%41%4%", kName, "%41%254%25"},
+      {"%%41", kName, "%25%41"},
+      {"\xE2\x80\xA6.avi", kName, "%E2%80%A6.avi"},
+      {"12.kvp", kName, "12.kvp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string sent = EscapeForTransfer(c.text, c.part);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(DecodePercent(sent), DecodePercent(c.text));
+  }
+}
+
 TEST(WebAddress, FuzzSeedsAreTheCommittedCorpus) {
   const auto seed = [](const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -63,7 +99,8 @@ TEST(WebAddress, FuzzSeedsAreTheCommittedCorpus) {
                              {{"plain.txt", seed("http://example.org/course/project.kvq")},
                               {"port-query.txt", seed("HTTPS://h:8443/a/p%20q.kvq?v=1#top")},
                               {"dots.txt", seed("http://h/a/../../%2e%2E/./x%2Fy/%00.kvq")},
-                              {"user.txt", seed("http://user:pw@h/d/")}});
+                              {"user.txt", seed("http://user:pw@h/d/")},
+                              {"blanks.txt", seed("http://h/my course/a#b c%zz\xC3\xA9.kvq")}});
 }
 
 }  // namespace

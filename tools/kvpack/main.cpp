@@ -18,6 +18,7 @@
 
 #include "host/project_compile.h"
 #include "platform/os/file_system.h"
+#include "platform/os/terminal.h"
 #include "store/program_command_line.h"
 
 int main(int argc, char** argv) {
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     // A terminal's progress line ends with the compile, before what follows.
     std::unique_ptr<kv::CompileProgress> progress;
     if (!verbose && isatty(STDERR_FILENO) == 1)
-      progress = std::make_unique<kv::TerminalCompileProgress>(std::cerr);
+      progress = std::make_unique<kv::TerminalCompileProgress>(
+          std::cerr, [] { return kv::os::TerminalColumns(STDERR_FILENO); });
     else
       progress = std::make_unique<kv::StreamCompileProgress>(std::cerr);
     report = kv::CompileUnpackedProject(folder, out, *progress);

@@ -12,6 +12,7 @@
 #include "host/player_shell.h"
 #include "host/stop_request.h"
 #include "platform/os/stop_signals.h"
+#include "platform/os/terminal.h"
 #include "platform/text/metafile_text.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   kv::TStandardWindowFactory forms;
   const int command = kv::RunPlayerCommand(
       args, display, kv::MakePlayerShells(state, std::cout, std::cerr, &forms, &stop), std::cout,
-      std::cerr, isatty(STDERR_FILENO) == 1);
+      std::cerr, isatty(STDERR_FILENO) == 1, [] { return kv::os::TerminalColumns(STDERR_FILENO); });
   int status = kv::PlayerExitStatus(command, *state);
   // A stop request ends with its status whatever the program was doing
   // (reading the script, downloading the project, playing it).

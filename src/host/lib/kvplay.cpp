@@ -233,8 +233,7 @@ int kvplay_start(kvplay_control* control) {
     case kv::StartOutcome::kBusy:
       return KVPLAY_BUSY;
     case kv::StartOutcome::kDownloadFailed:
-      if (!control->control->DownloadProblem().empty())
-        control->diagnostics.Say(control->control->DownloadFailure());
+      // Said when it failed, before its box.
       return KVPLAY_DOWNLOAD_FAILED;
     case kv::StartOutcome::kNoShell:
     case kv::StartOutcome::kNotStarted:

@@ -119,7 +119,8 @@ int kvplay_connect_events(kvplay_control* control, kvplay_event_handler handler,
 /* Sets Started to true: resolves the project's location, downloads it when
  * it is an http or https address, and runs it to its end. Answers one of
  * KVPLAY_RAN ... KVPLAY_NOT_OPENED (KVPLAY_ERROR_ARGUMENT for NULL). A
- * download that failed is also said on standard error, with the reason. */
+ * download that failed is also said on standard error, with the reason,
+ * before its box shows. */
 int kvplay_start(kvplay_control* control);
 
 /* Shows the control's own form (its "kvl" button starts the project as
