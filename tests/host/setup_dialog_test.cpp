@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,17 +127,38 @@ TEST_F(SetupDialog, OkCreatesTheFolderAndStoresItWithATrailingSeparator) {
   EXPECT_TRUE(again.OKbutton().enabled());
 }
 
+// The box is the dialog's; the host hears, before it, which folder and the
+// system's reason.
 TEST_F(SetupDialog, AFolderThatCannotBeCreatedShowsTheBoxAndStoresNothing) {
-  TSetupData dialog(ini, project);
-  dialog.FormShow();
-  dialog.NewPathName().setText(base + "/file.txt/inside");
-  dialog.OKbuttonClick();
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0],
-            (std::pair<std::string, std::string>{"Setup", "Unable to create directory"}));
-  EXPECT_EQ(StoredPath(), "(none)");
-  EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
-  EXPECT_FALSE(dialog.Form().visible());
+  const std::string long_name = base + "/" + std::string(300, 'x');
+  const struct {
+    std::string typed;
+    std::string said;
+  } cases[] = {
+      {base + "/file.txt/inside",
+       "cannot create the folder " + base + "/file.txt/inside: " + std::strerror(ENOTDIR)},
+      {long_name + "/",
+       "cannot create the folder " + long_name + ": " + std::strerror(ENAMETOOLONG)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.boxes.clear();
+    std::vector<std::string> said;
+    TSetupData dialog(ini, project, [&](const std::string& line) {
+      EXPECT_TRUE(boxes.boxes.empty());  // before the box
+      said.push_back(line);
+    });
+    dialog.FormShow();
+    dialog.NewPathName().setText(c.typed);
+    dialog.OKbuttonClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0],
+              (std::pair<std::string, std::string>{"Setup", "Unable to create directory"}));
+    EXPECT_EQ(said, std::vector<std::string>{c.said});
+    EXPECT_EQ(StoredPath(), "(none)");
+    EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
+    EXPECT_FALSE(dialog.Form().visible());
+  }
 }
 
 // A name of blanks alone names no folder: OK stays disabled, and OK itself
