@@ -7,7 +7,7 @@
 // keys change raises onClick, as a click does, unless turned off. With the
 // focus, a list of its own style frames the entry the keys move from (the
 // selected one, else the first) as a focused button frames its caption;
-// owner-drawn entries show it as their owner draws them.
+// an owner-drawn list leaves that to its owner.
 #include <functional>
 #include <string>
 #include <vector>
