@@ -249,8 +249,9 @@ class TxEvent {
 
   // The function evaluators: the result of function id for the value type,
   // the neutral value when no registered function has that ID. Functions
-  // nested deeper than NestingGuard::kMaxFunctions stop the run with an
-  // error-list line; every function of a stopped run gives the neutral value.
+  // nested deeper than NestingGuard::kMaxFunctions stop the evaluation with
+  // an error-list line: every function of it gives the neutral value and no
+  // error action runs until the outermost function returns (core/nesting.h).
   bool BooleanFunction(std::int32_t function_id);
   std::int32_t IntegerFunction(std::int32_t function_id);
   std::string StringFunction(std::int32_t function_id);

@@ -345,7 +345,11 @@ void TSplash::CreateSingletons() {
   // The dispatcher runs enable, disable and highlight through the click-drag
   // kinds, and "Display setup form" through the setup dialog.
   InstallClickDragActions();
-  TxEvent::SetSetupForm(&ShowSetupDialog);
+  TxEvent::SetSetupForm([this] {
+    ShowSetupDialog([this](const std::string& text) {
+      if (diagnostics_ != nullptr) diagnostics_->Say(text);
+    });
+  });
   SingletonContext context{this, form_factory_, nullptr, nullptr, nullptr};
   singletons_.Create(specs_, context, observer_);
   project_ = context.project;

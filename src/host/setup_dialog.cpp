@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "core/project.h"
 #include "host/dialog_place.h"
@@ -44,7 +45,8 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-TSetupData::TSetupData(TxIni& ini, TxProject& project) : ini_(ini), project_(project) {
+TSetupData::TSetupData(TxIni& ini, TxProject& project, Say say)
+    : ini_(ini), project_(project), say_(std::move(say)) {
   form_ = std::make_unique<ui::Form>();
   form_->setName("SetupData");
   form_->setCaption("Setup information");
@@ -169,10 +171,13 @@ void TSetupData::OKbuttonClick() {
   if (typed[0] != '/') typed = Joined(browsed_, typed);
   std::string folder = UrlToPath(typed);
   if (folder.empty() || folder.back() != '\\') folder += '\\';
-  if (os::MakeFolders(folder) && os::FolderExists(folder)) {
+  const std::string problem = os::MakeFoldersProblem(folder);
+  if (problem.empty()) {
     ini_.WriteSetupPath(ini_.ProjectName, folder);
     project_.SetProjectPathHD(folder);
   } else {
+    if (say_)
+      say_("cannot create the folder " + Normalised(os::NativePath(folder)) + ": " + problem);
     ShowErrorBox("Setup", "Unable to create directory");
   }
   form_->close();
@@ -180,10 +185,10 @@ void TSetupData::OKbuttonClick() {
 
 void TSetupData::CancelButtonClick() { form_->close(); }
 
-void ShowSetupDialog() {
+void ShowSetupDialog(const TSetupData::Say& say) {
   TxProject* project = Project();
   if (project == nullptr || project->Released()) return;
-  TSetupData dialog(project->Ini(), *project);
+  TSetupData dialog(project->Ini(), *project, say);
   CentreOn(dialog.Form(), CurrentWindowForm());
   dialog.ShowModal();
 }

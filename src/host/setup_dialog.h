@@ -5,9 +5,12 @@
 // there (a relative name is taken inside the folder being browsed). OK
 // creates the folder with its parents, stores it as the project's setup path
 // in the settings store and makes it the saved-state folder for the rest of
-// the run; the next open of the project finds it there.
+// the run; the next open of the project finds it there. A folder that
+// cannot be made shows the box "Setup" / "Unable to create directory",
+// after the host is told which folder and the system's reason.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +32,11 @@ class TSetupData {
   // The line of the folder list that goes up to the parent folder.
   static constexpr const char* kParentLine = "..";
 
+  // What the dialog has to tell the host beside its box (standard error).
+  using Say = std::function<void(const std::string&)>;
+
   // For the project's settings object and saved-state folder.
-  TSetupData(TxIni& ini, TxProject& project);
+  TSetupData(TxIni& ini, TxProject& project, Say say = {});
   ~TSetupData();
   TSetupData(const TSetupData&) = delete;
   TSetupData& operator=(const TSetupData&) = delete;
@@ -57,6 +63,7 @@ class TSetupData {
  private:
   TxIni& ini_;
   TxProject& project_;
+  Say say_;
   std::unique_ptr<ui::Form> form_;
   ui::Label* folder_label_ = nullptr;
   ui::ListBox* directories_ = nullptr;
@@ -67,7 +74,8 @@ class TSetupData {
 };
 
 // "Display setup form": the dialog over the current project's current
-// window, created, shown modally and freed.
-void ShowSetupDialog();
+// window, created, shown modally and freed; say hears what it tells the
+// host.
+void ShowSetupDialog(const TSetupData::Say& say = {});
 
 }  // namespace kv

@@ -17,10 +17,13 @@ std::uint64_t Magnitude(std::int64_t v) {
 
 }  // namespace
 
+std::int64_t PackedDenominator(std::int32_t packed) {
+  return static_cast<std::int64_t>(Magnitude(packed) % 65536);
+}
+
 Fraction DecodeFraction(std::int32_t packed) {
-  const std::int64_t v = packed;
-  const auto denominator = static_cast<std::int64_t>(Magnitude(v) % 65536);
-  return Fraction{v / 65536, denominator == 0 ? 1 : denominator};
+  const std::int64_t denominator = PackedDenominator(packed);
+  return Fraction{std::int64_t{packed} / 65536, denominator == 0 ? 1 : denominator};
 }
 
 std::int32_t PackFraction(std::int64_t numerator, std::int64_t denominator) {

@@ -13,9 +13,13 @@ struct Fraction {
   std::int64_t denominator = 1;
 };
 
+// The denominator as stored: |v| mod 65536, taken in 64 bits; 0 for a
+// stored 0 (the column default) and for every multiple of 65536.
+std::int64_t PackedDenominator(std::int32_t packed);
 // Decodes in 64-bit arithmetic: numerator = v / 65536 truncated toward zero,
-// denominator = |v| mod 65536, or 1 when that is 0 (a stored 0, the column
-// default, is the fraction 0/1).
+// denominator = PackedDenominator, or 1 when that is 0 (a stored 0 is the
+// fraction 0/1 to the arithmetic, the comparisons and the numerator and
+// denominator functions; only the test for a whole number sees the 0).
 Fraction DecodeFraction(std::int32_t packed);
 // Packs a numerator and denominator that the packed form can hold (callers
 // check FitsPackedFraction first).

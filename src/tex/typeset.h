@@ -10,13 +10,14 @@
 // system-font roads, from the project's system fonts; colours from the
 // project's colours (tex/project_kinds.h).
 //
-// State kept from one parse to the next (the typesetter's module state):
-// the image counter, which numbers images and link labels and is never
-// reset while the run lasts, and the font types already said missing
-// ("Missing font" comes once per font type in a run, however often the
-// texts are typeset again). The link flag and the overline flags start
-// clear at every parse, so that a \link at the end of one text does not
-// mark a word of the next.
+// State kept from one parse to the next for the whole run (the typesetter's
+// module state): the image counter, which numbers images and link labels
+// and is never reset; the font types already said missing ("Missing font"
+// comes once per font type in a run, however often the texts are typeset
+// again); and the link flag and the overline flags, which no parse clears,
+// so a \link at the end of one text marks the first word of the next text
+// typeset, and an \overline without its group overlines that text's first
+// group.
 //
 // Formulae (math_box.cpp): the source of each inline or display formula
 // becomes one glued item, its glyphs placed with scripts one style down,

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -756,6 +758,29 @@ TEST_F(EndToEnd, TheSetupDialogStoresTheFolderOfAnUnpackedProjectForItsNextRun) 
       << second.out;
   EXPECT_EQ(ReadFileBytes(saves + "/history.kvh"),
             (std::vector<std::uint8_t>{0, 0, 0, 11, 0, 0, 0, 12}));
+}
+
+// A folder that cannot be made: the box, the dialog closes, nothing is
+// stored; standard error names the folder and the system's reason first.
+TEST_F(EndToEnd, TheSetupDialogsFolderThatCannotBeMadeIsNamedWithItsReason) {
+  PlayerProject project;
+  project.Name("Blocked course")
+      .Window(1, 11)
+      .Page(11, 1, "First")
+      .Add(Shape(1, 11, kRed, 10, 10, 40, 20, ActionCode::kDisplaySetupForm, 0));
+  const std::string file = project.Write(folder.Path());
+  const std::string blocker = folder.Path() + "plain.txt";
+  std::ofstream(blocker) << "not a folder";
+  const CommandRun run = Play(file, "wait 20\nclick Shc1\nwait 5\nclick NewPathName\ntype " +
+                                        blocker + "/saves\nclick OKbutton\nwait 20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.With({"box "}), (Lines{"box \"Setup\" \"Unable to create directory\""})) << run.out;
+  EXPECT_NE(run.err.find("kvplay: cannot create the folder " + blocker + "/saves: " +
+                         std::strerror(ENOTDIR) + "\nkvplay: Setup: Unable to create directory\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;  // every line ran
+  EXPECT_FALSE(fs::exists(folder.Path() + "config/kvplay/software/Quennick/Blocked course.conf"));
 }
 
 TEST_F(EndToEnd, CancelInTheSetupDialogChangesNothing) {

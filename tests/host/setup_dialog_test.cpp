@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,17 +129,80 @@ TEST_F(SetupDialog, OkCreatesTheFolderAndStoresItWithATrailingSeparator) {
   EXPECT_TRUE(again.OKbutton().enabled());
 }
 
+// The box is the dialog's; the host hears, before it, which folder and the
+// system's reason.
 TEST_F(SetupDialog, AFolderThatCannotBeCreatedShowsTheBoxAndStoresNothing) {
+  const std::string long_name = base + "/" + std::string(300, 'x');
+  const struct {
+    std::string typed;
+    std::string said;
+  } cases[] = {
+      {base + "/file.txt/inside",
+       "cannot create the folder " + base + "/file.txt/inside: " + std::strerror(ENOTDIR)},
+      {long_name + "/",
+       "cannot create the folder " + long_name + ": " + std::strerror(ENAMETOOLONG)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.boxes.clear();
+    std::vector<std::string> said;
+    TSetupData dialog(ini, project, [&](const std::string& line) {
+      EXPECT_TRUE(boxes.boxes.empty());  // before the box
+      said.push_back(line);
+    });
+    dialog.FormShow();
+    dialog.NewPathName().setText(c.typed);
+    dialog.OKbuttonClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0],
+              (std::pair<std::string, std::string>{"Setup", "Unable to create directory"}));
+    EXPECT_EQ(said, std::vector<std::string>{c.said});
+    EXPECT_EQ(StoredPath(), "(none)");
+    EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
+    EXPECT_FALSE(dialog.Form().visible());
+  }
+}
+
+// Tab and Shift+Tab bring the focus to the folder list, which shows it as
+// the buttons do: a grey frame, around the first folder while none is
+// chosen, then around the chosen one; away from the list, no frame.
+TEST_F(SetupDialog, TheFolderListShowsTheFocusWhenTabReachesIt) {
   TSetupData dialog(ini, project);
-  dialog.FormShow();
-  dialog.NewPathName().setText(base + "/file.txt/inside");
-  dialog.OKbuttonClick();
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0],
-            (std::pair<std::string, std::string>{"Setup", "Unable to create directory"}));
-  EXPECT_EQ(StoredPath(), "(none)");
-  EXPECT_EQ(project.GetProjectPathHD(), UrlToPath(base) + "\\");
-  EXPECT_FALSE(dialog.Form().visible());
+  ui::Form& form = dialog.Form();
+  form.show();
+  dialog.FormShow();  // the focus in the edit
+  ui::ListBox& list = dialog.DirectoryList();
+  const auto row = [&](int index, bool bottom) {
+    const ui::Rect entry = list.itemRect(index);
+    const int y = list.bounds().top + entry.top + (bottom ? entry.height - 1 : 0);
+    std::vector<std::uint32_t> seen;
+    for (int x = list.bounds().left; x < list.bounds().left + entry.width; ++x)
+      seen.push_back(form.presented().pixel(x, y));
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    return seen;
+  };
+  const std::vector<std::uint32_t> grey{0x00808080}, white{0x00FFFFFF};
+  const auto press = [&](int key, ui::ShiftState shift) {
+    headless->pressKey(form, key, shift);
+    headless->advance(1);
+    form.present();
+  };
+  form.present();
+  EXPECT_EQ(row(0, false), white);
+  press(ui::key::kTab, ui::kShift);  // back from the edit: the list
+  ASSERT_EQ(form.focusedControl(), &list);
+  EXPECT_EQ(row(0, false), grey);
+  EXPECT_EQ(row(0, true), grey);
+  press(ui::key::kDown, 0);
+  press(ui::key::kDown, 0);  // "a" chosen
+  EXPECT_EQ(list.selectedIndex(), 1);
+  EXPECT_EQ(row(0, false), white);
+  EXPECT_EQ(row(1, false), grey);
+  EXPECT_EQ(row(1, true), grey);
+  press(ui::key::kTab, 0);  // on to the edit
+  EXPECT_EQ(form.focusedControl(), &dialog.NewPathName());
+  EXPECT_NE(row(1, false), grey);
 }
 
 // A name of blanks alone names no folder: OK stays disabled, and OK itself

@@ -148,7 +148,12 @@ void TxAnimation::SetupControl() {
     Control()->setName(kControlPrefix + std::to_string(ID()));
     if (TStandardWindow* window = TStandardWindow::OfForm(Host()->CurrentForm()))
       window->AttachInput(*Control());
+    // The state takes the catcher's size once, here: a later frame of
+    // another size, or none, leaves the object's rectangle as it is.
     CurrentFrame();
+    RxObjectState& state = GetState();
+    state.Width = Control()->width();
+    state.Height = Control()->height();
   }
   GetState().ContainerVisible = true;
 }
@@ -165,16 +170,14 @@ const RxPicture* TxAnimation::CurrentFrame() {
                                : nullptr;
   const int width = frame != nullptr ? frame->Picture.width() : 0;
   const int height = frame != nullptr ? frame->Picture.height() : 0;
-  RxObjectState& state = GetState();
-  state.Width = width;
-  state.Height = height;
+  const RxObjectState& state = GetState();
   if (Control() != nullptr) Control()->setBounds({state.Left, state.Top, width, height});
   return frame;
 }
 
 void TxAnimation::PaintClipped(gfx::Canvas& canvas, const gfx::Rect& rect) {
   gfx::Rect clip = rect;
-  if (!GetState().Shown() || !ClipToRect(clip)) return;
+  if (!ClipToRect(clip)) return;
   Paint(canvas);
 }
 
@@ -215,10 +218,8 @@ void TxAnimation::FreeFrames() {
 double TxAnimation::FramesPerSecond() const { return TxAnimationHelper::FramesPerSecond(); }
 
 void TxAnimation::ShowFrame(std::int32_t frame) {
-  const gfx::Rect before = PaintRect();
   shown_frame_ = frame;
   CurrentFrame();
-  Repaint(before);
   Repaint(PaintRect());
 }
 

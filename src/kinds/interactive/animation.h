@@ -68,7 +68,7 @@ class TxAnimation : public TxLayeredObject, public TxFrameEffect {
   // ---- Control and painting ----
   void CreateControl(TStandardWindow& window) override;
   // Loads the frames when FileID resolves to a path and names the catcher;
-  // the state takes the current frame's size.
+  // the state takes the catcher's size, the first frame's, and keeps it.
   void SetupControl() override;
   // The frames and the frame timer go with the control.
   void DestroyControl() override;
@@ -91,7 +91,7 @@ class TxAnimation : public TxLayeredObject, public TxFrameEffect {
   void Skip();
   void Step(std::int32_t n);
   // The frame shown, or none when ShownFrame lies outside the file; the
-  // control and the state take its size.
+  // catcher takes its size (0 by 0 for none), the state does not.
   const RxPicture* CurrentFrame();
   std::int32_t ShownFrame() const { return shown_frame_; }
   std::int32_t FrameCount() const { return frames_.Count(); }

@@ -198,7 +198,8 @@ bool BooleanFunctionResult(TxEvent& e, const RxFunctionRow& f) {
       return TUtils::CompareFractions(a, b, f.FunctionType & 0xFF);
     }
     case 33:
-      return DecodeFraction(e.EvalInteger(s1)).denominator == 1;
+      // The denominator as stored: a stored 0 has none and is not whole.
+      return PackedDenominator(e.EvalInteger(s1)) == 1;
     case 34:
       return EmptyAfterTrim(e.EvalString(s1));
     case 37: {

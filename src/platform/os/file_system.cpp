@@ -66,12 +66,17 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,
   return bytes;
 }
 
-bool MakeFolders(std::string_view folder) {
+bool MakeFolders(std::string_view folder) { return MakeFoldersProblem(folder).empty(); }
+
+std::string MakeFoldersProblem(std::string_view folder) {
   const std::string native = NativePath(folder);
-  if (native.empty()) return true;
+  if (native.empty()) return {};
   std::error_code ec;
   fs::create_directories(native, ec);
-  return fs::is_directory(native, ec);
+  std::error_code look;
+  if (fs::is_directory(native, look)) return {};
+  if (ec) return ec.message();
+  return look ? look.message() : "not a folder";
 }
 
 bool ReplaceFile(std::string_view path, const void* data, std::size_t size, bool make_folder) {

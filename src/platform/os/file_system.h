@@ -44,6 +44,10 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path,
 // Creates the folder and its parents when missing; true when it exists
 // afterwards.
 bool MakeFolders(std::string_view folder);
+// The same, answering why the folder does not exist afterwards in the
+// system's words ("Not a directory", "Permission denied"); empty when it
+// does.
+std::string MakeFoldersProblem(std::string_view folder);
 
 // Writes bytes to a temporary file beside path and renames it over path, so
 // the old file stays whole when any step fails. Creates the folder of path

@@ -257,7 +257,16 @@ void ListBox::paint(gfx::Bitmap& target, Rect r) {
                        items_[static_cast<size_t>(i)]);
     canvas.clearClip();
   }
+  if (focused() && !ownerDraw_) paintFocus(target, r);
   if (bar_.needed()) bar_.paint(target, {r.left + listWidth(), r.top, kScrollBarWidth, r.height});
+}
+
+void ListBox::paintFocus(gfx::Bitmap& target, Rect r) const {
+  Rect frame{r.left, r.top, listWidth(), r.height};
+  const Rect local = itemRect(std::max(selected_, 0));
+  if (local.height > 0 && local.top >= 0 && local.top + local.height <= r.height)
+    frame = {r.left + local.left, r.top + local.top, local.width, local.height};
+  bevelRect(target, frame, kShadow, kShadow);
 }
 
 std::optional<std::string> ListBox::heldText() const {

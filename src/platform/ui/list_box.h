@@ -4,7 +4,10 @@
 // owner at heights the owner measures, with a vertical scroll bar when the
 // entries are taller than the box. The mouse and the navigation keys
 // (Up, Down, Home, End, Page Up, Page Down) select; a selection that the
-// keys change raises onClick, as a click does, unless turned off.
+// keys change raises onClick, as a click does, unless turned off. With the
+// focus, a list of its own style frames the entry the keys move from (the
+// selected one, else the first) as a focused button frames its caption;
+// an owner-drawn list leaves that to its owner.
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +78,9 @@ class ListBox : public Control {
 
  private:
   int heightOf(int index) const;
+  // The focus frame: around the keys' entry when it is wholly in view,
+  // else inside the list (an empty list, an entry scrolled away).
+  void paintFocus(gfx::Bitmap& target, Rect r) const;
   // Places the entries from index on below the ones before it.
   void layout(int from = 0);
   // Asks the owner for the height of the entry at index.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ using test::NamedRow;
 constexpr std::int32_t kFrames10 = 5;   // ten frames of 4 by 3
 constexpr std::int32_t kLyingFile = 6;  // three frames, the second's end lies
 constexpr std::int32_t kAnimationNotInPack = 7;
+constexpr std::int32_t kMixedSizes = 8;  // frames of 4 by 3, 8 by 6, 2 by 2
 constexpr std::int32_t kFrameFileType = 10;
 
 // Frame f (1..10) is a solid colour whose red channel is 20 f.
@@ -42,6 +45,16 @@ std::vector<std::uint8_t> LyingFile() {
   return bytes;
 }
 
+constexpr std::uint32_t kMixedPixels[] = {0x00102030, 0x00405060, 0x00708090};
+
+std::vector<std::uint8_t> MixedSizes() {
+  std::vector<test::FrameSource> frames;
+  const int sizes[][2] = {{4, 3}, {8, 6}, {2, 2}};
+  for (int i = 0; i < 3; ++i)
+    frames.push_back(test::solidFrames({kMixedPixels[i]}, sizes[i][0], sizes[i][1]).front());
+  return test::makeFrameFile(frames);
+}
+
 NamedRow AnimationRow(std::int32_t id, std::int32_t file, const NamedRow& extra = {}) {
   NamedRow row{{"ID", id},       {"Name", "A" + std::to_string(id)},
                {"PageID", 11},   {"Left", 10 * id},
@@ -57,17 +70,19 @@ NamedRow PositionRow(std::int32_t id, std::int32_t owner, std::int32_t frame) {
 }
 
 // Animations on page 11 of a real project: animation 1 plays the ten
-// frames, 2 the lying file, 3 a file that is not there.
+// frames, 2 the lying file, 3 a file that is not there, 5 frames of
+// three sizes.
 class Animations : public test::LiveWindowTest {
  protected:
   void SetUp() override {
     test::PackBuilder pack;
     pack.AddFile(std::to_string(kFrames10) + ".kvv", TenFrames());
     pack.AddFile(std::to_string(kLyingFile) + ".kvv", LyingFile());
+    pack.AddFile(std::to_string(kMixedSizes) + ".kvv", MixedSizes());
     OpenProject(
         [&](test::ProjectBuilder& b) {
           std::vector<NamedRow> resources;
-          for (std::int32_t id : {kFrames10, kLyingFile, kAnimationNotInPack})
+          for (std::int32_t id : {kFrames10, kLyingFile, kAnimationNotInPack, kMixedSizes})
             resources.push_back(NamedRow{{"ID", id},
                                          {"Name", "R" + std::to_string(id)},
                                          {"FileType", kFrameFileType},
@@ -76,7 +91,8 @@ class Animations : public test::LiveWindowTest {
           std::vector<NamedRow> rows = {
               AnimationRow(1, kFrames10, {{"OutType", 1}, {"OutDuration", 200}}),
               AnimationRow(2, kLyingFile), AnimationRow(3, kAnimationNotInPack),
-              AnimationRow(4, kFrames10, {{"Left", 60}})};
+              AnimationRow(4, kFrames10, {{"Left", 60}}),
+              AnimationRow(5, kMixedSizes, {{"Top", 30}})};
           test::AddKindRows(b, kind->Helper(), Chained(rows));
           test::AddRows(b, TxAnimation::kPositionsTable, kind->Helper().PositionFields(),
                         {PositionRow(21, 1, 9), PositionRow(22, 1, 3), PositionRow(23, 1, 99),
@@ -269,15 +285,24 @@ TEST_F(Animations, NestedPlaysJumpAndStatusRecordsPutTheFrameBack) {
 
 TEST_F(Animations, APositionOutsideTheFileShowsNoFrame) {
   TxAnimation* a = Animation(1);
-  // Beyond the file: nothing is painted until a step or a skip comes back.
+  // Beyond the file: nothing is painted until a step or a skip comes back;
+  // the catcher shrinks to nothing, the object keeps its rectangle.
   ASSERT_TRUE(Run(ActionCode::kPositionAnimation, 1, 23));
   Advance(20);
   EXPECT_EQ(a->ShownFrame(), 99);
   EXPECT_EQ(a->CurrentFrame(), nullptr);
-  EXPECT_EQ(a->GetRect().width(), 0);
+  EXPECT_EQ(a->GetRect(), (gfx::Rect{10, 10, 14, 13}));
+  EXPECT_EQ(window->PlatformForm().findControl("Ani1")->bounds().width, 0);
   EXPECT_EQ(Shows(12, 11), 0x00FFFFFFu);
-  ASSERT_TRUE(Run(ActionCode::kStepAnimation, 1, 0, -1));
+  ASSERT_TRUE(Run(ActionCode::kStepAnimation, 1, 0, 1));
+  Advance(20);
   EXPECT_EQ(a->ShownFrame(), 10);
+  EXPECT_EQ(Shows(12, 11), gfx::colourOfPixel(FramePixel(10)));
+  EXPECT_EQ(window->PlatformForm().findControl("Ani1")->bounds().width, 4);
+  ASSERT_TRUE(Run(ActionCode::kPositionAnimation, 1, 23));
+  ASSERT_TRUE(Run(ActionCode::kStepAnimation, 1, 0, -1));
+  Advance(20);
+  EXPECT_EQ(Shows(12, 11), gfx::colourOfPixel(FramePixel(10)));
 
   // Below 1 no play, step, reset or skip moves it; at 0 not even a position.
   for (const auto& [position, frame] : {std::pair{25, -4}, std::pair{26, 0}}) {
@@ -306,6 +331,40 @@ TEST_F(Animations, APositionOutsideTheFileShowsNoFrame) {
   ASSERT_NE(Animation(1), nullptr);
   EXPECT_EQ(Animation(1)->ShownFrame(), 1);
   EXPECT_EQ(Shows(12, 11), gfx::colourOfPixel(FramePixel(1)));
+}
+
+TEST_F(Animations, FramesOfOtherSizesKeepTheSetUpRectangle) {
+  TxAnimation* a = Animation(5);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->FrameCount(), 3);
+  const gfx::Rect set_up{50, 30, 54, 33};
+  ui::Control* catcher = window->PlatformForm().findControl("Ani5");
+  ASSERT_NE(catcher, nullptr);
+  const struct {
+    int step;
+    int width, height;  // of the catcher: the frame's
+    gfx::Point frame_pixel;
+    std::optional<gfx::Point> background;  // in the rectangle, outside the frame
+  } cases[] = {
+      {0, 4, 3, {53, 32}, std::nullopt},
+      {1, 8, 6, {53, 32}, std::nullopt},
+      {1, 2, 2, {51, 31}, gfx::Point{53, 32}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Run(ActionCode::kStepAnimation, 5, 0, c.step));
+    Advance(20);
+    EXPECT_EQ(a->ShownFrame(), static_cast<std::int32_t>(i + 1));
+    // Hit tests, drop sites and repaints go by the rectangle of the set-up.
+    EXPECT_EQ(a->GetRect(), set_up);
+    EXPECT_EQ(catcher->bounds().width, c.width);
+    EXPECT_EQ(catcher->bounds().height, c.height);
+    EXPECT_EQ(Shows(c.frame_pixel.x, c.frame_pixel.y), gfx::colourOfPixel(kMixedPixels[i]));
+    if (c.background) {
+      EXPECT_EQ(Shows(c.background->x, c.background->y), 0x00FFFFFFu);
+    }
+  }
 }
 
 TEST_F(Animations, APageChangeDuringAPlayDropsIt) {

@@ -1,6 +1,7 @@
 // Functions as rows and as computations: columns read by name, the order
 // of operand evaluation, short-circuits, how the error action runs, and the
-// depth limit that ends functions and error actions that reach themselves.
+// depth limit that ends functions and error actions that reach themselves
+// while the event that computed them runs on.
 #include "kinds/logic/function.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "core/nesting.h"
 #include "logic_test_base.h"
 #include "platform/ui/timer.h"
+#include "support/structure_rows.h"
 
 namespace kv::test {
 namespace {
@@ -121,33 +123,107 @@ TEST_F(FunctionTest, IntegerErrorsRunNestedAndFractionAndRealErrorsAtTopLevel) {
   EXPECT_TRUE(PaintTimerOn());
 }
 
+// A chain of functions each built on the next: function first + i is the
+// next one's result plus v1 (7), the last one v1 + v1, so a chain of n
+// functions gives 7 (n + 1).
+void AddChain(LogicRows& rows, std::int32_t first, std::int32_t n) {
+  for (std::int32_t i = 0; i < n; ++i) {
+    const RxSourceRef s1 = i + 1 < n ? FnOperand(first + i + 1) : VarOperand(1);
+    rows.functions.push_back(Fn(first + i, 0, s1, VarOperand(1)));
+  }
+}
+
+// Multiple action 60 assigns function 1000's result to v6, then v1 to v2;
+// multiple action 61 the same with function 3000.
+void AddAssignThenCopy(LogicRows& rows) {
+  rows.assignments = {Assignment(50, FnOperand(1000), kTargetVariable, 6),
+                      Assignment(51, FnOperand(3000), kTargetVariable, 6),
+                      Assignment(52, VarOperand(1), kTargetVariable, 2)};
+  rows.multiples = {MultipleActionRow(60, 11, 1), MultipleActionRow(61, 11, 3)};
+  rows.items = {MultipleItemRow(1, 60, 2, Act(29, 50)), MultipleItemRow(2, 60, 0, Act(29, 52)),
+                MultipleItemRow(3, 61, 4, Act(29, 51)), MultipleItemRow(4, 61, 0, Act(29, 52))};
+}
+
+TEST_F(FunctionTest, AChainOfNestedFunctionsGivesItsValueUpToTheDepthLimit) {
+  constexpr std::int32_t kLimit = NestingGuard::kMaxFunctions;
+  LogicRows rows = Rows();
+  AddChain(rows, 1000, kLimit);      // as deep as functions nest
+  AddChain(rows, 3000, kLimit + 1);  // one deeper
+  AddAssignThenCopy(rows);
+  Open(rows);
+  utils.ClearErrors();
+  EXPECT_EQ(event.EvalInteger(FnOperand(1000)), 7 * (kLimit + 1));
+  EXPECT_EQ(event.EvalInteger(FnOperand(kLimit)), 7 * 1001);  // its last 1,000
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  EXPECT_TRUE(event.RunAction(Act(20, 60)));
+  EXPECT_EQ(Value(6), Variant(7 * (kLimit + 1)));
+  EXPECT_EQ(Value(2), Variant(7));
+
+  // One level more: the line, the neutral value, and the event goes on.
+  SetVariable(2, Variant(0));
+  SetVariable(6, Variant(-1));
+  EXPECT_TRUE(event.RunAction(Act(20, 61)));
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(HasError("Functions nested deeper than " + std::to_string(kLimit) +
+                       " levels: function ID=" + std::to_string(3000 + kLimit)));
+  EXPECT_EQ(Value(6), Variant(0));
+  EXPECT_EQ(Value(2), Variant(7));
+  EXPECT_FALSE(NestingGuard::Stopped());
+}
+
 TEST_F(FunctionTest, FunctionsThatReachThemselvesStopAtTheDepthLimit) {
   LogicRows rows = Rows();
   rows.functions = {
       Fn(40, 0, FnOperand(40), VarOperand(1)),  // its own operand
       Fn(41, 0, FnOperand(42)),                 // through another function
       Fn(42, 0, FnOperand(41)),
-      Fn(43, 0, FnOperand(43), FnOperand(43)),  // branching: would take 2^64 steps
+      Fn(43, 0, FnOperand(43), FnOperand(43)),  // branching: would take 2^1024 steps
       // A division by zero whose error action assigns the same function again.
       Fn(44, 3, VarOperand(1), VarOperand(2), Act(29, 50)),
+      // 7 divided by itself: the innermost gives 0, so every level divides
+      // by zero, but no error action runs while the evaluation is stopped.
+      Fn(45, 3, VarOperand(1), FnOperand(45), Mark(3)),
   };
-  rows.assignments = {Assignment(50, FnOperand(44), kTargetVariable, 6)};
+  rows.assignments = {Assignment(50, FnOperand(44), kTargetVariable, 6),
+                      Assignment(51, FnOperand(45), kTargetVariable, 6),
+                      Assignment(52, VarOperand(1), kTargetVariable, 2)};
+  rows.multiples = {MultipleActionRow(60, 11, 1)};
+  rows.items = {MultipleItemRow(1, 60, 2, Act(29, 51)), MultipleItemRow(2, 60, 0, Act(29, 52))};
   Open(rows);
-  for (const std::int32_t id : {40, 41, 43}) {
+  const std::string line =
+      "Functions nested deeper than " + std::to_string(NestingGuard::kMaxFunctions) + " levels";
+  for (const std::int32_t id : {40, 41, 43, 45}) {
     SCOPED_TRACE(id);
     utils.ClearErrors();
+    project.SetStringBuffer("");
     EXPECT_EQ(event.EvalInteger(FnOperand(id)), 0);
     EXPECT_EQ(Errors().size(), 1u);
-    EXPECT_TRUE(HasError("Functions nested deeper than 64 levels"));
+    EXPECT_TRUE(HasError(line));
+    EXPECT_EQ(project.StringBuffer(), "");
     EXPECT_FALSE(NestingGuard::Stopped());
   }
+  // An error action that computes its function again ends at the actions'
+  // limit or the functions', whichever comes first, with one line.
   utils.ClearErrors();
   EXPECT_TRUE(event.RunAction(Act(29, 50)));
   EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(HasError("nested deeper than"));
   EXPECT_EQ(Value(6), Variant(0));
   // The limit is given back: an ordinary function computes again.
   SetVariable(2, Variant(7));
   EXPECT_EQ(event.EvalInteger(FnOperand(44)), 1);
+
+  // A cycle within an event: the assignment gets the neutral value, the
+  // event's later actions run.
+  utils.ClearErrors();
+  SetVariable(2, Variant(0));
+  SetVariable(6, Variant(-1));
+  EXPECT_TRUE(event.RunAction(Act(20, 60)));
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(HasError(line + ": function ID=45"));
+  EXPECT_EQ(Value(6), Variant(0));
+  EXPECT_EQ(Value(2), Variant(7));
+  EXPECT_EQ(project.StringBuffer(), "");
 }
 
 }  // namespace

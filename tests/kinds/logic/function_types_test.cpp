@@ -101,8 +101,18 @@ const Case kCases[] = {
     {32, F(2, 4), F(1, 2), true},
     {32, 0, F(0, 1), true},               // a stored 0 is 0/1
     {128 + 32, F(1, 2), F(1, 2), false},  // the comparison sees bit 7
+    // Whole: the denominator as stored, |S1| mod 65536, is 1; a stored 0
+    // (denominator 0) is not whole, though the arithmetic reads it as 0/1.
     {33, F(3, 1), {}, true},
+    {33, F(-3, 1), {}, true},
+    {33, 1, {}, true},  // 0/1
+    {33, -1, {}, true},
     {33, F(3, 4), {}, false},
+    {33, 0, {}, false},
+    {33, 65536, {}, false},  // numerator 1, denominator 0
+    {33, -65536, {}, false},
+    {33, INT32_MIN, {}, false},
+    {33, 65535 + 65536, {}, false},
     {34, Variant(" \t "), {}, true},
     {34, Variant(" a "), {}, false},
     {37, Variant("b"), Variant("abc"), true},

@@ -161,6 +161,61 @@ TEST_F(WidgetsTest, AButtonShowsItsFocusAndADisabledOneLooksDisabled) {
   }
 }
 
+// A list shows the focus as a button does, with a frame of the shadow's
+// grey: around the entry the keys move from (the selected one, else the
+// first), or inside the list when that entry is out of view or there is
+// none. Without the focus nothing is framed.
+TEST_F(WidgetsTest, AListShowsItsFocusWithAFrameAsAButtonDoes) {
+  ListBox list(*form);
+  list.setBounds({10, 10, 120, 64});  // four entries of 16 in view
+  list.setItemHeight(16);
+  Button other(*form);
+  other.setBounds({200, 10, 65, 33});
+  // The colours of row y of the list, beside its scroll bar when it has one.
+  const auto row = [&](int y, int width) {
+    std::vector<uint32_t> seen;
+    for (int x = 10; x < 10 + width; ++x) seen.push_back(form->presented().pixel(x, y));
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    return seen;
+  };
+  const std::vector<uint32_t> grey{0x00808080}, white{0x00FFFFFF};
+  const struct {
+    const char* state;
+    int entries;
+    int selected;
+    int wheel;  // lines turned after the selection (down is negative)
+    bool focus;
+    int top, bottom;  // the frame's rows in the form; -1: no frame
+  } states[] = {
+      {"no focus", 8, -1, 0, false, -1, -1},
+      {"none selected: the first", 8, -1, 0, true, 10, 25},
+      {"the third selected", 8, 2, 0, true, 42, 57},
+      {"the selected one scrolled away: the list", 8, 0, -1, true, 10, 73},
+      {"empty: the list", 0, -1, 0, true, 10, 73},
+  };
+  for (const auto& st : states) {
+    SCOPED_TRACE(st.state);
+    list.clear();
+    for (int i = 0; i < st.entries; ++i) list.add("entry " + std::to_string(i));
+    list.setSelectedIndex(0);  // scrolled to the top
+    list.setSelectedIndex(st.selected);
+    if (st.wheel != 0) list.wheelTurned(st.wheel);
+    (st.focus ? static_cast<Control&>(list) : other).setFocus();
+    form->present();
+    const int width = st.entries > 4 ? 120 - kScrollBarWidth : 120;
+    if (st.top < 0) {
+      EXPECT_EQ(row(10, width), white);
+      continue;
+    }
+    EXPECT_EQ(row(st.top, width), grey);
+    EXPECT_EQ(row(st.bottom, width), grey);
+    if (st.top != 10) {
+      EXPECT_EQ(row(10, width), white);
+    }
+  }
+}
+
 // A press on the scroll bar scrolls the list and is no click, wherever on
 // the bar it falls; a press on an entry still clicks.
 TEST_F(WidgetsTest, ListBoxScrollBarPressesScrollWithoutAClick) {
