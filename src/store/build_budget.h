@@ -43,7 +43,8 @@ class BuildBudget {
   static std::int64_t OpenLimit(std::int64_t file_size, std::int64_t listed_bytes) {
     const std::int64_t held = kBytesPerFileByte * file_size;
     if (listed_bytes <= held) return held + kFloor;
-    const long double share = static_cast<long double>(held) / static_cast<long double>(listed_bytes);
+    const long double share =
+        static_cast<long double>(held) / static_cast<long double>(listed_bytes);
     return static_cast<std::int64_t>(static_cast<long double>(held) * share) + kFloor;
   }
 

@@ -667,10 +667,10 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
     // One line per table and file, for this listing or one before it.
     if (!last_checked_->cut_said && build_.FirstCut(SelectedTableName())) {
       last_checked_->cut_said = true;
-      LogError(CorruptTableText(SelectedTableName(),
-                                "its listing is cut after " + std::to_string(result.Count()) +
-                                    " of its " + std::to_string(h.count) +
-                                    " records, more than its file can hold"));
+      LogError(CorruptTableText(SelectedTableName(), "its listing is cut after " +
+                                                         std::to_string(result.Count()) +
+                                                         " of its " + std::to_string(h.count) +
+                                                         " records, more than its file can hold"));
     }
   };
   // Records of 0 bytes all lie at the first: when it does not match, none does.
