@@ -3,14 +3,13 @@
 // cannot hold its ID, a damaged one, as much as a listed record holds),
 // with the text of a memo name it reads. A sound file stores every record
 // it lists, its tables' records together within its size, so an open that
-// lists them whole stays within twice that size, also where tables share
-// bytes. A damaged file lists far more records than its bytes can hold
-// (every table's records covering the whole file, say): the more it lists
-// beyond twice its size, the less of it the open takes, so that what the
-// open builds stays within a few times the file's size.
+// lists them whole, even twice over or with tables sharing bytes, stays
+// within twice that size. A damaged file lists far more records than its
+// bytes can hold (every table's records covering the whole file, say): its
+// open takes twice its size times the share of what it lists that twice
+// its size holds, so the more it lists, the less of it is built.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -58,7 +57,6 @@ class BuildBudget {
     if (depth_ > 0) --depth_;
   }
   bool On() const { return depth_ > 0; }
-  std::int64_t Limit() const { return limit_; }
   // Forgets what was counted and said (the file it was counted for goes).
   void Clear() {
     spent_ = 0;

@@ -196,7 +196,6 @@ class TxDb {
   void BeginBuildBound() { build_.Begin(file_.Size(), ListedRecordBytes()); }
   void EndBuildBound() { build_.End(); }
   bool BuildBoundOn() const { return build_.On(); }
-  std::int64_t BuildLimit() const { return build_.Limit(); }
   // What the tables of the loaded file list, in the bytes their records
   // are charged (BuildBudget::RecordBytes): the records of every table
   // whose header and records lie in the file, found without a word.
