@@ -31,20 +31,12 @@ void ReadSelectedRow(TxDb* db, const LxFieldRecord& fields, PackedColumnMap& col
                      LxItemData& values) {
   values.Reserve(values.Count() + fields.Count());
   if (db != nullptr) db->MapColumns(fields, columns);
-  const bool bound = db != nullptr && db->BuildBoundOn();
   std::size_t i = 0;
-  std::int64_t text = 0;  // the heap of the texts read, counted within a bound
   for (const std::unique_ptr<RxFieldRecord>& field : fields) {
     Variant v = db != nullptr ? db->ReadPackedColumn(columns.columns[i++]) : Variant();
     if (v.IsNull()) v = field->Default;
-    if (const std::string* s = bound ? v.StringIf() : nullptr)
-      text += BuildBudget::TextBytes(s->size());
     values.Add(std::move(v));
   }
-  // What an object built from the row holds, near enough for the bound of
-  // an open: the object itself with its blocks, its values and their texts.
-  constexpr std::int64_t kObjectBytes = 1024;
-  if (bound) db->ChargeBuild(kObjectBytes + fields.Count() * std::int64_t{sizeof(Variant)} + text);
 }
 
 // A reader of the fields of rows that finds each row once for all its

@@ -365,11 +365,7 @@ void TxActive::BuildKind(KindCode kind, FamilyList& families,
 
   TxProject* project = Project();
   const bool layered = kind::IsLayered(kind);
-  TxDb* db = Db();
-  const std::string_view tag = kind::EntityTableTag(kind);
-  int built = 0;
   for (const std::int32_t id : ids) {
-    if (db != nullptr && db->BuildSpent(tag, built++, static_cast<int>(ids.size()))) break;
     std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(this, kind, id);
     if (object == nullptr) continue;  // a kind without a registered class
     TxEntity* raw = object.get();

@@ -281,7 +281,8 @@ bool TxProject::Open(const std::string& location, bool packed) {
     ReadSetupPath(*db, folder, saved_state);
   }
 
-  // What the open builds from a packed file stays within a few times its size.
+  // What the open lists from a packed file, and so builds, stays within
+  // what the file holds.
   const BuildBound bound(Db());
   BuildFieldList(fields_);
   // A folder's table files are checked against their columns, as a compile
@@ -700,11 +701,7 @@ void TxProject::LoadGlobals() {
 }
 
 void TxProject::AddObjects(KindCode kind, LxList& list, TxCustomList<RxRegistryRecord>& registry) {
-  TxDb* db = Db();
-  const std::string_view tag = kind::EntityTableTag(kind);
-  int built = 0;
   for (const std::unique_ptr<RxRecord>& r : list) {
-    if (db != nullptr && db->BuildSpent(tag, built++, list.Count())) break;
     // A kind whose class is not registered has nothing to load: it is skipped.
     std::unique_ptr<TxEntity> object = TxEntity::CreateByKind(this, kind, r->ID);
     if (object) registry.Add(RxRegistryRecord{r->ID, r->Name, std::move(object)});

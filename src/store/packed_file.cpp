@@ -99,17 +99,6 @@ bool FindTableList(MemoryStream& file, std::int64_t& at, std::int64_t& count) {
   return true;
 }
 
-// What a listed record holds in memory: its place in the list, the record
-// and, beyond what fits inside a string, its name's characters (twice with
-// a name list, which keeps a copy).
-std::int64_t ListedBytes(const RxRecord& r, bool with_names) {
-  const std::int64_t text = BuildBudget::TextBytes(r.Name.size());
-  std::int64_t bytes = 2 * static_cast<std::int64_t>(sizeof(void*)) +
-                       static_cast<std::int64_t>(sizeof(RxRecord)) + BuildBudget::kHeapBlock + text;
-  if (with_names) bytes += static_cast<std::int64_t>(sizeof(std::string)) + text;
-  return bytes;
-}
-
 std::string CorruptTableText(const std::string& table, const std::string& why) {
   return "Corrupt .kvq file - table " + table + ": " + why;
 }
@@ -666,35 +655,42 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
   PackedColumn name_column;
   FindColumn("Name", name_column);
   if (name_column.past_record) name_column.type = 0;
-  // What a listing holds stays within a few times the file's size, and
-  // within what a build bound has left: a table whose records cover the
-  // file many times over is cut (said once per table).
-  const std::int64_t budget = kListingBytesPerFileByte * file_.Size() + kListingBytesFloor;
+  // What a listing holds, in the bytes its records store in the file,
+  // stays within twice the file's size, and within what a build bound has
+  // left: a table whose records store less than their IDs, or an open of
+  // a file that lists far more records than it holds, is cut (said once
+  // per table).
+  const std::int64_t limit = BuildBudget::ListingLimit(file_.Size());
+  const std::int64_t record_bytes = BuildBudget::RecordBytes(h.record_size);
   std::int64_t held = 0;
+  const auto cut = [&] {
+    // One line per table and file, for this listing or one before it.
+    if (!last_checked_->cut_said && build_.FirstCut(SelectedTableName())) {
+      last_checked_->cut_said = true;
+      LogError(CorruptTableText(SelectedTableName(), "its listing is cut after " +
+                                                         std::to_string(result.Count()) +
+                                                         " of its " + std::to_string(h.count) +
+                                                         " records, more than its file can hold"));
+    }
+  };
   // Records of 0 bytes all lie at the first: when it does not match, none does.
   if (h.record_size == 0 && h.count > 0 && !MatchRecord(h.records, conditions)) return;
+  // Once the bound is spent, no listing of the open scans its table again.
+  if (build_.Spent() && h.count > 0) return cut();
   for (std::int64_t k = 0; k < h.count; ++k) {
     const std::int64_t record = h.records + k * h.record_size;
     if (!MatchRecord(record, conditions)) continue;
     auto r = std::make_unique<RxRecord>();
     r->ID = h.record_size >= 4 ? TUtils::ReadInt32(file_, record) : 0;
-    if (name_column.type == kFieldString)
+    std::int64_t bytes = record_bytes;
+    if (name_column.type == kFieldString) {
       r->Name = TUtils::ReadFixedString(file_, record + name_column.offset, name_column.size);
-    else if (name_column.type == kFieldMemo)
+    } else if (name_column.type == kFieldMemo) {
       r->Name = TUtils::ReadVarString(file_, record + name_column.offset);
-    const std::int64_t bytes = ListedBytes(*r, names != nullptr);
-    held += bytes;
-    if (held > budget || !build_.Charge(bytes)) {
-      // One line per table, for this listing or what is built from it.
-      if (!last_checked_->cut_said && build_.FirstCut(SelectedTableName())) {
-        last_checked_->cut_said = true;
-        LogError(CorruptTableText(SelectedTableName(),
-                                  "its listing is cut after " + std::to_string(result.Count()) +
-                                      " of its " + std::to_string(h.count) +
-                                      " records, more than its file can hold"));
-      }
-      return;
+      bytes += 2 + static_cast<std::int64_t>(r->Name.size());  // the text it stores
     }
+    held += bytes;
+    if (held > limit || !build_.Charge(bytes)) return cut();
     if (names == nullptr) {
       result.Add(std::move(r));
     } else {
@@ -708,15 +704,23 @@ void TxDb::ScanPacked(std::string_view table, std::string_view column1, std::int
 
 // ---- What one open builds ----
 
-bool TxDb::BuildSpent(std::string_view table, int built, int count) {
-  if (!build_.Spent()) return false;
-  if (build_.FirstCut(table))
-    LogError(CorruptTableText(std::string(table), "what is built from it is cut after " +
-                                                      std::to_string(built) + " of its " +
-                                                      std::to_string(count) +
-                                                      " listed records, more than its file "
-                                                      "can hold"));
-  return true;
+std::int64_t TxDb::ListedRecordBytes() {
+  std::int64_t at = 0, count = 0;
+  if (!loaded_ || !FindTableList(file_, at, count)) return 0;
+  const std::int64_t size = file_.Size();
+  std::int64_t listed = 0;
+  for (std::int64_t i = 0; i < count && at + 12 + 8 * i <= size; ++i) {
+    const std::int64_t h = TUtils::ReadInt32(file_, at + 4 + 8 * i);
+    if (h < 0 || h > size - kFieldEntriesAt || TUtils::ReadFixedStringView(file_, h, 2) != "TH")
+      continue;
+    const std::int64_t records = TUtils::ReadInt32(file_, h + 2);
+    const std::int64_t n = TUtils::ReadInt32(file_, h + 6);
+    const std::int64_t record_size = TUtils::ReadInt16(file_, h + 10);
+    // A table whose records do not lie in the file lists nothing.
+    if (n <= 0 || record_size < 0 || records < 0 || records + n * record_size > size) continue;
+    listed += n * BuildBudget::RecordBytes(record_size);
+  }
+  return listed;
 }
 
 BuildBound::BuildBound(TxDb* db)

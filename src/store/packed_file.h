@@ -25,10 +25,11 @@
 // the record gives the neutral value: ID 0, "", 0, false). The table list
 // is read as far as it lies inside the file: a negative count lists no
 // table, entries past the end are left out, and an entry whose name lies
-// outside the file names no table (each said once). A listing that would
-// hold more than a few times the file's size is cut (said once per table).
-// While a build bound is on (BuildBound), the listings and the objects built
-// from their rows share one budget of a few times the file's size as well.
+// outside the file names no table (each said once). A listing holds at most
+// twice the file's size in the bytes its records store; past that it is cut
+// (said once per table). While a build bound is on (BuildBound), the
+// listings share one budget of the same kind, smaller for a file that lists
+// far more records than its bytes can hold.
 //
 // Mode switch: the mode-neutral operations (ListAll, ListWhere1/2/3,
 // ReadField, FindIDWhere2) serve the packed file while Packed() is true (the
@@ -188,19 +189,18 @@ class TxDb {
 
   // ---- What one open builds ----
   // From BeginBuildBound to its EndBuildBound (BuildBound holds one for a
-  // scope, such as a project's open), the listings of the loaded file and
-  // the objects built from its rows share one budget: past it a listing is
-  // cut, and the loaders that build objects from a listing stop where
-  // BuildSpent says so.
-  void BeginBuildBound() { build_.Begin(file_.Size()); }
+  // scope, such as a project's open), the listings of the loaded file share
+  // one budget in the bytes their records store (BuildBudget): what a sound
+  // file lists fits in it whole; past it, as from a file that lists far
+  // more records than it holds, a listing is cut. Objects are built from
+  // listed rows, so that bounds what the open builds as well.
+  void BeginBuildBound() { build_.Begin(file_.Size(), ListedRecordBytes()); }
   void EndBuildBound() { build_.End(); }
   bool BuildBoundOn() const { return build_.On(); }
-  // Counts the bytes an object built from a row of the file holds.
-  void ChargeBuild(std::int64_t bytes) { build_.Charge(bytes); }
-  // True when the budget is spent: the loader building objects of the table
-  // from a listing of count records stops after built of them (said once
-  // per table with an error line).
-  bool BuildSpent(std::string_view table, int built, int count);
+  // What the tables of the loaded file list, in the bytes their records
+  // are charged (BuildBudget::RecordBytes): the records of every table
+  // whose header and records lie in the file, found without a word.
+  std::int64_t ListedRecordBytes();
 
   // ---- Mode-neutral operations ----
   void ListAll(std::string_view table, LxList& result, NameList* names = nullptr);
@@ -574,10 +574,6 @@ class TxDb {
   std::int64_t list_at_ = 0;
   std::int64_t list_count_ = 0;
   std::vector<bool> bad_entries_;  // table-list entries whose name lies outside the file
-  // A listing holds at most this many bytes per byte of the file, beside
-  // the floor that small files get.
-  static constexpr std::int64_t kListingBytesPerFileByte = 4;
-  static constexpr std::int64_t kListingBytesFloor = std::int64_t{4} << 20;
   BuildBudget build_;
   std::uint64_t file_serial_ = 0;  // this load of a file, unique in the process
   bool packed_ = true;

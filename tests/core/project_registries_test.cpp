@@ -174,45 +174,81 @@ TEST_F(ProjectRegistriesTest, RemoveEntityHandsTheObjectBack) {
   EXPECT_EQ(Ids(project.Functions()), std::vector<std::int32_t>{7});
 }
 
-// A damaged file whose function table lists copies of one project-wide
-// function, over and over, to the end of the file: the open builds what a
-// few times the file's size holds, says the cut once naming the table, and
-// plays on.
-TEST_F(ProjectRegistriesTest, AnOpenBuildsFromADamagedFileWhatAFewTimesItsSizeHolds) {
-  const std::string table(kind::EntityTableTag(17));
-  constexpr std::int64_t kCopies = 60000;
-  ASSERT_TRUE(OpenProject({}, {State(7, 2, 0)}, {}, [&](std::vector<std::uint8_t>& bytes) {
-    TxDb reader;
-    ASSERT_TRUE(reader.LoadPackedBytes(bytes, "f.kvq").empty());
-    reader.SelectTable(table);
-    const std::int64_t h = reader.SelectedTable();
-    const auto record = static_cast<std::size_t>(Int32In(bytes, h + 2));
-    const auto size = static_cast<std::size_t>(TUtils::ReadInt16(reader.File(), h + 10));
-    const std::vector<std::uint8_t> function(
-        bytes.begin() + static_cast<std::ptrdiff_t>(record),
-        bytes.begin() + static_cast<std::ptrdiff_t>(record + size));
-    const auto copies_at = static_cast<std::int64_t>(bytes.size());
-    for (std::int64_t k = 0; k < kCopies; ++k)
-      bytes.insert(bytes.end(), function.begin(), function.end());
-    bytes = PatchedInt32(bytes, 7, static_cast<std::int64_t>(bytes.size()));
-    bytes = PatchedInt32(bytes, h + 2, copies_at);
-    bytes = PatchedInt32(bytes, h + 6, kCopies);
-  }));
-  const int built = project.Functions().Count();
-  EXPECT_GT(built, 0);
-  EXPECT_LT(built, kCopies);
-  const std::string cut = "Corrupt .kvq file - table " + table +
-                          ": what is built from it is cut after " + std::to_string(built) +
-                          " of its " + std::to_string(kCopies) +
-                          " listed records, more than its file can hold";
-  const LxList& errors = utils.ErrorList();
-  EXPECT_EQ(
-      std::count_if(errors.begin(), errors.end(), [&](const auto& r) { return r->Name == cut; }),
-      1);
+// A function table of 60,000 copies of one project-wide function, stored
+// one after the other behind the file's tables; with damaged, every other
+// table's records cover the whole file as well.
+class FunctionCopiesTest : public ProjectRegistriesTest {
+ protected:
+  static constexpr std::int64_t kCopies = 60000;
+  const std::string table{kind::EntityTableTag(17)};
+
+  void OpenCopies(bool damaged) {
+    ASSERT_TRUE(OpenProject({}, {State(7, 2, 0)}, {}, [&](std::vector<std::uint8_t>& bytes) {
+      TxDb reader;
+      ASSERT_TRUE(reader.LoadPackedBytes(bytes, "f.kvq").empty());
+      reader.SelectTable(table);
+      const std::int64_t h = reader.SelectedTable();
+      const auto record = static_cast<std::size_t>(Int32In(bytes, h + 2));
+      const auto size = static_cast<std::size_t>(TUtils::ReadInt16(reader.File(), h + 10));
+      const std::vector<std::uint8_t> function(
+          bytes.begin() + static_cast<std::ptrdiff_t>(record),
+          bytes.begin() + static_cast<std::ptrdiff_t>(record + size));
+      const auto copies_at = static_cast<std::int64_t>(bytes.size());
+      for (std::int64_t k = 0; k < kCopies; ++k)
+        bytes.insert(bytes.end(), function.begin(), function.end());
+      const auto file = static_cast<std::int64_t>(bytes.size());
+      bytes = PatchedInt32(bytes, 7, file);
+      bytes = PatchedInt32(bytes, h + 2, copies_at);
+      bytes = PatchedInt32(bytes, h + 6, kCopies);
+      const auto list = static_cast<std::size_t>(TableListAt(bytes));
+      const int tables = (bytes[list + 2] << 8) | bytes[list + 3];
+      for (int t = 0; damaged && t < tables; ++t) {
+        const std::int64_t at = TableHeaderAt(bytes, t);
+        if (at == h) continue;
+        const auto i = static_cast<std::size_t>(at);
+        const std::int64_t record_size = (bytes[i + 10] << 8) | bytes[i + 11];
+        bytes = PatchedInt32(bytes, at + 2, TxDb::kHeaderSize);
+        bytes = PatchedInt32(bytes, at + 6, (file - TxDb::kHeaderSize) / record_size);
+      }
+    }));
+  }
+  // How many times the cut of the function table is said, after built.
+  long Cuts() const {
+    const LxList& errors = utils.ErrorList();
+    const std::string cut = "Corrupt .kvq file - table " + table + ": its listing is cut after " +
+                            std::to_string(project.Functions().Count()) + " of its " +
+                            std::to_string(kCopies) + " records, more than its file can hold";
+    return std::count_if(errors.begin(), errors.end(),
+                         [&](const auto& r) { return r->Name == cut; });
+  }
   // The project plays on: its windows open and close.
-  project.OpenWindow(5, false);
-  project.CloseWindow(5);
-  EXPECT_EQ(project.Functions().Count(), built);
+  void PlaysOn() {
+    const int built = project.Functions().Count();
+    project.OpenWindow(5, false);
+    project.CloseWindow(5);
+    EXPECT_EQ(project.Functions().Count(), built);
+  }
+};
+
+// The copies are sound: the file stores every record it lists, and the
+// open builds every one without a word.
+TEST_F(FunctionCopiesTest, ASoundFileIsBuiltWhole) {
+  OpenCopies(false);
+  EXPECT_EQ(project.Functions().Count(), kCopies);
+  EXPECT_NE(project.FindFunction(7), nullptr);
+  for (const auto& r : utils.ErrorList()) ADD_FAILURE() << r->Name;
+  PlaysOn();
+}
+
+// With every table's records covering the file, it lists far more records
+// than its bytes hold: the open builds part of them, says the cut once
+// naming the table, and plays on.
+TEST_F(FunctionCopiesTest, FromADamagedFileAnOpenBuildsWhatItsBytesHold) {
+  OpenCopies(true);
+  EXPECT_GT(project.Functions().Count(), 0);
+  EXPECT_LT(project.Functions().Count(), kCopies);
+  EXPECT_EQ(Cuts(), 1);
+  PlaysOn();
 }
 
 }  // namespace

@@ -649,89 +649,136 @@ TEST_F(PackedFile, AColumnPastItsRecordReadsItsNeutralValue) {
   EXPECT_EQ(utils.ErrorList().Count(), 1);
 }
 
-// A table whose records cover the file many times over lists what a few
-// times the file's size can hold: the listing is cut, said once per table.
-TEST_F(PackedFile, AListingOfRecordsCoveringTheFileManyTimesOverIsCutAndSaidOnce) {
+// A listing holds what its records store in the file, up to twice the
+// file's size: a table whose records of 4 bytes (an ID each) cover the file
+// lists every record, while records that cannot hold their IDs are charged
+// as the listed records they make and cut, said once per table.
+TEST_F(PackedFile, AListingHoldsWhatItsRecordsStoreAndRecordsBelowAnIdAreCut) {
   const std::vector<std::uint8_t> good = SmallProject().Build();
   const std::int64_t h = FirstTableHeader(good);
-  // 1 MiB of zeros behind the file, and data10's records of 4 bytes from
-  // the end of the file header to the end of the file.
-  std::vector<std::uint8_t> padded = good;
-  padded.resize(padded.size() + (std::size_t{1} << 20), 0);
-  const auto padded_size = static_cast<std::int64_t>(padded.size());
-  padded = PatchedInt32(padded, 7, padded_size);
-  padded = PatchedInt32(padded, h + 2, TxDb::kHeaderSize);
-  padded = PatchedInt32(padded, h + 6, (padded_size - TxDb::kHeaderSize) / 4);
-  padded = Patched(padded, h + 10, {0x00, 0x04});
+  // 1 MiB of zeros behind the file, and data10's records of size bytes
+  // from the end of the file header to the end of the file.
+  const auto covering = [&](std::int64_t size) {
+    std::vector<std::uint8_t> padded = good;
+    padded.resize(padded.size() + (std::size_t{1} << 20), 0);
+    const auto padded_size = static_cast<std::int64_t>(padded.size());
+    padded = PatchedInt32(padded, 7, padded_size);
+    padded = PatchedInt32(padded, h + 2, TxDb::kHeaderSize);
+    padded = PatchedInt32(padded, h + 6, (padded_size - TxDb::kHeaderSize) / size);
+    return Patched(padded, h + 10, {0x00, static_cast<std::uint8_t>(size)});
+  };
   // Records of 0 bytes, as many as the count can say.
   std::vector<std::uint8_t> empty_records = PatchedInt32(good, h + 6, 0x7FFFFFFF);
   empty_records = Patched(empty_records, h + 10, {0x00, 0x00});
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
-    std::int64_t records;
-  } cases[] = {{"records of 4 bytes over the file", padded, (padded_size - TxDb::kHeaderSize) / 4},
-               {"records of 0 bytes", empty_records, 0x7FFFFFFF}};
+    bool whole;
+  } cases[] = {{"records of 4 bytes over the file", covering(4), true},
+               {"records of 2 bytes over the file", covering(2), false},
+               {"records of 0 bytes", empty_records, false}};
   for (const auto& c : cases) {
     utils.ClearErrors();
     Load(c.bytes);
+    db.SelectTable("data10");
+    PackedTableInfo info;
+    ASSERT_TRUE(db.DescribeSelectedTable(info)) << c.what;
     for (int pass = 0; pass < 2; ++pass) {
       LxList all;
       NameList names;
       db.ListAll("data10", all, &names);
       EXPECT_GT(all.Count(), 0) << c.what;
-      EXPECT_LT(all.Count(), c.records) << c.what;
+      EXPECT_EQ(all.Count() == info.record_count, c.whole) << c.what;
       EXPECT_EQ(names.Count(), all.Count()) << c.what;
       LxList ids;
       db.ListWhere1("data10", "ID", 0, ids);
-      EXPECT_LT(ids.Count(), c.records) << c.what;
+      const auto zeros =
+          std::count_if(all.begin(), all.end(), [](const auto& r) { return r->ID == 0; });
+      if (c.whole) {
+        EXPECT_EQ(ids.Count(), zeros) << c.what;
+      } else {
+        EXPECT_LT(ids.Count(), info.record_count) << c.what;
+      }
     }
     int cut = 0;
     for (const std::string& line : test::ErrorLines(utils))
       if (line.rfind("Corrupt .kvq file - table data10: its listing is cut after ", 0) == 0) ++cut;
-    EXPECT_EQ(cut, 1) << c.what;
+    EXPECT_EQ(cut, c.whole ? 0 : 1) << c.what;
     EXPECT_EQ(db.ReadField("Data10", 99, "ID"), Variant(99)) << c.what;
   }
 }
 
-// While a build bound is on, the listings and the objects built from the
-// rows share one budget: once it is spent a listing is cut and BuildSpent
-// stops the builders, each table said once. Outside a bound, and at the
-// next bound, nothing of it is left.
-TEST_F(PackedFile, WithinABuildBoundListingsAndBuiltObjectsShareOneBudget) {
-  Load(SmallProject().Build());
-  const std::int64_t budget =
-      BuildBudget::kBytesPerFileByte * db.File().Size() + BuildBudget::kFloor;
-  const std::string cut = "Corrupt .kvq file - table data10: ";
-  {
-    const BuildBound bound(&db);
-    EXPECT_TRUE(db.BuildBoundOn());
-    db.ChargeBuild(budget - 1);
-    EXPECT_FALSE(db.BuildSpent("data10", 0, 3));
-    LxList all;
-    db.ListAll("data10", all);
-    EXPECT_EQ(all.Count(), 0);
-    EXPECT_TRUE(db.BuildSpent("data10", 1, 3));
-    EXPECT_TRUE(db.BuildSpent("data10", 2, 3));
-    EXPECT_TRUE(db.BuildSpent("other", 2, 3));
-    EXPECT_EQ(test::ErrorLines(utils),
-              (std::vector<std::string>{
-                  cut + "its listing is cut after 0 of its 3 records, more than its file can hold",
-                  "Corrupt .kvq file - table other: what is built from it is cut after 2 of its 3 "
-                  "listed records, more than its file can hold"}));
+// Within a build bound the listings of an open share one budget in the bytes
+// their records store. A file whose tables list no more than its size lists
+// whole, twice over, tables that share their records included; one
+// whose every table's records cover the file lists far more than it holds:
+// its listings are cut, each table said once, and nothing of that is left
+// outside the bound. The next bound starts afresh.
+TEST_F(PackedFile, WithinABuildBoundListingsShareWhatTheFileHolds) {
+  constexpr int kTables = 6;
+  ProjectBuilder b;
+  const auto columns = {Column("ID", kFieldAutoInc), Column("Name", kFieldString, 50),
+                        Column("PageID", kFieldInteger)};
+  std::vector<Row> rows;
+  for (std::int32_t id = 1; id <= 2000; ++id) rows.push_back(Row{id, "Row", id % 7});
+  std::vector<std::string> tables;
+  for (int t = 0; t < kTables; ++t) {
+    tables.push_back("data" + std::to_string(10 + t));
+    b.AddTable(tables.back(), columns, rows);
   }
-  EXPECT_FALSE(db.BuildBoundOn());
-  EXPECT_FALSE(db.BuildSpent("data10", 0, 3));
-  LxList all;
-  db.ListAll("data10", all);
-  EXPECT_EQ(all.Count(), 3);
-  utils.ClearErrors();
-  const BuildBound again(&db);
-  db.ChargeBuild(budget + 1);
-  EXPECT_TRUE(db.BuildSpent("data10", 0, 3));
-  EXPECT_EQ(test::ErrorLines(utils),
-            (std::vector<std::string>{cut + "what is built from it is cut after 0 of its 3 listed "
-                                            "records, more than its file can hold"}));
+  const std::vector<std::uint8_t> sound = b.Build();
+  // data11 reads data10's records: two tables sharing their bytes.
+  const std::vector<std::uint8_t> shared = PatchedInt32(
+      sound, test::TableHeaderAt(sound, 1) + 2, Int32At(sound, test::TableHeaderAt(sound, 0) + 2));
+  // Every table's records (58 bytes each) from the end of the file header to
+  // the end of the file, with 1 MiB of zeros behind it.
+  std::vector<std::uint8_t> covering = sound;
+  covering.resize(covering.size() + (std::size_t{1} << 20), 0);
+  const auto size = static_cast<std::int64_t>(covering.size());
+  covering = PatchedInt32(covering, 7, size);
+  for (int t = 0; t < kTables; ++t) {
+    const std::int64_t at = test::TableHeaderAt(covering, t);
+    covering = PatchedInt32(covering, at + 2, TxDb::kHeaderSize);
+    covering = PatchedInt32(covering, at + 6, (size - TxDb::kHeaderSize) / 58);
+  }
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool whole;
+  } cases[] = {{"sound", sound, true}, {"sharing", shared, true}, {"covering", covering, false}};
+  for (const auto& c : cases) {
+    utils.ClearErrors();
+    Load(c.bytes);
+    const auto listed = [&](const std::string& table) {
+      LxList all;
+      db.ListAll(table, all);
+      return all.Count();
+    };
+    const int count = static_cast<int>(Int32At(c.bytes, test::TableHeaderAt(c.bytes, 0) + 6));
+    for (int bound = 0; bound < 2; ++bound) {
+      const BuildBound on(&db);
+      EXPECT_TRUE(db.BuildBoundOn());
+      for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& table : tables) {
+          const int n = listed(table);
+          EXPECT_EQ(n == count, c.whole) << c.what << " " << table;
+          // The open's first listing gets part of what the file holds.
+          if (!c.whole && pass == 0 && table == tables[0]) {
+            EXPECT_GT(n, 0) << c.what;
+          }
+        }
+      }
+    }
+    EXPECT_FALSE(db.BuildBoundOn());
+    for (const std::string& table : tables) EXPECT_EQ(listed(table), count) << c.what;
+    std::vector<std::string> said, cut;
+    for (const std::string& table : tables)
+      cut.push_back("Corrupt .kvq file - table " + table + ": its listing is cut after ");
+    for (const std::string& line : test::ErrorLines(utils))
+      for (const std::string& prefix : cut)
+        if (line.rfind(prefix, 0) == 0) said.push_back(prefix);
+    EXPECT_EQ(said, c.whole ? std::vector<std::string>{} : cut) << c.what;
+  }
 }
 
 // TablesReadable: the table list is there and whole, and every header it
