@@ -35,7 +35,8 @@ class RealWindowRun {
   // done (no more ticks then; the run goes on until the project closes).
   using Tick = std::function<bool(TStandardWindow& window, ui::SdlBackend& sdl)>;
 
-  // Plays the project at path (its files in folder) until it closes.
+  // Plays the project at path (its files in folder) until it closes. A
+  // page_id of 0 ticks the newest window whatever page it shows.
   void Play(const std::string& path, const std::string& folder, std::int32_t page_id, Tick tick) {
     ShellLaunch launch;
     launch.Location = path;
@@ -65,7 +66,7 @@ class RealWindowRun {
         TxProject* p = Project();
         if (p == nullptr || p->Windows().Count() == 0) return;
         auto* w = dynamic_cast<TStandardWindow*>(p->Windows().Get(0).Window->Form());
-        if (w == nullptr || w->PageID() != page_id) return;
+        if (w == nullptr || (page_id != 0 && w->PageID() != page_id)) return;
         page_done = tick(*w, *sdl);
       });
       step.setEnabled(true);

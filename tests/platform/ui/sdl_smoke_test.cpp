@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/ui/application.h"
@@ -146,6 +147,119 @@ TEST_F(SdlSmoke, TheWindowThatBecomesActiveWhenAnotherClosesTakesTheKeyboard) {
     sdl->typeKey(key::kEnter);
     EXPECT_TRUE(pumpUntil([&] { return enters == before + 1; }));
   }
+}
+
+// A click and a key through the display's own input (xdotool's XTest), as
+// a user's: a window manager sees them too and moves the focus for them.
+bool realClick(SdlBackend& sdl, const Form& form, int x, int y) {
+  sdl.movePointer(form, x, y);
+  return std::system("xdotool click 1") == 0;
+}
+
+bool realKey(const char* name) {
+  return std::system((std::string("xdotool key ") + name).c_str()) == 0;
+}
+
+// A second window opened by a click on the first takes the keyboard and
+// keeps it while nothing happens: no activation comes or goes, and the
+// loop waits without an event to dispatch. A click on the first window
+// makes it active; a click on the second's button closes it and the first
+// takes the keyboard back. While a box is up over the first, a click on it
+// leaves the box the keyboard. With a window manager that gives the focus
+// (tests/under_window_manager.sh) as without one.
+TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
+  ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
+  Form main;
+  main.setCaption("main");
+  main.setClientSize(200, 150);
+  main.setPosition(40, 40);
+  MouseCatcher opener(main);
+  opener.setBounds({10, 10, 40, 40});
+  Form second;
+  second.setCaption("second");
+  second.setClientSize(160, 120);
+  second.setPosition(600, 300);
+  MouseCatcher closer(second);
+  closer.setBounds({10, 10, 40, 40});
+  int activations = 0, mainActivations = 0, mainPresses = 0, enters = 0;
+  for (Form* f : {&main, &second}) {
+    f->onActivate = [&](Form& form) {
+      activations++;
+      if (&form == &main) mainActivations++;
+    };
+    f->onDeactivate = [&](Form&) { activations++; };
+  }
+  opener.onClick = [&](Control&) { second.show(); };
+  closer.onClick = [&](Control&) { second.close(); };
+  main.onMouseDown = [&](Form&, MouseButton, ShiftState, int, int) { mainPresses++; };
+  main.onKeyDown = [&](Form&, int& k, ShiftState) {
+    if (k == key::kEnter) enters++;
+  };
+  main.show();
+  ASSERT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
+
+  ASSERT_TRUE(realClick(*sdl, main, 20, 20));
+  ASSERT_TRUE(pumpUntil([&] { return second.visible() && sdl->hasKeyboard(second); }));
+  // Two spans with nothing to do, the loop waiting for a timer: the first
+  // lets what the desktop still had to say about the new window come in.
+  for (int span = 0; span < 2; ++span) {
+    const int activationsBefore = activations;
+    const uint64_t dispatched = app->dispatchedEvents();
+    bool over = false;
+    Timer wait(nullptr, "nothing happens", 400);
+    wait.setOnTick([&](Timer& t) {
+      over = true;
+      t.setEnabled(false);
+    });
+    wait.setEnabled(true);
+    app->runUntil([&] { return over; });
+    if (span == 1) {
+      EXPECT_EQ(activations, activationsBefore);
+      EXPECT_EQ(app->dispatchedEvents(), dispatched);
+    }
+  }
+  EXPECT_TRUE(sdl->hasKeyboard(second));
+  EXPECT_EQ(app->activeForm(), &second);
+
+  const int mainBefore = mainActivations;
+  ASSERT_TRUE(realClick(*sdl, main, 150, 100));
+  EXPECT_TRUE(pumpUntil([&] { return app->activeForm() == &main && sdl->hasKeyboard(main); }));
+  EXPECT_EQ(mainActivations, mainBefore + 1);
+  ASSERT_TRUE(realClick(*sdl, second, 20, 20));
+  EXPECT_TRUE(pumpUntil([&] { return !second.visible() && sdl->hasKeyboard(main); }));
+  EXPECT_EQ(app->activeForm(), &main);
+  ASSERT_TRUE(realKey("Return"));
+  EXPECT_TRUE(pumpUntil([&] { return enters == 1; }));
+
+  // A box over main: a click on main reaches nothing and leaves the box the
+  // keyboard, so a key typed then closes the box.
+  Timer clicker(nullptr, "clicker", 50);
+  int stage = 0;
+  uint64_t dispatched = 0;
+  clicker.setOnTick([&](Timer&) {
+    Form* box = app->modalForm();
+    if (box == nullptr || !sdl->hasKeyboard(*box)) return;
+    if (stage == 0) {
+      dispatched = app->dispatchedEvents();
+      EXPECT_TRUE(realClick(*sdl, main, 150, 100));
+      stage = 1;
+    } else if (stage == 1 && app->dispatchedEvents() >= dispatched + 2) {
+      EXPECT_TRUE(realKey("Return"));
+      stage = 2;
+    }
+  });
+  Timer giveUp(nullptr, "give up", 30000);
+  giveUp.setOnTick([&](Timer&) {
+    if (Form* modal = app->modalForm()) modal->close();
+  });
+  clicker.setEnabled(true);
+  giveUp.setEnabled(true);
+  showMessageBox("box", "over main");
+  clicker.setEnabled(false);
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(mainPresses, 1);  // the click on main before the box, none under it
+  EXPECT_EQ(enters, 1);
+  EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
 }
 
 TEST_F(SdlSmoke, WorkPostedFromAWorkerEndsAWaitingRun) {
