@@ -164,8 +164,9 @@ bool realKey(const char* name) {
 // keeps it while nothing happens: no activation comes or goes, and the
 // loop waits without an event to dispatch. A click on the first window
 // makes it active; a click on the second's button closes it and the first
-// takes the keyboard back. While a box is up over the first, a click on it
-// leaves the box the keyboard. With a window manager that gives the focus
+// takes the keyboard back. A box over the first, and a dialog opened by a
+// click on it, keep the keyboard the same way, also when the first window
+// is clicked. With a window manager that gives the focus
 // (tests/under_window_manager.sh) as without one.
 TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
   ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
@@ -198,26 +199,31 @@ TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
   main.show();
   ASSERT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
 
+  // Whether nothing happens over a span of the loop with nothing to do (it
+  // waits for a timer): no activation comes or goes and no input comes. A
+  // first span lets what the desktop still had to say come in.
+  auto nothingHappens = [&] {
+    bool still = true;
+    for (int span = 0; span < 2; ++span) {
+      const int activationsBefore = activations;
+      const uint64_t dispatched = app->dispatchedEvents();
+      bool over = false;
+      Timer wait(nullptr, "nothing happens", 400);
+      wait.setOnTick([&](Timer& t) {
+        over = true;
+        t.setEnabled(false);
+      });
+      wait.setEnabled(true);
+      app->runUntil([&] { return over; });
+      if (span == 1)
+        still = activations == activationsBefore && app->dispatchedEvents() == dispatched;
+    }
+    return still;
+  };
+
   ASSERT_TRUE(realClick(*sdl, main, 20, 20));
   ASSERT_TRUE(pumpUntil([&] { return second.visible() && sdl->hasKeyboard(second); }));
-  // Two spans with nothing to do, the loop waiting for a timer: the first
-  // lets what the desktop still had to say about the new window come in.
-  for (int span = 0; span < 2; ++span) {
-    const int activationsBefore = activations;
-    const uint64_t dispatched = app->dispatchedEvents();
-    bool over = false;
-    Timer wait(nullptr, "nothing happens", 400);
-    wait.setOnTick([&](Timer& t) {
-      over = true;
-      t.setEnabled(false);
-    });
-    wait.setEnabled(true);
-    app->runUntil([&] { return over; });
-    if (span == 1) {
-      EXPECT_EQ(activations, activationsBefore);
-      EXPECT_EQ(app->dispatchedEvents(), dispatched);
-    }
-  }
+  EXPECT_TRUE(nothingHappens());
   EXPECT_TRUE(sdl->hasKeyboard(second));
   EXPECT_EQ(app->activeForm(), &second);
 
@@ -231,20 +237,36 @@ TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
   ASSERT_TRUE(realKey("Return"));
   EXPECT_TRUE(pumpUntil([&] { return enters == 1; }));
 
-  // A box over main: a click on main reaches nothing and leaves the box the
-  // keyboard, so a key typed then closes the box.
-  Timer clicker(nullptr, "clicker", 50);
+  // A box over main, and a dialog opened by a click on main (as the setup
+  // dialog is): nothing happens while it is up, a click on main reaches
+  // nothing and leaves it the keyboard, so a key typed then closes it, and
+  // main takes the keyboard back.
+  Form dialog;
+  dialog.setCaption("dialog");
+  dialog.setClientSize(150, 80);
+  dialog.setPosition(600, 600);
+  dialog.onKeyDown = [](Form& f, int& k, ShiftState) {
+    if (k == key::kEscape) f.close();
+  };
+  MouseCatcher dialogOpener(main);
+  dialogOpener.setBounds({60, 10, 40, 40});
+  dialogOpener.onClick = [&](Control&) { dialog.showModal(); };
   int stage = 0;
   uint64_t dispatched = 0;
-  clicker.setOnTick([&](Timer&) {
-    Form* box = app->modalForm();
-    if (box == nullptr || !sdl->hasKeyboard(*box)) return;
+  const char* closingKey = "";
+  Timer modalDriver(nullptr, "modal driver", 50);
+  modalDriver.setOnTick([&](Timer&) {
+    Form* modal = app->modalForm();
+    if (modal == nullptr || !sdl->hasKeyboard(*modal)) return;
     if (stage == 0) {
+      stage = -1;  // the loop runs on while nothing happens
+      EXPECT_TRUE(nothingHappens());
+      EXPECT_TRUE(sdl->hasKeyboard(*modal));
       dispatched = app->dispatchedEvents();
       EXPECT_TRUE(realClick(*sdl, main, 150, 100));
       stage = 1;
     } else if (stage == 1 && app->dispatchedEvents() >= dispatched + 2) {
-      EXPECT_TRUE(realKey("Return"));
+      EXPECT_TRUE(realKey(closingKey));
       stage = 2;
     }
   });
@@ -252,14 +274,35 @@ TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
   giveUp.setOnTick([&](Timer&) {
     if (Form* modal = app->modalForm()) modal->close();
   });
-  clicker.setEnabled(true);
-  giveUp.setEnabled(true);
-  showMessageBox("box", "over main");
-  clicker.setEnabled(false);
-  EXPECT_EQ(stage, 2);
-  EXPECT_EQ(mainPresses, 1);  // the click on main before the box, none under it
-  EXPECT_EQ(enters, 1);
-  EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
+  const struct {
+    const char* what;
+    const char* key;
+    std::function<void()> open;
+  } modals[] = {
+      {"a message box", "Return", [] { showMessageBox("box", "over main"); }},
+      {"a dialog opened by a click", "Escape",
+       [&] {
+         EXPECT_TRUE(realClick(*sdl, main, 80, 30));
+         EXPECT_TRUE(pumpUntil([&] { return stage == 2 && !dialog.visible(); }));
+       }},
+  };
+  for (const auto& m : modals) {
+    SCOPED_TRACE(m.what);
+    stage = 0;
+    closingKey = m.key;
+    const int presses = mainPresses, entersBefore = enters;
+    modalDriver.setEnabled(true);
+    giveUp.setEnabled(true);
+    m.open();
+    modalDriver.setEnabled(false);
+    giveUp.setEnabled(false);
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(mainPresses, presses);  // the click under it reached nothing
+    EXPECT_EQ(enters, entersBefore);
+    EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
+    ASSERT_TRUE(realKey("Return"));
+    EXPECT_TRUE(pumpUntil([&] { return enters == entersBefore + 1; }));
+  }
 }
 
 TEST_F(SdlSmoke, WorkPostedFromAWorkerEndsAWaitingRun) {
