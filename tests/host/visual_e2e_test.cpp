@@ -1070,9 +1070,10 @@ bool RealKey(const char* name) {
 // by a click, takes the keyboard and keeps it while nothing happens (no
 // input comes, no Return action runs). A click on the first window makes it
 // the current window and runs its page's Return action; while the second is
-// modal, the second stays current and keeps the keyboard. A click on the
-// second's close shape closes it, and keys typed then reach the first
-// window: Tab and Enter click its shape, whose "Close project" ends the run.
+// modal, the click beeps, and the second stays current and keeps the
+// keyboard. A click on the second's close shape closes it, and keys typed
+// then reach the first window: Tab and Enter click its shape, whose "Close
+// project" ends the run.
 TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
   ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
@@ -1112,7 +1113,7 @@ TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) 
       return w != nullptr && w->Live() ? &w->PlatformForm() : nullptr;
     };
     const auto current = [] { return Project()->CurrentWindow()->ID(); };
-    int stage = 0, ticks = 0, returns_before = 0;
+    int stage = 0, ticks = 0, returns_before = 0, beeps = 0;
     std::uint64_t dispatched = 0;
     run.Play(path, folder.Path(), 0, [&](TStandardWindow&, ui::SdlBackend& sdl) {
       ui::Application& app = *ui::Application::instance();
@@ -1133,6 +1134,7 @@ TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) 
         EXPECT_TRUE(second != nullptr && sdl.hasKeyboard(*second));
         EXPECT_EQ(current(), 2);
         dispatched = app.dispatchedEvents();
+        beeps = sdl.beeps();
         EXPECT_TRUE(RealClick(sdl, *first, 20, 280));
         stage = 3;
       } else if (stage == 3 && second != nullptr && app.dispatchedEvents() >= dispatched + 2) {
@@ -1141,6 +1143,10 @@ TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) 
         if (!settled) return false;
         EXPECT_EQ(current(), modal ? 2 : 1);
         EXPECT_EQ(returns(), returns_before + (modal ? 0 : 1));
+        if (modal)
+          EXPECT_GT(sdl.beeps(), beeps);
+        else
+          EXPECT_EQ(sdl.beeps(), beeps);
         EXPECT_TRUE(RealClick(sdl, *second, 25, 25));
         stage = 4;
       } else if (stage == 4 && run.Trace().find("window close 2\n") != std::string::npos &&

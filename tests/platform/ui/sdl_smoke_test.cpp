@@ -290,7 +290,7 @@ TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
     SCOPED_TRACE(m.what);
     stage = 0;
     closingKey = m.key;
-    const int presses = mainPresses, entersBefore = enters;
+    const int presses = mainPresses, entersBefore = enters, beeps = sdl->beeps();
     modalDriver.setEnabled(true);
     giveUp.setEnabled(true);
     m.open();
@@ -298,6 +298,7 @@ TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
     giveUp.setEnabled(false);
     EXPECT_EQ(stage, 2);
     EXPECT_EQ(mainPresses, presses);  // the click under it reached nothing
+    EXPECT_GT(sdl->beeps(), beeps);
     EXPECT_EQ(enters, entersBefore);
     EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
     ASSERT_TRUE(realKey("Return"));

@@ -430,6 +430,7 @@ void SdlBackend::setCursor(int number, const CursorImage* image) {
 }
 
 void SdlBackend::beep() {
+  beeps_++;
   std::fputc('\a', stderr);
   std::fflush(stderr);
 }
