@@ -1144,7 +1144,7 @@ TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) 
         EXPECT_EQ(current(), modal ? 2 : 1);
         EXPECT_EQ(returns(), returns_before + (modal ? 0 : 1));
         if (modal)
-          EXPECT_GT(sdl.beeps(), beeps);
+          EXPECT_EQ(sdl.beeps(), beeps + 1);
         else
           EXPECT_EQ(sdl.beeps(), beeps);
         EXPECT_TRUE(RealClick(sdl, *second, 25, 25));

@@ -359,6 +359,7 @@ void Application::dispatch(const InputEvent& e) {
       // A report that a later focus change has overtaken (the window lost
       // the keyboard again, or went) is no activation.
       if (!form->visible() || !form->hasKeyboard()) return;
+      refusedReport_ = e.form;
       if (!acceptsInput(*form)) {
         // A window behind a modal one: the modal one keeps the focus.
         if (Form* m = modalForm()) activate(m);
@@ -367,6 +368,7 @@ void Application::dispatch(const InputEvent& e) {
         // The desktop has done it: the loop only follows (often it reports
         // what the loop did itself, and that changes nothing).
         changeActivation(form, false);
+        if (active_ == findForm(e.form)) refusedReport_ = 0;
       }
       return;
     case InputEvent::Type::Deactivate:
@@ -406,14 +408,19 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
   };
 
   if (e.type == InputEvent::Type::MouseDown) {
+    // A window manager that focuses on click reports the activation before
+    // the press: when the loop refused it, the press is answered already.
+    const bool answered = refusedReport_ == serial;
+    refusedReport_ = 0;
     if (!acceptsInput(formRef)) {
+      if (answered) return;
       if (Form* m = modalForm()) activate(m);
       beep();
       return;
     }
     // Also when the form is active already: raised again, its window takes
     // back the keyboard should the desktop have given it elsewhere.
-    activate(&formRef);
+    if (!answered) activate(&formRef);
     Form* form = findForm(serial);
     if (!form || !acceptsInput(*form)) return;
     Control* target = nullptr;

@@ -200,6 +200,10 @@ class Application {
   Form* captureForm_ = nullptr;
   bool captureIsForm_ = false;
   ShiftState buttons_ = 0;
+  // The form whose activation the desktop reported and the loop did not
+  // keep (a modal window took the focus back, with a beep): the press that
+  // follows on it, of the same click, asks for nothing again.
+  uint64_t refusedReport_ = 0;
   uint64_t dispatched_ = 0;
   // The last click on a form's own area, for double clicks.
   struct FormClick {

@@ -298,7 +298,7 @@ TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
     giveUp.setEnabled(false);
     EXPECT_EQ(stage, 2);
     EXPECT_EQ(mainPresses, presses);  // the click under it reached nothing
-    EXPECT_GT(sdl->beeps(), beeps);
+    EXPECT_EQ(sdl->beeps(), beeps + 1);
     EXPECT_EQ(enters, entersBefore);
     EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
     ASSERT_TRUE(realKey("Return"));
