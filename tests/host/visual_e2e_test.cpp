@@ -1065,6 +1065,13 @@ bool RealKey(const char* name) {
   return std::system((std::string("xdotool key ") + name).c_str()) == 0;
 }
 
+// Whether the window manager gives every window the screen's size
+// (matchbox), stacking them one over the other.
+bool StacksEveryWindow() {
+  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
+  return wm != nullptr && std::string(wm) == "matchbox";
+}
+
 // In a real window, with a window manager that gives the focus
 // (tests/under_window_manager.sh) as without one: the second window, opened
 // by a click, takes the keyboard and keeps it while nothing happens (no
@@ -1076,6 +1083,7 @@ bool RealKey(const char* name) {
 // project" ends the run.
 TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) {
   if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  if (StacksEveryWindow()) GTEST_SKIP() << "the windows are clicked side by side";
   ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
   for (const bool modal : {false, true}) {
     SCOPED_TRACE(modal);

@@ -160,6 +160,13 @@ bool realKey(const char* name) {
   return std::system((std::string("xdotool key ") + name).c_str()) == 0;
 }
 
+// Whether the window manager gives every window the screen's size
+// (matchbox), stacking them one over the other.
+bool stacksEveryWindow() {
+  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
+  return wm != nullptr && std::string(wm) == "matchbox";
+}
+
 // A second window opened by a click on the first takes the keyboard and
 // keeps it while nothing happens: no activation comes or goes, and the
 // loop waits without an event to dispatch. A click on the first window
@@ -169,6 +176,7 @@ bool realKey(const char* name) {
 // is clicked. With a window manager that gives the focus
 // (tests/under_window_manager.sh) as without one.
 TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
+  if (stacksEveryWindow()) GTEST_SKIP() << "the windows are clicked side by side";
   ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
   Form main;
   main.setCaption("main");
