@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   pxlib-dev
   fonts-liberation fonts-urw-base35 fonts-lmodern
-  xvfb xauth x11-utils openbox matchbox-window-manager
+  xvfb xauth x11-utils xdotool openbox matchbox-window-manager
   locales
 )
 

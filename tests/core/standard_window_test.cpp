@@ -20,6 +20,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/headless/headless_backend.h"
+#include "platform/ui/message_box.h"
 #include "store/packed_file.h"
 #include "store/paths.h"
 #include "store/resource.h"
@@ -202,6 +203,7 @@ class StandardWindowTest : public ::testing::Test {
     AddKindRows(b, blocks_loader, sorted);
     if (!sliders.empty()) AddKindRows(b, sliders_loader, sliders);
     if (!tab_rows.empty()) b.AddTable("data03", TabColumns(), tab_rows);
+    if (!resource_rows.empty()) AddRows(b, "data09", TxResourceHelper().Fields(), resource_rows);
     const std::string name =
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + tag + ".kvq";
     const std::string file = b.WriteFile(name);
@@ -260,6 +262,8 @@ class StandardWindowTest : public ::testing::Test {
   KindRegistration tab_kind{tabs_loader, StubTab::Class()};
   // Tab items written by OpenInto ("data03"), when there are any.
   std::vector<Row> tab_rows;
+  // Resource rows written by OpenInto ("data09"), when there are any.
+  std::vector<NamedRow> resource_rows;
   TStandardWindowFactory forms;
   RecordingShell shell;
   TxProject project{&shell, true, false};
@@ -514,6 +518,80 @@ TEST_F(StandardWindowTest, ActivationRunsTheReturnActionUnlessAModalWindowHoldsT
   EXPECT_EQ(backend().beeps(), 1);
   EXPECT_EQ(project.CurrentWindow()->ID(), 2);
   EXPECT_EQ(Count("page 1 11"), 2);
+}
+
+// The project's boxes shown by the loop, as the player shell shows them:
+// recorded by the headless backend, or held up as the loop's own dialog.
+class LoopBoxes : public BoxPresenter {
+ public:
+  explicit LoopBoxes(TUtils& utils) : utils_(utils) { utils_.SetBoxPresenter(this); }
+  ~LoopBoxes() override { utils_.SetBoxPresenter(nullptr); }
+  LoopBoxes(const LoopBoxes&) = delete;
+  LoopBoxes& operator=(const LoopBoxes&) = delete;
+  void Show(const std::string& caption, const std::string& text) override {
+    ui::showMessageBox(caption, text);
+  }
+
+ private:
+  TUtils& utils_;
+};
+
+// A message box is no activation of a window, recorded or held up: the
+// window behind keeps the activation, so its Return action does not run
+// again and its clip plays on; and a box while a new window builds its
+// first page (its background picture is missing) leaves the new window
+// current, so the page its Start action goes to shows in it.
+TEST_F(StandardWindowTest, AMessageBoxNeitherDeactivatesNorActivatesTheWindowBehind) {
+  LoopBoxes loop_boxes(utils);
+  ProjectRows rows;
+  rows.Page(11, 1, "A", {{"ReturnAction", 34}})  // "Reset current page"
+      .Page(21, 2, "W2",
+            Start(static_cast<std::int32_t>(ActionCode::kGoToPage), 22,
+                  {{"Colour", 0}, {"PictureID", 40}}))
+      .Page(22, 2, "W2b");
+  resource_rows = {NamedRow{{"ID", 40}, {"FileType", 1}}};
+  ASSERT_TRUE(Open(rows, {}, {11, 21, 22}));
+  Advance(5);
+  ASSERT_EQ(Count("page 1 11"), 2);  // its first appearance ran the Return action
+  ClipLog log;
+  FakeClipItem item(log, 11);
+  project.OpenMultimedia(&item);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    backend().setHoldBoxes(held);
+    backend().setDriver([](ui::HeadlessBackend& h) {
+      ui::Form* box = ui::Application::instance()->modalForm();
+      if (box != nullptr) h.pressKey(*box, ui::key::kEnter);
+      return box != nullptr;
+    });
+    const std::size_t boxes_before = backend().boxes().size();
+    const int returns = Count("page 1 11");
+    const int suspends = log.suspends;
+    ui::showMessageBox("Notice", "a box over window 1");
+    Advance(5);
+    EXPECT_EQ(backend().boxes().size(), boxes_before + 1);
+    EXPECT_EQ(Count("page 1 11"), returns);
+    EXPECT_EQ(log.suspends, suspends);
+    EXPECT_EQ(project.CurrentWindow()->ID(), 1);
+    EXPECT_TRUE(FormOf(1)->PlatformForm().active());
+
+    const int shown_22 = Count("page 2 22");
+    project.OpenWindow(2, false);
+    Advance(50);
+    ASSERT_NE(FormOf(2), nullptr);
+    ASSERT_EQ(backend().boxes().size(), boxes_before + 2);
+    EXPECT_EQ(backend().boxes().back().caption, "Problem opening file");
+    EXPECT_EQ(project.CurrentWindow()->ID(), 2);
+    EXPECT_EQ(FormOf(2)->PageID(), 22);
+    EXPECT_EQ(FormOf(1)->PageID(), 11);
+    EXPECT_EQ(Count("page 2 22"), shown_22 + 1);
+    EXPECT_EQ(Count("page 1 22"), 0);
+    project.RequestCloseWindow(2);
+    Advance(5);
+    ASSERT_EQ(FormOf(2), nullptr);
+    ASSERT_EQ(project.CurrentWindow()->ID(), 1);
+  }
+  project.CloseMultimedia();
 }
 
 // An effect on a window that is not the current one repaints that window,

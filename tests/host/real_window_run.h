@@ -36,7 +36,8 @@ class RealWindowRun {
   using Tick = std::function<bool(TStandardWindow& window, ui::SdlBackend& sdl)>;
 
   // Plays the project at path (its files in folder) until it closes; the
-  // tick sees the window once it shows page_id (0: whatever page it shows).
+  // tick sees the window once it shows page_id (0: the newest window,
+  // whatever page it shows).
   void Play(const std::string& path, const std::string& folder, std::int32_t page_id, Tick tick) {
     ShellLaunch launch;
     launch.Location = path;

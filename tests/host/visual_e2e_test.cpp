@@ -126,7 +126,12 @@ class VisualProject {
     files_.push_back({id, makeBmp(bitmap, BmpOptions{})});
   }
   // Page B belongs to a second window (client 200 by 100) instead.
-  void SecondWindowShowsPageB() { second_window_ = true; }
+  // position: the window's Position (0: centred on the screen, 3: right of
+  // the first window).
+  void SecondWindowShowsPageB(std::int32_t position = 0) {
+    second_window_ = true;
+    second_position_ = position;
+  }
   // Further columns of a page's row.
   void PageColumns(std::int32_t page, NamedRow more) { page_columns_[page] = std::move(more); }
 
@@ -171,7 +176,7 @@ class VisualProject {
       rows_.Window(2, kVisualPageB,
                    {{"Width", std::int32_t{206}},
                     {"Height", std::int32_t{127}},
-                    {"Position", std::int32_t{0}}});
+                    {"Position", second_position_}});
     rows_.project["Version"] = kVisualVersion;
 
     ProjectBuilder builder = rows_.Builder();
@@ -233,6 +238,7 @@ class VisualProject {
   std::map<std::int32_t, std::int32_t> first_tab_;
   std::map<std::int32_t, NamedRow> page_columns_;
   bool second_window_ = false;
+  std::int32_t second_position_ = 0;
   std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> files_;
   std::vector<Row> tabs_;
   std::int32_t next_tab_id_ = 1;
@@ -1204,6 +1210,122 @@ TEST(SdlVisual, AWindowSizedByTheDesktopShowsThePageAtItsTopLeftAndAPressLandsOn
   const std::string trace = run.Trace();
   EXPECT_NE(trace.find("action 5 \"Go to page\" 12\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("action 1 \"Close project\" 0\n"), std::string::npos) << trace;
+}
+
+// A click and a key through the display's own input (xdotool's XTest), as
+// a user's: a window manager sees them too and moves the focus for them.
+bool RealClick(ui::SdlBackend& sdl, const ui::Form& form, int x, int y) {
+  sdl.movePointer(form, x, y);
+  return std::system("xdotool click 1") == 0;
+}
+
+bool RealKey(const char* name) {
+  return std::system((std::string("xdotool key ") + name).c_str()) == 0;
+}
+
+// Whether the window manager gives every window the screen's size
+// (matchbox), stacking them one over the other.
+bool StacksEveryWindow() {
+  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
+  return wm != nullptr && std::string(wm) == "matchbox";
+}
+
+// In a real window, with a window manager that gives the focus
+// (tests/under_window_manager.sh) as without one: the second window, opened
+// by a click, takes the keyboard and keeps it while nothing happens (no
+// input comes, no Return action runs). A click on the first window makes it
+// the current window and runs its page's Return action; while the second is
+// modal, the click beeps, and the second stays current and keeps the
+// keyboard. A click on the second's close shape closes it, and keys typed
+// then reach the first window: Tab and Enter click its shape, whose "Close
+// project" ends the run.
+TEST(SdlVisual, ASecondWindowKeepsTheFocusAndClicksOnEitherWindowDoWhatTheySay) {
+  if (std::getenv("KVPLAY_SDL_SMOKE") == nullptr) GTEST_SKIP() << "set KVPLAY_SDL_SMOKE to run";
+  if (StacksEveryWindow()) GTEST_SKIP() << "the windows are clicked side by side";
+  ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
+  for (const bool modal : {false, true}) {
+    SCOPED_TRACE(modal);
+    ScratchFolder folder;
+    VisualProject project;
+    project.SecondWindowShowsPageB(3);
+    project.PageColumns(kVisualPageA, {{"ReturnAction", 0}, {"ReturnID", 77}});
+    project.Shape(kVisualPageA, Block(2, 20, 20, 60, 60, kRed,
+                                      {{"Style", 1},
+                                       {"Highlight", true},
+                                       {"HighlightColour", kGold},
+                                       {"ClickAction", 1},
+                                       {"ClickID", 0}}));
+    project.Tabs(kVisualPageA, {{2, 2}});
+    project.Shape(kVisualPageA, Block(3, 120, 20, 30, 30, kGreen,
+                                      {{"ClickAction", modal ? 3 : 2}, {"ClickID", 2}}));
+    project.Shape(kVisualPageB,
+                  Block(20, 10, 10, 30, 30, kGreen, {{"ClickAction", 4}, {"ClickID", 0}}));
+    const std::string path = project.Write(folder.Path());
+    ASSERT_FALSE(path.empty());
+    RealWindowRun run;
+    const auto returns = [&] {
+      const std::string trace = run.Trace();
+      int n = 0;
+      for (std::size_t at = trace.find(" 77\n"); at != std::string::npos;
+           at = trace.find(" 77\n", at + 1))
+        ++n;
+      return n;
+    };
+    const auto form_of = [](std::int32_t window) -> ui::Form* {
+      TxProject* p = Project();
+      const int i = p != nullptr ? p->IndexOfWindow(window) : -1;
+      TxWindowForm* form = i >= 0 ? p->Windows().Get(i).Window->Form() : nullptr;
+      auto* w = dynamic_cast<TStandardWindow*>(form);
+      return w != nullptr && w->Live() ? &w->PlatformForm() : nullptr;
+    };
+    const auto current = [] { return Project()->CurrentWindow()->ID(); };
+    int stage = 0, ticks = 0, returns_before = 0, beeps = 0;
+    std::uint64_t dispatched = 0;
+    run.Play(path, folder.Path(), 0, [&](TStandardWindow&, ui::SdlBackend& sdl) {
+      ui::Application& app = *ui::Application::instance();
+      ui::Form* first = form_of(1);
+      ui::Form* second = form_of(2);
+      if (first == nullptr) return false;
+      if (stage == 0 && sdl.hasKeyboard(*first)) {
+        EXPECT_TRUE(RealClick(sdl, *first, 135, 35));
+        stage = 1;
+      } else if (stage == 1 && second != nullptr && sdl.hasKeyboard(*second)) {
+        returns_before = returns();
+        dispatched = app.dispatchedEvents();
+        stage = 2;
+      } else if (stage == 2 && ++ticks == 5) {
+        // Half a second with nothing to do.
+        EXPECT_EQ(app.dispatchedEvents(), dispatched);
+        EXPECT_EQ(returns(), returns_before);
+        EXPECT_TRUE(second != nullptr && sdl.hasKeyboard(*second));
+        EXPECT_EQ(current(), 2);
+        dispatched = app.dispatchedEvents();
+        beeps = sdl.beeps();
+        EXPECT_TRUE(RealClick(sdl, *first, 20, 280));
+        stage = 3;
+      } else if (stage == 3 && second != nullptr && app.dispatchedEvents() >= dispatched + 2) {
+        const bool settled =
+            modal ? sdl.hasKeyboard(*second) : current() == 1 && sdl.hasKeyboard(*first);
+        if (!settled) return false;
+        EXPECT_EQ(current(), modal ? 2 : 1);
+        EXPECT_EQ(returns(), returns_before + (modal ? 0 : 1));
+        if (modal)
+          EXPECT_EQ(sdl.beeps(), beeps + 1);
+        else
+          EXPECT_EQ(sdl.beeps(), beeps);
+        EXPECT_TRUE(RealClick(sdl, *second, 25, 25));
+        stage = 4;
+      } else if (stage == 4 && run.Trace().find("window close 2\n") != std::string::npos &&
+                 sdl.hasKeyboard(*first)) {
+        EXPECT_TRUE(RealKey("Tab"));
+        EXPECT_TRUE(RealKey("Return"));
+        return true;
+      }
+      return false;
+    });
+    EXPECT_EQ(stage, 4);
+    EXPECT_NE(run.Trace().find("action 1 \"Close project\" 0\n"), std::string::npos) << run.Trace();
+  }
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ int Application::runModal(Form& form) {
     }
   form.enterModal();
   modal_.push_back(&form);
+  if (form.partOfActivationBehind()) form.behind_ = previous;
   form.show();
   while (!quitting_) {
     Form* f = findForm(serial);
@@ -250,25 +251,46 @@ void Application::closeOverModal(Form& form) {
   if (Form* f = findForm(serial); f != nullptr && f->visible()) f->close();
 }
 
-void Application::activate(Form* form) {
+void Application::activate(Form* form) { changeActivation(form, true); }
+
+Form* Application::activationOf(Form* form) const {
+  // A box over a box is part of the activation of the form below both.
+  for (int depth = 0; form != nullptr && form->partOfActivationBehind(); ++depth)
+    form = depth < 64 ? findForm(form->behind_) : nullptr;
+  return form;
+}
+
+void Application::changeActivation(Form* form, bool askDesktop) {
   if (form == active_) {
-    if (form) form->raiseWindow();
+    // Also the active form raised again (a press on it) takes back the
+    // keyboard should the desktop have given it elsewhere; the desktop is
+    // asked for nothing when the window has it.
+    if (form && askDesktop && !form->hasKeyboard()) form->raiseWindow();
     return;
   }
-  Form* old = active_;
   const uint64_t serial = form ? form->serial() : 0;
+  Form* was = activationOf(active_);
+  Form* becomes = activationOf(form);
+  const uint64_t becomesSerial = becomes ? becomes->serial() : 0;
+  if (active_) active_->setActiveFlag(false);
   active_ = form;
-  if (old) {
-    old->setActiveFlag(false);
-    if (old->onDeactivate) old->onDeactivate(*old);
+  if (was && was != becomes) {
+    was->setActiveFlag(false);
+    if (was->onDeactivate) was->onDeactivate(*was);
   }
   form = findForm(serial);
   if (!form || active_ != form) return;
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
   forms_.push_back(form);
   form->setActiveFlag(true);
-  form->raiseWindow();
-  if (form->onActivate) form->onActivate(*form);
+  becomes = findForm(becomesSerial);
+  if (becomes) becomes->setActiveFlag(true);
+  if (becomes && becomes != was && becomes->onActivate) becomes->onActivate(*becomes);
+  // The desktop is asked once the handlers are done, for the form that is
+  // active then: a handler that hands the activation on at once (a modal
+  // window keeps it) makes one request, not two that cross.
+  form = findForm(serial);
+  if (askDesktop && form && active_ == form) form->raiseWindow();
 }
 
 void Application::formHidden(Form& form) {
@@ -284,6 +306,13 @@ void Application::formHidden(Form& form) {
     updateCursor();
   }
   if (active_ != &form) return;
+  // The form a box came up over has the activation still: it takes the
+  // keyboard back.
+  if (form.partOfActivationBehind())
+    if (Form* behind = findForm(form.behind_); behind != nullptr && behind->visible()) {
+      activate(behind);
+      return;
+    }
   for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
     if (*it != &form && acceptsInput(**it)) {
       activate(*it);
@@ -327,16 +356,23 @@ void Application::dispatch(const InputEvent& e) {
   if (!form) return;
   switch (e.type) {
     case InputEvent::Type::Activate:
+      // A report that a later focus change has overtaken (the window lost
+      // the keyboard again, or went) is no activation.
+      if (!form->visible() || !form->hasKeyboard()) return;
+      refusedReport_ = e.form;
       if (!acceptsInput(*form)) {
         // A window behind a modal one: the modal one keeps the focus.
         if (Form* m = modalForm()) activate(m);
         beep();
-      } else if (form != active_) {
-        activate(form);  // the backend reports what we already know too
+      } else {
+        // The desktop has done it: the loop only follows (often it reports
+        // what the loop did itself, and that changes nothing).
+        changeActivation(form, false);
+        if (active_ == findForm(e.form)) refusedReport_ = 0;
       }
       return;
     case InputEvent::Type::Deactivate:
-      if (active_ == form) activate(nullptr);
+      if (active_ == form && !form->hasKeyboard()) activate(nullptr);
       return;
     case InputEvent::Type::CloseRequest:
       if (acceptsInput(*form))
@@ -378,14 +414,19 @@ void Application::dispatchMouse(Form& formRef, const InputEvent& e) {
   };
 
   if (e.type == InputEvent::Type::MouseDown) {
+    // A window manager that focuses on click reports the activation before
+    // the press: when the loop refused it, the press is answered already.
+    const bool answered = refusedReport_ == serial;
+    refusedReport_ = 0;
     if (!acceptsInput(formRef)) {
+      if (answered) return;
       if (Form* m = modalForm()) activate(m);
       beep();
       return;
     }
     // Also when the form is active already: raised again, its window takes
     // back the keyboard should the desktop have given it elsewhere.
-    activate(&formRef);
+    if (!answered) activate(&formRef);
     Form* form = findForm(serial);
     if (!form || !acceptsInput(*form)) return;
     Control* target = nullptr;

@@ -130,6 +130,9 @@ class Application {
   // Used by forms and controls.
   void registerForm(Form& form);
   void unregisterForm(Form& form);
+  // Makes form the active form (nullptr: none) and asks the desktop to
+  // bring its window to the front with the keyboard, unless it has the
+  // keyboard already.
   void activate(Form* form);
   void formHidden(Form& form);
   void controlGone(Control& control);
@@ -146,6 +149,15 @@ class Application {
   void dispatchWheel(Form& form, const InputEvent& e);
   bool paintForms();
   bool acceptsInput(const Form& form) const;
+  // The activation the loop's own activate asks for (askDesktop) and the
+  // one the desktop reports it has made, which asks the desktop for
+  // nothing: an answer to its own report would start a new round of focus
+  // changes.
+  void changeActivation(Form* form, bool askDesktop);
+  // The form whose activation form's is: the form it came up over, for a
+  // form that is part of the activation behind it (nullptr when that has
+  // gone); form itself otherwise.
+  Form* activationOf(Form* form) const;
   void closeOverModal(Form& form);
 
   std::unique_ptr<Backend> backend_;
@@ -188,6 +200,10 @@ class Application {
   Form* captureForm_ = nullptr;
   bool captureIsForm_ = false;
   ShiftState buttons_ = 0;
+  // The form whose activation the desktop reported and the loop did not
+  // keep (a modal window took the focus back, with a beep): the press that
+  // follows on it, of the same click, asks for nothing again.
+  uint64_t refusedReport_ = 0;
   uint64_t dispatched_ = 0;
   // The last click on a form's own area, for double clicks.
   struct FormClick {

@@ -33,6 +33,9 @@ class NativeWindow {
   virtual void setFramed(bool framed) = 0;
   // Brings the window to the front and gives it the keyboard.
   virtual void raise() = 0;
+  // Whether the desktop gives the window the keyboard now, as far as the
+  // backend has heard (a backend without a desktop: always).
+  virtual bool hasKeyboard() const { return true; }
   // Shows the composed client picture.
   virtual void present(const gfx::Bitmap& client) = 0;
 };

@@ -179,6 +179,8 @@ void Form::raiseWindow() {
   if (onDesktop_) native_->raise();
 }
 
+bool Form::hasKeyboard() const { return !onDesktop_ || native_->hasKeyboard(); }
+
 void Form::setModalResult(int result) {
   modalResult_ = result;
   if (result != 0 && modal()) close();

@@ -72,6 +72,14 @@ class Form : public Container, public TimerOwner {
   void setClosesOverModal(bool on) { closesOverModal_ = on; }
   // Brings the desktop window to the front (nothing for a form off the desktop).
   void raiseWindow();
+  // Whether the desktop gives the form's window the keyboard now (a form off
+  // the desktop: always).
+  bool hasKeyboard() const;
+  // A form that is part of the activation of the form it comes up over (a
+  // message box): showing it deactivates no form and its going activates
+  // none; the form behind takes the keyboard back when it goes.
+  bool partOfActivationBehind() const { return partOfActivationBehind_; }
+  void setPartOfActivationBehind(bool on) { partOfActivationBehind_ = on; }
 
   int clientWidth() const { return client_.width(); }
   int clientHeight() const { return client_.height(); }
@@ -234,6 +242,10 @@ class Form : public Container, public TimerOwner {
   bool ownTabOrder_ = false;
   bool selfDriven_ = false;
   bool closesOverModal_ = false;
+  bool partOfActivationBehind_ = false;
+  // The form that was active when this one came up (for a form that is
+  // part of the activation behind it); 0 for none.
+  uint64_t behind_ = 0;
   bool invalid_ = false;
   bool presentWanted_ = false;
   bool activeFlag_ = false;

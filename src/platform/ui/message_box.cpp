@@ -58,6 +58,9 @@ Size textExtent(const std::string& text) {
 MessageDialog::MessageDialog(const std::string& caption, const std::string& text, BoxIcon icon) {
   setName("MessageBox");
   setCaption(caption);
+  // The box belongs to the application, over whatever window is active:
+  // that window neither loses nor gains the activation by it.
+  setPartOfActivationBehind(true);
   const Size extent = textExtent(text);
   const int iconSpace = icon == BoxIcon::Error ? kIconSize + kMargin : 0;
   const int width =
@@ -103,17 +106,9 @@ void showMessageBox(const std::string& caption, const std::string& text, BoxIcon
   Application* app = Application::instance();
   if (!app) return;
   app->trace().box(caption, text);
-  if (app->backend().takeMessageBox(caption, text, icon)) {
-    // Acknowledged at once, but the active form still sees the box come
-    // and go, as it does when the dialog takes and gives back the
-    // activation.
-    if (Form* active = app->activeForm()) {
-      const uint64_t serial = active->serial();
-      app->activate(nullptr);
-      if (Form* back = app->findForm(serial); back && back->visible()) app->activate(back);
-    }
-    return;
-  }
+  // Acknowledged at once: the active form stays active, as it does under
+  // the dialog.
+  if (app->backend().takeMessageBox(caption, text, icon)) return;
   MessageDialog dialog(caption, text, icon);
   dialog.showModal();
 }

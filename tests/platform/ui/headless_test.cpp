@@ -132,7 +132,10 @@ TEST_F(BoxTest, ClosingTheFormUnderABoxClosesTheBoxFirstWhenTheFormClosesOverIt)
   }
 }
 
-TEST_F(BoxTest, ActiveFormSeesTheBoxComeAndGoWhetherRecordedOrShown) {
+// A box belongs to the application: the window it comes up over neither
+// loses nor gains the activation by it, whether the box is recorded, shown,
+// or shown with another box over it, and is the active form again after.
+TEST_F(BoxTest, TheActiveFormKeepsItsActivationUnderABoxWhetherRecordedOrShown) {
   Form main;
   std::vector<std::string> log;
   main.onActivate = [&](Form&) { log.push_back("+"); };
@@ -140,12 +143,25 @@ TEST_F(BoxTest, ActiveFormSeesTheBoxComeAndGoWhetherRecordedOrShown) {
   main.show();
   showMessageBox("a", "recorded");
   headless->setHoldBoxes(true);
+  bool nested = false;
   headless->setDriver([&](HeadlessBackend& h) {
-    h.pressKey(*app->activeForm(), key::kEnter);
+    Form* box = app->activeForm();
+    EXPECT_NE(box, &main);
+    EXPECT_TRUE(main.active());
+    if (nested) {
+      nested = false;
+      showMessageBox("c", "over the box");
+    } else {
+      h.pressKey(*box, key::kEnter);
+    }
     return true;
   });
   showMessageBox("b", "shown");
-  EXPECT_EQ(log, (std::vector<std::string>{"+", "-", "+", "-", "+"}));
+  nested = true;
+  showMessageBox("b", "shown, a box over it");
+  EXPECT_EQ(log, (std::vector<std::string>{"+"}));
+  EXPECT_EQ(app->activeForm(), &main);
+  EXPECT_TRUE(main.active());
 }
 
 TEST_F(BoxTest, DialogDrawsItsLinesAndFocusesOk) {

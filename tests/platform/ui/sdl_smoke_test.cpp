@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/ui/application.h"
@@ -145,6 +146,171 @@ TEST_F(SdlSmoke, TheWindowThatBecomesActiveWhenAnotherClosesTakesTheKeyboard) {
     const int before = enters;
     sdl->typeKey(key::kEnter);
     EXPECT_TRUE(pumpUntil([&] { return enters == before + 1; }));
+  }
+}
+
+// A click and a key through the display's own input (xdotool's XTest), as
+// a user's: a window manager sees them too and moves the focus for them.
+bool realClick(SdlBackend& sdl, const Form& form, int x, int y) {
+  sdl.movePointer(form, x, y);
+  return std::system("xdotool click 1") == 0;
+}
+
+bool realKey(const char* name) {
+  return std::system((std::string("xdotool key ") + name).c_str()) == 0;
+}
+
+// Whether the window manager gives every window the screen's size
+// (matchbox), stacking them one over the other.
+bool stacksEveryWindow() {
+  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
+  return wm != nullptr && std::string(wm) == "matchbox";
+}
+
+// A second window opened by a click on the first takes the keyboard and
+// keeps it while nothing happens: no activation comes or goes, and the
+// loop waits without an event to dispatch. A click on the first window
+// makes it active; a click on the second's button closes it and the first
+// takes the keyboard back. A box over the first, and a dialog opened by a
+// click on it, keep the keyboard the same way, also when the first window
+// is clicked. With a window manager that gives the focus
+// (tests/under_window_manager.sh) as without one.
+TEST_F(SdlSmoke, ASecondWindowKeepsTheKeyboardUntilAClickOnItsButtonClosesIt) {
+  if (stacksEveryWindow()) GTEST_SKIP() << "the windows are clicked side by side";
+  ASSERT_EQ(std::system("xdotool version >/dev/null 2>&1"), 0) << "needs xdotool";
+  Form main;
+  main.setCaption("main");
+  main.setClientSize(200, 150);
+  main.setPosition(40, 40);
+  MouseCatcher opener(main);
+  opener.setBounds({10, 10, 40, 40});
+  Form second;
+  second.setCaption("second");
+  second.setClientSize(160, 120);
+  second.setPosition(600, 300);
+  MouseCatcher closer(second);
+  closer.setBounds({10, 10, 40, 40});
+  int activations = 0, mainActivations = 0, mainPresses = 0, enters = 0;
+  for (Form* f : {&main, &second}) {
+    f->onActivate = [&](Form& form) {
+      activations++;
+      if (&form == &main) mainActivations++;
+    };
+    f->onDeactivate = [&](Form&) { activations++; };
+  }
+  opener.onClick = [&](Control&) { second.show(); };
+  closer.onClick = [&](Control&) { second.close(); };
+  main.onMouseDown = [&](Form&, MouseButton, ShiftState, int, int) { mainPresses++; };
+  main.onKeyDown = [&](Form&, int& k, ShiftState) {
+    if (k == key::kEnter) enters++;
+  };
+  main.show();
+  ASSERT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
+
+  // Whether nothing happens over a span of the loop with nothing to do (it
+  // waits for a timer): no activation comes or goes and no input comes. A
+  // first span lets what the desktop still had to say come in.
+  auto nothingHappens = [&] {
+    bool still = true;
+    for (int span = 0; span < 2; ++span) {
+      const int activationsBefore = activations;
+      const uint64_t dispatched = app->dispatchedEvents();
+      bool over = false;
+      Timer wait(nullptr, "nothing happens", 400);
+      wait.setOnTick([&](Timer& t) {
+        over = true;
+        t.setEnabled(false);
+      });
+      wait.setEnabled(true);
+      app->runUntil([&] { return over; });
+      if (span == 1)
+        still = activations == activationsBefore && app->dispatchedEvents() == dispatched;
+    }
+    return still;
+  };
+
+  ASSERT_TRUE(realClick(*sdl, main, 20, 20));
+  ASSERT_TRUE(pumpUntil([&] { return second.visible() && sdl->hasKeyboard(second); }));
+  EXPECT_TRUE(nothingHappens());
+  EXPECT_TRUE(sdl->hasKeyboard(second));
+  EXPECT_EQ(app->activeForm(), &second);
+
+  const int mainBefore = mainActivations;
+  ASSERT_TRUE(realClick(*sdl, main, 150, 100));
+  EXPECT_TRUE(pumpUntil([&] { return app->activeForm() == &main && sdl->hasKeyboard(main); }));
+  EXPECT_EQ(mainActivations, mainBefore + 1);
+  ASSERT_TRUE(realClick(*sdl, second, 20, 20));
+  EXPECT_TRUE(pumpUntil([&] { return !second.visible() && sdl->hasKeyboard(main); }));
+  EXPECT_EQ(app->activeForm(), &main);
+  ASSERT_TRUE(realKey("Return"));
+  EXPECT_TRUE(pumpUntil([&] { return enters == 1; }));
+
+  // A box over main, and a dialog opened by a click on main (as the setup
+  // dialog is): nothing happens while it is up, a click on main reaches
+  // nothing and leaves it the keyboard, so a key typed then closes it, and
+  // main takes the keyboard back.
+  Form dialog;
+  dialog.setCaption("dialog");
+  dialog.setClientSize(150, 80);
+  dialog.setPosition(600, 600);
+  dialog.onKeyDown = [](Form& f, int& k, ShiftState) {
+    if (k == key::kEscape) f.close();
+  };
+  MouseCatcher dialogOpener(main);
+  dialogOpener.setBounds({60, 10, 40, 40});
+  dialogOpener.onClick = [&](Control&) { dialog.showModal(); };
+  int stage = 0;
+  uint64_t dispatched = 0;
+  const char* closingKey = "";
+  Timer modalDriver(nullptr, "modal driver", 50);
+  modalDriver.setOnTick([&](Timer&) {
+    Form* modal = app->modalForm();
+    if (modal == nullptr || !sdl->hasKeyboard(*modal)) return;
+    if (stage == 0) {
+      stage = -1;  // the loop runs on while nothing happens
+      EXPECT_TRUE(nothingHappens());
+      EXPECT_TRUE(sdl->hasKeyboard(*modal));
+      dispatched = app->dispatchedEvents();
+      EXPECT_TRUE(realClick(*sdl, main, 150, 100));
+      stage = 1;
+    } else if (stage == 1 && app->dispatchedEvents() >= dispatched + 2) {
+      EXPECT_TRUE(realKey(closingKey));
+      stage = 2;
+    }
+  });
+  Timer giveUp(nullptr, "give up", 30000);
+  giveUp.setOnTick([&](Timer&) {
+    if (Form* modal = app->modalForm()) modal->close();
+  });
+  const struct {
+    const char* what;
+    const char* key;
+    std::function<void()> open;
+  } modals[] = {
+      {"a message box", "Return", [] { showMessageBox("box", "over main"); }},
+      {"a dialog opened by a click", "Escape",
+       [&] {
+         EXPECT_TRUE(realClick(*sdl, main, 80, 30));
+         EXPECT_TRUE(pumpUntil([&] { return stage == 2 && !dialog.visible(); }));
+       }},
+  };
+  for (const auto& m : modals) {
+    SCOPED_TRACE(m.what);
+    stage = 0;
+    closingKey = m.key;
+    const int presses = mainPresses, entersBefore = enters, beeps = sdl->beeps();
+    modalDriver.setEnabled(true);
+    giveUp.setEnabled(true);
+    m.open();
+    modalDriver.setEnabled(false);
+    giveUp.setEnabled(false);
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(mainPresses, presses);  // the click under it reached nothing
+    EXPECT_EQ(sdl->beeps(), beeps + 1);
+    EXPECT_EQ(enters, entersBefore);
+    EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
+    ASSERT_TRUE(realKey("Return"));
+    EXPECT_TRUE(pumpUntil([&] { return enters == entersBefore + 1; }));
   }
 }
 

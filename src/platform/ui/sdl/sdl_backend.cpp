@@ -230,6 +230,10 @@ class SdlWindow : public NativeWindow {
     if ((flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0)
       SDL_SetWindowInputFocus(window_);
   }
+  bool hasKeyboard() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
+
   // The picture goes to the window's top-left corner at the size the
   // window has. The window is never resized to the picture here: a window
   // manager that sizes its windows refuses, and SDL would then take the
@@ -261,6 +265,10 @@ SdlBackend::SdlBackend() : impl_(std::make_unique<Impl>()) {
   // The program takes the stop signals itself (platform/os/stop_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A press that gives a window the keyboard (a window manager that
+  // focuses on click) is a press on that window too, as it is where
+  // nothing manages the windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
   // A display that cannot be reached makes SDL fall back to a driver that
@@ -445,6 +453,7 @@ void SdlBackend::setCursor(int number, const CursorImage* image) {
 }
 
 void SdlBackend::beep() {
+  beeps_++;
   std::fputc('\a', stderr);
   std::fflush(stderr);
 }

@@ -64,12 +64,15 @@ class SdlBackend : public Backend {
   bool resizeFromOutside(const Form& form, int width, int height);
   // The title of the form's window as the desktop has it.
   std::string windowTitle(const Form& form);
+  // Beeps so far.
+  int beeps() const { return beeps_; }
 
   struct Impl;  // SDL state, known only to the backend's source
 
  private:
   std::unique_ptr<Impl> impl_;
   Application* app_ = nullptr;
+  int beeps_ = 0;
 };
 
 }  // namespace kv::ui
