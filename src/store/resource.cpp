@@ -85,7 +85,7 @@ std::string TxResource::PackedPath(std::int32_t id, bool for_writing) {
   const Variant type = TxResourceHelper::ReadField(id, "FileType");
   if (type.IsNull()) return {};
   const std::string extension = TxResourceHelper::ExtensionOf(type.AsInt());
-  const std::string path = extension + "\\" + std::to_string(id) + "." + extension;
+  std::string path = extension + "\\" + std::to_string(id) + "." + extension;
   // A type without an extension gives "\<ID>.", which is not relative and
   // stays as it is: the pack's entry is found by it (its name up to the
   // first "." is the ID), and a file of that name is none of the project's.
