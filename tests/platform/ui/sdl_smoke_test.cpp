@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -159,10 +158,6 @@ TEST_F(SdlSmoke, TheWindowThatBecomesActiveWhenAnotherClosesTakesTheKeyboard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // The last case's other program is a window that comes and goes at
-    // once; matchbox never hands such a window the keyboard.
-    if (&c == &cases[std::size(cases) - 1] && stacksEveryWindow())
-      GTEST_SKIP() << "matchbox gives no keyboard to a window that comes and goes at once";
     c.openAndClose();
     EXPECT_TRUE(pumpUntil([&] { return sdl->hasKeyboard(main); }));
     const int before = enters;
