@@ -950,15 +950,25 @@ TEST(SdlVisual, TheProjectDownloadShowsItsProgressInARealWindow) {
       if (form->name() == "KvlDnld" && form->visible()) return form;
     return nullptr;
   };
-  // Every 50 ms: what the window shows once it has presented the form's
-  // latest state.
+  // The download's reports to the control.
+  struct Reports : DownloadObserver {
+    int count = 0;
+    void Progress(std::int64_t, std::int64_t, const std::string&) override { ++count; }
+    void Ended() override {}
+  } reports;
+  control.SetDownloadObserver(&reports);
+  // Every 50 ms once the download has reported its progress (before its
+  // first report the bar has its own range and the status panel nothing to
+  // say; a window manager that maps the window late lets the first tick
+  // come before it): what the window shows once it has presented the
+  // form's latest state.
   int looks = 0, partly_filled = 0;
   std::string title;
   ui::Timer look(nullptr, "look", 50);
   look.setOnTick([&](ui::Timer&) {
     ui::Form* form = form_up();
     auto* bar = form ? dynamic_cast<ui::ProgressBar*>(form->findControl("Progress")) : nullptr;
-    if (bar == nullptr || bar->maximum() <= 0) return;
+    if (bar == nullptr || reports.count == 0 || bar->maximum() <= 0) return;
     form->paintNow();
     const gfx::Bitmap shown = sdl->readBack(*form);
     if (shown.width() < TKvlDnld::kFormWidth || shown.height() < TKvlDnld::kFormHeight) return;

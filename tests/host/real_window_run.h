@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -111,5 +112,13 @@ class RealWindowRun {
   bool gave_up_ = false;
   BoxTick box_tick_;
 };
+
+// Whether the window manager gives every window the screen's size
+// (matchbox, tests/under_window_manager.sh), stacking them one over the
+// other.
+inline bool StacksEveryWindow() {
+  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
+  return wm != nullptr && std::string(wm) == "matchbox";
+}
 
 }  // namespace kv::test

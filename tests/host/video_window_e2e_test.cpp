@@ -85,11 +85,12 @@ std::string WriteVideoProject(const std::string& folder) {
   return WritePlayedProject(folder, "video.kvq", builder.Build(), pages, kVideoVersion);
 }
 
-// The colour a window shows in the middle of its client area, to 4 bits a
-// channel (the codec's rounding).
+// The colour a video's window shows in the middle of the video, which it
+// draws at its client area's top-left (a window manager may make the window
+// larger), to 4 bits a channel (the codec's rounding).
 std::uint32_t MiddleOf(const gfx::Bitmap& picture) {
-  if (picture.width() < 2 || picture.height() < 2) return 0xFFFFFFFFu;
-  return picture.pixel(picture.width() / 2, picture.height() / 2) & 0x00F0F0F0u;
+  if (picture.width() < kVideoWidth || picture.height() < kVideoHeight) return 0xFFFFFFFFu;
+  return picture.pixel(kVideoWidth / 2, kVideoHeight / 2) & 0x00F0F0F0u;
 }
 
 class VideoWindowPlayed : public ::testing::Test, public SteppedShell {
@@ -172,8 +173,11 @@ TEST(SdlVisual, AVideoWithoutAScreenPlaysInASecondRealWindow) {
     return true;
   });
   ASSERT_FALSE(blue.empty()) << run.Trace();
-  EXPECT_EQ(blue.width(), kVideoWidth);
-  EXPECT_EQ(blue.height(), kVideoHeight);
+  // The window has the video's size, unless the window manager sizes it.
+  if (!StacksEveryWindow()) {
+    EXPECT_EQ(blue.width(), kVideoWidth);
+    EXPECT_EQ(blue.height(), kVideoHeight);
+  }
   EXPECT_EQ(title, "Video course");
   EXPECT_NE(run.Trace().find("media window 40 "), std::string::npos) << run.Trace();
 }

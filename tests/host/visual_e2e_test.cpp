@@ -1223,13 +1223,6 @@ bool RealKey(const char* name) {
   return std::system((std::string("xdotool key ") + name).c_str()) == 0;
 }
 
-// Whether the window manager gives every window the screen's size
-// (matchbox), stacking them one over the other.
-bool StacksEveryWindow() {
-  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
-  return wm != nullptr && std::string(wm) == "matchbox";
-}
-
 // In a real window, with a window manager that gives the focus
 // (tests/under_window_manager.sh) as without one: the second window, opened
 // by a click, takes the keyboard and keeps it while nothing happens (no

@@ -539,6 +539,10 @@ TEST(SdlVisual, TabAndShiftTabMoveTheFocusInTheSetupDialogOfARealWindow) {
                    stage = 0;
                    return false;
                  }
+                 // What the dialog has to show presented first: a window
+                 // manager's resize (matchbox) that came in this round has
+                 // left the window new and blank until the dialog's paint.
+                 dialog->paintNow();
                  const gfx::Bitmap shown = sdl.readBack(*dialog);
                  if (shown.width() < TSetupData::kClientWidth) return false;
                  cancel_caption = colours(shown, {130, 264, 45, 17});

@@ -18,6 +18,13 @@
 namespace kv::ui {
 namespace {
 
+// Whether the window manager gives every window the screen's size
+// (matchbox), stacking them one over the other.
+bool stacksEveryWindow() {
+  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
+  return wm != nullptr && std::string(wm) == "matchbox";
+}
+
 class SdlSmoke : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,10 +73,20 @@ TEST_F(SdlSmoke, WindowReceivesClickAndKeyAndPresentsItsPixels) {
   sdl->injectKey(form, key::kEnter);
   EXPECT_TRUE(pumpUntil([&] { return clicks == 1 && lastKey == key::kEnter; }));
 
-  form.repaint();
-  const gfx::Bitmap shown = sdl->readBack(form);
-  ASSERT_EQ(shown.width(), 64);
-  ASSERT_EQ(shown.height(), 48);
+  // The window has the size asked for, or the one a window manager that
+  // sizes its windows gave it, which the form takes and paints.
+  gfx::Bitmap shown;
+  EXPECT_TRUE(pumpUntil([&] {
+    form.paintNow();
+    shown = sdl->readBack(form);
+    return shown.width() == form.clientWidth() && shown.height() == form.clientHeight();
+  }));
+  if (!stacksEveryWindow()) {
+    ASSERT_EQ(shown.width(), 64);
+    ASSERT_EQ(shown.height(), 48);
+  }
+  ASSERT_GT(shown.width(), 40);
+  ASSERT_GT(shown.height(), 40);
   EXPECT_EQ(shown.pixel(40, 40), 0x00204080u);
   EXPECT_EQ(shown.pixel(2, 2), 0x00FF0000u);
 }
@@ -158,13 +175,6 @@ bool realClick(SdlBackend& sdl, const Form& form, int x, int y) {
 
 bool realKey(const char* name) {
   return std::system((std::string("xdotool key ") + name).c_str()) == 0;
-}
-
-// Whether the window manager gives every window the screen's size
-// (matchbox), stacking them one over the other.
-bool stacksEveryWindow() {
-  const char* wm = std::getenv("KVPLAY_WINDOW_MANAGER");
-  return wm != nullptr && std::string(wm) == "matchbox";
 }
 
 // A second window opened by a click on the first takes the keyboard and

@@ -525,6 +525,14 @@ void SdlBackend::takeKeyboardAway() {
   if (other == nullptr) return;
   SDL_ShowWindow(other);
   SDL_SetWindowInputFocus(other);
+  // It goes once it has held the keyboard, as another program's window
+  // does: a window manager that gives the focus itself (matchbox) hands it
+  // none when it goes at once. The bound is a safety net only.
+  const Uint32 end = SDL_GetTicks() + 30000;
+  while ((SDL_GetWindowFlags(other) & SDL_WINDOW_INPUT_FOCUS) == 0 && SDL_GetTicks() < end) {
+    SDL_PumpEvents();
+    SDL_Delay(5);
+  }
   SDL_DestroyWindow(other);
 }
 

@@ -48,8 +48,8 @@ class SdlBackend : public Backend {
   void typeKey(int virtualKey, ShiftState shift = 0);
   // Whether the display gives the form's window the keyboard.
   bool hasKeyboard(const Form& form);
-  // A window that is none of the forms' takes the keyboard and goes, as
-  // another program's window that closes does.
+  // A window that is none of the forms' takes the keyboard and, once the
+  // display has given it, goes, as another program's window that closes does.
   void takeKeyboardAway();
   // Characters typed into the form's window, as SDL's text input brings them.
   void injectText(const Form& form, const std::string& utf8);
