@@ -336,10 +336,7 @@ bool TxDb::CheckHeader(TableHeader& h, std::string& why, std::vector<std::string
   if (TUtils::ReadFixedStringView(file_, h.at, 2) != "TH")
     return fail("its header does not begin with TH");
   if (h.at < kHeaderSize) notes.push_back(header_at);
-  h.records = TUtils::ReadInt32(file_, h.at + 2);
-  h.count = TUtils::ReadInt32(file_, h.at + 6);
-  h.record_size = TUtils::ReadInt16(file_, h.at + 10);
-  h.field_count = TUtils::ReadInt16(file_, h.at + 12);
+  h = HeaderAt(h.at);
   // A table without fields (a count of 0 or below) has no column to read:
   // its records still list, by ID, without names. A table of one field has
   // no column beside it: every other column reads as absent.
@@ -423,6 +420,16 @@ bool TxDb::CheckHeader(TableHeader& h, std::string& why, std::vector<std::string
     }
   }
   return true;
+}
+
+TxDb::TableHeader TxDb::HeaderAt(std::int64_t at) {
+  TableHeader h;
+  h.at = at;
+  h.records = TUtils::ReadInt32(file_, at + 2);
+  h.count = TUtils::ReadInt32(file_, at + 6);
+  h.record_size = TUtils::ReadInt16(file_, at + 10);
+  h.field_count = TUtils::ReadInt16(file_, at + 12);
+  return h;
 }
 
 bool TxDb::ReadTableHeader(TableHeader& h) {
@@ -713,12 +720,12 @@ std::int64_t TxDb::ListedRecordBytes() {
     const std::int64_t h = TUtils::ReadInt32(file_, at + 4 + 8 * i);
     if (h < 0 || h > size - kFieldEntriesAt || TUtils::ReadFixedStringView(file_, h, 2) != "TH")
       continue;
-    const std::int64_t records = TUtils::ReadInt32(file_, h + 2);
-    const std::int64_t n = TUtils::ReadInt32(file_, h + 6);
-    const std::int64_t record_size = TUtils::ReadInt16(file_, h + 10);
+    const TableHeader t = HeaderAt(h);
     // A table whose records do not lie in the file lists nothing.
-    if (n <= 0 || record_size < 0 || records < 0 || records + n * record_size > size) continue;
-    listed += n * BuildBudget::RecordBytes(record_size);
+    if (t.count <= 0 || t.record_size < 0 || t.records < 0 ||
+        t.records + t.count * t.record_size > size)
+      continue;
+    listed += t.count * BuildBudget::RecordBytes(t.record_size);
   }
   return listed;
 }

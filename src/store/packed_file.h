@@ -464,6 +464,8 @@ class TxDb {
   // for a type this reader does not know.
   static Variant NeutralValue(std::uint8_t type);
   bool CheckHeader(TableHeader& header, std::string& why, std::vector<std::string>& notes);
+  // The counts of the header at at, as stored (at lies inside the file).
+  TableHeader HeaderAt(std::int64_t at);
   bool ReadTableHeader(TableHeader& header);
   // Checks the table list once per loaded file, saying once what runs
   // past the file; TableList also shows the box, at most once per file.
